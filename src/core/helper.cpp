@@ -1,0 +1,192 @@
+#include "core/helper.h"
+
+#include "core/exceptions.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFontDatabase>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QtDebug>
+
+#include <cmath>
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("@default", text);
+}
+
+QString tr(const QString &text)
+{
+    return QCoreApplication::translate("@default", text.toUtf8().constData());
+}
+
+QVariant _int(const QVariant &value, const QVariant &default_value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? 1 : 0;
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::UShort:
+        return value.toInt();
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        return value.toLongLong();
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = value.toDouble();
+        if (!std::isfinite(d))
+            return QVariant();
+        return static_cast<qlonglong>(std::trunc(d));
+    }
+    default:
+        break;
+    }
+    if (!value.isValid() || value.isNull())
+        return default_value;
+    if (value.typeId() != QMetaType::QString) {
+        qWarning().noquote() << "integer conversion for a variable of type " + QString::fromLatin1(value.typeName())
+                                    + " requested";
+        return QVariant();
+    }
+    const QString text = value.toString();
+    if (text.isEmpty())
+        return default_value;
+    static const QRegularExpression number(QStringLiteral("^\\s*[+-]?\\d+\\s*$"));
+    bool ok = false;
+    const qlonglong parsed = text.trimmed().toLongLong(&ok);
+    if (ok && number.match(text).hasMatch()) {
+        if (parsed >= std::numeric_limits<int>::min() && parsed <= std::numeric_limits<int>::max())
+            return static_cast<int>(parsed);
+        return parsed;
+    }
+    qWarning().noquote() << "integer conversion for a non-numeric string requested: \"" + text + "\"";
+    return QVariant();
+}
+
+QVariant get_json_field(const QVariant &json_string, const QString &field, const QString &subfield)
+{
+    const QString text = json_string.toString();
+    if (!json_string.isValid() || json_string.isNull() || text.isEmpty())
+        return QString();
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError) {
+        qWarning().noquote() << "Invalid JSON: " + error.errorString();
+        return QString();
+    }
+    if (!doc.isObject())
+        return QString();
+    const QJsonObject top = doc.object();
+    if (!top.contains(field))
+        return QString();
+    QJsonValue value = top.value(field);
+    if (!subfield.isNull()) {
+        if (!value.isObject() || !value.toObject().contains(subfield))
+            return QString();
+        value = value.toObject().value(subfield);
+    }
+    if (value.isNull())
+        return QVariant();
+    return value.toVariant();
+}
+
+void combobox_set_current_data(QComboBox *combobox, const QVariant &new_data)
+{
+    const bool wantText = new_data.typeId() == QMetaType::QString;
+    for (int i = 0; i < combobox->count(); ++i) {
+        const QVariant data = combobox->itemData(i);
+        const bool isText = data.typeId() == QMetaType::QString;
+        if (data.isValid() && isText == wantText && data == new_data) {
+            combobox->setCurrentIndex(i);
+            return;
+        }
+    }
+}
+
+QMessageBox::StandardButton msg_box(QMessageBox::Icon icon, const QString &title, const QString &text,
+                                    QMessageBox::StandardButtons buttons,
+                                    QMessageBox::StandardButton default_button, QWidget *parent)
+{
+    qDebug() << "msg_box";
+    QMessageBox box(icon, title, text, buttons, parent);
+    box.setDefaultButton(default_button);
+    box.setStyleSheet(QStringLiteral("QMessageBox { font-size: 12pt; }"));
+    if (auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+        label->setMinimumWidth(600);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+QSet<int> parse_ranges(const QString &range_string)
+{
+    static const QRegularExpression rangePattern(QStringLiteral("^(\\d+)\\s*-\\s*(\\d+)$"));
+    static const QRegularExpression numberPattern(QStringLiteral("^\\d+$"));
+    constexpr qlonglong maxSpan = 10000;
+    QSet<int> numbers;
+    for (const QString &raw : range_string.split(QLatin1Char(','))) {
+        const QString part = raw.trimmed();
+        const QRegularExpressionMatch range = rangePattern.match(part);
+        bool ok1 = false;
+        bool ok2 = false;
+        if (range.hasMatch()) {
+            const int first = range.captured(1).toInt(&ok1);
+            const int last = range.captured(2).toInt(&ok2);
+            if (ok1 && ok2) {
+                if (first > last)
+                    throw KovraRuntimeException(
+                        tr("Ungültige Angabe: {part}. Zahlenbereiche müssen aufsteigend angegeben werden.")
+                            .replace("{part}", part));
+                if (qlonglong(last) - first + 1 > maxSpan)
+                    throw KovraRuntimeException(
+                        tr("Ungültige Angabe: {part}. Ein Zahlenbereich darf höchstens 10000 Zahlen umfassen.")
+                            .replace("{part}", part));
+                for (int n = first; n <= last; ++n)
+                    numbers.insert(n);
+                continue;
+            }
+        } else if (numberPattern.match(part).hasMatch()) {
+            const int n = part.toInt(&ok1);
+            if (ok1) {
+                numbers.insert(n);
+                continue;
+            }
+        }
+        throw KovraRuntimeException(
+            tr("Ungültige Angabe: {part}. Es dürfen nur ganze Zahlen oder Ganzzahlenbereiche (getrennt durch einen "
+               "Bindestrich) vorkommen, die voneinander mit Kommas getrennt sind.")
+                .replace("{part}", part));
+    }
+    return numbers;
+}
+
+bool is_font_installed(const QString &font_name)
+{
+    return QFontDatabase::families().contains(font_name, Qt::CaseSensitive);
+}
+
+QString clean_whitespace(const QString &text)
+{
+    // Line breaks as Python's str.splitlines() knows them.
+    static const QRegularExpression lineBreak(
+        QStringLiteral("\\r\\n|[\\n\\r\\x{0B}\\x{0C}\\x{1C}\\x{1D}\\x{1E}\\x{85}\\x{2028}\\x{2029}]"));
+    static const QRegularExpression blanks(QStringLiteral(" {2,}"));
+    QStringList lines = text.split(lineBreak);
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    for (QString &line : lines) {
+        line.replace(QLatin1Char('\t'), QLatin1Char(' '));
+        line = line.trimmed();
+        line.replace(blanks, QStringLiteral(" "));
+    }
+    return lines.join(QLatin1Char('\n'));
+}

@@ -1,0 +1,168 @@
+#include "support/fakehttpserver.h"
+
+#include <QHostAddress>
+#include <QMetaObject>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrl>
+
+namespace {
+
+class Connection : public QObject
+{
+public:
+    Connection(QTcpSocket *socket, FakeHttpServer *owner) : QObject(socket), m_socket(socket), m_owner(owner)
+    {
+        connect(socket, &QTcpSocket::readyRead, this, [this] { onData(); });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    }
+
+private:
+    void onData()
+    {
+        m_buffer += m_socket->readAll();
+        while (tryHandleOne()) {
+        }
+    }
+
+    bool tryHandleOne()
+    {
+        const qsizetype headerEnd = m_buffer.indexOf("\r\n\r\n");
+        if (headerEnd < 0)
+            return false;
+        const QList<QByteArray> lines = m_buffer.left(headerEnd).split('\n');
+        FakeHttpRequest request;
+        const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+        request.method = first.value(0);
+        const QUrl url(QString::fromUtf8("http://x" + first.value(1)));
+        request.path = url.path();
+        request.query = QUrlQuery(url);
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QByteArray line = lines.at(i).trimmed();
+            const qsizetype colon = line.indexOf(':');
+            if (colon > 0)
+                request.headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
+        }
+        const qsizetype length = request.headers.value("content-length", "0").toLongLong();
+        if (m_buffer.size() < headerEnd + 4 + length)
+            return false;
+        request.body = m_buffer.mid(headerEnd + 4, length);
+        m_buffer.remove(0, headerEnd + 4 + length);
+
+        const FakeHttpResponse response = m_owner->handle(request);
+        if (response.kind == FakeHttpResponse::Kind::Drop) {
+            m_socket->abort();
+            return false;
+        }
+        if (response.kind == FakeHttpResponse::Kind::Hang)
+            return false;
+        QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + " Status\r\n";
+        out += "Content-Type: " + response.contentType + "\r\n";
+        out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+        for (auto it = response.headers.cbegin(); it != response.headers.cend(); ++it)
+            out += it.key() + ": " + it.value() + "\r\n";
+        out += "Connection: keep-alive\r\n\r\n" + response.body;
+        m_socket->write(out);
+        return true;
+    }
+
+    QTcpSocket *m_socket;
+    FakeHttpServer *m_owner;
+    QByteArray m_buffer;
+};
+
+} // namespace
+
+FakeHttpResponse FakeHttpResponse::json(const QByteArray &body, int status)
+{
+    FakeHttpResponse r;
+    r.status = status;
+    r.body = body;
+    return r;
+}
+
+FakeHttpResponse FakeHttpResponse::text(const QByteArray &body, int status)
+{
+    FakeHttpResponse r = json(body, status);
+    r.contentType = "text/plain; charset=utf-8";
+    return r;
+}
+
+FakeHttpResponse FakeHttpResponse::drop()
+{
+    FakeHttpResponse r;
+    r.kind = Kind::Drop;
+    return r;
+}
+
+FakeHttpResponse FakeHttpResponse::hang()
+{
+    FakeHttpResponse r;
+    r.kind = Kind::Hang;
+    return r;
+}
+
+FakeHttpServer::FakeHttpServer(Handler handler) : m_handler(std::move(handler))
+{
+    m_context = new QObject;
+    m_context->moveToThread(&m_thread);
+    QObject::connect(&m_thread, &QThread::finished, m_context, &QObject::deleteLater);
+    m_thread.start();
+    QMetaObject::invokeMethod(
+        m_context,
+        [this] {
+            auto *server = new QTcpServer(m_context);
+            QObject::connect(server, &QTcpServer::newConnection, server, [this, server] {
+                while (QTcpSocket *socket = server->nextPendingConnection()) {
+                    noteConnection();
+                    new Connection(socket, this);
+                }
+            });
+            server->listen(QHostAddress::LocalHost, 0);
+            m_port = server->serverPort();
+        },
+        Qt::BlockingQueuedConnection);
+}
+
+FakeHttpServer::~FakeHttpServer()
+{
+    m_thread.quit();
+    m_thread.wait();
+}
+
+quint16 FakeHttpServer::port() const
+{
+    return m_port;
+}
+
+QString FakeHttpServer::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
+
+QList<FakeHttpRequest> FakeHttpServer::requests() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_requests;
+}
+
+int FakeHttpServer::connectionCount() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_connections;
+}
+
+FakeHttpResponse FakeHttpServer::handle(const FakeHttpRequest &request)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_requests.append(request);
+    }
+    return m_handler(request);
+}
+
+void FakeHttpServer::noteConnection()
+{
+    QMutexLocker lock(&m_mutex);
+    ++m_connections;
+}
