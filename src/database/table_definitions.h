@@ -97,7 +97,7 @@ public:
 
 // Record convention: an `Entity` has one QVariant per table column, in column order, named as the
 // column. A field left unset holds no value and is written as NULL.
-#define KOVRA_ENTITY_DECLARE(field) QVariant field;
+#define KOVRA_ENTITY_DECLARE(field) QVariant field{};
 #define KOVRA_ENTITY_NAME(field) QStringLiteral(#field),
 #define KOVRA_ENTITY_VALUE(field) field,
 #define KOVRA_ENTITY_ASSIGN(field) entity.field = values.at(i++);
