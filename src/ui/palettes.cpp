@@ -30,7 +30,7 @@ QPalette build_palette(const std::array<QColor, 20> &colors, const std::array<QC
 
 } // namespace
 
-std::optional<ColorTuple> KovraThemeAbstract::state_colors(const QString &state, bool highlighted) const
+std::optional<ColorTuple> KovraThemeAbstract::color_pair(const QString &name) const
 {
     const QHash<QString, const ColorTuple *> pairs = {
         {QStringLiteral("Active"), &Active}, {QStringLiteral("AdS"), &AdS},
@@ -41,7 +41,7 @@ std::optional<ColorTuple> KovraThemeAbstract::state_colors(const QString &state,
         {QStringLiteral("DQ_HL"), &DQ_HL},   {QStringLiteral("NiZ_HL"), &NiZ_HL},
         {QStringLiteral("NaS_HL"), &NaS_HL}, {QStringLiteral("Ready_HL"), &Ready_HL},
         {QStringLiteral("Multiple_HL"), &Multiple_HL}};
-    const ColorTuple *pair = pairs.value(highlighted ? state + QStringLiteral("_HL") : state);
+    const ColorTuple *pair = pairs.value(name);
     if (!pair)
         return std::nullopt;
     return *pair;
@@ -293,13 +293,36 @@ bool contains(int id)
 
 } // namespace KovraThemes
 
-const KovraThemeAbstract *CurrentTheme::theme = KovraThemes::get(KovraTheme::LIGHT_NORMAL);
+const KovraThemeAbstract *CurrentTheme::s_theme = nullptr;
+bool CurrentTheme::s_system_dark = false;
 
-int next_theme_id(std::optional<int> requested, const KovraThemeAbstract *current, bool system_dark)
+const KovraThemeAbstract &CurrentTheme::theme()
+{
+    if (!s_theme)
+        s_theme = KovraThemes::get(KovraTheme::LIGHT_NORMAL);
+    return *s_theme;
+}
+
+void CurrentTheme::set_theme(const KovraThemeAbstract &theme)
+{
+    s_theme = &theme;
+}
+
+bool CurrentTheme::system_dark()
+{
+    return s_system_dark;
+}
+
+void CurrentTheme::set_system_dark(bool dark)
+{
+    s_system_dark = dark;
+}
+
+int next_theme_id(std::optional<int> requested, const KovraThemeAbstract &current, bool system_dark)
 {
     if (requested && *requested == KovraTheme::SYSTEM_DEFAULT)
         requested = system_dark ? KovraTheme::DARK_NORMAL : KovraTheme::LIGHT_NORMAL;
-    const int currentId = current ? current->id : KovraTheme::LIGHT_NORMAL;
+    const int currentId = current.id;
     if (requested ? *requested == KovraTheme::LIGHT_NORMAL : currentId == KovraTheme::DARK_NORMAL)
         return KovraTheme::LIGHT_NORMAL;
     if (requested ? *requested == KovraTheme::LIGHT_EXTREME : currentId == KovraTheme::LIGHT_NORMAL)
@@ -308,8 +331,6 @@ int next_theme_id(std::optional<int> requested, const KovraThemeAbstract *curren
         return KovraTheme::DARK_EXTREME;
     return KovraTheme::DARK_NORMAL;
 }
-
-bool CurrentTheme::system_dark = false;
 
 bool palette_is_dark(const QPalette &palette)
 {

@@ -54,10 +54,10 @@ public:
     QString STATUS_DEFAULT;
     QString Ready_Style;
 
-    QPalette get_palette() const { return palette; }
-    // The pair of a runner state, found by the state's text ("OK", "AdS", ..., "Multiple");
-    // with `highlighted` the pair for selected rows ("OK_HL", ...). Nothing for an unknown state.
-    std::optional<ColorTuple> state_colors(const QString &state, bool highlighted = false) const;
+    const QPalette &get_palette() const { return palette; }
+    // The pair named like a runner state ("OK", "AdS", ..., "Multiple") or, for selected rows,
+    // the state plus "_HL". Nothing for a name that is no colour pair of the theme.
+    std::optional<ColorTuple> color_pair(const QString &name) const;
 };
 
 class DarkNormalTheme : public KovraThemeAbstract
@@ -91,17 +91,24 @@ bool contains(int id);
 } // namespace KovraThemes
 
 // The process-wide holder of the active theme (GUI thread only); initially light, normal contrast.
-struct CurrentTheme
+class CurrentTheme
 {
-    static const KovraThemeAbstract *theme;
+public:
+    static const KovraThemeAbstract &theme();
+    static void set_theme(const KovraThemeAbstract &theme);
     // Whether the system's own palette was dark when the program started (before the program
     // put its theme palette in place); theme 0 follows it.
-    static bool system_dark;
+    static bool system_dark();
+    static void set_system_dark(bool dark);
+
+private:
+    static const KovraThemeAbstract *s_theme;
+    static bool s_system_dark;
 };
 
 // The theme a switch leads to: id 0 is resolved by `system_dark`; no id means the next theme in
 // the cycle 1, 3, 4, 2, 1 after `current`.
-int next_theme_id(std::optional<int> requested, const KovraThemeAbstract *current, bool system_dark);
+int next_theme_id(std::optional<int> requested, const KovraThemeAbstract &current, bool system_dark);
 
 // Qt 6.4 reports no colour scheme, so a palette counts as dark by the lightness of its window colour.
 bool palette_is_dark(const QPalette &palette);

@@ -15,18 +15,18 @@ private Q_SLOTS:
             QVERIFY(theme);
             QCOMPARE(theme->id, id);
             for (const QString &state : Kovra::RunnerState::all()) {
-                QVERIFY2(theme->state_colors(state), qPrintable(state));
+                QVERIFY2(theme->color_pair(state), qPrintable(state));
                 if (state != Kovra::RunnerState::ACTIVE)
-                    QVERIFY2(theme->state_colors(state, true), qPrintable(state));
+                    QVERIFY2(theme->color_pair(state + "_HL"), qPrintable(state));
             }
-            QVERIFY(!theme->state_colors("Active", true));
-            QCOMPARE(theme->state_colors("Multiple")->background(), QColor(255, 0, 255));
-            QCOMPARE(theme->state_colors("Multiple")->text(), QColor(0, 0, 0));
+            QVERIFY(!theme->color_pair("Active_HL"));
+            QCOMPARE(theme->color_pair("Multiple")->background(), QColor(255, 0, 255));
+            QCOMPARE(theme->color_pair("Multiple")->text(), QColor(0, 0, 0));
             QCOMPARE(theme->STATUS_WARN, QStringLiteral("background-color: rgb(200, 0, 0); color: white;"));
         }
         QVERIFY(!KovraThemes::contains(0));
         QVERIFY(!KovraThemes::contains(5));
-        QCOMPARE(CurrentTheme::theme, KovraThemes::get(KovraTheme::LIGHT_NORMAL));
+        QCOMPARE(&CurrentTheme::theme(), KovraThemes::get(KovraTheme::LIGHT_NORMAL));
     }
 
     void sampleValues()
@@ -69,7 +69,7 @@ private Q_SLOTS:
         QFETCH(bool, systemDark);
         QFETCH(int, expected);
         const std::optional<int> wanted = requested < 0 ? std::nullopt : std::optional<int>(requested);
-        QCOMPARE(next_theme_id(wanted, KovraThemes::get(current), systemDark), expected);
+        QCOMPARE(next_theme_id(wanted, *KovraThemes::get(current), systemDark), expected);
     }
 
     void paletteLightness()
