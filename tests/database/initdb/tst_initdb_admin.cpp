@@ -107,6 +107,17 @@ void TestInitdbAdmin::empty_file_is_reported_empty()
     QCOMPARE(report.value(QStringLiteral("tables")).count(QStringLiteral("Tabelle fehlt: ")), 18);
     QVERIFY(report.value(QStringLiteral("indexes")).contains(QLatin1String("Index fehlt: zeiten_idx_starter_id")));
     QCOMPARE(report.value(QStringLiteral("object_details")), QStringLiteral("OK"));
+
+    // A file that is no database is an error, never an empty database that invites re-initialising.
+    TestDb broken(false);
+    write_file(broken.path(), QByteArray(4096, 'x'));
+    bool raised = false;
+    try {
+        broken.schema().assert_schema();
+    } catch (const KovraDatabaseException &) {
+        raised = true;
+    }
+    QVERIFY(raised);
 }
 
 void TestInitdbAdmin::unknown_and_differing_objects_are_reported()
@@ -267,6 +278,8 @@ void TestInitdbAdmin::execute_and_execute_script()
         raised = error.message == QLatin1String("no such table: nix");
     }
     QVERIFY(raised);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^SQL statement took [0-9.]+ seconds to execute: WITH RECURSIVE")));
+    db.schema().execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300000) SELECT count(*) FROM n"));
     db.schema().disconnect();
 
     db.schema().execute_script(QString());

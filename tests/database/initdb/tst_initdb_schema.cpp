@@ -170,6 +170,11 @@ void TestInitdbSchema::connection_settings()
     schema.disconnect();
     QVERIFY(!schema.is_connected());
 
+    // An in-memory database cannot use WAL.
+    InitKovraDatabase memory(QStringLiteral(":memory:"));
+    QCOMPARE(database_error([&] { memory.connect(); }), QStringLiteral("Die Datenbank konnte nicht im WAL Modus geöffnet werden"));
+    QVERIFY(!memory.is_connected());
+
     // The same file on Qt's default connection sees the real triggers.
     QSqlQuery query(db.open_default_connection());
     QVERIFY(query.exec(QStringLiteral("INSERT INTO veranstaltungen (bezeichnung, datum_von) VALUES ('Qt', '2025-01-04')")));
@@ -552,6 +557,11 @@ void TestInitdbSchema::user_templates_survive_a_rebuild()
     QCOMPARE(db.query(kept_templates), templates);
     QCOMPARE(db.query(kept_classes), classes);
     QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM altersklassen_vorlagen_altersklassen")), QVariant(101));
+
+    // Without the template tables keeping fails loudly, so the caller can decide.
+    TestDb empty(false);
+    QVERIFY(database_error([&] { empty.schema().keep_ak_templates(); }).contains(QLatin1String("no such table")));
+    QVERIFY(!empty.schema().is_connected());
 }
 
 void TestInitdbSchema::restore_gives_colliding_ids_new_ones()
