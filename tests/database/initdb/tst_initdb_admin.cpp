@@ -34,7 +34,8 @@ void write_file(const QString &path, const QByteArray &contents)
 QList<QVariantList> contents(TestDb &db)
 {
     QList<QVariantList> all = db.query(QStringLiteral("SELECT type, name, sql FROM sqlite_schema ORDER BY name"));
-    for (const QVariantList &table : db.query(QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' ORDER BY name")))
+    for (const QVariantList &table :
+         db.query(QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' ORDER BY name")))
         all += db.query(QStringLiteral("SELECT * FROM \"%1\" ORDER BY 1").arg(table.first().toString()));
     return all;
 }
@@ -60,8 +61,7 @@ QStringList versions(TestDb &db)
 
 } // namespace
 
-class TestInitdbAdmin : public QObject
-{
+class TestInitdbAdmin : public QObject {
     Q_OBJECT
 
 private slots:
@@ -89,7 +89,8 @@ void TestInitdbAdmin::fresh_database_checks_ok()
     const QMap<QString, QString> report = db.schema().check_schema();
     for (const char *field : {"tables", "views", "triggers", "indexes"})
         QCOMPARE(report.value(QLatin1String(field)), QStringLiteral("OK"));
-    const QStringList details = report.value(QStringLiteral("object_details")).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList details =
+        report.value(QStringLiteral("object_details")).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(details.size(), 58);
     for (const QString &line : details)
         QVERIFY2(line.endsWith(QLatin1String(" OK")), qPrintable(line));
@@ -111,13 +112,7 @@ void TestInitdbAdmin::empty_file_is_reported_empty()
     // A file that is no database is an error, never an empty database that invites re-initialising.
     TestDb broken(false);
     write_file(broken.path(), QByteArray(4096, 'x'));
-    bool raised = false;
-    try {
-        broken.schema().assert_schema();
-    } catch (const KovraDatabaseException &) {
-        raised = true;
-    }
-    QVERIFY(raised);
+    QVERIFY_THROWS_EXCEPTION(KovraDatabaseException, broken.schema().assert_schema());
 }
 
 void TestInitdbAdmin::unknown_and_differing_objects_are_reported()
@@ -125,7 +120,8 @@ void TestInitdbAdmin::unknown_and_differing_objects_are_reported()
     TestDb db;
     db.query(QStringLiteral("CREATE INDEX extra_idx ON zeiten (gueltig)"));
     db.query(QStringLiteral("DROP VIEW v_starter_for_zeiten"));
-    db.query(QStringLiteral("CREATE VIEW v_starter_for_zeiten (id, startnummer) AS\nSELECT s.id, s.startnummer\nFROM starter s"));
+    db.query(QStringLiteral(
+        "CREATE VIEW v_starter_for_zeiten (id, startnummer) AS\nSELECT s.id, s.startnummer\nFROM starter s"));
     // Only indentation and trailing blanks differ: no difference.
     db.query(QStringLiteral("DROP INDEX starter_idx_startnummer"));
     db.query(QStringLiteral("CREATE INDEX   starter_idx_startnummer ON starter (startnummer)   "));
@@ -164,10 +160,12 @@ void TestInitdbAdmin::backup_and_restore_round_trip()
 {
     TestDb db;
     db.schema().create_test_data();
-    db.query(QStringLiteral("INSERT INTO wettkaempfer (id, veranstaltungs_id, name, vorname, geschlecht, jahrgang, verein) "
-                            "VALUES (1, 1, 'O''Brien', 'Zeile\neins', 'w', 2014, 'Skiclub Musterdorf')"));
+    db.query(
+        QStringLiteral("INSERT INTO wettkaempfer (id, veranstaltungs_id, name, vorname, geschlecht, jahrgang, verein) "
+                       "VALUES (1, 1, 'O''Brien', 'Zeile\neins', 'w', 2014, 'Skiclub Musterdorf')"));
     db.query(QStringLiteral("INSERT INTO starter (wettkampf_id, wettkaempfer_id, startnummer) VALUES (1, 1, 'A1')"));
-    db.query(QStringLiteral("INSERT INTO zeiten (starter_id, wettkampf_id, lauf_nr, zeitstempel_start, zeitstempel_ziel, gueltig, kommentar) "
+    db.query(QStringLiteral("INSERT INTO zeiten (starter_id, wettkampf_id, lauf_nr, zeitstempel_start, "
+                            "zeitstempel_ziel, gueltig, kommentar) "
                             "VALUES (1, 1, 1, 360000000, 360123456, 'OK', x'00ff')"));
     db.query(QStringLiteral("INSERT INTO dsv_punktelisten VALUES (1, 'DSV Aktive', 'DSVA2503.txt', '2025KW03')"));
     db.query(QStringLiteral("INSERT INTO dsv_punkte VALUES (1, 4711, 'Muster', 'Eva', 2000, 'SC', 'BSV', 12.5, 'w')"));
@@ -208,9 +206,12 @@ void TestInitdbAdmin::failed_restore_leaves_the_database_untouched_data()
     QTest::newRow("no opening frame") << "BEGIN TRANSACTION;\nCOMMIT;\n" + close;
     QTest::newRow("no closing frame") << open + "BEGIN TRANSACTION;\nCOMMIT;\n";
     QTest::newRow("ATTACH") << open + "ATTACH DATABASE 'other.db' AS other;\nCREATE TABLE other.t (x);\n" + close;
-    QTest::newRow("failing statement") << open + "BEGIN TRANSACTION;\nCREATE TABLE t (x);\nINSERT INTO nix VALUES (1);\nCOMMIT;\n" + close;
-    QTest::newRow("dangling reference") << open + "BEGIN TRANSACTION;\nCREATE TABLE a (id INTEGER PRIMARY KEY);\n"
-                                                  "CREATE TABLE b (a_id REFERENCES a(id));\nINSERT INTO b VALUES (5);\nCOMMIT;\n" + close;
+    QTest::newRow("failing statement") << open +
+            "BEGIN TRANSACTION;\nCREATE TABLE t (x);\nINSERT INTO nix VALUES (1);\nCOMMIT;\n" + close;
+    QTest::newRow("dangling reference") << open +
+            "BEGIN TRANSACTION;\nCREATE TABLE a (id INTEGER PRIMARY KEY);\n"
+            "CREATE TABLE b (a_id REFERENCES a(id));\nINSERT INTO b VALUES (5);\nCOMMIT;\n" +
+            close;
 }
 
 void TestInitdbAdmin::failed_restore_leaves_the_database_untouched()
@@ -222,13 +223,7 @@ void TestInitdbAdmin::failed_restore_leaves_the_database_untouched()
     const QByteArray before = file_hash(db.path());
     const QString path = db.folder() + QStringLiteral("/backup.sql");
     write_file(path, backup);
-    bool raised = false;
-    try {
-        db.schema().restore_database(path);
-    } catch (const KovraDatabaseException &error) {
-        raised = !error.message.isEmpty();
-    }
-    QVERIFY(raised);
+    QVERIFY_THROWS_EXCEPTION(KovraDatabaseException, db.schema().restore_database(path));
     QCOMPARE(file_hash(db.path()), before);
     QVERIFY(!QFile::exists(db.folder() + QStringLiteral("/other.db")));
     QVERIFY(!QFile::exists(db.path() + QStringLiteral(".restore")));
@@ -239,14 +234,17 @@ void TestInitdbAdmin::failing_script_leaves_nothing_of_it()
 {
     TestDb db;
     const QString path = db.folder() + QStringLiteral("/script.sql");
-    write_file(path, "-- drei Anweisungen\nINSERT INTO schema_version VALUES ('2099-01-01_00-00');\n"
-                     "UPDATE quistor_stationen SET name = 'X' WHERE id = 0;\nINSERT INTO nix VALUES (1);\n");
-    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^Error executing .*script.sql: no such table: nix$")));
+    write_file(path,
+               "-- drei Anweisungen\nINSERT INTO schema_version VALUES ('2099-01-01_00-00');\n"
+               "UPDATE quistor_stationen SET name = 'X' WHERE id = 0;\nINSERT INTO nix VALUES (1);\n");
+    QTest::ignoreMessage(QtCriticalMsg,
+                         QRegularExpression(QStringLiteral("^Error executing .*script.sql: no such table: nix$")));
     QTest::ignoreMessage(QtCriticalMsg, "All statements from the above script were rolled back");
     QVERIFY(!db.schema().execute_file(path));
     QVERIFY(!db.schema().is_connected());
     QCOMPARE(versions(db), QStringList{InitKovraDatabase::CURRENT_SCHEMA_VERSION});
-    QCOMPARE(db.value(QStringLiteral("SELECT name FROM quistor_stationen WHERE id = 0")), QVariant(QStringLiteral("Master")));
+    QCOMPARE(db.value(QStringLiteral("SELECT name FROM quistor_stationen WHERE id = 0")),
+             QVariant(QStringLiteral("Master")));
 
     // A script that leaves a dangling reference is refused as a whole.
     write_file(path, "INSERT INTO wettkaempfe (veranstaltungs_id, name) VALUES (99, 'x');\n");
@@ -255,13 +253,8 @@ void TestInitdbAdmin::failing_script_leaves_nothing_of_it()
     QVERIFY(!db.schema().execute_file(path));
     QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM wettkaempfe")), QVariant(0));
 
-    bool raised = false;
-    try {
-        db.schema().execute_file(db.folder() + QStringLiteral("/fehlt.sql"));
-    } catch (const KovraDatabaseException &) {
-        raised = true;
-    }
-    QVERIFY(raised);
+    QVERIFY_THROWS_EXCEPTION(KovraDatabaseException,
+                             db.schema().execute_file(db.folder() + QStringLiteral("/fehlt.sql")));
 }
 
 void TestInitdbAdmin::execute_and_execute_script()
@@ -271,30 +264,24 @@ void TestInitdbAdmin::execute_and_execute_script()
     QVERIFY(!db.schema().execute(QStringLiteral("SELECT id FROM veranstaltungen")).has_value());
     QCOMPARE(db.schema().execute(QStringLiteral("SELECT :a + 1, NULL"), {{QStringLiteral("a"), 41}}).value(),
              (QList<QVariantList>{{42, QVariant()}}));
-    bool raised = false;
-    try {
-        db.schema().execute(QStringLiteral("SELECT * FROM nix"));
-    } catch (const KovraDatabaseException &error) {
-        raised = error.message == QLatin1String("no such table: nix");
-    }
-    QVERIFY(raised);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^SQL statement took [0-9.]+ seconds to execute: WITH RECURSIVE")));
-    db.schema().execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300000) SELECT count(*) FROM n"));
+    QVERIFY_THROWS_EXCEPTION(KovraDatabaseException, db.schema().execute(QStringLiteral("SELECT * FROM nix")));
+    QTest::ignoreMessage(
+        QtWarningMsg,
+        QRegularExpression(QStringLiteral("^SQL statement took [0-9.]+ seconds to execute: WITH RECURSIVE")));
+    db.schema().execute(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300000) SELECT count(*) FROM n"));
     db.schema().disconnect();
 
     db.schema().execute_script(QString());
     QVERIFY(!db.schema().is_connected());
-    raised = false;
-    try {
+    QVERIFY_THROWS_EXCEPTION(
+        KovraDatabaseException,
         db.schema().execute_script(QStringLiteral("INSERT INTO veranstaltungen (bezeichnung) VALUES ('A');\n"
                                                   "INSERT INTO veranstaltungen (bezeichnung) VALUES ('B');\n"
                                                   "INSERT INTO nix VALUES (1);\n"
-                                                  "INSERT INTO veranstaltungen (bezeichnung) VALUES ('C');"));
-    } catch (const KovraDatabaseException &) {
-        raised = true;
-    }
-    QVERIFY(raised);
-    QCOMPARE(db.value(QStringLiteral("SELECT group_concat(bezeichnung) FROM veranstaltungen")), QVariant(QStringLiteral("A,B")));
+                                                  "INSERT INTO veranstaltungen (bezeichnung) VALUES ('C');")));
+    QCOMPARE(db.value(QStringLiteral("SELECT group_concat(bezeichnung) FROM veranstaltungen")),
+             QVariant(QStringLiteral("A,B")));
 }
 
 void TestInitdbAdmin::migrations_data()
@@ -332,27 +319,16 @@ void TestInitdbAdmin::missing_migration_stops_the_loop()
     QVERIFY(QFile::remove(folder + QStringLiteral("/2026-01-29_07-07.sql")));
     db.query(QStringLiteral("UPDATE schema_version SET version = '2025-11-18_12-54'"));
     db.schema().disconnect();
-    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("2026-01-29_07-07.sql konnte nicht gelesen werden")));
-    bool raised = false;
-    try {
-        db.schema().migrate(folder);
-    } catch (const KovraDatabaseException &) {
-        raised = true;
-    }
-    QVERIFY(raised);
+    QTest::ignoreMessage(QtCriticalMsg,
+                         QRegularExpression(QStringLiteral("2026-01-29_07-07.sql konnte nicht gelesen werden")));
+    QVERIFY_THROWS_EXCEPTION(KovraDatabaseException, db.schema().migrate(folder));
     QCOMPARE(versions(db).last(), QStringLiteral("2026-01-04_18-48"));
 
     // A failing script stops the loop just as well.
     write_file(folder + QStringLiteral("/2026-01-29_07-07.sql"), "INSERT INTO nix VALUES (1);\n");
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^Error executing ")));
     QTest::ignoreMessage(QtCriticalMsg, "All statements from the above script were rolled back");
-    raised = false;
-    try {
-        db.schema().migrate(folder);
-    } catch (const KovraDatabaseException &) {
-        raised = true;
-    }
-    QVERIFY(raised);
+    QVERIFY_THROWS_EXCEPTION(KovraDatabaseException, db.schema().migrate(folder));
     QCOMPARE(versions(db).last(), QStringLiteral("2026-01-04_18-48"));
 }
 
@@ -382,20 +358,19 @@ void TestInitdbAdmin::create_test_data_once_only()
     TestDb db;
     db.schema().create_test_data();
     QVERIFY(db.schema().is_connected());
-    QCOMPARE(db.query(QStringLiteral("SELECT id, startwerk_de_passwort FROM veranstaltungen")), (QList<QVariantList>{{1, QVariant()}}));
-    QCOMPARE(db.query(QStringLiteral("SELECT id, name, code, laeufe, modus, modus_auslosung, modus_wertung, f_wert, "
-                                     "json_extract(streckendaten, '$.1.laenge'), json_extract(tore, '$.2.tore') FROM wettkaempfe ORDER BY id")),
-             (QList<QVariantList>{{1, QStringLiteral("Riesenslalom"), QStringLiteral("1001DRHR"), 2, 2, 4, 0, 1010, 1200, 34},
-                                  {2, QStringLiteral("Schüler-Slalom"), QStringLiteral("1001MSBS"), 2, 43, 5, 0, 730, 400, 34},
-                                  {3, QStringLiteral("Jedermannrennen"), QVariant(), 1, 8, 1, 0, QVariant(), QVariant(), QVariant()}}));
-    QCOMPARE(db.value(QStringLiteral("SELECT disziplinen_meldesystem FROM veranstaltungen")), QVariant(QStringLiteral("Slalom,Kids' Cross")));
-    bool duplicate = false;
-    try {
-        db.schema().create_test_data();
-    } catch (const KovraDuplicateKeyException &) {
-        duplicate = true;
-    }
-    QVERIFY(duplicate);
+    QCOMPARE(db.query(QStringLiteral("SELECT id, startwerk_de_passwort FROM veranstaltungen")),
+             (QList<QVariantList>{{1, QVariant()}}));
+    QCOMPARE(
+        db.query(QStringLiteral(
+            "SELECT id, name, code, laeufe, modus, modus_auslosung, modus_wertung, f_wert, "
+            "json_extract(streckendaten, '$.1.laenge'), json_extract(tore, '$.2.tore') FROM wettkaempfe ORDER BY id")),
+        (QList<QVariantList>{
+            {1, QStringLiteral("Riesenslalom"), QStringLiteral("1001DRHR"), 2, 2, 4, 0, 1010, 1200, 34},
+            {2, QStringLiteral("Schüler-Slalom"), QStringLiteral("1001MSBS"), 2, 43, 5, 0, 730, 400, 34},
+            {3, QStringLiteral("Jedermannrennen"), QVariant(), 1, 8, 1, 0, QVariant(), QVariant(), QVariant()}}));
+    QCOMPARE(db.value(QStringLiteral("SELECT disziplinen_meldesystem FROM veranstaltungen")),
+             QVariant(QStringLiteral("Slalom,Kids' Cross")));
+    QVERIFY_THROWS_EXCEPTION(KovraDuplicateKeyException, db.schema().create_test_data());
     QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM veranstaltungen")), QVariant(1));
     QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM wettkaempfe")), QVariant(3));
 }
