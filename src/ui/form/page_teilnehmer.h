@@ -132,6 +132,7 @@ public:
     QLabel *labelStartlisteLogoDrucken;
     QCheckBox *checkBoxStartlisteLogoDrucken;
     QLabel *labelStartlisteLogoHinweis;
+    QVBoxLayout *verticalLayoutWkvStartlisteAusgaben;
     QPushButton *pushButtonWkvStartlisteDrucken;
     QPushButton *pushButtonWkvStartlisteDruckvorschau;
     QPushButton *pushButtonStartlisteCsv;

@@ -80,7 +80,6 @@ QWidget *Ui_PageTeilnehmer::setupTabWkvStarterAltersklassen()
     KOVRA_NEW(verticalLayoutWkvAkAlleTeilnehmer, QVBoxLayout, widgetWkvAkAlleTeilnehmer);
     KOVRA_NEW(horizontalLayoutWkvAkAlleTeilnehmerKopf, QHBoxLayout);
     KOVRA_NEW(labelWkvAkAlleTeilnehmer, QLabel, widgetWkvAkAlleTeilnehmer);
-    labelWkvAkAlleTeilnehmer->setFont(wkvFont(11, true));
     horizontalLayoutWkvAkAlleTeilnehmerKopf->addWidget(labelWkvAkAlleTeilnehmer);
     KOVRA_NEW(pushButtonWkvDisziplinTeilnehmerHinzufuegen, QPushButton, widgetWkvAkAlleTeilnehmer);
     horizontalLayoutWkvAkAlleTeilnehmerKopf->addWidget(pushButtonWkvDisziplinTeilnehmerHinzufuegen);
@@ -108,7 +107,6 @@ QWidget *Ui_PageTeilnehmer::setupTabWkvStarterAltersklassen()
     verticalLayoutWkvAkStarter->setContentsMargins(0, 0, 0, 0);
     KOVRA_NEW(horizontalLayoutWkvAkStarterKopf, QHBoxLayout);
     KOVRA_NEW(labelWkvAkStarter, QLabel, widgetWkvAkStarter);
-    labelWkvAkStarter->setFont(wkvFont(11, true));
     // The column is narrow at 1280 px: the heading wraps rather than cutting off the button.
     labelWkvAkStarter->setWordWrap(true);
     horizontalLayoutWkvAkStarterKopf->addWidget(labelWkvAkStarter);
@@ -133,7 +131,6 @@ QWidget *Ui_PageTeilnehmer::setupTabWkvStarterAltersklassen()
     KOVRA_NEW(verticalLayoutWkvAkAltersklassen, QVBoxLayout, widgetWkvAkAltersklassen);
     verticalLayoutWkvAkAltersklassen->setContentsMargins(0, 0, 0, 0);
     KOVRA_NEW(labelWkvAkAltersklassen, QLabel, widgetWkvAkAltersklassen);
-    labelWkvAkAltersklassen->setFont(wkvFont(11, true));
     verticalLayoutWkvAkAltersklassen->addWidget(labelWkvAkAltersklassen);
     KOVRA_NEW(widgetWkvAkAkButtons, QWidget, widgetWkvAkAltersklassen);
     KOVRA_NEW(horizontalLayoutWkvAkAkButtons, QHBoxLayout, widgetWkvAkAkButtons);

@@ -20,6 +20,8 @@ QWidget *Ui_PageTeilnehmer::setupTabWkvAuslosungStartliste()
     KOVRA_NEW(tabWkvAuslosungStartliste, QWidget);
     tabWkvAuslosungStartliste->setAutoFillBackground(true);
     KOVRA_NEW(verticalLayoutTabWkvAuslosungStartliste, QVBoxLayout, tabWkvAuslosungStartliste);
+    // The options column is the tallest part of the page: small margins keep it within 720 px.
+    verticalLayoutTabWkvAuslosungStartliste->setContentsMargins(-1, 3, -1, 3);
     KOVRA_NEW(widgetWkvStartlisteHorizontal, QWidget, tabWkvAuslosungStartliste);
     KOVRA_NEW(horizontalLayoutWkvStartlisteHorizontal, QHBoxLayout, widgetWkvStartlisteHorizontal);
     horizontalLayoutWkvStartlisteHorizontal->setContentsMargins(0, 0, 0, 0);
@@ -29,7 +31,6 @@ QWidget *Ui_PageTeilnehmer::setupTabWkvAuslosungStartliste()
     KOVRA_NEW(verticalLayoutWkvStartlisteVertical, QVBoxLayout, widgetWkvStartlisteVertical);
     verticalLayoutWkvStartlisteVertical->setContentsMargins(0, 0, 0, 0);
     KOVRA_NEW(labelWkvStartlisteStartliste, QLabel, widgetWkvStartlisteVertical);
-    labelWkvStartlisteStartliste->setFont(wkvFont(11, true));
     verticalLayoutWkvStartlisteVertical->addWidget(labelWkvStartlisteStartliste);
     KOVRA_NEW(tableViewWkvStartliste, QTableView, widgetWkvStartlisteVertical);
     // No actions of its own: a right click opens no menu.
@@ -43,7 +44,6 @@ QWidget *Ui_PageTeilnehmer::setupTabWkvAuslosungStartliste()
     KOVRA_NEW(verticalLayoutWkvStartlisteVorschau, QVBoxLayout, widgetWkvStartlisteVorschau);
     verticalLayoutWkvStartlisteVorschau->setContentsMargins(0, 0, 0, 0);
     KOVRA_NEW(labelWkvStartlisteVorschau, QLabel, widgetWkvStartlisteVorschau);
-    labelWkvStartlisteVorschau->setFont(wkvFont(11, true));
     verticalLayoutWkvStartlisteVorschau->addWidget(labelWkvStartlisteVorschau);
     KOVRA_NEW(textEditWkvStartlisteVorschau, QTextEdit, widgetWkvStartlisteVorschau);
     verticalLayoutWkvStartlisteVorschau->addWidget(textEditWkvStartlisteVorschau);
@@ -63,6 +63,7 @@ QWidget *Ui_PageTeilnehmer::setupWkvStartlisteOptionen()
     // Sibling radio buttons exclude each other, so each group box holds one independent pair.
     KOVRA_NEW(groupBox, QGroupBox, widgetWkvStartlisteVertical2);
     KOVRA_NEW(horizontalLayoutWkvStartlisteFuer, QHBoxLayout, groupBox);
+    horizontalLayoutWkvStartlisteFuer->setContentsMargins(-1, 3, -1, 3);
     KOVRA_NEW(radioButtonStartlisteLauf1, QRadioButton, groupBox);
     radioButtonStartlisteLauf1->setChecked(true);
     horizontalLayoutWkvStartlisteFuer->addWidget(radioButtonStartlisteLauf1);
@@ -158,10 +159,14 @@ QWidget *Ui_PageTeilnehmer::setupWkvStartlisteOptionen()
     KOVRA_NEW(pushButtonStartlisteCsv, QPushButton, widgetWkvStartlisteVertical2);
     KOVRA_NEW(pushButtonWkvVerteillisteDrucken, QPushButton, widgetWkvStartlisteVertical2);
     KOVRA_NEW(pushButtonWkvStnrVerteillisteDruckvorschau, QPushButton, widgetWkvStartlisteVertical2);
+    // The buttons stand closer together than the column's sections, so the column fits 720 px.
+    KOVRA_NEW(verticalLayoutWkvStartlisteAusgaben, QVBoxLayout);
+    verticalLayoutWkvStartlisteAusgaben->setSpacing(6);
     for (QPushButton *button : {pushButtonWkvStartlisteDrucken, pushButtonWkvStartlisteDruckvorschau,
                                 pushButtonStartlisteCsv, pushButtonWkvVerteillisteDrucken,
                                 pushButtonWkvStnrVerteillisteDruckvorschau})
-        verticalLayoutWkvStartlisteVertical2->addWidget(button);
+        verticalLayoutWkvStartlisteAusgaben->addWidget(button);
+    verticalLayoutWkvStartlisteVertical2->addLayout(verticalLayoutWkvStartlisteAusgaben);
 
     // Only its document is used, as the printed bib distribution list; the page code hides it.
     KOVRA_NEW(textEditWkvVerteilliste, QTextEdit, widgetWkvStartlisteVertical2);

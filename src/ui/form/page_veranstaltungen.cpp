@@ -87,6 +87,8 @@ void Ui_PageVeranstaltungen::setupPageVeranstaltungen(QStackedWidget *stackedWid
     label_4->setSizePolicy(QSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred));
     label_4->setFont(dejaVuSans(9, false));
     label_4->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Wraps on narrow windows, so that the row of race buttons fits 1280 px.
+    label_4->setWordWrap(true);
     horizontalLayoutWkvWettkaempfeHeader->addWidget(label_4);
     horizontalLayoutWkvWettkaempfeHeader->addItem(
         new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
