@@ -4,6 +4,7 @@
 #include "ui/form/page_teilnehmer.h"
 
 #include "ui/form/formmacros.h"
+#include "ui/form/pagepattern.h"
 
 namespace {
 
@@ -87,21 +88,21 @@ QWidget *Ui_PageTeilnehmer::setupWkvStartlisteOptionen()
     const QSizePolicy preferredAtMostHint(QSizePolicy::Preferred, QSizePolicy::Maximum);
     KOVRA_NEW(labelWkvStartreihenfolgeLauf1, QLabel, pageWkvStartlisteLauf1);
     labelWkvStartreihenfolgeLauf1->setSizePolicy(preferredAtMostHint);
-    labelWkvStartreihenfolgeLauf1->setFont(wkvFont(11, false));
+    labelWkvStartreihenfolgeLauf1->setFont(form_font(11, false));
     verticalLayoutWkvStartlisteLauf1->addWidget(labelWkvStartreihenfolgeLauf1);
     KOVRA_NEW(comboBoxWkvStartreihenfolgeLauf1, QComboBox, pageWkvStartlisteLauf1);
     verticalLayoutWkvStartlisteLauf1->addWidget(comboBoxWkvStartreihenfolgeLauf1);
     verticalLayoutWkvStartlisteLauf1->addItem(new QSpacerItem(20, 6, QSizePolicy::Minimum, QSizePolicy::Fixed));
     KOVRA_NEW(labelWkvStartlisteNummernAuslassen, QLabel, pageWkvStartlisteLauf1);
     labelWkvStartlisteNummernAuslassen->setSizePolicy(preferredAtMostHint);
-    labelWkvStartlisteNummernAuslassen->setFont(wkvFont(11, false));
+    labelWkvStartlisteNummernAuslassen->setFont(form_font(11, false));
     verticalLayoutWkvStartlisteLauf1->addWidget(labelWkvStartlisteNummernAuslassen);
     KOVRA_NEW(lineEditWkvStartlisteNummernAuslassen, QLineEdit, pageWkvStartlisteLauf1);
     verticalLayoutWkvStartlisteLauf1->addWidget(lineEditWkvStartlisteNummernAuslassen);
     verticalLayoutWkvStartlisteLauf1->addItem(new QSpacerItem(20, 6, QSizePolicy::Minimum, QSizePolicy::Fixed));
     KOVRA_NEW(pushButtonWkvAuslosung, QPushButton, pageWkvStartlisteLauf1);
     pushButtonWkvAuslosung->setSizePolicy(QSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed));
-    pushButtonWkvAuslosung->setFont(wkvFont(11, true));
+    pushButtonWkvAuslosung->setFont(form_font(11, true));
     verticalLayoutWkvStartlisteLauf1->addWidget(pushButtonWkvAuslosung);
     labelWkvStartreihenfolgeLauf1->setBuddy(comboBoxWkvStartreihenfolgeLauf1);
     labelWkvStartlisteNummernAuslassen->setBuddy(lineEditWkvStartlisteNummernAuslassen);
@@ -126,7 +127,7 @@ QWidget *Ui_PageTeilnehmer::setupWkvStartlisteOptionen()
     verticalLayoutWkvStartlisteLauf2->addWidget(label_2);
     verticalLayoutWkvStartlisteLauf2->addItem(new QSpacerItem(20, 5, QSizePolicy::Minimum, QSizePolicy::Expanding));
     KOVRA_NEW(labelWkvStartreihenfolgeLauf2, QLabel, pageWkvStartlisteLauf2);
-    labelWkvStartreihenfolgeLauf2->setFont(wkvFont(11, false));
+    labelWkvStartreihenfolgeLauf2->setFont(form_font(11, false));
     verticalLayoutWkvStartlisteLauf2->addWidget(labelWkvStartreihenfolgeLauf2);
     KOVRA_NEW(comboBoxWkvStartreihenfolgeLauf2, QComboBox, pageWkvStartlisteLauf2);
     comboBoxWkvStartreihenfolgeLauf2->setSizePolicy(QSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed));
@@ -151,7 +152,7 @@ QWidget *Ui_PageTeilnehmer::setupWkvStartlisteOptionen()
     labelStartlisteLogoDrucken->setBuddy(checkBoxStartlisteLogoDrucken);
     verticalLayoutWkvStartlisteVertical2->addLayout(formLayoutWkvStartlisteLogo);
     KOVRA_NEW(labelStartlisteLogoHinweis, QLabel, widgetWkvStartlisteVertical2);
-    labelStartlisteLogoHinweis->setFont(wkvFont(9, false));
+    labelStartlisteLogoHinweis->setFont(form_font(9, false));
     verticalLayoutWkvStartlisteVertical2->addWidget(labelStartlisteLogoHinweis);
 
     KOVRA_NEW(pushButtonWkvStartlisteDrucken, QPushButton, widgetWkvStartlisteVertical2);
