@@ -67,7 +67,6 @@ void Ui_PagePunktelisten::setupPagePunktelisten(QStackedWidget *stackedWidget)
     verticalLayoutWkvPunktelistenContentarea->addWidget(tabWidgetWkvPunktelisten);
     verticalLayoutPagePunktelisten->addWidget(pageWkvPunktelistenContentarea);
     stackedWidget->addWidget(pagePunktelisten);
-
 }
 
 void Ui_PagePunktelisten::retranslatePagePunktelisten()

@@ -68,7 +68,6 @@ void Ui_PageTeilnehmer::setupPageTeilnehmer(QStackedWidget *stackedWidget)
 
     verticalLayoutPageTeilnehmerAltersklassen->addWidget(pageWkvTeilnehmerContentarea);
     stackedWidget->addWidget(pageTeilnehmerAltersklassen);
-
 }
 
 QWidget *Ui_PageTeilnehmer::setupTabWkvTeilnehmer()

@@ -91,7 +91,6 @@ void Ui_PageVeranstaltungen::setupPageVeranstaltungen(QStackedWidget *stackedWid
     verticalLayoutWkvVeranstaltungenContentarea->addWidget(tabWidgetWkvVeranstaltungen);
     verticalLayoutPageVeranstaltungen->addWidget(pageWkvVeranstaltungenContentarea);
     stackedWidget->addWidget(pageVeranstaltungen);
-
 }
 
 void Ui_PageVeranstaltungen::retranslatePageVeranstaltungen()
