@@ -290,6 +290,41 @@ bool same_origin(const QUrl &a, const QUrl &b)
                   == b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
 }
 
+// "Basic ..." from `basic_auth` of the section; empty when the section has none.
+QByteArray basic_authorization(const KovraConfig &config, const QString &system)
+{
+    if (!config.has_option(system, QStringLiteral("basic_auth")))
+        return {};
+    const QString credentials = config.get(system, QStringLiteral("basic_auth"));
+    if (credentials.size() < 3)
+        throw KovraRuntimeException(
+            tr("Es sind keine Zugangsdaten für \"{system}\" hinterlegt.").replace("{system}", system));
+    if (!credentials.contains(QLatin1Char(':')))
+        throw KovraRuntimeException(tr("Die Zugangsdaten für \"{system}\" müssen die Form Benutzer:Passwort haben.")
+                                        .replace("{system}", system));
+    return "Basic " + credentials.toUtf8().toBase64();
+}
+
+// {"elapsed", "r"} for an expected JSON answer, {"elapsed", "raw"} with text or bytes otherwise.
+QVariantMap answer_dictionary(const Exchange &answer, bool expect_json, const QString &prefix)
+{
+    QVariantMap result{{QStringLiteral("elapsed"), double(answer.elapsed_us) / 1e6}};
+    const QString contentType = QString::fromLatin1(answer.content_type);
+    if (expect_json && contentType.contains(QLatin1String("application/json"))) {
+        QJsonParseError error;
+        const QJsonDocument json = QJsonDocument::fromJson(answer.body, &error);
+        if (error.error != QJsonParseError::NoError)
+            throw KovraApplicationError(prefix + tr("Die Antwort des Servers ist kein gültiges JSON."));
+        result.insert(QStringLiteral("r"), json.toVariant());
+    } else if (contentType.contains(QLatin1String("text/plain"))) {
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        result.insert(QStringLiteral("raw"), QString(decoder.decode(answer.body)));
+    } else {
+        result.insert(QStringLiteral("raw"), answer.body);
+    }
+    return result;
+}
+
 } // namespace
 
 KovraWebservicesSettings KovraWebservicesSettings::installed()
@@ -332,22 +367,14 @@ QVariantMap KovraWebservices::_do_request(const QString &path, const KovraQuery 
         if (!certificate)
             throw KovraRuntimeException(access_data_text(system, m_settings.association_contact));
     }
-    QByteArray authorization;
-    if (system != kLivetiming && m_config.has_option(system, QStringLiteral("basic_auth"))) {
-        const QString credentials = m_config.get(system, QStringLiteral("basic_auth"));
-        if (credentials.size() < 3)
-            throw KovraRuntimeException(
-                tr("Es sind keine Zugangsdaten für \"{system}\" hinterlegt.").replace("{system}", system));
-        if (!credentials.contains(QLatin1Char(':')))
-            throw KovraRuntimeException(
-                tr("Die Zugangsdaten für \"{system}\" müssen die Form Benutzer:Passwort haben.")
-                    .replace("{system}", system));
-        authorization = "Basic " + credentials.toUtf8().toBase64();
-    }
+    QByteArray authorization = system != kLivetiming ? basic_authorization(m_config, system) : QByteArray();
 
     QByteArray verb = method.toLatin1();
     if (verb != "GET" && verb != "POST" && verb != "PUT" && verb != "DELETE")
         throw KovraApplicationError(prefix + "HTTP method " + method + " not implemented");
+    // Only the reading calls carry basic authentication.
+    if (verb != "GET")
+        authorization.clear();
 
     QUrl url(address, QUrl::StrictMode);
     if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))
@@ -372,7 +399,7 @@ QVariantMap KovraWebservices::_do_request(const QString &path, const KovraQuery 
         QNetworkRequest request(url);
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         request.setSslConfiguration(tls);
-        if (verb == "GET" && !authorization.isEmpty())
+        if (!authorization.isEmpty())
             request.setRawHeader("Authorization", authorization);
         if (verb == "POST" || verb == "PUT")
             request.setHeader(QNetworkRequest::ContentTypeHeader, body.content_type);
@@ -424,7 +451,8 @@ QVariantMap KovraWebservices::_do_request(const QString &path, const KovraQuery 
             // Credentials belong to the origin they were configured for.
             if (!same_origin(url, target))
                 authorization.clear();
-            if (answer.status != 307 && answer.status != 308 && verb != "GET") {
+            // As browsers do: 303 and 302 turn into GET, 301 only for POST; 307 and 308 repeat as sent.
+            if (answer.status == 303 || answer.status == 302 || (answer.status == 301 && verb == "POST")) {
                 verb = "GET";
                 body = Body();
             }
@@ -432,21 +460,7 @@ QVariantMap KovraWebservices::_do_request(const QString &path, const KovraQuery 
             continue;
         }
 
-        QVariantMap result{{QStringLiteral("elapsed"), double(answer.elapsed_us) / 1e6}};
-        const QString contentType = QString::fromLatin1(answer.content_type);
-        if (expect_json_response && contentType.contains(QLatin1String("application/json"))) {
-            QJsonParseError error;
-            const QJsonDocument json = QJsonDocument::fromJson(answer.body, &error);
-            if (error.error != QJsonParseError::NoError)
-                throw KovraApplicationError(prefix + tr("Die Antwort des Servers ist kein gültiges JSON."));
-            result.insert(QStringLiteral("r"), json.toVariant());
-        } else if (contentType.contains(QLatin1String("text/plain"))) {
-            QStringDecoder decoder(QStringDecoder::Utf8);
-            result.insert(QStringLiteral("raw"), QString(decoder.decode(answer.body)));
-        } else {
-            result.insert(QStringLiteral("raw"), answer.body);
-        }
-        return result;
+        return answer_dictionary(answer, expect_json_response, prefix);
     }
 }
 
