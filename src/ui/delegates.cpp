@@ -289,8 +289,9 @@ void ChoiceInputDelegate::setModelData(QWidget *editor, QAbstractItemModel *mode
 
 QList<QPair<QString, QString>> DisziplinInputDelegate::disziplinen()
 {
+    // The empty entry stores an empty text, not NULL.
     return {
-        {QString(), QString()},
+        {QString(), QStringLiteral("")},
         {::tr("Slalom"), QStringLiteral("SL")},
         {::tr("Riesenslalom"), QStringLiteral("RS")},
         {::tr("Super-G"), QStringLiteral("SG")},
@@ -320,7 +321,7 @@ void DisziplinInputDelegate::add_unknown_value(QComboBox *combobox, const QStrin
 
 QWidget *RunStatusInputDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const
 {
-    QList<QPair<QString, QString>> items{{QString(), QString()}};
+    QList<QPair<QString, QString>> items{{QString(), QStringLiteral("")}};
     for (const char *state : {"OK", "NiZ", "DQ", "NaS"})
         items.append({QString::fromLatin1(state), QString::fromLatin1(state)});
     return create_choice_editor(parent, items);

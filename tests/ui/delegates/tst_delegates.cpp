@@ -279,6 +279,12 @@ void TestDelegates::disziplin_offers_every_code_and_keeps_unknown_ones()
     QCOMPARE(cell.value(), QVariant(QStringLiteral("KC")));
     QTRY_VERIFY(editor.isNull());
 
+    editor = cell.open<QComboBox>();
+    editor->setCurrentIndex(0);
+    QCOMPARE(cell.value().typeId(), QMetaType::QString);
+    QVERIFY(!cell.value().toString().isNull());
+    QTRY_VERIFY(editor.isNull());
+
     // A stored code the list does not know survives opening and leaving the editor.
     cell.model.setData(cell.model.index(0, 0), QStringLiteral("XY"));
     editor = cell.open<QComboBox>();
