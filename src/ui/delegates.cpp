@@ -47,15 +47,15 @@ QLineEdit *line_edit(QWidget *parent, int max_length, const QString &tooltip)
 
 } // namespace
 
-QStyledItemDelegate *create_delegate(const DelegateSpec &spec, QObject *parent)
+QStyledItemDelegate *create_delegate(const DelegateInfo &info, QObject *parent)
 {
-    switch (spec.kind) {
+    switch (info.kind) {
     case EditorKind::None:
         return nullptr;
     case EditorKind::QSqlRelationalDelegate:
         return new QSqlRelationalDelegate(parent);
     case EditorKind::DateInputDelegate:
-        return new DateInputDelegate(spec.default_date, spec.custom_display_format, parent);
+        return new DateInputDelegate(info.default_date, info.custom_display_format, parent);
     case EditorKind::DateTimeInputDelegate:
         return new DateTimeInputDelegate(parent);
     case EditorKind::TimeInputDelegate:

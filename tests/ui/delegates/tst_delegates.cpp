@@ -106,9 +106,9 @@ void TestDelegates::factory_builds_a_new_delegate_per_column()
     QFETCH(int, kind);
     QFETCH(QString, class_name);
     QObject owner;
-    const DelegateSpec spec{EditorKind(kind)};
-    QStyledItemDelegate *first = create_delegate(spec, &owner);
-    QStyledItemDelegate *second = create_delegate(spec, &owner);
+    const DelegateInfo info{EditorKind(kind)};
+    QStyledItemDelegate *first = create_delegate(info, &owner);
+    QStyledItemDelegate *second = create_delegate(info, &owner);
     QVERIFY(first && second && first != second);
     QCOMPARE(first->parent(), &owner);
     // Qt's relational delegate has no meta-object of its own.
