@@ -1,5 +1,6 @@
 #include "ui/form/page_datenbank.h"
 
+#include "ui/form/formparts.h"
 #include "ui/form/formmacros.h"
 
 namespace {
@@ -217,11 +218,7 @@ void Ui_PageDatenbank::setupDatenbankHeader()
     horizontalLayoutDatenbankHeader->setContentsMargins(6, 0, -1, 6);
 
     KOVRA_NEW(pageDatenbankTitle, QLabel, widgetDatenbankHeader);
-    QFont titleFont;
-    titleFont.setFamilies({QStringLiteral("DejaVu Sans")});
-    titleFont.setPointSize(13);
-    titleFont.setBold(true);
-    pageDatenbankTitle->setFont(titleFont);
+    pageDatenbankTitle->setFont(formFont(13, true));
     horizontalLayoutDatenbankHeader->addWidget(pageDatenbankTitle);
     horizontalLayoutDatenbankHeader->addItem(new QSpacerItem(40, 20, QSizePolicy::Preferred, QSizePolicy::Minimum));
 

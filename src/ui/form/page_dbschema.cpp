@@ -1,5 +1,6 @@
 #include "ui/form/page_dbschema.h"
 
+#include "ui/form/formparts.h"
 #include "ui/form/formmacros.h"
 
 void Ui_PageDbSchema::setupPageDbSchema(QStackedWidget *stackedWidget)
@@ -10,11 +11,7 @@ void Ui_PageDbSchema::setupPageDbSchema(QStackedWidget *stackedWidget)
 
     KOVRA_NEW(horizontalLayoutDbSchemaTitel, QHBoxLayout);
     KOVRA_NEW(DbSchemaLabel, QLabel, pageDbSchema);
-    QFont titleFont;
-    titleFont.setFamilies({QStringLiteral("DejaVu Sans")});
-    titleFont.setPointSize(11);
-    titleFont.setBold(true);
-    DbSchemaLabel->setFont(titleFont);
+    DbSchemaLabel->setFont(formFont(11, true));
     horizontalLayoutDbSchemaTitel->addWidget(DbSchemaLabel);
     KOVRA_NEW(DbSchemaCheckPushButton, QPushButton, pageDbSchema);
     horizontalLayoutDbSchemaTitel->addWidget(DbSchemaCheckPushButton);

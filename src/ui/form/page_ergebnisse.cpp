@@ -1,25 +1,7 @@
 #include "ui/form/page_ergebnisse.h"
 
+#include "ui/form/formparts.h"
 #include "ui/form/formmacros.h"
-
-namespace {
-
-QFont dejaVuSans(int pointSize, bool bold = false)
-{
-    QFont font;
-    font.setFamilies({QStringLiteral("DejaVu Sans")});
-    font.setPointSize(pointSize);
-    font.setBold(bold);
-    return font;
-}
-
-void makeSunkenLine(QFrame *line)
-{
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-}
-
-} // namespace
 
 void Ui_PageErgebnisse::setupPageErgebnisse(QStackedWidget *stackedWidget)
 {
@@ -52,35 +34,31 @@ void Ui_PageErgebnisse::setupErgebnisseHeader()
     horizontalLayoutErgebnisseHeader->setContentsMargins(6, 0, 0, 6);
 
     KOVRA_NEW(titleErgebnisse, QLabel, widgetErgebnisseHeader);
-    titleErgebnisse->setFont(dejaVuSans(13, true));
+    titleErgebnisse->setFont(formFont(13, true));
     titleErgebnisse->setAlignment(Qt::AlignLeading | Qt::AlignLeft | Qt::AlignTop);
     horizontalLayoutErgebnisseHeader->addWidget(titleErgebnisse);
     horizontalLayoutErgebnisseHeader->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
 
     KOVRA_NEW(labelErgebnisseVeranstaltung, QLabel, widgetErgebnisseHeader);
-    labelErgebnisseVeranstaltung->setFont(dejaVuSans(11, true));
+    labelErgebnisseVeranstaltung->setFont(formFont(11, true));
     labelErgebnisseVeranstaltung->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     horizontalLayoutErgebnisseHeader->addWidget(labelErgebnisseVeranstaltung);
 
-    QSizePolicy eventPolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    eventPolicy.setHorizontalStretch(3);
     KOVRA_NEW(comboBoxErgebnisseVeranstaltung, QComboBox, widgetErgebnisseHeader);
-    comboBoxErgebnisseVeranstaltung->setSizePolicy(eventPolicy);
+    comboBoxErgebnisseVeranstaltung->setSizePolicy(stretchedPolicy(QSizePolicy::Expanding, QSizePolicy::Fixed, 3));
     comboBoxErgebnisseVeranstaltung->setMinimumWidth(150);
     comboBoxErgebnisseVeranstaltung->setMaximumWidth(400);
     horizontalLayoutErgebnisseHeader->addWidget(comboBoxErgebnisseVeranstaltung);
 
     KOVRA_NEW(labelErgebnisseWettkampf, QLabel, widgetErgebnisseHeader);
-    labelErgebnisseWettkampf->setFont(dejaVuSans(11, true));
+    labelErgebnisseWettkampf->setFont(formFont(11, true));
     labelErgebnisseWettkampf->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     labelErgebnisseWettkampf->setMinimumWidth(100);
     labelErgebnisseWettkampf->setMaximumWidth(180);
     horizontalLayoutErgebnisseHeader->addWidget(labelErgebnisseWettkampf);
 
-    QSizePolicy racePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    racePolicy.setHorizontalStretch(1);
     KOVRA_NEW(comboBoxErgebnisseWettkampf, QComboBox, widgetErgebnisseHeader);
-    comboBoxErgebnisseWettkampf->setSizePolicy(racePolicy);
+    comboBoxErgebnisseWettkampf->setSizePolicy(stretchedPolicy(QSizePolicy::Expanding, QSizePolicy::Fixed, 1));
     comboBoxErgebnisseWettkampf->setMinimumWidth(100);
     comboBoxErgebnisseWettkampf->setMaximumWidth(400);
     horizontalLayoutErgebnisseHeader->addWidget(comboBoxErgebnisseWettkampf);
@@ -98,10 +76,10 @@ void Ui_PageErgebnisse::setupErgebnisseListe()
 
     KOVRA_NEW(horizontalLayoutErgebnisseListeTitel, QHBoxLayout);
     KOVRA_NEW(labelErgebnisseErgebnisliste, QLabel, widgetErgebnisseVertical);
-    labelErgebnisseErgebnisliste->setFont(dejaVuSans(11, true));
+    labelErgebnisseErgebnisliste->setFont(formFont(11, true));
     horizontalLayoutErgebnisseListeTitel->addWidget(labelErgebnisseErgebnisliste);
     KOVRA_NEW(labelErgebnisseHinweisKontextmenu, QLabel, widgetErgebnisseVertical);
-    labelErgebnisseHinweisKontextmenu->setFont(dejaVuSans(10));
+    labelErgebnisseHinweisKontextmenu->setFont(formFont(10));
     horizontalLayoutErgebnisseListeTitel->addWidget(labelErgebnisseHinweisKontextmenu, 1);
     verticalLayoutErgebnisseListe->addLayout(horizontalLayoutErgebnisseListeTitel);
 
@@ -122,7 +100,7 @@ void Ui_PageErgebnisse::setupErgebnisseVorschau()
     KOVRA_NEW(verticalLayoutErgebnisseVorschau, QVBoxLayout, widgetErgebnisseVorschau);
     verticalLayoutErgebnisseVorschau->setContentsMargins(0, 0, 0, 0);
     KOVRA_NEW(labelErgebnisseVorschau, QLabel, widgetErgebnisseVorschau);
-    labelErgebnisseVorschau->setFont(dejaVuSans(11, true));
+    labelErgebnisseVorschau->setFont(formFont(11, true));
     verticalLayoutErgebnisseVorschau->addWidget(labelErgebnisseVorschau);
     // Editable on purpose: what the user types into the preview is printed with it.
     KOVRA_NEW(textEditErgebnisseVorschau, QTextEdit, widgetErgebnisseVorschau);
@@ -154,7 +132,7 @@ void Ui_PageErgebnisse::setupErgebnisseOptionen()
     makeSunkenLine(lineErgebnisseVerband);
     layout->addWidget(lineErgebnisseVerband);
     KOVRA_NEW(labelErgebnisseVerband, QLabel, column);
-    labelErgebnisseVerband->setFont(dejaVuSans(9));
+    labelErgebnisseVerband->setFont(formFont(9));
     layout->addWidget(labelErgebnisseVerband);
     KOVRA_NEW(comboBoxErgebnisseVerbandModus, QComboBox, column);
     // The results code attaches the modes by item index: four items in a fixed order.
@@ -167,7 +145,7 @@ void Ui_PageErgebnisse::setupErgebnisseOptionen()
     makeSunkenLine(lineErgebnisseAltersklassen);
     layout->addWidget(lineErgebnisseAltersklassen);
     KOVRA_NEW(labelErgebnisseAK, QLabel, column);
-    labelErgebnisseAK->setFont(dejaVuSans(9));
+    labelErgebnisseAK->setFont(formFont(9));
     layout->addWidget(labelErgebnisseAK);
     KOVRA_NEW(comboBoxErgebnisseAltersklassen, QComboBox, column);
     for (int i = 0; i < 4; ++i)
@@ -178,7 +156,7 @@ void Ui_PageErgebnisse::setupErgebnisseOptionen()
     makeSunkenLine(lineErgebnisseDrucken);
     layout->addWidget(lineErgebnisseDrucken);
     KOVRA_NEW(labelErgebnisseDrucken, QLabel, column);
-    labelErgebnisseDrucken->setFont(dejaVuSans(9));
+    labelErgebnisseDrucken->setFont(formFont(9));
     layout->addWidget(labelErgebnisseDrucken);
     KOVRA_NEW(formLayoutErgebnisseLogo, QFormLayout);
     KOVRA_NEW(labelErgebnisseLogoDrucken, QLabel, column);
@@ -186,7 +164,7 @@ void Ui_PageErgebnisse::setupErgebnisseOptionen()
     formLayoutErgebnisseLogo->addRow(labelErgebnisseLogoDrucken, checkBoxErgebnisseLogoDrucken);
     layout->addLayout(formLayoutErgebnisseLogo);
     KOVRA_NEW(label_3, QLabel, column);
-    label_3->setFont(dejaVuSans(9));
+    label_3->setFont(formFont(9));
     label_3->setWordWrap(true);
     layout->addWidget(label_3);
 

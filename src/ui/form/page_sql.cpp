@@ -1,5 +1,6 @@
 #include "ui/form/page_sql.h"
 
+#include "ui/form/formparts.h"
 #include "ui/form/formmacros.h"
 
 void Ui_PageSql::setupPageSql(QStackedWidget *stackedWidget)
@@ -20,11 +21,7 @@ void Ui_PageSql::setupPageSql(QStackedWidget *stackedWidget)
     // -1 keeps the style's margins at the top and on the right.
     horizontalLayoutSqlHeader->setContentsMargins(2, -1, -1, 0);
     KOVRA_NEW(welcomeText, QLabel, horizontalLayoutSql1);
-    QFont titleFont;
-    titleFont.setFamilies({QStringLiteral("DejaVu Sans")});
-    titleFont.setPointSize(13);
-    titleFont.setBold(true);
-    welcomeText->setFont(titleFont);
+    welcomeText->setFont(formFont(13, true));
     horizontalLayoutSqlHeader->addWidget(welcomeText);
     KOVRA_NEW(labelSqlSqliteVersion, QLabel, horizontalLayoutSql1);
     labelSqlSqliteVersion->setAlignment(Qt::AlignRight | Qt::AlignTrailing | Qt::AlignBottom);
@@ -37,11 +34,7 @@ void Ui_PageSql::setupPageSql(QStackedWidget *stackedWidget)
     layout->addWidget(textEditSql, 1);
 
     KOVRA_NEW(labelSqlWarning, QLabel, content);
-    QFont warningFont;
-    warningFont.setFamilies({QStringLiteral("DejaVu Sans")});
-    warningFont.setPointSize(11);
-    warningFont.setBold(false);
-    labelSqlWarning->setFont(warningFont);
+    labelSqlWarning->setFont(formFont(11));
     labelSqlWarning->setWordWrap(true);
     layout->addWidget(labelSqlWarning);
 

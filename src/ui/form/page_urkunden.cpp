@@ -1,30 +1,9 @@
 #include "ui/form/page_urkunden.h"
 
+#include "ui/form/formparts.h"
 #include "ui/form/formmacros.h"
 
 namespace {
-
-QFont dejaVuSans(int pointSize, bool bold = false)
-{
-    QFont font;
-    font.setFamilies({QStringLiteral("DejaVu Sans")});
-    font.setPointSize(pointSize);
-    font.setBold(bold);
-    return font;
-}
-
-void makeSunkenLine(QFrame *line)
-{
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-}
-
-QSizePolicy stretchedPolicy(QSizePolicy::Policy horizontal, QSizePolicy::Policy vertical, int stretch)
-{
-    QSizePolicy policy(horizontal, vertical);
-    policy.setHorizontalStretch(stretch);
-    return policy;
-}
 
 // A text row whose caption is the buddy of its line edit.
 void addCaptionRow(QFormLayout *form, QLabel *caption, QLineEdit *lineEdit)
@@ -68,12 +47,12 @@ void Ui_PageUrkunden::setupUrkundenHeader()
     horizontalLayoutUrkundenHeader->setContentsMargins(6, 0, 6, 6);
 
     KOVRA_NEW(titleUrkunden, QLabel, widgetUrkundenHeader);
-    titleUrkunden->setFont(dejaVuSans(13, true));
+    titleUrkunden->setFont(formFont(13, true));
     horizontalLayoutUrkundenHeader->addWidget(titleUrkunden);
     horizontalLayoutUrkundenHeader->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
 
     KOVRA_NEW(labelUrkundenVeranstaltung, QLabel, widgetUrkundenHeader);
-    labelUrkundenVeranstaltung->setFont(dejaVuSans(11, true));
+    labelUrkundenVeranstaltung->setFont(formFont(11, true));
     horizontalLayoutUrkundenHeader->addWidget(labelUrkundenVeranstaltung);
     KOVRA_NEW(comboBoxUrkundenVeranstaltung, QComboBox, widgetUrkundenHeader);
     comboBoxUrkundenVeranstaltung->setSizePolicy(stretchedPolicy(QSizePolicy::Expanding, QSizePolicy::Fixed, 3));
@@ -82,7 +61,7 @@ void Ui_PageUrkunden::setupUrkundenHeader()
     horizontalLayoutUrkundenHeader->addWidget(comboBoxUrkundenVeranstaltung);
 
     KOVRA_NEW(labelUrkundenWettkampf, QLabel, widgetUrkundenHeader);
-    labelUrkundenWettkampf->setFont(dejaVuSans(11, true));
+    labelUrkundenWettkampf->setFont(formFont(11, true));
     labelUrkundenWettkampf->setMinimumWidth(100);
     labelUrkundenWettkampf->setMaximumWidth(300);
     horizontalLayoutUrkundenHeader->addWidget(labelUrkundenWettkampf);
@@ -106,7 +85,7 @@ void Ui_PageUrkunden::setupUrkundenTextfelder()
     QWidget *column = widgetUrkundenFormVertical;
 
     KOVRA_NEW(labelUrkundenFormtitel, QLabel, column);
-    labelUrkundenFormtitel->setFont(dejaVuSans(11, true));
+    labelUrkundenFormtitel->setFont(formFont(11, true));
     verticalLayoutUrkundenForm->addWidget(labelUrkundenFormtitel);
 
     KOVRA_NEW(formLayoutUrkundenTextfelder, QFormLayout);
@@ -153,7 +132,7 @@ void Ui_PageUrkunden::setupUrkundenTextfelder()
     form->setWidget(form->rowCount(), QFormLayout::FieldRole, labelUrkundenBilderHinweis);
 
     KOVRA_NEW(labelUrkundenSchriftenwarnung, QLabel, column);
-    labelUrkundenSchriftenwarnung->setFont(dejaVuSans(11, true));
+    labelUrkundenSchriftenwarnung->setFont(formFont(11, true));
     labelUrkundenSchriftenwarnung->setWordWrap(true);
     form->setWidget(form->rowCount(), QFormLayout::FieldRole, labelUrkundenSchriftenwarnung);
 
@@ -172,7 +151,7 @@ void Ui_PageUrkunden::setupUrkundenVorschau()
     KOVRA_NEW(verticalLayoutUrkundenVorschau, QVBoxLayout, widgetUrkundenVorschauVertical);
     verticalLayoutUrkundenVorschau->setContentsMargins(0, 0, 0, 0);
     KOVRA_NEW(labelUrkundenVorschau, QLabel, widgetUrkundenVorschauVertical);
-    labelUrkundenVorschau->setFont(dejaVuSans(11, true));
+    labelUrkundenVorschau->setFont(formFont(11, true));
     verticalLayoutUrkundenVorschau->addWidget(labelUrkundenVorschau);
 
     // Editable on purpose: what the user types into the preview is printed with it. Only the base
@@ -201,7 +180,7 @@ void Ui_PageUrkunden::setupUrkundenButtons()
     QVBoxLayout *layout = verticalLayoutUrkundenButtons;
 
     KOVRA_NEW(labelUrkundenAltersklassen_2, QLabel, column);
-    labelUrkundenAltersklassen_2->setFont(dejaVuSans(9));
+    labelUrkundenAltersklassen_2->setFont(formFont(9));
     layout->addWidget(labelUrkundenAltersklassen_2);
     KOVRA_NEW(comboBoxUrkundenVerbandModus, QComboBox, column);
     // The certificates code attaches the modes by item index: the item order is fixed.
@@ -216,7 +195,7 @@ void Ui_PageUrkunden::setupUrkundenButtons()
     makeSunkenLine(lineUrkundenAltersklassen);
     layout->addWidget(lineUrkundenAltersklassen);
     KOVRA_NEW(labelUrkundenAltersklassen, QLabel, column);
-    labelUrkundenAltersklassen->setFont(dejaVuSans(9));
+    labelUrkundenAltersklassen->setFont(formFont(9));
     layout->addWidget(labelUrkundenAltersklassen);
     KOVRA_NEW(comboBoxUrkundenAltersklassen, QComboBox, column);
     comboBoxUrkundenAltersklassen->setMaximumWidth(225);
@@ -237,7 +216,7 @@ void Ui_PageUrkunden::setupUrkundenButtons()
     spinBoxUrkundenPlaetze->setValue(9999);
     formLayoutUrkundenPlaetze->addRow(labelUrkundenPlaetze, spinBoxUrkundenPlaetze);
     KOVRA_NEW(labeUrkundenPlaetzeHilfe, QLabel, widgetUrkundenPlaetzeForm);
-    labeUrkundenPlaetzeHilfe->setFont(dejaVuSans(9));
+    labeUrkundenPlaetzeHilfe->setFont(formFont(9));
     formLayoutUrkundenPlaetze->setWidget(1, QFormLayout::LabelRole, labeUrkundenPlaetzeHilfe);
     layout->addWidget(widgetUrkundenPlaetzeForm);
 
@@ -245,7 +224,7 @@ void Ui_PageUrkunden::setupUrkundenButtons()
     makeSunkenLine(lineUrkundenDrucken);
     layout->addWidget(lineUrkundenDrucken);
     KOVRA_NEW(labelUrkundenDrucken, QLabel, column);
-    labelUrkundenDrucken->setFont(dejaVuSans(9));
+    labelUrkundenDrucken->setFont(formFont(9));
     layout->addWidget(labelUrkundenDrucken);
     KOVRA_NEW(pushButtonUrkundenDrucken, QPushButton, column);
     layout->addWidget(pushButtonUrkundenDrucken);
