@@ -10,16 +10,20 @@
 
 namespace {
 
-// The objects of the form: the window and everything below it, without Qt's own helper
-// children ("qt_..."), which every tab widget, spin box and scroll area brings along.
+// Qt's own helper children, which every tab bar, spin box and scroll area brings along.
+bool isQtHelper(const QString &name)
+{
+    return name.startsWith(QLatin1String("qt_")) || name == QLatin1String("ScrollLeftButton")
+        || name == QLatin1String("ScrollRightButton");
+}
+
+// The objects of the form: the window and everything below it but Qt's helpers.
 QList<QObject *> formObjects(QMainWindow &window)
 {
     QList<QObject *> objects{&window};
-    for (QObject *object : window.findChildren<QObject *>()) {
-        const QString name = object->objectName();
-        if (!name.startsWith(QLatin1String("qt_")))
+    for (QObject *object : window.findChildren<QObject *>())
+        if (!isQtHelper(object->objectName()))
             objects << object;
-    }
     return objects;
 }
 
