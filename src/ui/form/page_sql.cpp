@@ -63,7 +63,8 @@ void Ui_PageSql::retranslatePageSql()
     welcomeText->setText(tr(" SQL auf der internen Datenbank (SQLite 3) ausführen"));
     labelSqlWarning->setText(
         tr("ACHTUNG! Der oben eingegebene SQL-Code wird ohne weitere Prüfung ausgeführt. Es gibt keine "
-           "Möglichkeit, den Befehl rückgängig zu machen! \"Strg+G\" oder Button unten um die Abfrage abzuschicken."));
+           "Möglichkeit, den Befehl rückgängig zu machen! \"Strg+G\" oder Button unten um die Abfrage "
+           "abzuschicken."));
     buttonExecuteSql->setText(tr("&SQL Ausführen"));
     pushButtonTestdaten->setText(tr("Testdaten anlegen"));
     labelSqlResult->setText(

@@ -272,7 +272,8 @@ void Ui_PageUrkunden::retranslatePageUrkunden()
     // The link colour stays written as "color: rgb(r, g, b)": the theme switch rewrites it.
     labelUrkundenBilderHinweis->setText(
         tr("<html><head/><body><p>Alle *.png, *.jpg, *.gif und *.svg-Dateien im Unterverzeichnis "
-           "<a href=\"/Urkunden\"><span style=\" text-decoration: underline; color: rgb(0, 0, 128);\">Urkunden</span></a>"
+           "<a href=\"/Urkunden\"><span style=\" text-decoration: underline; color: rgb(0, 0, 128);\">"
+           "Urkunden</span></a>"
            " können hier ausgewählt werden. Weitere Bilddateien können in dieses Verzeichnis kopiert werden und "
            "erscheinen in der Auswahlliste, sobald die Seite erneut geöffnet wird.<br>"
            "Das hier gewählte Logo kann auch auf Start- und Ergebnislisten gedruckt werden (siehe die Checkboxen "
