@@ -1,5 +1,5 @@
-// Walks the whole main window: every name of the manifest files is there exactly once, and no
-// two objects of the form share an object name.
+// Walks the whole main window: every name of the manifest files is there exactly once, no two
+// objects of the form share an object name, and the form holds its full set of help texts.
 
 #include "support/testmain.h"
 #include "ui/form/mainwindow_form.h"
@@ -35,8 +35,8 @@ class TestFormComplete : public QObject
 
     QMainWindow window;
     Ui_MainWindow form;
-    // Manifest name -> the files that list it.
-    QMap<QString, QStringList> manifestNames;
+    // Every name the manifest files list (the frame's file and a page's file may both list a page).
+    QSet<QString> manifestNames;
 
 private Q_SLOTS:
     void initTestCase()
@@ -52,18 +52,9 @@ private Q_SLOTS:
                 const QString line = QString::fromUtf8(file.readLine()).trimmed();
                 if (line.isEmpty() || line.startsWith('#'))
                     continue;
-                manifestNames[line.section('\t', 0, 0)] << fileName;
+                manifestNames.insert(line.section('\t', 0, 0));
             }
         }
-    }
-
-    void everyManifestNameIsListedOnce()
-    {
-        QStringList twice;
-        for (auto it = manifestNames.cbegin(); it != manifestNames.cend(); ++it)
-            if (it.value().size() > 1)
-                twice << it.key() + " (" + it.value().join(", ") + ")";
-        QVERIFY2(twice.isEmpty(), qPrintable(twice.join("; ")));
     }
 
     void everyManifestNameIsInTheWindowOnce()
@@ -72,9 +63,9 @@ private Q_SLOTS:
         for (QObject *object : formObjects(window))
             ++counts[object->objectName()];
         QStringList wrong;
-        for (auto it = manifestNames.cbegin(); it != manifestNames.cend(); ++it)
-            if (counts.value(it.key()) != 1)
-                wrong << QString("%1 found %2 times").arg(it.key()).arg(counts.value(it.key()));
+        for (const QString &name : std::as_const(manifestNames))
+            if (counts.value(name) != 1)
+                wrong << QString("%1 found %2 times").arg(name).arg(counts.value(name));
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join("; ")));
     }
 
@@ -89,6 +80,26 @@ private Q_SLOTS:
             if (it.value() > 1)
                 twice << QString("%1 (%2 times)").arg(it.key()).arg(it.value());
         QVERIFY2(twice.isEmpty(), qPrintable(twice.join("; ")));
+    }
+
+    void helpTextTotals()
+    {
+        int toolTips = 0;
+        int statusTips = 0;
+        int whatsThisTexts = 0;
+        for (const QWidget *widget : window.findChildren<QWidget *>()) {
+            toolTips += !widget->toolTip().isEmpty();
+            statusTips += !widget->statusTip().isEmpty();
+            whatsThisTexts += !widget->whatsThis().isEmpty();
+        }
+        // An action's tooltip falls back to its text, so only its other two help texts can be counted.
+        for (const QAction *action : window.findChildren<QAction *>()) {
+            statusTips += !action->statusTip().isEmpty();
+            whatsThisTexts += !action->whatsThis().isEmpty();
+        }
+        QCOMPARE(toolTips, 48);
+        QCOMPARE(statusTips, 34);
+        QCOMPARE(whatsThisTexts, 15);
     }
 };
 
