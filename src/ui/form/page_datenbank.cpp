@@ -1,7 +1,7 @@
 #include "ui/form/page_datenbank.h"
 
-#include "ui/form/formparts.h"
 #include "ui/form/formmacros.h"
+#include "ui/form/pagepattern.h"
 
 namespace {
 
@@ -145,8 +145,6 @@ const DatenbankTab datenbankTabs[] = {
 
 // The event log's description holds a line break, so it is the one label shown as plain text.
 constexpr int ereignisLogbuchIndex = 11;
-// The tab the form starts on ("dsv_punktelisten"); the shell selects tab 0 on every visit.
-constexpr int startTabIndex = 17;
 
 } // namespace
 
@@ -196,7 +194,6 @@ void Ui_PageDatenbank::setupPageDatenbank(QStackedWidget *stackedWidget)
         this->*row.label = label;
         this->*row.view = view;
     }
-    tabWidgetDatenbank->setCurrentIndex(startTabIndex);
     verticalLayoutPageDatenbankContentarea->addWidget(tabWidgetDatenbank, 1);
 
     stackedWidget->addWidget(pageDatenbank);
@@ -210,15 +207,14 @@ void Ui_PageDatenbank::setupDatenbankHeader()
     horizontalLayoutDatenbankHeader->setContentsMargins(6, 0, -1, 6);
 
     KOVRA_NEW(pageDatenbankTitle, QLabel, widgetDatenbankHeader);
-    pageDatenbankTitle->setFont(formFont(13, true));
+    pageDatenbankTitle->setFont(form_font(13, true));
     horizontalLayoutDatenbankHeader->addWidget(pageDatenbankTitle);
     horizontalLayoutDatenbankHeader->addItem(new QSpacerItem(40, 20, QSizePolicy::Preferred, QSizePolicy::Minimum));
 
-    // The frame puts both buttons into `buttonGroupDbDisplayType`.
+    // The frame puts both buttons into `buttonGroupDbDisplayType` and checks "formatierte Daten".
     KOVRA_NEW(radioButtonDbRawData, QRadioButton, widgetDatenbankHeader);
     horizontalLayoutDatenbankHeader->addWidget(radioButtonDbRawData);
     KOVRA_NEW(radioButtonDbStyledData, QRadioButton, widgetDatenbankHeader);
-    radioButtonDbStyledData->setChecked(true);
     horizontalLayoutDatenbankHeader->addWidget(radioButtonDbStyledData);
     horizontalLayoutDatenbankHeader->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
 
