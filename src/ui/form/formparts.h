@@ -2,6 +2,7 @@
 // Small building blocks the results and certificates pages share.
 
 #include <QFrame>
+#include <QScrollArea>
 #include <QSizePolicy>
 
 // Turns a plain frame into the sunken horizontal line between groups of options.
@@ -17,4 +18,13 @@ inline QSizePolicy stretchedPolicy(QSizePolicy::Policy horizontal, QSizePolicy::
     QSizePolicy policy(horizontal, vertical);
     policy.setHorizontalStretch(stretch);
     return policy;
+}
+
+// A frameless, vertically scrolling holder for a column of options that may not fit on a small
+// screen; the column itself still decides its width.
+inline void makeScrollingColumn(QScrollArea *scrollArea)
+{
+    scrollArea->setFrameShape(QFrame::NoFrame);
+    scrollArea->setWidgetResizable(true);
+    scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }

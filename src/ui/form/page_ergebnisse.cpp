@@ -111,7 +111,17 @@ void Ui_PageErgebnisse::setupErgebnisseVorschau()
 
 void Ui_PageErgebnisse::setupErgebnisseOptionen()
 {
-    KOVRA_NEW(widgetErgebnisseVertical2, QWidget, widgetErgebnisseHorizontal);
+    // On small screens the column scrolls instead of squeezing its widgets.
+    KOVRA_NEW(scrollAreaErgebnisseOptionen, QScrollArea, widgetErgebnisseHorizontal);
+    makeScrollingColumn(scrollAreaErgebnisseOptionen);
+    const int scrollBarWidth = scrollAreaErgebnisseOptionen->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    // Room for the widest column and its scroll bar: the column's long items keep it at 280.
+    scrollAreaErgebnisseOptionen->setFixedWidth(280 + scrollBarWidth);
+    KOVRA_NEW(widgetErgebnisseOptionenInhalt, QWidget);
+    KOVRA_NEW(verticalLayoutErgebnisseOptionenInhalt, QVBoxLayout, widgetErgebnisseOptionenInhalt);
+    verticalLayoutErgebnisseOptionenInhalt->setContentsMargins(0, 0, 0, 0);
+
+    KOVRA_NEW(widgetErgebnisseVertical2, QWidget, widgetErgebnisseOptionenInhalt);
     widgetErgebnisseVertical2->setMinimumWidth(225);
     widgetErgebnisseVertical2->setMaximumWidth(280);
     KOVRA_NEW(verticalLayoutErgebnisseOptionen, QVBoxLayout, widgetErgebnisseVertical2);
@@ -183,7 +193,9 @@ void Ui_PageErgebnisse::setupErgebnisseOptionen()
     layout->addWidget(pushButtonErgebnisseTogglePreview);
 
     // Top-aligned, the column keeps its preferred height and sits at the top of the body.
-    horizontalLayoutErgebnisseBody->addWidget(widgetErgebnisseVertical2, 0, Qt::AlignTop);
+    verticalLayoutErgebnisseOptionenInhalt->addWidget(widgetErgebnisseVertical2, 0, Qt::AlignTop);
+    scrollAreaErgebnisseOptionen->setWidget(widgetErgebnisseOptionenInhalt);
+    horizontalLayoutErgebnisseBody->addWidget(scrollAreaErgebnisseOptionen);
 }
 
 void Ui_PageErgebnisse::setupErgebnisseVerbandswertung()

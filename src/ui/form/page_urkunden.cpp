@@ -79,7 +79,11 @@ void Ui_PageUrkunden::setupUrkundenHeader()
 
 void Ui_PageUrkunden::setupUrkundenTextfelder()
 {
-    KOVRA_NEW(widgetUrkundenFormVertical, QWidget, widgetUrkundenHorizontal);
+    // On small screens the wrapped hints scroll instead of being cut off.
+    KOVRA_NEW(scrollAreaUrkundenTextfelder, QScrollArea, widgetUrkundenHorizontal);
+    makeScrollingColumn(scrollAreaUrkundenTextfelder);
+    scrollAreaUrkundenTextfelder->setSizePolicy(stretchedPolicy(QSizePolicy::Preferred, QSizePolicy::Preferred, 80));
+    KOVRA_NEW(widgetUrkundenFormVertical, QWidget);
     widgetUrkundenFormVertical->setSizePolicy(stretchedPolicy(QSizePolicy::Preferred, QSizePolicy::Preferred, 80));
     KOVRA_NEW(verticalLayoutUrkundenForm, QVBoxLayout, widgetUrkundenFormVertical);
     verticalLayoutUrkundenForm->setContentsMargins(0, 0, 0, 0);
@@ -142,7 +146,8 @@ void Ui_PageUrkunden::setupUrkundenTextfelder()
                   new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
     verticalLayoutUrkundenForm->addLayout(form, 1);
 
-    horizontalLayoutUrkundenBody->addWidget(widgetUrkundenFormVertical);
+    scrollAreaUrkundenTextfelder->setWidget(widgetUrkundenFormVertical);
+    horizontalLayoutUrkundenBody->addWidget(scrollAreaUrkundenTextfelder);
 }
 
 void Ui_PageUrkunden::setupUrkundenVorschau()
