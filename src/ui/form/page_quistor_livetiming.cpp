@@ -1,6 +1,7 @@
 // Tabs 2 "Startwerk LiveTiming" and 3 "Velmor Livetiming" of the timing page.
 
 #include "ui/form/formmacros.h"
+#include "ui/form/pagepattern.h"
 #include "ui/form/page_quistor.h"
 
 namespace {
@@ -50,7 +51,6 @@ void Ui_PageQuistor::setupSwltLiveTimingTab()
     KOVRA_NEW(labelSwltTypZeiten, QLabel, parent);
     KOVRA_NEW(horizontalLayoutSwltTypZeiten, QHBoxLayout);
     KOVRA_NEW(radioButtonSwltTypZeitenAdd, QRadioButton, parent);
-    radioButtonSwltTypZeitenAdd->setChecked(true);
     horizontalLayoutSwltTypZeiten->addWidget(radioButtonSwltTypZeitenAdd);
     KOVRA_NEW(radioButtonSwltTypZeitenBest, QRadioButton, parent);
     horizontalLayoutSwltTypZeiten->addWidget(radioButtonSwltTypZeitenBest);
@@ -169,7 +169,7 @@ void Ui_PageQuistor::setupVltLiveTimingTab()
     QWidget *parent = tabVelmorLivetiming;
 
     KOVRA_NEW(labelVltTitle, QLabel, parent);
-    labelVltTitle->setFont(quistorFont(13, true));
+    labelVltTitle->setFont(form_font(13, true));
     verticalLayoutVlt->addWidget(labelVltTitle);
     KOVRA_NEW(labelVltDescription, QLabel, parent);
     labelVltDescription->setWordWrap(true);

@@ -3,6 +3,7 @@
 
 #include "support/testmain.h"
 #include "ui/form/mainwindow_form.h"
+#include "ui/icons.h"
 
 #include <QRegularExpression>
 #include <QTextDocument>
@@ -28,8 +29,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        // The window's font, which every widget of the page inherits.
-        window.setFont(QFont(QStringLiteral("DejaVu Sans"), 11));
+        qInitResources();
         form.setupUi(&window);
     }
 
@@ -129,22 +129,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("row");
         QTest::addColumn<int>("x");
         QTest::addColumn<QString>("toolTip");
+        QTest::addColumn<QString>("pixmap");
         QTest::newRow("start") << "systemSignalstaerkeStartLabel" << "systemSignalstaerkeWidget" << 6
-                               << "Signalstärke Startmodul";
+                               << "Signalstärke Startmodul" << ":/system/signal-strength-off.png";
         QTest::newRow("sync start") << "systemSyncStartLabel" << "systemSignalstaerkeWidget" << 32
-                                    << "Synchronisation Start";
+                                    << "Synchronisation Start" << ":/system/clock-off-24.png";
         QTest::newRow("ziel") << "systemSignalstaerkeZielLabel" << "systemSignalstaerkeWidget" << 64
-                              << "Signalstärke Zielmodul";
+                              << "Signalstärke Zielmodul" << ":/system/signal-strength-off.png";
         QTest::newRow("sync ziel") << "systemSyncZielLabel" << "systemSignalstaerkeWidget" << 90
-                                   << "Synchronisation Ziel";
+                                   << "Synchronisation Ziel" << ":/system/clock-off-24.png";
         QTest::newRow("zz1") << "systemSignalstaerkeZz1Label" << "systemSignalstaerkeZzWidget" << 6
-                             << "Signalstärke Zwischenzeit 1";
+                             << "Signalstärke Zwischenzeit 1" << ":/system/signal-strength-off.png";
         QTest::newRow("sync zz1") << "systemSyncZz1Label" << "systemSignalstaerkeZzWidget" << 32
-                                  << "Synchronisation Zwischenzeit 1";
+                                  << "Synchronisation Zwischenzeit 1" << ":/system/clock-off-24.png";
         QTest::newRow("zz2") << "systemSignalstaerkeZz2Label" << "systemSignalstaerkeZzWidget" << 64
-                             << "Signalstärke Zwischenzeit 2";
+                             << "Signalstärke Zwischenzeit 2" << ":/system/signal-strength-off.png";
         QTest::newRow("sync zz2") << "systemSyncZz2Label" << "systemSignalstaerkeZzWidget" << 90
-                                  << "Synchronisation Zwischenzeit 2";
+                                  << "Synchronisation Zwischenzeit 2" << ":/system/clock-off-24.png";
     }
 
     void iconRows()
@@ -153,6 +154,7 @@ private Q_SLOTS:
         QFETCH(QString, row);
         QFETCH(int, x);
         QFETCH(QString, toolTip);
+        QFETCH(QString, pixmap);
         QLabel *label = named<QLabel>(icon);
         QWidget *rowWidget = named<QWidget>(row);
         QCOMPARE(label->parentWidget(), rowWidget);
@@ -160,6 +162,8 @@ private Q_SLOTS:
         QCOMPARE(label->geometry(), QRect(x, 0, 24, 24));
         QVERIFY(label->text().isEmpty());
         QCOMPARE(label->toolTip(), toolTip);
+        QVERIFY(!label->pixmap().isNull());
+        QCOMPARE(label->pixmap().toImage(), QPixmap(pixmap).toImage());
         QCOMPARE(rowWidget->minimumSize(), QSize(100, 24));
         QCOMPARE(rowWidget->maximumSize(), QSize(140, 24));
     }
