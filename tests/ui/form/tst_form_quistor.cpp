@@ -8,7 +8,6 @@
 #include <QRegularExpression>
 #include <QTextDocument>
 
-
 class TstFormQuistor : public QObject
 {
     Q_OBJECT
