@@ -7,13 +7,14 @@
 
 namespace {
 
-// A row widget, 100 to 140 px wide and exactly 24 px high, of four 24 x 24 px icons without text
+// A row widget, at most 140 px wide and exactly 24 px high, of four 24 x 24 px icons without text
 // at fixed x positions: signal strength and synchronisation of one module, then of the other.
-// The timing code replaces the start pictures after each status answer.
+// It is at least as wide as its last icon reaches (114 px), or that icon is cut. The timing code
+// replaces the start pictures after each status answer.
 void fillIconRow(QWidget *row, const std::array<QLabel *, 4> &icons)
 {
     row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    row->setMinimumSize(100, 24);
+    row->setMinimumSize(114, 24);
     row->setMaximumSize(140, 24);
     const int xPositions[] = {6, 32, 64, 90};
     for (std::size_t i = 0; i < icons.size(); ++i) {
@@ -49,6 +50,9 @@ void Ui_PageQuistor::setupQuistorSystemTab()
     widgetTabSystemHorizontal->setMinimumHeight(364);
     KOVRA_NEW(horizontalLayoutTabSystem, QHBoxLayout, widgetTabSystemHorizontal);
     horizontalLayoutTabSystem->setContentsMargins(4, -1, -1, 0);
+    // The gap spacers separate the columns; small spacing keeps the columns' minimum widths within
+    // 1280 px.
+    horizontalLayoutTabSystem->setSpacing(3);
 
     setupQuistorDeviceForm();
     setupQuistorSystemButtons();
@@ -73,6 +77,8 @@ void Ui_PageQuistor::setupQuistorDeviceForm()
     formLayoutQuistorSystem->setContentsMargins(-1, 1, -1, -1);
     formLayoutQuistorSystem->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     formLayoutQuistorSystem->setRowWrapPolicy(QFormLayout::DontWrapRows);
+    // Its own spacing, since a nested layout would take the tighter spacing of the tab's row.
+    formLayoutQuistorSystem->setSpacing(6);
 
     // Each line-edit row: the label is the buddy of its field.
     const auto addFieldRow = [this](QLabel *rowLabel, QLineEdit *field, bool readOnly) {
@@ -183,7 +189,7 @@ void Ui_PageQuistor::setupQuistorBackupColumn()
     scrollArea->setSizePolicy(policy);
     // Wide enough for its widest button beside the vertical scroll bar, so that no horizontal
     // scroll bar appears at 1280 px.
-    scrollArea->setMinimumWidth(410);
+    scrollArea->setMinimumWidth(404);
     scrollArea->setFrameShape(QFrame::NoFrame);
     scrollArea->setWidgetResizable(true);
     scrollArea->setAlignment(Qt::AlignLeading | Qt::AlignLeft | Qt::AlignTop);
@@ -262,6 +268,9 @@ void Ui_PageQuistor::setupQuistorEventColumn()
 
     KOVRA_NEW(horizontalLayoutQuistorZeitfenster, QHBoxLayout);
     horizontalLayoutQuistorZeitfenster->setContentsMargins(-1, 18, -1, -1);
+    // This row sets the event column's minimum width; tight spacing keeps the System tab within
+    // 1280 px.
+    horizontalLayoutQuistorZeitfenster->setSpacing(2);
     KOVRA_NEW(labelQuistorSystemZeitfensterMin, QLabel, parent);
     labelQuistorSystemZeitfensterMin->setWordWrap(true);
     horizontalLayoutQuistorZeitfenster->addWidget(labelQuistorSystemZeitfensterMin);
