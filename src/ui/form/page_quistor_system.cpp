@@ -3,21 +3,25 @@
 #include "ui/form/formmacros.h"
 #include "ui/form/page_quistor.h"
 
+#include <array>
+
 namespace {
 
-// A 24 x 24 px icon without text at (x, 0) of its row widget.
-void placeIcon(QLabel *icon, int x, const char *pixmapPath)
-{
-    icon->setGeometry(QRect(x, 0, 24, 24));
-    icon->setPixmap(QPixmap(QString::fromLatin1(pixmapPath)));
-}
-
-// A row widget of four icons: 100 to 140 px wide, exactly 24 px high.
-void shapeIconRow(QWidget *row)
+// A row widget, at most 140 px wide and exactly 24 px high, of four 24 x 24 px icons without text
+// at fixed x positions: signal strength and synchronisation of one module, then of the other.
+// It is at least as wide as its last icon reaches (114 px), or that icon is cut. The timing code
+// replaces the start pictures after each status answer.
+void fillIconRow(QWidget *row, const std::array<QLabel *, 4> &icons)
 {
     row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    row->setMinimumSize(100, 24);
+    row->setMinimumSize(114, 24);
     row->setMaximumSize(140, 24);
+    const int xPositions[] = {6, 32, 64, 90};
+    for (std::size_t i = 0; i < icons.size(); ++i) {
+        icons[i]->setGeometry(QRect(xPositions[i], 0, 24, 24));
+        icons[i]->setPixmap(QPixmap(i % 2 == 0 ? QStringLiteral(":/system/signal-strength-off.png")
+                                               : QStringLiteral(":/system/clock-off-24.png")));
+    }
 }
 
 // A label of the backup column: top-left, at least 320 px wide, growing sideways.
@@ -46,6 +50,9 @@ void Ui_PageQuistor::setupQuistorSystemTab()
     widgetTabSystemHorizontal->setMinimumHeight(364);
     KOVRA_NEW(horizontalLayoutTabSystem, QHBoxLayout, widgetTabSystemHorizontal);
     horizontalLayoutTabSystem->setContentsMargins(4, -1, -1, 0);
+    // The gap spacers separate the columns; small spacing keeps the columns' minimum widths within
+    // 1280 px.
+    horizontalLayoutTabSystem->setSpacing(3);
 
     setupQuistorDeviceForm();
     setupQuistorSystemButtons();
@@ -70,6 +77,8 @@ void Ui_PageQuistor::setupQuistorDeviceForm()
     formLayoutQuistorSystem->setContentsMargins(-1, 1, -1, -1);
     formLayoutQuistorSystem->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     formLayoutQuistorSystem->setRowWrapPolicy(QFormLayout::DontWrapRows);
+    // Its own spacing, since a nested layout would take the tighter spacing of the tab's row.
+    formLayoutQuistorSystem->setSpacing(6);
 
     // Each line-edit row: the label is the buddy of its field.
     const auto addFieldRow = [this](QLabel *rowLabel, QLineEdit *field, bool readOnly) {
@@ -110,28 +119,22 @@ void Ui_PageQuistor::setupQuistorDeviceForm()
 
     KOVRA_NEW(signalstRkeStartZielLabel, QLabel, parent);
     KOVRA_NEW(systemSignalstaerkeWidget, QWidget, parent);
-    shapeIconRow(systemSignalstaerkeWidget);
     KOVRA_NEW(systemSignalstaerkeStartLabel, QLabel, systemSignalstaerkeWidget);
-    placeIcon(systemSignalstaerkeStartLabel, 6, ":/system/signal-strength-off.png");
     KOVRA_NEW(systemSyncStartLabel, QLabel, systemSignalstaerkeWidget);
-    placeIcon(systemSyncStartLabel, 32, ":/system/clock-off-24.png");
     KOVRA_NEW(systemSignalstaerkeZielLabel, QLabel, systemSignalstaerkeWidget);
-    placeIcon(systemSignalstaerkeZielLabel, 64, ":/system/signal-strength-off.png");
     KOVRA_NEW(systemSyncZielLabel, QLabel, systemSignalstaerkeWidget);
-    placeIcon(systemSyncZielLabel, 90, ":/system/clock-off-24.png");
+    fillIconRow(systemSignalstaerkeWidget,
+                {systemSignalstaerkeStartLabel, systemSyncStartLabel, systemSignalstaerkeZielLabel, systemSyncZielLabel});
     formLayoutQuistorSystem->addRow(signalstRkeStartZielLabel, systemSignalstaerkeWidget);
 
     KOVRA_NEW(zwischenzeitenLabel, QLabel, parent);
     KOVRA_NEW(systemSignalstaerkeZzWidget, QWidget, parent);
-    shapeIconRow(systemSignalstaerkeZzWidget);
     KOVRA_NEW(systemSignalstaerkeZz1Label, QLabel, systemSignalstaerkeZzWidget);
-    placeIcon(systemSignalstaerkeZz1Label, 6, ":/system/signal-strength-off.png");
     KOVRA_NEW(systemSyncZz1Label, QLabel, systemSignalstaerkeZzWidget);
-    placeIcon(systemSyncZz1Label, 32, ":/system/clock-off-24.png");
     KOVRA_NEW(systemSignalstaerkeZz2Label, QLabel, systemSignalstaerkeZzWidget);
-    placeIcon(systemSignalstaerkeZz2Label, 64, ":/system/signal-strength-off.png");
     KOVRA_NEW(systemSyncZz2Label, QLabel, systemSignalstaerkeZzWidget);
-    placeIcon(systemSyncZz2Label, 90, ":/system/clock-off-24.png");
+    fillIconRow(systemSignalstaerkeZzWidget,
+                {systemSignalstaerkeZz1Label, systemSyncZz1Label, systemSignalstaerkeZz2Label, systemSyncZz2Label});
     formLayoutQuistorSystem->addRow(zwischenzeitenLabel, systemSignalstaerkeZzWidget);
 
     KOVRA_NEW(line, QFrame, parent);
@@ -186,7 +189,7 @@ void Ui_PageQuistor::setupQuistorBackupColumn()
     scrollArea->setSizePolicy(policy);
     // Wide enough for its widest button beside the vertical scroll bar, so that no horizontal
     // scroll bar appears at 1280 px.
-    scrollArea->setMinimumWidth(410);
+    scrollArea->setMinimumWidth(404);
     scrollArea->setFrameShape(QFrame::NoFrame);
     scrollArea->setWidgetResizable(true);
     scrollArea->setAlignment(Qt::AlignLeading | Qt::AlignLeft | Qt::AlignTop);
@@ -265,6 +268,9 @@ void Ui_PageQuistor::setupQuistorEventColumn()
 
     KOVRA_NEW(horizontalLayoutQuistorZeitfenster, QHBoxLayout);
     horizontalLayoutQuistorZeitfenster->setContentsMargins(-1, 18, -1, -1);
+    // This row sets the event column's minimum width; tight spacing keeps the System tab within
+    // 1280 px.
+    horizontalLayoutQuistorZeitfenster->setSpacing(2);
     KOVRA_NEW(labelQuistorSystemZeitfensterMin, QLabel, parent);
     labelQuistorSystemZeitfensterMin->setWordWrap(true);
     horizontalLayoutQuistorZeitfenster->addWidget(labelQuistorSystemZeitfensterMin);

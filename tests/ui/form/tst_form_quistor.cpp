@@ -8,7 +8,6 @@
 #include <QRegularExpression>
 #include <QTextDocument>
 
-
 class TstFormQuistor : public QObject
 {
     Q_OBJECT
@@ -164,7 +163,7 @@ private Q_SLOTS:
         QCOMPARE(label->toolTip(), toolTip);
         QVERIFY(!label->pixmap().isNull());
         QCOMPARE(label->pixmap().toImage(), QPixmap(pixmap).toImage());
-        QCOMPARE(rowWidget->minimumSize(), QSize(100, 24));
+        QCOMPARE(rowWidget->minimumSize(), QSize(114, 24));
         QCOMPARE(rowWidget->maximumSize(), QSize(140, 24));
     }
 
@@ -407,6 +406,15 @@ private Q_SLOTS:
             if (!form.scrollArea->isAncestorOf(label))
                 QVERIFY2(label->height() >= label->heightForWidth(label->width()), qPrintable(name));
         }
+        // Widgets with a fixed minimum overlap when a row cannot give each its minimum.
+        for (QWidget *area : {form.widgetTabSystemHorizontal, form.widgetTabSwltHorizontal, form.tabQuistorZeitnahme}) {
+            const QList<QWidget *> columns = area->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+            for (qsizetype i = 0; i < columns.size(); ++i)
+                for (qsizetype j = i + 1; j < columns.size(); ++j)
+                    QVERIFY2(!columns[i]->isVisible() || !columns[j]->isVisible()
+                                 || !columns[i]->geometry().intersects(columns[j]->geometry()),
+                             qPrintable(columns[i]->objectName() + " / " + columns[j]->objectName()));
+        }
         for (QPushButton *button : form.tabWidgetQuistor->widget(tab)->findChildren<QPushButton *>()) {
             if (!button->isVisible())
                 continue;
@@ -423,6 +431,9 @@ private Q_SLOTS:
             QVERIFY(!form.scrollArea->horizontalScrollBar()->isVisible());
             for (QPushButton *button : form.widgetTabSystemButtons->findChildren<QPushButton *>())
                 QVERIFY(form.widgetTabSystemButtons->rect().contains(button->geometry()));
+            for (QWidget *row : {form.systemSignalstaerkeWidget, form.systemSignalstaerkeZzWidget})
+                for (QLabel *icon : row->findChildren<QLabel *>())
+                    QVERIFY2(row->rect().contains(icon->geometry()), qPrintable(icon->objectName()));
         }
         if (tab == 1) {
             for (QTableView *table : {form.tableViewQuistorPending, form.tableViewQuistorActive}) {
@@ -446,6 +457,22 @@ private Q_SLOTS:
         QCOMPARE(form.tableViewQuistorActive->height(), 110);
         QVERIFY(form.tableViewQuistorStartliste->height() > 400);
         QVERIFY(form.tableViewQuistorErgebnisse->height() > 400);
+    }
+
+    // Outside debug mode the shell hides the debug pane and top-aligns the tab; then the whole
+    // backup column shows without scrolling.
+    void systemTabOutsideDebugMode()
+    {
+        form.plainTextEditQuistorSystem->hide();
+        form.verticalLayoutTabSystem->setAlignment(Qt::AlignTop);
+        window.resize(1280, 720);
+        window.show();
+        form.tabWidgetQuistor->setCurrentIndex(0);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QApplication::processEvents();
+        QVERIFY(!form.scrollArea->verticalScrollBar()->isVisible());
+        QVERIFY(!form.scrollArea->horizontalScrollBar()->isVisible());
+        QVERIFY(form.widgetTabSystemHorizontal->geometry().bottom() < form.tabQuistorSystem->height() - 9);
     }
 };
 
