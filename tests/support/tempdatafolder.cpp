@@ -1,7 +1,8 @@
 #include "support/tempdatafolder.h"
 
+#include "core/app_context.h"
+
 #include <QDir>
-#include <QStandardPaths>
 
 namespace {
 const QList<QByteArray> kVariables = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
@@ -44,10 +45,10 @@ QString TempDataFolder::home() const
 
 QString TempDataFolder::dataFolder() const
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Velmor";
+    return DataFolders::data_path();
 }
 
 QString TempDataFolder::documentsFolder() const
 {
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/Velmor";
+    return DataFolders::user_data_path();
 }

@@ -1,0 +1,107 @@
+#include "core/app_context.h"
+
+#include "core/buildsettings.h"
+#include "core/error_text.h"
+#include "core/exceptions.h"
+#include "core/helper.h"
+
+#include <QDir>
+#include <QMainWindow>
+#include <QStandardPaths>
+
+#include <cstdlib>
+
+namespace {
+
+// The terminate hook is a plain function, so it reaches the context through this pointer; it is
+// set for the lifetime of the one context.
+VelmorAppContext *g_context = nullptr;
+
+[[noreturn]] void on_terminate()
+{
+    if (std::exception_ptr error = std::current_exception())
+        VelmorAppContext::handle_exception(error);
+    std::abort();
+}
+
+} // namespace
+
+VelmorAppContext::VelmorAppContext(int &argc, char **argv) : m_app(std::make_unique<QApplication>(argc, argv))
+{
+    g_context = this;
+    m_previous_terminate = std::set_terminate(on_terminate);
+}
+
+VelmorAppContext::~VelmorAppContext()
+{
+    std::set_terminate(m_previous_terminate);
+    g_context = nullptr;
+}
+
+QApplication *VelmorAppContext::app() const
+{
+    return m_app.get();
+}
+
+QString VelmorAppContext::get_resource(const QString &relative_name)
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/resources/") + relative_name;
+}
+
+bool VelmorAppContext::is_frozen()
+{
+    return BuildSettings::SHIPPED_BUILD;
+}
+
+const QList<VelmorAppContext::ExceptionHandler> &VelmorAppContext::exception_handlers() const
+{
+    std::call_once(m_handlers_once, [this] { m_handlers = make_exception_handlers(); });
+    return m_handlers;
+}
+
+QList<VelmorAppContext::ExceptionHandler> VelmorAppContext::make_exception_handlers() const
+{
+    return {[](std::exception_ptr error) { qCritical().noquote() << "unhandled exception: " + exception_text(error); }};
+}
+
+void VelmorAppContext::handle_exception(std::exception_ptr error)
+{
+    if (!g_context) {
+        qCritical().noquote() << "unhandled exception: " + exception_text(error);
+        return;
+    }
+    for (const ExceptionHandler &handler : g_context->exception_handlers())
+        handler(error);
+}
+
+QMainWindow *VelmorAppContext::main_window() const
+{
+    return m_main_window;
+}
+
+void VelmorAppContext::set_main_window(QMainWindow *window)
+{
+    m_main_window = window;
+}
+
+namespace DataFolders {
+
+QString data_path()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Velmor");
+}
+
+QString user_data_path()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/Velmor");
+}
+
+void create()
+{
+    for (const QString &path : {data_path(), user_data_path()})
+        if (!QDir().mkpath(path))
+            throw KovraRuntimeException(
+                tr("Der Ordner \"{path}\" kann nicht angelegt werden.").replace("{path}", path));
+}
+
+} // namespace DataFolders

@@ -1,0 +1,350 @@
+#include "core/config.h"
+
+#include "core/buildsettings.h"
+#include "core/exceptions.h"
+#include "core/helper.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+#include <initializer_list>
+#include <utility>
+
+namespace {
+
+constexpr int kMaxInterpolationDepth = 10;
+
+// Inserts the parts of a translated template: "{name}" becomes its value.
+QString fill(QString text, std::initializer_list<std::pair<const char *, QString>> parts)
+{
+    for (const auto &[name, value] : parts)
+        text.replace(QLatin1Char('{') + QLatin1String(name) + QLatin1Char('}'), value);
+    return text;
+}
+
+[[noreturn]] void throw_file_error(const QString &path, int line, const QString &reason)
+{
+    throw KovraRuntimeException(fill(tr("Fehler in der Konfigurationsdatei \"{file}\", Zeile {line}: {reason}"),
+                                     {{"file", path}, {"line", QString::number(line)}, {"reason", reason}}));
+}
+
+[[noreturn]] void throw_value_error(const QString &section, const QString &key, const QString &reason)
+{
+    throw KovraRuntimeException(fill(tr("Der Wert von \"{key}\" im Abschnitt \"{section}\" ist ungültig: {reason}"),
+                                     {{"key", key}, {"section", section}, {"reason", reason}}));
+}
+
+// True when every "%" of a raw value is part of "%%" or "%(key)s".
+bool has_valid_percent_syntax(const QString &raw)
+{
+    static const QRegularExpression reference(QStringLiteral("%\\(([^)]+)\\)s"));
+    QString rest = raw;
+    rest.remove(QStringLiteral("%%"));
+    rest.remove(reference);
+    return !rest.contains(QLatin1Char('%'));
+}
+
+qsizetype leading_blanks(const QString &line)
+{
+    qsizetype n = 0;
+    while (n < line.size() && line.at(n).isSpace())
+        ++n;
+    return n;
+}
+
+} // namespace
+
+void KovraConfig::read_defaults(const QString &path)
+{
+    read_file(path, true);
+}
+
+void KovraConfig::read_local(const QString &path)
+{
+    {
+        QWriteLocker lock(&m_lock);
+        m_local_path = path;
+    }
+    read_file(path, false);
+}
+
+void KovraConfig::read_file(const QString &path, bool defaults)
+{
+    QFile file(path);
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly))
+        throw KovraRuntimeException(fill(tr("Die Konfigurationsdatei \"{file}\" kann nicht gelesen werden: {error}"),
+                                         {{"file", path}, {"error", file.errorString()}}));
+    const QByteArray bytes = file.readAll();
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        throw KovraRuntimeException(
+            fill(tr("Die Konfigurationsdatei \"{file}\" ist nicht in UTF-8 geschrieben."), {{"file", path}}));
+
+    // Parsed completely before anything is merged, so a broken file leaves the configuration as it was.
+    QList<Section> parsed;
+    Section *section = nullptr;
+    Entry *entry = nullptr;
+    qsizetype entryIndent = 0;
+    int lineNumber = 0;
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        ++lineNumber;
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        const QString stripped = line.trimmed();
+        if (stripped.isEmpty()) {
+            entry = nullptr;
+            continue;
+        }
+        if (stripped.startsWith(QLatin1Char('#')) || stripped.startsWith(QLatin1Char(';')))
+            continue;
+        const qsizetype indent = leading_blanks(line);
+        if (entry && indent > entryIndent) {
+            entry->value += QLatin1Char('\n') + stripped;
+            continue;
+        }
+        entry = nullptr;
+        if (stripped.size() > 2 && stripped.startsWith(QLatin1Char('[')) && stripped.endsWith(QLatin1Char(']'))) {
+            const QString name = stripped.mid(1, stripped.size() - 2);
+            for (const Section &s : std::as_const(parsed))
+                if (s.name == name)
+                    throw_file_error(path, lineNumber,
+                                     fill(tr("Der Abschnitt \"{section}\" kommt doppelt vor."), {{"section", name}}));
+            parsed.append(Section{name, {}});
+            section = &parsed.last();
+            continue;
+        }
+        qsizetype separator = line.indexOf(QLatin1Char('='));
+        const qsizetype colon = line.indexOf(QLatin1Char(':'));
+        if (colon >= 0 && (separator < 0 || colon < separator))
+            separator = colon;
+        const QString key = separator >= 0 ? line.left(separator).trimmed().toLower() : QString();
+        if (key.isEmpty())
+            throw_file_error(path, lineNumber, tr("Die Zeile ist weder Abschnitt noch Eintrag noch Kommentar."));
+        if (!section)
+            throw_file_error(path, lineNumber, tr("Vor dem ersten Eintrag fehlt ein Abschnitt wie \"[Kovra]\"."));
+        for (const Entry &e : std::as_const(section->entries))
+            if (e.key == key)
+                throw_file_error(path, lineNumber,
+                                 fill(tr("Der Schlüssel \"{key}\" kommt im Abschnitt \"{section}\" doppelt vor."),
+                                      {{"key", key}, {"section", section->name}}));
+        section->entries.append(Entry{key, line.mid(separator + 1).trimmed(), defaults});
+        entry = &section->entries.last();
+        entryIndent = indent;
+    }
+
+    QWriteLocker lock(&m_lock);
+    for (const Section &incoming : std::as_const(parsed)) {
+        Section *target = find_section(incoming.name);
+        if (!target) {
+            m_sections.append(Section{incoming.name, {}});
+            target = &m_sections.last();
+        }
+        for (const Entry &e : incoming.entries) {
+            auto existing = std::find_if(target->entries.begin(), target->entries.end(),
+                                         [&](const Entry &t) { return t.key == e.key; });
+            if (existing != target->entries.end())
+                *existing = e;
+            else
+                target->entries.append(e);
+        }
+    }
+}
+
+const KovraConfig::Section *KovraConfig::find_section(const QString &name) const
+{
+    for (const Section &s : m_sections)
+        if (s.name == name)
+            return &s;
+    return nullptr;
+}
+
+KovraConfig::Section *KovraConfig::find_section(const QString &name)
+{
+    return const_cast<Section *>(std::as_const(*this).find_section(name));
+}
+
+const KovraConfig::Entry *KovraConfig::find_entry(const QString &section, const QString &key) const
+{
+    const Section *s = find_section(section);
+    if (!s)
+        return nullptr;
+    const QString lower = key.toLower();
+    for (const Entry &e : s->entries)
+        if (e.key == lower)
+            return &e;
+    return nullptr;
+}
+
+QString KovraConfig::interpolated(const Section &section, const QString &raw, int depth) const
+{
+    QString out;
+    qsizetype i = 0;
+    while (i < raw.size()) {
+        const QChar c = raw.at(i);
+        if (c != QLatin1Char('%')) {
+            out += c;
+            ++i;
+            continue;
+        }
+        const QChar next = i + 1 < raw.size() ? raw.at(i + 1) : QChar();
+        if (next == QLatin1Char('%')) {
+            out += QLatin1Char('%');
+            i += 2;
+            continue;
+        }
+        const qsizetype close = next == QLatin1Char('(') ? raw.indexOf(QLatin1Char(')'), i + 2) : -1;
+        if (close < 0 || close + 1 >= raw.size() || raw.at(close + 1) != QLatin1Char('s'))
+            throw KovraRuntimeException(tr("Ein Prozentzeichen muss als \"%%\" geschrieben werden."));
+        const QString name = raw.mid(i + 2, close - i - 2).toLower();
+        auto ref = std::find_if(section.entries.cbegin(), section.entries.cend(),
+                                [&](const Entry &e) { return e.key == name; });
+        if (ref == section.entries.cend())
+            throw KovraRuntimeException(fill(tr("Der Verweis auf \"{key}\" hat kein Ziel."), {{"key", name}}));
+        if (depth >= kMaxInterpolationDepth)
+            throw KovraRuntimeException(tr("Die Verweise auf andere Einträge sind zu tief verschachtelt."));
+        out += interpolated(section, ref->value, depth + 1);
+        i = close + 2;
+    }
+    return out;
+}
+
+QString KovraConfig::get_locked(const QString &section, const QString &key) const
+{
+    const Section *s = find_section(section);
+    if (!s)
+        throw KovraRuntimeException(
+            fill(tr("In der Konfiguration fehlt der Abschnitt \"{section}\"."), {{"section", section}}));
+    const Entry *e = find_entry(section, key);
+    if (!e)
+        throw KovraRuntimeException(fill(tr("In der Konfiguration fehlt der Eintrag \"{key}\" im Abschnitt \"{section}\"."),
+                                         {{"key", key}, {"section", section}}));
+    try {
+        return interpolated(*s, e->value, 1);
+    } catch (const KovraRuntimeException &error) {
+        throw_value_error(section, key, error.message);
+    }
+}
+
+QString KovraConfig::get(const QString &section, const QString &key) const
+{
+    QReadLocker lock(&m_lock);
+    return get_locked(section, key);
+}
+
+int KovraConfig::get_int(const QString &section, const QString &key) const
+{
+    static const QRegularExpression number(QStringLiteral("^\\s*[+-]?\\d+\\s*$"));
+    const QString value = get(section, key);
+    bool ok = false;
+    const int n = value.trimmed().toInt(&ok);
+    if (!ok || !number.match(value).hasMatch())
+        throw_value_error(section, key, fill(tr("\"{value}\" ist keine ganze Zahl."), {{"value", value}}));
+    return n;
+}
+
+bool KovraConfig::get_boolean(const QString &section, const QString &key) const
+{
+    const QString value = get(section, key).toLower();
+    if (value == QLatin1String("1") || value == QLatin1String("yes") || value == QLatin1String("true")
+        || value == QLatin1String("on"))
+        return true;
+    if (value == QLatin1String("0") || value == QLatin1String("no") || value == QLatin1String("false")
+        || value == QLatin1String("off"))
+        return false;
+    throw_value_error(section, key, fill(tr("\"{value}\" ist kein Wahrheitswert."), {{"value", value}}));
+}
+
+bool KovraConfig::has_section(const QString &section) const
+{
+    QReadLocker lock(&m_lock);
+    return find_section(section) != nullptr;
+}
+
+bool KovraConfig::has_option(const QString &section, const QString &key) const
+{
+    QReadLocker lock(&m_lock);
+    return find_entry(section, key) != nullptr;
+}
+
+bool KovraConfig::debug_mode() const
+{
+    return get(QStringLiteral("Kovra"), QStringLiteral("debug")) == QLatin1String("1");
+}
+
+void KovraConfig::set(const QString &section, const QString &key, const QString &value)
+{
+    if (!has_valid_percent_syntax(value))
+        throw_value_error(section, key, tr("Ein Prozentzeichen muss als \"%%\" geschrieben werden."));
+    const QString lower = key.toLower();
+    QWriteLocker lock(&m_lock);
+    Section *s = find_section(section);
+    if (!s) {
+        m_sections.append(Section{section, {}});
+        s = &m_sections.last();
+    }
+    for (Entry &e : s->entries) {
+        if (e.key == lower) {
+            e.value = value;
+            e.from_defaults_only = false;
+            return;
+        }
+    }
+    s->entries.append(Entry{lower, value, false});
+}
+
+QString KovraConfig::serialized() const
+{
+    QString out;
+    for (const Section &s : m_sections) {
+        out += QLatin1Char('[') + s.name + QStringLiteral("]\n");
+        for (const Entry &e : s.entries) {
+            // The shipped defaults hold no credentials; an empty placeholder there is not copied.
+            if (e.key == QLatin1String("basic_auth") && e.from_defaults_only)
+                continue;
+            QString value = e.value;
+            value.replace(QLatin1Char('\n'), QStringLiteral("\n\t"));
+            out += e.key + QStringLiteral(" = ") + value + QLatin1Char('\n');
+        }
+        out += QLatin1Char('\n');
+    }
+    return out;
+}
+
+void KovraConfig::save() const
+{
+    QReadLocker lock(&m_lock);
+    if (m_local_path.isEmpty())
+        throw KovraLogicException(QStringLiteral("save() before read_local()"));
+    QSaveFile file(m_local_path);
+    const auto fail = [&](const QString &error) {
+        throw KovraRuntimeException(fill(tr("Die Konfigurationsdatei \"{file}\" kann nicht geschrieben werden: {error}"),
+                                         {{"file", m_local_path}, {"error", error}}));
+    };
+    // Owner-only before the first byte: the file may hold access data.
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        fail(file.errorString());
+    if (file.write(serialized().toUtf8()) < 0 || !file.commit())
+        fail(file.errorString());
+}
+
+QString KovraConfig::local_path() const
+{
+    QReadLocker lock(&m_lock);
+    return m_local_path;
+}
+
+bool KovraConfig::replace_former_livetiming_host()
+{
+    const QString section = QStringLiteral("VelmorLivetiming");
+    const QString key = QStringLiteral("host");
+    if (get(section, key) != QLatin1String(BuildSettings::FORMER_LIVETIMING_HOST))
+        return false;
+    set(section, key, QString::fromLatin1(BuildSettings::LIVETIMING_HOST));
+    save();
+    return true;
+}

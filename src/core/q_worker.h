@@ -1,0 +1,55 @@
+#pragma once
+// Slow work (web calls, downloads, device calls) runs as a Worker on a thread pool; it reports
+// back through its WorkerSignals, which live in the thread that created the worker (the GUI
+// thread), so the connected slots run there, queued, in the order of emission.
+//
+// Each run emits either result (when the callable returned a non-null value) or error (when it
+// threw), or neither, and then always finished. Positional and named arguments of the callable
+// are captured by the caller's closure; `result_args` travel unchanged to the result slot.
+
+#include <QObject>
+#include <QRunnable>
+#include <QString>
+#include <QThreadPool>
+#include <QVariant>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class WorkerSignals : public QObject
+{
+    Q_OBJECT
+
+Q_SIGNALS:
+    void result(const QVariant &value, const QVariantMap &result_args);
+    void error(const QString &text);
+    void finished();
+};
+
+class Worker : public QRunnable
+{
+public:
+    // A null QVariant means "returned nothing".
+    using Fn = std::function<QVariant()>;
+
+    // `name` stands for the callable in the logs (the arguments are never logged: they may hold
+    // passwords). A `result_args` that is not a map becomes the empty map.
+    Worker(const QString &name, Fn fn, const QVariant &result_args = QVariant());
+    ~Worker() override;
+
+    void run() override;
+
+    const QString name;
+    const QVariantMap result_args;
+    // The signal carrier; it deletes itself in its own thread once finished has been delivered.
+    WorkerSignals *const is_signals;
+
+private:
+    Fn m_fn;
+    std::atomic<bool> m_ran{false};
+};
+
+// The device pool: exactly one thread, so device calls run one at a time in submission order.
+// Not a child of any window; the main window keeps it.
+std::unique_ptr<QThreadPool> create_device_pool();

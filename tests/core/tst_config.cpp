@@ -1,0 +1,329 @@
+#include "core/app_context.h"
+#include "core/buildsettings.h"
+#include "core/config.h"
+#include "core/exceptions.h"
+
+#include "support/testmain.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+void write_file(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+}
+
+QByteArray read_file(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+} // namespace
+
+class TestConfig : public QObject
+{
+    Q_OBJECT
+
+    QString m_dir;
+    QString m_defaults;
+    QString m_local;
+
+    // The message of the KovraRuntimeException that `fn` throws; empty when it throws none.
+    template<typename Fn>
+    static QString error_of(Fn fn)
+    {
+        try {
+            fn();
+        } catch (const KovraRuntimeException &e) {
+            return e.message.isEmpty() ? QStringLiteral("(leer)") : e.message;
+        }
+        return {};
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = DataFolders::data_path();
+        QDir(m_dir).removeRecursively();
+        DataFolders::create();
+        m_defaults = m_dir + "/defaults.ini";
+        m_local = m_dir + "/kovra.ini.local";
+    }
+
+    void mergeKeepsFirstAppearanceAndWritesWholeConfiguration()
+    {
+        write_file(m_defaults, "# defaults\n"
+                               "[Kovra]\n"
+                               "Debug = 0\n"
+                               "lang: de\n"
+                               "theme = 0\n"
+                               "\n"
+                               "[VelmorDownload]\n"
+                               "host = https://download.example\n"
+                               "basic_auth =\n"
+                               "[Quistor]\n"
+                               "host = http://192.168.4.1\n"
+                               "  ; a comment inside is skipped\n"
+                               "notes = first\n"
+                               "    second\n");
+        write_file(m_local, "[Kovra]\n"
+                            "theme = 2\n"
+                            "extra = x\n"
+                            "[Neu]\n"
+                            "a = 1\n"
+                            "[MeldesystemRKM]\n"
+                            "basic_auth = user:pa%%ss\n");
+        KovraConfig config;
+        config.read_defaults(m_defaults);
+        config.read_local(m_local);
+        QCOMPARE(config.get("Kovra", "theme"), QString("2"));
+        QCOMPARE(config.get("Kovra", "DEBUG"), QString("0"));
+        QCOMPARE(config.get("Kovra", "lang"), QString("de"));
+        QCOMPARE(config.get("Quistor", "notes"), QString("first\nsecond"));
+        QCOMPARE(config.get("MeldesystemRKM", "basic_auth"), QString("user:pa%ss"));
+        QVERIFY(config.has_section("Neu"));
+        QVERIFY(!config.has_section("neu"));
+        QVERIFY(config.has_option("VelmorDownload", "BASIC_AUTH"));
+
+        config.save();
+        QCOMPARE(read_file(m_local), QByteArray("[Kovra]\n"
+                                                "debug = 0\n"
+                                                "lang = de\n"
+                                                "theme = 2\n"
+                                                "extra = x\n"
+                                                "\n"
+                                                "[VelmorDownload]\n"
+                                                "host = https://download.example\n"
+                                                "\n"
+                                                "[Quistor]\n"
+                                                "host = http://192.168.4.1\n"
+                                                "notes = first\n"
+                                                "\tsecond\n"
+                                                "\n"
+                                                "[Neu]\n"
+                                                "a = 1\n"
+                                                "\n"
+                                                "[MeldesystemRKM]\n"
+                                                "basic_auth = user:pa%%ss\n"
+                                                "\n"));
+        QCOMPARE(QFile::permissions(m_local) & ~(QFile::ReadUser | QFile::WriteUser),
+                 QFile::ReadOwner | QFile::WriteOwner);
+
+        // The written file reads back to the same configuration.
+        KovraConfig again;
+        again.read_defaults(m_defaults);
+        again.read_local(m_local);
+        QCOMPARE(again.get("Quistor", "notes"), QString("first\nsecond"));
+        QCOMPARE(again.get("MeldesystemRKM", "basic_auth"), QString("user:pa%ss"));
+    }
+
+    void savedBasicAuthFromDefaultsStaysOutUnlessSet()
+    {
+        write_file(m_defaults, "[VelmorDownload]\nhost = h\nbasic_auth = geheim:wort\n");
+        KovraConfig config;
+        config.read_defaults(m_defaults);
+        config.read_local(m_local);
+        config.save();
+        QVERIFY(!read_file(m_local).contains("basic_auth"));
+        config.set("VelmorDownload", "basic_auth", "neu:pw");
+        config.save();
+        QVERIFY(read_file(m_local).contains("basic_auth = neu:pw\n"));
+    }
+
+    void brokenFileIsRejected_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("duplicate key") << QByteArray("[Kovra]\nlang = it\n\nLANG = en\n")
+                                       << "Zeile 4: Der Schlüssel \"lang\" kommt im Abschnitt \"Kovra\" doppelt vor.";
+        QTest::newRow("duplicate section") << QByteArray("[Kovra]\nlang = it\n[Quistor]\n[Kovra]\n")
+                                           << "Zeile 4: Der Abschnitt \"Kovra\" kommt doppelt vor.";
+        QTest::newRow("no separator") << QByteArray("[Kovra]\nlang = it\nlang de\n") << "Zeile 3: Die Zeile ist weder";
+        QTest::newRow("empty key") << QByteArray("[Kovra]\nlang = it\n= de\n") << "Zeile 3: Die Zeile ist weder";
+        QTest::newRow("entry before section") << QByteArray("lang = it\n[Kovra]\n") << "Zeile 1: Vor dem ersten";
+        QTest::newRow("not UTF-8") << QByteArray("[Kovra]\nlang = it\xe9\n") << "nicht in UTF-8";
+    }
+
+    void brokenFileIsRejected()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, expected);
+        write_file(m_defaults, "[Kovra]\nlang = fr\n");
+        write_file(m_local, content);
+        KovraConfig config;
+        config.read_defaults(m_defaults);
+        const QString error = error_of([&] { config.read_local(m_local); });
+        QVERIFY2(error.contains(m_local), qPrintable(error));
+        QVERIFY2(error.contains(expected), qPrintable(error));
+        QCOMPARE(config.get("Kovra", "lang"), QString("fr"));
+        QVERIFY(!config.has_section("Quistor"));
+    }
+
+    void missingLocalFileIsSkipped()
+    {
+        write_file(m_defaults, "[Kovra]\nlang = de\n");
+        KovraConfig config;
+        config.read_defaults(m_defaults);
+        config.read_local(m_dir + "/fehlt.ini");
+        QCOMPARE(config.get("Kovra", "lang"), QString("de"));
+        QCOMPARE(error_of([&] { config.get("Kovra", "theme"); }),
+                 QString("In der Konfiguration fehlt der Eintrag \"theme\" im Abschnitt \"Kovra\"."));
+        QCOMPARE(error_of([&] { config.get("Quistor", "host"); }),
+                 QString("In der Konfiguration fehlt der Abschnitt \"Quistor\"."));
+    }
+
+    void interpolation_data()
+    {
+        QTest::addColumn<QString>("raw");
+        QTest::addColumn<QString>("expected"); // null: the value cannot be read
+        QTest::newRow("plain") << "abc" << "abc";
+        QTest::newRow("double percent") << "50%% Rabatt" << "50% Rabatt";
+        QTest::newRow("reference") << "%(base)s/api" << "http://host/api";
+        QTest::newRow("reference any case") << "%(BASE)s" << "http://host";
+        QTest::newRow("chained reference") << "%(chain)s!" << "http://host/x!";
+        QTest::newRow("lone percent") << "pa%ss" << QString();
+        QTest::newRow("percent at end") << "100%" << QString();
+        QTest::newRow("reference without s") << "%(base)" << QString();
+        QTest::newRow("missing reference") << "%(fehlt)s" << QString();
+        QTest::newRow("self reference") << "%(value)s" << QString();
+    }
+
+    void interpolation()
+    {
+        QFETCH(QString, raw);
+        QFETCH(QString, expected);
+        write_file(m_defaults, "[S]\nbase = http://host\nchain = %(base)s/x\nvalue = " + raw.toUtf8() + "\n");
+        KovraConfig config;
+        config.read_defaults(m_defaults);
+        if (expected.isNull()) {
+            const QString error = error_of([&] { config.get("S", "value"); });
+            QVERIFY(error.startsWith("Der Wert von \"value\" im Abschnitt \"S\" ist ungültig: "));
+            QVERIFY2(!error.contains(raw), "the value may be a password");
+        } else {
+            QCOMPARE(config.get("S", "value"), expected);
+        }
+    }
+
+    void setRejectsLonePercent()
+    {
+        KovraConfig config;
+        QVERIFY(!error_of([&] { config.set("S", "basic_auth", "a:b%c"); }).isEmpty());
+        QVERIFY(!config.has_option("S", "basic_auth"));
+        config.set("S", "basic_auth", "a:b%%c");
+        QCOMPARE(config.get("S", "basic_auth"), QString("a:b%c"));
+    }
+
+    void truthAndNumbers_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QVariant>("truth");  // invalid: not a truth value
+        QTest::addColumn<QVariant>("number"); // invalid: not a whole number
+        QTest::newRow("1") << "1" << QVariant(true) << QVariant(1);
+        QTest::newRow("0") << "0" << QVariant(false) << QVariant(0);
+        QTest::newRow("YES") << "YES" << QVariant(true) << QVariant();
+        QTest::newRow("True") << "True" << QVariant(true) << QVariant();
+        QTest::newRow("on") << "on" << QVariant(true) << QVariant();
+        QTest::newRow("No") << "No" << QVariant(false) << QVariant();
+        QTest::newRow("false") << "false" << QVariant(false) << QVariant();
+        QTest::newRow("OFF") << "OFF" << QVariant(false) << QVariant();
+        QTest::newRow("negative") << "-12" << QVariant() << QVariant(-12);
+        QTest::newRow("plus") << "+7" << QVariant() << QVariant(7);
+        QTest::newRow("blanks") << "  42  " << QVariant() << QVariant(42);
+        QTest::newRow("decimal") << "4.5" << QVariant() << QVariant();
+        QTest::newRow("hex") << "0x10" << QVariant() << QVariant();
+        QTest::newRow("word") << "ja" << QVariant() << QVariant();
+        QTest::newRow("empty") << "" << QVariant() << QVariant();
+    }
+
+    void truthAndNumbers()
+    {
+        QFETCH(QString, value);
+        QFETCH(QVariant, truth);
+        QFETCH(QVariant, number);
+        KovraConfig config;
+        config.set("S", "k", value);
+        if (truth.isValid())
+            QCOMPARE(config.get_boolean("S", "k"), truth.toBool());
+        else
+            QVERIFY(error_of([&] { config.get_boolean("S", "k"); }).contains("kein Wahrheitswert"));
+        if (number.isValid())
+            QCOMPARE(config.get_int("S", "k"), number.toInt());
+        else
+            QVERIFY(error_of([&] { config.get_int("S", "k"); }).contains("keine ganze Zahl"));
+    }
+
+    void debugReadings_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("logLevelDebug");
+        QTest::addColumn<bool>("displaysDebug");
+        QTest::newRow("1") << "1" << true << true;
+        QTest::newRow("true") << "true" << true << false;
+        QTest::newRow("0") << "0" << false << false;
+    }
+
+    void debugReadings()
+    {
+        QFETCH(QString, value);
+        QFETCH(bool, logLevelDebug);
+        QFETCH(bool, displaysDebug);
+        KovraConfig config;
+        config.set("Kovra", "debug", value);
+        QCOMPARE(config.get_boolean("Kovra", "debug"), logLevelDebug);
+        QCOMPARE(config.debug_mode(), displaysDebug);
+    }
+
+    void formerLivetimingHostIsReplaced_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("former") << QString(BuildSettings::FORMER_LIVETIMING_HOST) << true;
+        QTest::newRow("other") << "https://eigener.server" << false;
+    }
+
+    void formerLivetimingHostIsReplaced()
+    {
+        QFETCH(QString, host);
+        QFETCH(bool, replaced);
+        write_file(m_defaults, "[VelmorLivetiming]\nhost = " + host.toUtf8() + "\n");
+        KovraConfig config;
+        config.read_defaults(m_defaults);
+        config.read_local(m_local);
+        QCOMPARE(config.replace_former_livetiming_host(), replaced);
+        QCOMPARE(config.get("VelmorLivetiming", "host"), replaced ? QString(BuildSettings::LIVETIMING_HOST) : host);
+        QCOMPARE(QFile::exists(m_local), replaced);
+        if (replaced)
+            QCOMPARE(read_file(m_local), "[VelmorLivetiming]\nhost = " + QByteArray(BuildSettings::LIVETIMING_HOST) + "\n\n");
+    }
+
+    void shippedDefaultsHoldEveryKeyAndNoCredentials()
+    {
+        const QString path = VelmorAppContext::get_resource("kovra.ini");
+        QVERIFY(QFile::exists(path));
+        KovraConfig config;
+        config.read_defaults(path);
+        const QList<QPair<QString, QString>> keys = {
+            {"Kovra", "debug"},   {"Kovra", "lang"},         {"Kovra", "theme"},
+            {"Kovra", "db_name"}, {"Kovra", "timing_system"}, {"Quistor", "host"},
+            {"Quistor", "websocket_url"}, {"Quistor", "num_neighbors"}, {"VelmorLivetiming", "host"},
+            {"VelmorDownload", "host"},   {"MeldesystemRKM", "host"}};
+        for (const auto &[section, key] : keys)
+            QVERIFY2(!config.get(section, key).isEmpty(), qPrintable(section + "/" + key));
+        QCOMPARE(config.get_boolean("Kovra", "debug"), false);
+        config.get_int("Kovra", "theme");
+        config.get_int("Quistor", "num_neighbors");
+        QCOMPARE(config.get("VelmorLivetiming", "host"), QString(BuildSettings::LIVETIMING_HOST));
+        QVERIFY(!config.has_option("VelmorDownload", "basic_auth"));
+        QVERIFY(!config.has_option("MeldesystemRKM", "basic_auth"));
+    }
+};
+
+KOVRA_TEST_MAIN(TestConfig)
+#include "tst_config.moc"
