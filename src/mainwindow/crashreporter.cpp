@@ -1,5 +1,8 @@
 #include "mainwindow/crashreporter.h"
 
+#include "core/error_text.h"
+#include "mainwindow/guarded.h"
+
 #include <QDateTime>
 #include <QDebug>
 #include <QElapsedTimer>
@@ -36,12 +39,20 @@ CrashReporter::CrashReporter(const QString &endpoint, const QString &release, co
     m_store_url.setPort(url.port());
     const QString prefix = url.path().section(QLatin1Char('/'), 0, -2);
     m_store_url.setPath(prefix + QStringLiteral("/api/") + project + QStringLiteral("/store/"));
-    m_network = new QNetworkAccessManager(this);
+    m_enabled = true;
 }
 
 bool CrashReporter::enabled() const
 {
-    return m_network != nullptr;
+    return m_enabled;
+}
+
+// Created on first use: the reporter exists before the application object.
+QNetworkAccessManager *CrashReporter::network()
+{
+    if (!m_network)
+        m_network = new QNetworkAccessManager(this);
+    return m_network;
 }
 
 QUrl CrashReporter::store_url() const
@@ -84,7 +95,7 @@ void CrashReporter::send(const QString &type, const QString &message)
                              .arg(m_key)
                              .toLatin1());
     request.setTransferTimeout(5000);
-    QNetworkReply *reply = m_network->post(request, QJsonDocument(event).toJson(QJsonDocument::Compact));
+    QNetworkReply *reply = network()->post(request, QJsonDocument(event).toJson(QJsonDocument::Compact));
     ++m_pending;
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         --m_pending;
@@ -111,4 +122,11 @@ QString CrashReporter::release_text(const QString &version)
     const QStringList platform{QSysInfo::kernelType(), QSysInfo::kernelVersion(),
                                QSysInfo::prettyProductName(), QSysInfo::currentCpuArchitecture()};
     return version + QStringLiteral(" on ") + platform.join(QLatin1Char('-'));
+}
+
+std::function<void(std::exception_ptr)> crash_report_handler(CrashReporter &reporter)
+{
+    return [&reporter](std::exception_ptr error) {
+        reporter.capture(exception_type_name(error), exception_text(error));
+    };
 }

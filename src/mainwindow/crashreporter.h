@@ -7,6 +7,9 @@
 #include <QString>
 #include <QUrl>
 
+#include <exception>
+#include <functional>
+
 class QNetworkAccessManager;
 
 class CrashReporter : public QObject
@@ -20,7 +23,7 @@ public:
     bool enabled() const;
     // Where reports are posted (empty when disabled); it carries no key.
     QUrl store_url() const;
-    // Queues one report; may be called from any thread, it is sent from this object's thread.
+    // Queues one report; may be called from any thread, it is sent from the GUI thread.
     void capture(const QString &type, const QString &message);
     // Waits until every queued report is sent or `timeout_ms` has passed; true when none is left.
     bool flush(int timeout_ms);
@@ -31,11 +34,16 @@ public:
 
 private:
     void send(const QString &type, const QString &message);
+    QNetworkAccessManager *network();
 
     QString m_key;
     QUrl m_store_url;
     QString m_release;
     QString m_environment;
     QNetworkAccessManager *m_network = nullptr;
+    bool m_enabled = false;
     int m_pending = 0;
 };
+
+// The exception handler that reports an unhandled error through `reporter`.
+std::function<void(std::exception_ptr)> crash_report_handler(CrashReporter &reporter);

@@ -1,6 +1,6 @@
 #include "mainwindow/guarded.h"
 
-#include "core/exceptions.h"
+#include "core/app_context.h"
 
 #include <QDebug>
 
@@ -10,13 +10,6 @@
 #include <typeinfo>
 
 namespace {
-
-// The one crash-report hook of the process; set by start-up before the event loop.
-UnhandledErrorHandler &handler()
-{
-    static UnhandledErrorHandler instance;
-    return instance;
-}
 
 QString type_name(const std::type_info &info)
 {
@@ -28,31 +21,22 @@ QString type_name(const std::type_info &info)
 
 } // namespace
 
-void set_unhandled_error_handler(UnhandledErrorHandler new_handler)
+QString exception_type_name(std::exception_ptr error)
 {
-    handler() = std::move(new_handler);
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return type_name(typeid(e));
+    } catch (...) {
+        return QStringLiteral("unknown");
+    }
 }
 
 void report_current_exception(const char *where) noexcept
 {
-    QString type;
-    QString message;
     try {
-        throw;
-    } catch (const KovraError &error) {
-        type = type_name(typeid(error));
-        message = error.message;
-    } catch (const std::exception &error) {
-        type = type_name(typeid(error));
-        message = QString::fromUtf8(error.what());
-    } catch (...) {
-        type = QStringLiteral("unknown");
-        message = QStringLiteral("unbekannter Fehler");
-    }
-    try {
-        qCritical().noquote() << "unhandled error in" << where << "-" << type << ":" << message;
-        if (handler())
-            handler()(type, message);
+        qCritical() << "unhandled error in" << where;
+        VelmorAppContext::handle_exception(std::current_exception());
     } catch (...) {
         // Reporting must never take the program down; the log line above is what remains.
     }

@@ -1,7 +1,7 @@
 #pragma once
 // Exceptions must never cross the Qt event loop. Every slot body runs inside `guarded`, which
 // catches the program's errors and any std::exception, logs them and hands them to the
-// unhandled-error handler (the crash report); the program goes on.
+// exception handlers of the application context (log, crash report); the program goes on.
 //
 //   connect(button, &QPushButton::clicked, window, guarded("quistor_sync", [window] { ... }));
 //   run_guarded("startup timer", [&] { ... });
@@ -17,14 +17,12 @@
 #include <type_traits>
 #include <utility>
 
-// Receives every error that `guarded` caught: the error's type and its text.
-using UnhandledErrorHandler = std::function<void(const QString &type, const QString &message)>;
-
-// Start-up sets the handler once, before the event loop runs.
-void set_unhandled_error_handler(UnhandledErrorHandler handler);
-
-// Logs the caught exception (the one being handled) with `where` and hands it to the handler.
+// Logs where the exception being handled was caught and hands it to the context's exception
+// handlers (log, crash report).
 void report_current_exception(const char *where) noexcept;
+
+// The type of an error as the crash report names it ("KovraApplicationError", "std::runtime_error").
+QString exception_type_name(std::exception_ptr error);
 
 namespace guarded_detail {
 

@@ -1,5 +1,6 @@
 #include "mainwindow/windowseams.h"
 
+#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -16,5 +17,6 @@ WindowSeams WindowSeams::production()
     };
     seams.start_timer = [](QTimer &timer, int interval_ms) { timer.start(interval_ms); };
     seams.clock = [] { return QDateTime::currentDateTime(); };
+    seams.open_url = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
     return seams;
 }

@@ -6,6 +6,7 @@
 #include "mainwindow/userprompts.h"
 
 #include <QDateTime>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -21,6 +22,8 @@ struct WindowSeams
     std::function<int(const QWidget *)> screen_width;
     std::function<void(QTimer &, int interval_ms)> start_timer;
     std::function<QDateTime()> clock;
+    // Hands a file or folder to the desktop (file manager, browser).
+    std::function<bool(const QUrl &)> open_url;
 
     static WindowSeams production();
 };

@@ -21,8 +21,6 @@ class TestCrashReport : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup() { set_unhandled_error_handler({}); }
-
     void guarded_passes_leading_arguments()
     {
         QTimer timer;
@@ -40,24 +38,21 @@ private slots:
         QCOMPARE(text, QStringLiteral("kept"));
     }
 
-    void guarded_catches_and_reports_data()
+    void guarded_catches_and_logs_data()
     {
         QTest::addColumn<int>("kind");
-        QTest::addColumn<QString>("type");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("kovra") << 0 << "KovraApplicationError" << "Dies ist ein Fehler";
-        QTest::newRow("std") << 1 << "std::runtime_error" << "kaputt";
-        QTest::newRow("other") << 2 << "unknown" << "unbekannter Fehler";
+        QTest::addColumn<QString>("text");
+        QTest::newRow("kovra") << 0 << "Dies ist ein Fehler";
+        QTest::newRow("std") << 1 << "kaputt";
+        QTest::newRow("other") << 2 << "Unbekannter Fehler";
     }
-    void guarded_catches_and_reports()
+    void guarded_catches_and_logs()
     {
         QFETCH(int, kind);
-        QFETCH(QString, type);
-        QFETCH(QString, message);
-        QStringList reported;
-        set_unhandled_error_handler([&](const QString &t, const QString &m) { reported << t << m; });
-        bool after = false;
+        QFETCH(QString, text);
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("unhandled error in slot")));
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("unhandled exception: ") + text));
+        bool after = false;
         guarded("slot", [&] {
             if (kind == 0)
                 throw KovraApplicationError(QStringLiteral("Dies ist ein Fehler"));
@@ -67,14 +62,31 @@ private slots:
         })();
         after = true;
         QVERIFY(after);
-        QCOMPARE(reported, (QStringList{type, message}));
     }
 
-    void a_throwing_handler_is_contained()
+    void exception_type_names_data()
     {
-        set_unhandled_error_handler([](const QString &, const QString &) { throw std::runtime_error("x"); });
-        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("unhandled error in h")));
-        run_guarded("h", [] { throw KovraRuntimeException(QStringLiteral("a")); });
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("kovra") << 0 << "KovraApplicationError";
+        QTest::newRow("std") << 1 << "std::runtime_error";
+        QTest::newRow("other") << 2 << "unknown";
+    }
+    void exception_type_names()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, type);
+        std::exception_ptr error;
+        try {
+            if (kind == 0)
+                throw KovraApplicationError(QStringLiteral("x"));
+            if (kind == 1)
+                throw std::runtime_error("x");
+            throw 5;
+        } catch (...) {
+            error = std::current_exception();
+        }
+        QCOMPARE(exception_type_name(error), type);
     }
 
     void report_reaches_the_service()
@@ -84,8 +96,13 @@ private slots:
         CrashReporter reporter(endpoint, QStringLiteral("1.4.0 on Linux"), QStringLiteral("production"));
         QVERIFY(reporter.enabled());
         QVERIFY(!reporter.store_url().toString().contains(key));
-        reporter.capture(QStringLiteral("KovraApplicationError"),
-                         QStringLiteral("Dies ist ein absichtlich ausgelöster Fehler"));
+        // What the context's exception hooks hand over for an error that `guarded` caught.
+        const auto handler = crash_report_handler(reporter);
+        try {
+            throw KovraApplicationError(QStringLiteral("Dies ist ein absichtlich ausgelöster Fehler"));
+        } catch (...) {
+            handler(std::current_exception());
+        }
         QVERIFY(reporter.flush(2000));
         const auto requests = server.requests();
         QCOMPARE(requests.size(), 1);
