@@ -34,6 +34,49 @@ public:
     QVBoxLayout *verticalLayoutCentralwidget;
     QStackedWidget *stackedWidget;
 
+    QMenuBar *menubar;
+    QMenu *menuDatei;
+    QMenu *menuVorbereitung;
+    QMenu *menuZeitnahme;
+    QMenu *menuAuswertung;
+    QMenu *menuDatenbank;
+    QMenu *menuAnsicht;
+    QMenu *menuHilfe;
+    QStatusBar *statusBar;
+
+    QAction *actionStartseite;
+    QAction *actionDatenbankWiederherstellen;
+    QAction *actionDatenbankBackup;
+    QAction *actionDatenbank_loeschen_und_neu_initialisieren;
+    QAction *actionEinstellungen;
+    QAction *actionBeenden;
+    QAction *actionVeranstaltungen;
+    QAction *actionTeilnehmer;
+    QAction *actionPunktelisten;
+    QAction *actionQuistor;
+    QAction *actionErgebnisliste;
+    QAction *actionUrkunden;
+    QAction *actionDatenbank_anzeigen;
+    QAction *actionSQL_Abfrage_ausfuehren;
+    QAction *actionDatenbank_Schema_ueberpruefen;
+    QAction *actionHell_normaler_Kontrast;
+    QAction *actionHell_extremer_Kontrast;
+    QAction *actionDunkel_normaler_Kontrast;
+    QAction *actionDunkel_extremer_Kontrast;
+    QAction *action_ueber_Velmor;
+    QAction *actionRelease_Notes;
+
+    QButtonGroup *buttonGroupSwltTypZeiten;
+    QButtonGroup *buttonGroupDbDisplayType;
+
+    // Builds the whole window; called once per window.
     void setupUi(QMainWindow *MainWindow);
+    // Sets every visible text of the form through the context "MainWindow".
     void retranslateUi(QMainWindow *MainWindow);
+
+private:
+    void setupWindow(QMainWindow *MainWindow);
+    void setupMenus(QMainWindow *MainWindow);
+    void setupButtonGroups(QMainWindow *MainWindow);
+    void setStartIndices();
 };

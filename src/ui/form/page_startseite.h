@@ -1,5 +1,6 @@
 #pragma once
-// Page 7 of the main window's page stack: `pageStartseite`.
+// Page 7 of the main window's page stack: `pageStartseite`, the start page with the work-flow
+// help, the logo and the version line.
 
 #include <QCoreApplication>
 #include <QtWidgets>
@@ -10,8 +11,27 @@ struct Ui_PageStartseite
 
 public:
     QWidget *pageStartseite;
+    QVBoxLayout *verticalLayoutPageStartseite;
+    QWidget *PageStartseiteContentArea;
+    QVBoxLayout *verticalLayoutStartseiteContentArea;
+    QLabel *labelStartseiteTitel;
+    QHBoxLayout *horizontalLayoutStartseite;
+    QScrollArea *scrollAreaStartseite;
+    QWidget *scrollAreaWidgetStartseiteContents;
+    QVBoxLayout *verticalLayoutStartseiteHilfe;
+    QLabel *labelStartseiteHilfe;
+    QPushButton *pushButtonReleaseNotes;
+    QVBoxLayout *verticalLayoutStartseite;
+    QPushButton *pushButtonStartseiteTooltip;
+    QLabel *labelStartseiteQuistorLogo;
+    QPushButton *pushButtonStartseiteZeitnahme;
+    QLabel *labelStartseiteVersion;
 
     // Builds the page and appends it to the page stack (it becomes index 7).
     void setupPageStartseite(QStackedWidget *stackedWidget);
     void retranslatePageStartseite();
+
+private:
+    void setupStartseiteHelpColumn();
+    void setupStartseiteRightColumn();
 };
