@@ -1,0 +1,213 @@
+// Backup as an SQL text dump, restore from such a dump, and deleting the database file.
+
+#include "database/initdb.h"
+
+#include "core/exceptions.h"
+#include "core/helper.h"
+#include "database/sqlitestatement.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+const QString frame_begin = QStringLiteral("PRAGMA foreign_keys=OFF;");
+const QString frame_end = QStringLiteral("PRAGMA foreign_keys=ON;");
+
+struct SqliteCloser
+{
+    void operator()(sqlite3 *db) const { sqlite3_close_v2(db); }
+};
+using SqliteHandle = std::unique_ptr<sqlite3, SqliteCloser>;
+
+QString quoted_identifier(const QString &name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+// The dump between the frame lines: one transaction with every table and its rows (generated
+// columns left out, they are recomputed), then indexes, triggers and views, so that no trigger
+// fires while the rows go back in.
+QString dump(sqlite3 *db)
+{
+    QString out = QStringLiteral("BEGIN TRANSACTION;\n");
+    const QList<QVariantList> tables = sqlite_query(
+        db, QStringLiteral("SELECT name, sql FROM sqlite_schema WHERE type = 'table' AND sql IS NOT NULL "
+                           "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name"));
+    for (const QVariantList &table : tables) {
+        const QString name = table.at(0).toString();
+        out += table.at(1).toString() + QStringLiteral(";\n");
+        QStringList columns;
+        for (const QVariantList &column :
+             sqlite_query(db, QStringLiteral("SELECT name FROM pragma_table_xinfo(:table) WHERE hidden = 0 ORDER BY cid"),
+                          {{QStringLiteral("table"), name}}))
+            columns.append(quoted_identifier(column.first().toString()));
+        QStringList quoted;
+        for (const QString &column : columns)
+            quoted.append(QStringLiteral("quote(%1)").arg(column));
+        const QString prefix = QStringLiteral("INSERT INTO %1(%2) VALUES(")
+                                   .arg(quoted_identifier(name), columns.join(QLatin1Char(',')));
+        SqliteStatement rows(db, QStringLiteral("SELECT %1 FROM %2")
+                                     .arg(quoted.join(QStringLiteral(" || ',' || ")), quoted_identifier(name)));
+        while (rows.step())
+            out += prefix + rows.row().first().toString() + QStringLiteral(");\n");
+    }
+    for (const QVariantList &object :
+         sqlite_query(db, QStringLiteral("SELECT sql FROM sqlite_schema WHERE type IN ('index', 'trigger', 'view') "
+                                         "AND sql IS NOT NULL ORDER BY rowid")))
+        out += object.first().toString() + QStringLiteral(";\n");
+    out += QStringLiteral("COMMIT;\n");
+    return out;
+}
+
+// A backup must not reach other files: ATTACH and DETACH are refused while it runs.
+int refuse_attach(void *, int action, const char *, const char *, const char *, const char *)
+{
+    return action == SQLITE_ATTACH || action == SQLITE_DETACH ? SQLITE_DENY : SQLITE_OK;
+}
+
+QString read_backup(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw KovraDatabaseException(tr("Die Sicherung %1 konnte nicht gelesen werden: %2").arg(path, file.errorString()));
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder(file.readAll());
+    if (decoder.hasError())
+        throw KovraDatabaseException(tr("Die Sicherung %1 ist keine UTF-8-Textdatei.").arg(path));
+    const QStringList lines = text.trimmed().split(QLatin1Char('\n'));
+    if (lines.first().trimmed() != frame_begin || lines.last().trimmed() != frame_end)
+        throw KovraDatabaseException(tr("Die Datei %1 ist keine Datenbank-Sicherung dieses Programms.").arg(path));
+    return text;
+}
+
+void remove_file(const QString &path)
+{
+    if (!QFile::exists(path))
+        return;
+    QFile file(path);
+    if (!file.remove()) {
+        qCritical().noquote() << "ERROR: Could not delete existing file " + path + ": " + file.errorString();
+        qCritical() << "Ensure no other processes are holding the file open.";
+        qCritical() << "Restore aborted.";
+        throw KovraDatabaseException(tr("Die Datei %1 konnte nicht gelöscht werden: %2").arg(path, file.errorString()));
+    }
+    qInfo().noquote() << "file successfully deleted: " + path;
+}
+
+// Builds the restored database in `target` and proves it sound; raises on any failure.
+void restore_into(const QString &target, const QString &script)
+{
+    sqlite3 *raw = nullptr;
+    const int rc = sqlite3_open_v2(target.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    SqliteHandle db(raw);
+    if (rc != SQLITE_OK)
+        raise_sqlite_error(raw);
+    sqlite3_busy_timeout(raw, 5000);
+    sqlite_query(raw, QStringLiteral("PRAGMA journal_mode=WAL"));
+    sqlite_query(raw, QStringLiteral("PRAGMA foreign_keys=OFF"));
+    sqlite3_set_authorizer(raw, refuse_attach, nullptr);
+    try {
+        sqlite_exec_script(raw, script);
+    } catch (...) {
+        if (!sqlite3_get_autocommit(raw))
+            sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    sqlite3_set_authorizer(raw, nullptr, nullptr);
+    if (!sqlite3_get_autocommit(raw))
+        sqlite_exec_script(raw, QStringLiteral("COMMIT"));
+    const QList<QVariantList> integrity = sqlite_query(raw, QStringLiteral("PRAGMA integrity_check"));
+    if (integrity.isEmpty() || integrity.first().first().toString() != QLatin1String("ok"))
+        throw KovraDatabaseException(tr("Die wiederhergestellte Datenbank ist beschädigt."));
+    const QList<QVariantList> violations = sqlite_query(raw, QStringLiteral("PRAGMA foreign_key_check"));
+    if (!violations.isEmpty())
+        throw KovraDatabaseException(tr("Die Sicherung verletzt Fremdschlüssel in Tabelle %1.")
+                                         .arg(violations.first().first().toString()));
+    sqlite_query(raw, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    sqlite_query(raw, QStringLiteral("PRAGMA foreign_keys=ON"));
+    sqlite_query(raw, QStringLiteral("PRAGMA optimize=0x10002"));
+}
+
+void remove_database_files(const QString &path)
+{
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral("-wal"));
+    QFile::remove(path + QStringLiteral("-shm"));
+}
+
+} // namespace
+
+void InitKovraDatabase::drop_database()
+{
+    qInfo() << "drop_database";
+    disconnect();
+    qInfo() << "deleting current database";
+    remove_file(db_path);
+    remove_file(db_path + QStringLiteral("-wal"));
+    remove_file(db_path + QStringLiteral("-shm"));
+}
+
+void InitKovraDatabase::backup_database(const QString &path)
+{
+    qInfo() << "backup_database";
+    connect();
+    checkpoint();
+    sqlite3 *raw = nullptr;
+    if (sqlite3_open(":memory:", &raw) != SQLITE_OK) {
+        SqliteHandle failed(raw);
+        raise_sqlite_error(raw);
+    }
+    SqliteHandle memory(raw);
+    sqlite3_backup *backup = sqlite3_backup_init(raw, "main", connection, "main");
+    if (!backup)
+        raise_sqlite_error(raw);
+    sqlite3_backup_step(backup, -1);
+    if (sqlite3_backup_finish(backup) != SQLITE_OK)
+        raise_sqlite_error(raw);
+    disconnect();
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw KovraDatabaseException(tr("Die Sicherung %1 konnte nicht geschrieben werden: %2").arg(path, file.errorString()));
+    qInfo().noquote() << "exporting database to " + path;
+    file.write((frame_begin + QLatin1Char('\n') + dump(raw) + frame_end + QLatin1Char('\n')).toUtf8());
+    if (!file.commit())
+        throw KovraDatabaseException(tr("Die Sicherung %1 konnte nicht geschrieben werden: %2").arg(path, file.errorString()));
+    qInfo().noquote() << "database export to " + path + " completed";
+}
+
+void InitKovraDatabase::restore_database(const QString &path)
+{
+    qInfo() << "restore_database";
+    disconnect();
+    const QString script = read_backup(path);
+    qInfo().noquote() << "restoring database from " + path;
+    // The current database stays untouched until the restored one has been proven sound.
+    const QString temporary = db_path + QStringLiteral(".restore");
+    remove_database_files(temporary);
+    try {
+        restore_into(temporary, script);
+    } catch (...) {
+        remove_database_files(temporary);
+        throw;
+    }
+    remove_file(db_path + QStringLiteral("-wal"));
+    remove_file(db_path + QStringLiteral("-shm"));
+    std::error_code error;
+    std::filesystem::rename(QFileInfo(temporary).filesystemAbsoluteFilePath(),
+                            QFileInfo(db_path).filesystemAbsoluteFilePath(), error);
+    if (error) {
+        remove_database_files(temporary);
+        throw KovraDatabaseException(tr("Die Datenbank-Datei konnte nicht ersetzt werden: %1")
+                                         .arg(QString::fromStdString(error.message())));
+    }
+    qInfo().noquote() << "restoring database from " + path + " completed";
+}

@@ -1,0 +1,133 @@
+#include "database/sqlitestatement.h"
+
+#include "core/exceptions.h"
+
+#include <sqlite3.h>
+
+void raise_sqlite_error(sqlite3 *db)
+{
+    const QString text = QString::fromUtf8(sqlite3_errmsg(db));
+    const int code = sqlite3_extended_errcode(db);
+    if (code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY)
+        throw KovraDuplicateKeyException(text);
+    throw KovraDatabaseException(text);
+}
+
+SqliteStatement::SqliteStatement(sqlite3 *db, const QString &sql) : m_db(db)
+{
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &m_stmt, nullptr) != SQLITE_OK)
+        raise_sqlite_error(db);
+}
+
+SqliteStatement::~SqliteStatement()
+{
+    sqlite3_finalize(m_stmt);
+}
+
+void SqliteStatement::bind(const QVariantMap &params)
+{
+    for (auto it = params.cbegin(); it != params.cend(); ++it) {
+        const QString name = it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key();
+        const int index = sqlite3_bind_parameter_index(m_stmt, name.toUtf8().constData());
+        if (index == 0)
+            throw KovraDatabaseException(QStringLiteral("Unbekannter Parameter %1").arg(name));
+        bind(index, it.value());
+    }
+}
+
+void SqliteStatement::bind(int index, const QVariant &value)
+{
+    int rc = SQLITE_OK;
+    if (!value.isValid() || value.isNull()) {
+        rc = sqlite3_bind_null(m_stmt, index);
+    } else {
+        switch (value.typeId()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            rc = sqlite3_bind_int64(m_stmt, index, value.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(m_stmt, index, value.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = value.toByteArray();
+            rc = sqlite3_bind_blob64(m_stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            const QByteArray text = value.toString().toUtf8();
+            rc = sqlite3_bind_text64(m_stmt, index, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT,
+                                     SQLITE_UTF8);
+        }
+        }
+    }
+    if (rc != SQLITE_OK)
+        raise_sqlite_error(m_db);
+}
+
+bool SqliteStatement::step()
+{
+    if (!m_stmt)
+        return false; // a text of only blanks or comments
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    raise_sqlite_error(m_db);
+}
+
+QVariantList SqliteStatement::row() const
+{
+    QVariantList values;
+    const int count = sqlite3_column_count(m_stmt);
+    values.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        switch (sqlite3_column_type(m_stmt, i)) {
+        case SQLITE_INTEGER:
+            values.append(qlonglong(sqlite3_column_int64(m_stmt, i)));
+            break;
+        case SQLITE_FLOAT:
+            values.append(sqlite3_column_double(m_stmt, i));
+            break;
+        case SQLITE_TEXT:
+            values.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i)),
+                                            sqlite3_column_bytes(m_stmt, i)));
+            break;
+        case SQLITE_BLOB:
+            values.append(QByteArray(static_cast<const char *>(sqlite3_column_blob(m_stmt, i)),
+                                     sqlite3_column_bytes(m_stmt, i)));
+            break;
+        default:
+            values.append(QVariant());
+        }
+    }
+    return values;
+}
+
+QList<QVariantList> SqliteStatement::fetch_all()
+{
+    QList<QVariantList> rows;
+    while (step())
+        rows.append(row());
+    return rows;
+}
+
+QList<QVariantList> sqlite_query(sqlite3 *db, const QString &sql, const QVariantMap &params)
+{
+    SqliteStatement statement(db, sql);
+    statement.bind(params);
+    return statement.fetch_all();
+}
+
+void sqlite_exec_script(sqlite3 *db, const QString &sql)
+{
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        raise_sqlite_error(db);
+}

@@ -1,0 +1,70 @@
+#include "support/testdb.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+
+TestDb::TestDb(bool create)
+{
+    m_schema = std::make_unique<InitKovraDatabase>(path());
+    if (create)
+        m_schema->create_tables();
+}
+
+TestDb::~TestDb()
+{
+    close_default_connection();
+}
+
+QString TestDb::folder() const
+{
+    return m_dir.path();
+}
+
+QString TestDb::path() const
+{
+    return m_dir.filePath(QStringLiteral("kovra.db"));
+}
+
+InitKovraDatabase &TestDb::schema()
+{
+    return *m_schema;
+}
+
+QList<QVariantList> TestDb::query(const QString &sql, const QVariantMap &params)
+{
+    m_schema->connect();
+    return m_schema->execute(sql, params).value_or(QList<QVariantList>());
+}
+
+QVariant TestDb::value(const QString &sql, const QVariantMap &params)
+{
+    const QList<QVariantList> rows = query(sql, params);
+    return rows.isEmpty() || rows.first().isEmpty() ? QVariant() : rows.first().first();
+}
+
+QSqlDatabase TestDb::open_default_connection()
+{
+    if (!m_default_open) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+        db.setDatabaseName(path());
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=500"));
+        if (!db.open())
+            qFatal("TestDb: %s", qPrintable(db.lastError().text()));
+        QSqlQuery query(db);
+        for (const char *pragma : {"PRAGMA foreign_keys = ON", "PRAGMA journal_mode=WAL"})
+            if (!query.exec(QString::fromLatin1(pragma)))
+                qFatal("TestDb: %s", qPrintable(query.lastError().text()));
+        m_default_open = true;
+    }
+    return QSqlDatabase::database();
+}
+
+void TestDb::close_default_connection()
+{
+    if (!m_default_open)
+        return;
+    QSqlDatabase::database().close();
+    QSqlDatabase::removeDatabase(QSqlDatabase::defaultConnection);
+    m_default_open = false;
+}
