@@ -1,0 +1,291 @@
+#include "database/database.h"
+
+#include "core/logs.h"
+
+#include <QElapsedTimer>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QtDebug>
+
+#include <sqlite3.h>
+
+namespace {
+
+// SQLite's extended result code of a violated UNIQUE constraint.
+const QString unique_violation = QStringLiteral("2067");
+
+void log_statement(const char *operation, const QString &sql, const QVariantMap &params)
+{
+    qDebug().noquote() << QStringLiteral("%1 with sql \"%2\" and %3 params")
+                              .arg(QLatin1String(operation), sql.left(120))
+                              .arg(params.size());
+}
+
+[[noreturn]] void raise_error(const QSqlError &error, const QString &sql)
+{
+    qCritical().noquote()
+        << QStringLiteral("SQL Error Code %1: %2 - Statement: %3").arg(error.nativeErrorCode(), error.text(), sql);
+    if (error.nativeErrorCode() == unique_violation)
+        throw KovraDuplicateKeyException(error.text());
+    throw KovraDatabaseException(error.text());
+}
+
+void log_if_slow(const QElapsedTimer &timer, const QString &sql)
+{
+    const qint64 elapsed = timer.elapsed();
+    if (elapsed > KovraDatabase::slow_query_threshold)
+        qWarning().noquote() << QStringLiteral("SQL statement took %1 seconds to execute: %2")
+                                    .arg(QString::number(double(elapsed) / 1000.0), sql.left(255));
+}
+
+void log_rows_affected(const QSqlQuery &query, const QString &sql)
+{
+    const QString verb = sql.left(6);
+    if (verb == QLatin1String("INSERT") || verb == QLatin1String("UPDATE") || verb == QLatin1String("DELETE"))
+        qInfo().noquote() << QStringLiteral("rows affected: %1").arg(query.numRowsAffected());
+}
+
+// An enum member is bound as its number; every other value as it is (no value binds NULL).
+QVariant bindable(const QVariant &value)
+{
+    if (value.metaType().flags().testFlag(QMetaType::IsEnumeration))
+        return value.toLongLong();
+    return value;
+}
+
+// Prepares, binds and executes; the timer starts before the prepare.
+void prepare_and_exec(QSqlQuery &query, QElapsedTimer &timer, const QString &sql, const QVariantMap &params,
+                      bool measure_before_error_check)
+{
+    timer.start();
+    if (!query.prepare(sql))
+        raise_error(query.lastError(), sql);
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        query.bindValue(it.key(), bindable(it.value()));
+    const bool ok = query.exec();
+    if (measure_before_error_check)
+        log_if_slow(timer, sql);
+    if (!ok)
+        raise_error(query.lastError(), sql);
+}
+
+void run_pragma(QSqlDatabase &db, const QString &statement)
+{
+    QSqlQuery query(db);
+    if (!query.exec(statement))
+        qCritical().noquote() << query.lastError().text() + QStringLiteral(" in ") + statement;
+}
+
+} // namespace
+
+const QLoggingCategory &KovraDatabase::slow_query_logger()
+{
+    return lcSlowQueries();
+}
+
+QSqlDatabase KovraDatabase::open_default_connection(const QString &db_file)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=500"));
+    db.setDatabaseName(db_file);
+    if (!db.open())
+        throw KovraDatabaseException(db.lastError().text());
+    // Distinguishes a violated UNIQUE constraint (2067) from other constraint failures.
+    if (auto handle = db.driver()->handle(); handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        sqlite3_extended_result_codes(*static_cast<sqlite3 **>(handle.data()), 1);
+    run_pragma(db, QStringLiteral("PRAGMA foreign_keys = ON"));
+    run_pragma(db, QStringLiteral("PRAGMA journal_mode=WAL"));
+    run_pragma(db, QStringLiteral("PRAGMA optimize=0x10002"));
+    return db;
+}
+
+QVariantList KovraDatabase::record_values(const QSqlRecord &record)
+{
+    QVariantList values;
+    values.reserve(record.count());
+    for (int i = 0; i < record.count(); ++i)
+        values.append(record.value(i));
+    return values;
+}
+
+bool KovraDatabase::run_select(const QString &sql, const QVariantMap &params,
+                               const std::function<void(const QSqlRecord &)> &read_row)
+{
+    log_statement("select", sql, params);
+    QSqlQuery query;
+    query.setForwardOnly(true);
+    QElapsedTimer timer;
+    prepare_and_exec(query, timer, sql, params, false);
+    if (!query.isActive())
+        return false;
+    while (query.next())
+        read_row(query.record());
+    if (query.lastError().isValid())
+        raise_error(query.lastError(), sql);
+    log_if_slow(timer, sql);
+    log_rows_affected(query, sql);
+    return true;
+}
+
+std::optional<QVariantList> KovraDatabase::select(const QString &sql, const QVariantMap &params,
+                                                  const QString &return_as)
+{
+    QVariantList rows;
+    const bool as_dict = return_as == ReturnType::Dict;
+    const bool active = run_select(sql, params, [&](const QSqlRecord &record) {
+        if (record.count() == 1) {
+            rows.append(record.value(0));
+        } else if (as_dict) {
+            QVariantMap row;
+            for (int i = 0; i < record.count(); ++i)
+                row.insert(record.fieldName(i), record.value(i));
+            rows.append(row);
+        } else {
+            rows.append(QVariant(record_values(record)));
+        }
+    });
+    if (!active)
+        return std::nullopt;
+    return rows;
+}
+
+QVariant KovraDatabase::select_one_field(const QString &sql, const QVariantMap &params)
+{
+    log_statement("select_one_field", sql, params);
+    QSqlQuery query;
+    query.setForwardOnly(true);
+    QElapsedTimer timer;
+    prepare_and_exec(query, timer, sql, params, true);
+    if (query.isActive() && query.isSelect() && query.next())
+        return query.value(0);
+    if (query.lastError().isValid())
+        raise_error(query.lastError(), sql);
+    return {};
+}
+
+int KovraDatabase::exec(const QString &sql, const QVariantMap &params)
+{
+    log_statement("exec", sql, params);
+    QSqlQuery query;
+    QElapsedTimer timer;
+    prepare_and_exec(query, timer, sql, params, true);
+    log_rows_affected(query, sql);
+    return query.numRowsAffected();
+}
+
+void KovraDatabase::collect_fields(const QStringList &names, const QVariantList &values, QStringList &columns,
+                                   QVariantMap &params)
+{
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (names.at(i) == QLatin1String("id"))
+            continue;
+        columns.append(names.at(i));
+        params.insert(QLatin1Char(':') + names.at(i), values.at(i));
+    }
+}
+
+int KovraDatabase::update_fields(const QString &table_name, const QStringList &names, const QVariantList &values)
+{
+    const qsizetype id_index = names.indexOf(QStringLiteral("id"));
+    if (id_index < 0)
+        throw KovraLogicException(tr("update_entity nur möglich für Tabellen mit ") + QStringLiteral("\"id\""));
+    const QVariant id = values.at(id_index);
+    const QString id_text = id.toString();
+    if (id_text.isEmpty() || id_text == QLatin1String("0"))
+        throw KovraLogicException(tr("update_entity mit leerer id aufgerufen"));
+
+    QStringList columns;
+    QVariantMap params;
+    collect_fields(names, values, columns, params);
+    QStringList assignments;
+    for (const QString &column : columns)
+        assignments.append(QStringLiteral("%1 = :%1").arg(column));
+    params.insert(QStringLiteral(":id"), id);
+    const int changed = exec(
+        QStringLiteral("UPDATE %1 SET %2 WHERE id = :id").arg(table_name, assignments.join(QLatin1Char(','))), params);
+    if (changed != 1)
+        qWarning().noquote() << QStringLiteral("affected rows war nicht 1 bei update_entity (Tabelle: %1, ID: %2)")
+                                    .arg(table_name, id_text);
+    return changed;
+}
+
+void KovraDatabase::optimize()
+{
+    qInfo() << "Optimiere SQLite Datenbank";
+    QSqlQuery query;
+    query.exec(QStringLiteral("PRAGMA optimize"));
+}
+
+void KovraDatabase::checkpoint()
+{
+    qInfo() << "Führe SQLite Checkpoint aus";
+    QSqlQuery query;
+    if (!query.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"))) {
+        qCritical().noquote() << QStringLiteral("Failed to execute query: ") + query.lastError().text();
+        return;
+    }
+    if (!query.next()) {
+        qCritical() << "No results returned from the checkpoint command.";
+        return;
+    }
+    const int busy = query.value(0).toInt();
+    if (busy == 0)
+        qInfo().noquote() << QStringLiteral("Checkpoint successful. WAL frames: %1, Frames checkpointed: %2")
+                                 .arg(query.value(1).toString(), query.value(2).toString());
+    else
+        qCritical().noquote() << QStringLiteral("Checkpoint failed with result code: %1").arg(busy);
+}
+
+QString KovraDatabase::time_from_splitseconds(const QVariant &splitseconds, const QString &scale,
+                                              const QString &length)
+{
+    const QString text = splitseconds.toString();
+    if (text.isEmpty())
+        return {};
+    bool ok = false;
+    const qlonglong value = text.toLongLong(&ok);
+    if (!ok)
+        throw KovraRuntimeException(tr("Keine ganze Zahl: %1").arg(text));
+    if (value == 0) {
+        if (length == QLatin1String("medium"))
+            return QStringLiteral("0:00,00");
+        if (length == QLatin1String("long"))
+            return QStringLiteral("00:00:00,00");
+        return QStringLiteral("0,00");
+    }
+    const QString sign = text.startsWith(QLatin1Char('-')) ? QStringLiteral("-") : QString();
+    const qlonglong magnitude = value < 0 ? -value : value;
+    qlonglong hundredths = 0;
+    if (scale == QLatin1String("decimilli"))
+        hundredths = magnitude / 100;
+    else if (scale == QLatin1String("milli"))
+        hundredths = magnitude / 10;
+    else if (scale == QLatin1String("centi"))
+        hundredths = magnitude;
+    else
+        throw KovraApplicationError(tr("unbekannter Wert für ") + QStringLiteral("\"scale\": ") + scale);
+
+    const qlonglong minutes = hundredths / 6000;
+    const qlonglong seconds = hundredths / 100 % 60;
+    const qlonglong rest = hundredths % 100;
+    const auto two = [](qlonglong n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
+    if (length == QLatin1String("long"))
+        return sign + QStringLiteral("00:") + two(minutes) + QLatin1Char(':') + two(seconds) + QLatin1Char(',') + two(rest);
+    if (length == QLatin1String("medium") || minutes > 0)
+        return sign + QString::number(minutes) + QLatin1Char(':') + two(seconds) + QLatin1Char(',') + two(rest);
+    return sign + QString::number(seconds) + QLatin1Char(',') + two(rest);
+}
+
+QVariant KovraDatabase::get_veranstaltung_short_name(const QVariant &v_id)
+{
+    return select_one_field(QStringLiteral("SELECT bezeichnung_kurz FROM veranstaltungen WHERE id = :id"),
+                            {{QStringLiteral(":id"), v_id}});
+}
+
+QVariant KovraDatabase::get_wettkampf_short_name(const QVariant &w_id)
+{
+    return select_one_field(QStringLiteral("SELECT disziplin FROM wettkaempfe WHERE id = :id"),
+                            {{QStringLiteral(":id"), w_id}});
+}

@@ -1,0 +1,126 @@
+#pragma once
+// The access layer: every statement of the program's normal work runs through these static
+// operations on the application's default connection (GUI thread only). Placeholders are named
+// (":name") and the parameter keys carry the colon.
+
+#include "core/exceptions.h"
+#include "core/helper.h"
+
+#include <QList>
+#include <QLoggingCategory>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <functional>
+#include <optional>
+
+class QSqlRecord;
+
+class KovraDatabase
+{
+public:
+    // Row shapes of `select`. A row of one column is always its bare value.
+    struct ReturnType
+    {
+        static inline const QString Dict = QStringLiteral("dict");
+        static inline const QString List = QStringLiteral("list");
+    };
+
+    // Statements slower than this (milliseconds) are logged; the table models share the limit.
+    static constexpr int slow_query_threshold = 100;
+    static const QLoggingCategory &slow_query_logger();
+
+    // Opens Qt's default connection on `db_file` (waiting up to 500 ms for a lock, foreign keys
+    // on, WAL journal). Throws KovraDatabaseException with the driver's text when it cannot be
+    // opened; a failing pragma is only logged.
+    static QSqlDatabase open_default_connection(const QString &db_file);
+
+    // The rows of a reading statement: bare values, QVariantMaps ("dict") or QVariantLists.
+    // Nothing when the query is not active after an execution without error.
+    static std::optional<QVariantList> select(const QString &sql, const QVariantMap &params = {},
+                                              const QString &return_as = ReturnType::List);
+    // The rows as catalogue records, made by column position. A column count that differs from
+    // the record's field count throws KovraDatabaseException.
+    template <class Entity>
+    static std::optional<QList<Entity>> select(const QString &sql, const QVariantMap &params = {})
+    {
+        QList<Entity> rows;
+        if (!run_select(sql, params, [&rows](const QSqlRecord &record) {
+                rows.append(Entity::from_values(record_values(record)));
+            }))
+            return std::nullopt;
+        return rows;
+    }
+
+    // The first column of the first row; an invalid QVariant when there is no row or no result
+    // set. A NULL arrives as Qt's null QString variant.
+    static QVariant select_one_field(const QString &sql, const QVariantMap &params = {});
+
+    // The number of rows the statement inserted, changed or deleted.
+    static int exec(const QString &sql, const QVariantMap &params = {});
+
+    // The record of catalogue class `Table` with that id, or nothing.
+    template <class Table>
+    static std::optional<typename Table::Entity> fetch_entity(const QVariant &id)
+    {
+        using Entity = typename Table::Entity;
+        const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE id = :id")
+                                .arg(Entity::field_names().join(QStringLiteral(", ")), Table::table_name);
+        const auto rows = select<Entity>(sql, {{QStringLiteral(":id"), id}});
+        if (!rows || rows->size() != 1)
+            return std::nullopt;
+        return rows->first();
+    }
+
+    // Inserts every field but `id` (the database assigns it) and returns the new id.
+    template <class Entity>
+    static qint64 insert_entity(const QString &table_name, const Entity &entity)
+    {
+        QStringList columns;
+        QStringList placeholders;
+        QVariantMap params;
+        collect_fields(Entity::field_names(), entity.values(), columns, params);
+        for (const QString &column : columns)
+            placeholders.append(QLatin1Char(':') + column);
+        return select_one_field(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING id")
+                                    .arg(table_name, columns.join(QStringLiteral(", ")),
+                                         placeholders.join(QStringLiteral(", "))),
+                                params)
+            .toLongLong();
+    }
+
+    // Writes every field but `id` into the row with the record's id; returns the rows changed.
+    // Throws KovraLogicException for a record without an id field or without an id value.
+    template <class Entity>
+    static int update_entity(const QString &table_name, const Entity &entity)
+    {
+        return update_fields(table_name, Entity::field_names(), entity.values());
+    }
+
+    // Database upkeep; failures are logged, never raised.
+    static void optimize();
+    static void checkpoint();
+
+    // A time in `scale` units ("decimilli" = 1/10000 s, "milli", "centi"), truncated to
+    // hundredths, as "S,CC" ("short"), "M:SS,CC" ("medium", or any length from one minute on)
+    // or "00:MM:SS,CC" ("long"). No value or "" gives "". Throws KovraApplicationError for an
+    // unknown scale (except for 0) and KovraRuntimeException for a text that is no whole number.
+    static QString time_from_splitseconds(const QVariant &splitseconds, const QString &scale = QStringLiteral("decimilli"),
+                                          const QString &length = QStringLiteral("short"));
+
+    // `bezeichnung_kurz` of the event, `disziplin` of the race; an invalid QVariant for no row.
+    static QVariant get_veranstaltung_short_name(const QVariant &v_id);
+    static QVariant get_wettkampf_short_name(const QVariant &w_id);
+
+private:
+    static bool run_select(const QString &sql, const QVariantMap &params,
+                           const std::function<void(const QSqlRecord &)> &read_row);
+    static QVariantList record_values(const QSqlRecord &record);
+    static void collect_fields(const QStringList &names, const QVariantList &values, QStringList &columns,
+                               QVariantMap &params);
+    static int update_fields(const QString &table_name, const QStringList &names, const QVariantList &values);
+};
