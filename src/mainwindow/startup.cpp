@@ -11,6 +11,7 @@
 #include "mainwindow/crashreporter.h"
 #include "mainwindow/guarded.h"
 #include "mainwindow/mainwindow.h"
+#include "ui/palettes.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -208,18 +209,6 @@ void prepare_database(const KovraConfig &config, const QString &data_path, Start
     initdb.disconnect();
 }
 
-// A theme id the program knows; anything else follows the system's colour scheme (0).
-int configured_theme(const KovraConfig &config)
-{
-    int theme = 0;
-    try {
-        theme = config.get_int(QStringLiteral("Kovra"), QStringLiteral("theme"));
-    } catch (const KovraError &error) {
-        qWarning().noquote() << "theme is not a whole number, following the system:" << error.message;
-    }
-    return theme >= 0 && theme <= 4 ? theme : 0;
-}
-
 } // namespace
 
 void run_program(int &argc, char **argv, const StartupOptions &options)
@@ -261,6 +250,7 @@ void run_program(int &argc, char **argv, const StartupOptions &options)
         QString connection_name;
         try {
             QApplication::setStyle(QStyleFactory::create(QStringLiteral("fusion")));
+            QApplication::setPalette(CurrentTheme::theme().get_palette());
             const QString lang = config.get(QStringLiteral("Kovra"), QStringLiteral("lang"));
             for (const QString &file : {lang + QStringLiteral(".qm"), lang + QStringLiteral("_qt_ui.qm")}) {
                 auto *translator = new QTranslator(appctxt.app());
@@ -271,8 +261,6 @@ void run_program(int &argc, char **argv, const StartupOptions &options)
             window = std::make_unique<MainWindow>(config, appctxt, data_path, user_data_path, std::move(seams));
             appctxt.set_main_window(window.get());
             window->show();
-            const int theme = configured_theme(config);
-            Q_UNUSED(theme);
             QObject::connect(appctxt.app(), &QCoreApplication::aboutToQuit, window.get(), [&window] {
                 window->db.close();
                 qInfo("finished cleaning up");
