@@ -100,6 +100,9 @@ public:
     static void prepend_text(QPlainTextEdit *text_edit, const QString &new_text, int max_lines);
     // Removes quotes and turns "/" into "_", for default names of saved files.
     static QString sanitize_filename(const QString &filename);
+    // Colours the label of a selection box (its name with "comboBox" replaced by "label") red
+    // while nothing is chosen in the box.
+    static void combobox_adjust_label_styling(QComboBox *combo_box);
 
     // The device's default address; a time-out towards it means the device is not reachable.
     static constexpr const char *quistor_default_address = "192.168.4.1";

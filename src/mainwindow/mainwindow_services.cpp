@@ -3,7 +3,9 @@
 #include "core/exceptions.h"
 #include "core/helper.h"
 #include "ui/form/mainwindow_form.h"
+#include "ui/palettes.h"
 
+#include <QComboBox>
 #include <QDebug>
 #include <QJsonDocument>
 #include <QLabel>
@@ -99,6 +101,26 @@ QString MainWindow::sanitize_filename(const QString &filename)
     QString cleaned = filename;
     cleaned.remove(QLatin1Char('"')).remove(QLatin1Char('\'')).replace(QLatin1Char('/'), QLatin1Char('_'));
     return cleaned;
+}
+
+void MainWindow::combobox_adjust_label_styling(QComboBox *combo_box)
+{
+    const QVariant data = combo_box->currentData();
+    const int value = data.isValid() && data.toInt() != 0 ? data.toInt() : -1;
+    QWidget *parent = combo_box->parentWidget();
+    if (!parent)
+        return;
+    const QString label_name = combo_box->objectName().replace(QLatin1String("comboBox"), QLatin1String("label"));
+    auto *label = parent->findChild<QLabel *>(label_name);
+    if (!label)
+        return;
+    if (value < 1) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, CurrentTheme::theme().RED);
+        label->setPalette(palette);
+    } else {
+        label->setPalette(QPalette());
+    }
 }
 
 void MainWindow::trigger_error()

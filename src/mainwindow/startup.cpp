@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFont>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLibraryInfo>
@@ -83,14 +84,23 @@ private:
     UserPrompts &m_prompts;
 };
 
+// The font files come from distribution packages whose family names may differ from the names
+// the program uses; a substitution keeps the program's names working.
 void register_fonts()
 {
-    for (const char *name : {"fonts/EnglishTowne.ttf", "fonts/Playball.ttf"}) {
-        const QString path = VelmorAppContext::get_resource(QString::fromLatin1(name));
-        if (QFontDatabase::addApplicationFont(path) == -1)
+    const std::pair<const char *, const char *> fonts[] = {{"fonts/EnglishTowne.ttf", "English Towne"},
+                                                           {"fonts/Playball.ttf", "Playball"}};
+    for (const auto &[file, family] : fonts) {
+        const QString path = VelmorAppContext::get_resource(QString::fromLatin1(file));
+        const int id = QFontDatabase::addApplicationFont(path);
+        if (id == -1) {
             qCritical().noquote() << "Laden der Schriftart fehlgeschlagen: " + path;
-        else
-            qInfo().noquote() << "Schriftart geladen: " + path;
+            continue;
+        }
+        qInfo().noquote() << "Schriftart geladen: " + path;
+        const QStringList installed = QFontDatabase::applicationFontFamilies(id);
+        if (!installed.isEmpty() && !installed.contains(QLatin1String(family)))
+            QFont::insertSubstitution(QLatin1String(family), installed.first());
     }
 }
 

@@ -1,11 +1,13 @@
 // The program's start-up in a child process of tst_startup, with scripted answers: every argument
 // answers one box ("yes", "no", "cancel", "ok"); each shown box is printed as one line
-// "BOX<tab>title<tab>text" with line breaks written as "\n". A window that opens closes itself.
+// "BOX<tab>title<tab>text" with line breaks written as "\n". A window that opens prints the
+// families the certificate fonts resolve to ("FONT<tab>name<tab>family") and closes itself.
 
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/startup.h"
 #include "support/scriptedprompts.h"
 
+#include <QFontInfo>
 #include <QTimer>
 
 #include <cstdio>
@@ -32,6 +34,11 @@ int main(int argc, char *argv[])
         seams.screen_width = [](const QWidget *) { return 1920; };
         return seams;
     };
-    options.on_window_shown = [](MainWindow &window) { QTimer::singleShot(0, &window, &QWidget::close); };
+    options.on_window_shown = [](MainWindow &window) {
+        for (const char *family : {"English Towne", "Playball"})
+            std::printf("FONT\t%s\t%s\n", family,
+                        QFontInfo(QFont(QString::fromLatin1(family))).family().toUtf8().constData());
+        QTimer::singleShot(0, &window, &QWidget::close);
+    };
     run_program(child_argc, argv, options);
 }

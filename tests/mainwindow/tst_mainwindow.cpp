@@ -5,6 +5,7 @@
 #include "support/scriptedprompts.h"
 #include "support/testmaincontext.h"
 #include "ui/form/mainwindow_form.h"
+#include "ui/palettes.h"
 
 #include <QMenuBar>
 #include <QSqlDatabase>
@@ -348,6 +349,41 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, clean);
         QCOMPARE(MainWindow::sanitize_filename(name), clean);
+    }
+
+    void label_of_an_empty_selection_turns_red_data()
+    {
+        QTest::addColumn<QVariant>("data");
+        QTest::addColumn<bool>("red");
+        QTest::newRow("prompt 0") << QVariant(0) << true;
+        QTest::newRow("no data") << QVariant() << true;
+        QTest::newRow("id 1") << QVariant(1) << false;
+        QTest::newRow("id 17") << QVariant(17) << false;
+    }
+    void label_of_an_empty_selection_turns_red()
+    {
+        QFETCH(QVariant, data);
+        QFETCH(bool, red);
+        Window fixture;
+        MainWindow &w = fixture.make();
+        QComboBox *box = w.form->comboBoxErgebnisseVeranstaltung;
+        QLabel *label = w.form->labelErgebnisseVeranstaltung;
+        box->clear();
+        box->addItem(QStringLiteral("Eintrag"), data);
+        const QColor normal = label->palette().color(QPalette::WindowText);
+        MainWindow::combobox_adjust_label_styling(box);
+        QCOMPARE(label->palette().color(QPalette::WindowText) == CurrentTheme::theme().RED, red);
+        box->setItemData(0, 5);
+        MainWindow::combobox_adjust_label_styling(box);
+        QCOMPARE(label->palette().color(QPalette::WindowText), normal);
+    }
+
+    void a_selection_box_without_label_is_ignored()
+    {
+        QWidget parent;
+        auto *box = new QComboBox(&parent);
+        box->setObjectName(QStringLiteral("comboBoxOhneLabel"));
+        MainWindow::combobox_adjust_label_styling(box);
     }
 
     void sounds_play_by_key()

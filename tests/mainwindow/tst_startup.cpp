@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -16,6 +17,7 @@ struct Run
     int status = -1;
     QStringList boxes; // "title|text"
     QStringList log;   // lines of kovra.log
+    QMap<QString, QString> fonts; // family name used by the program -> family it resolves to
     QString stderr_text;
 };
 
@@ -62,6 +64,8 @@ public:
         run.status = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
         run.stderr_text = QString::fromUtf8(child.readAllStandardError());
         for (const QString &line : QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+            if (line.startsWith(QLatin1String("FONT\t")))
+                run.fonts.insert(line.section(QLatin1Char('\t'), 1, 1), line.section(QLatin1Char('\t'), 2));
             if (line.startsWith(QLatin1String("BOX\t")))
                 run.boxes << line.section(QLatin1Char('\t'), 1, 1) + QLatin1Char('|')
                                  + line.section(QLatin1Char('\t'), 2).replace(QStringLiteral("\\n"), QStringLiteral("\n"));
@@ -116,6 +120,12 @@ private slots:
         QVERIFY(run.log.join('\n').contains(QStringLiteral("bootstrapping finished, showing application window")));
         QVERIFY(run.log.join('\n').contains(QStringLiteral("finished cleaning up")));
         QVERIFY(migrations_run(run).isEmpty());
+        for (const auto &[family, file] : {std::pair{"English Towne", "EnglishTowne.ttf"}, std::pair{"Playball", "Playball.ttf"}}) {
+            const int id = QFontDatabase::addApplicationFont(QCoreApplication::applicationDirPath()
+                                                             + QStringLiteral("/resources/fonts/") + file);
+            QVERIFY(id >= 0);
+            QCOMPARE(run.fonts.value(QString::fromLatin1(family)), QFontDatabase::applicationFontFamilies(id).first());
+        }
         QVERIFY2(run.log.last().endsWith(QStringLiteral(" INFO exiting")), qPrintable(run.log.last()));
     }
 
