@@ -10,6 +10,7 @@
 #include "ui/form/mainwindow_form.h"
 #include "ui/icons.h"
 #include "ui/ui_actions.h"
+#include "webservices/kovra.h"
 
 #include <QCloseEvent>
 #include <QDebug>
@@ -70,6 +71,7 @@ MainWindow::MainWindow(KovraConfig &config_, VelmorAppContext &appctxt_, const Q
 
     apply_debug_mode();
     open_database();
+    webservices = std::make_unique<KovraWebservices>(config);
 
     printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setPageSize(QPageSize(QPageSize::A4));
@@ -162,6 +164,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
         qInfo("all threads finished");
     else
         qInfo("there are still running threads");
+    qInfo("closing webservices session");
+    webservices->shutdown();
     qInfo("optimizing database before shutdown");
     KovraDatabase::optimize();
     event->accept();

@@ -18,6 +18,7 @@
 #include <optional>
 
 class KovraConfig;
+class KovraWebservices;
 class VelmorAppContext;
 class QComboBox;
 class QPlainTextEdit;
@@ -73,6 +74,7 @@ public:
     QThreadPool *threadpool_quistor = nullptr;
     QProgressDialog *download_progress = nullptr;
     QSqlDatabase db;
+    std::unique_ptr<KovraWebservices> webservices;
     std::unique_ptr<QPrinter> printer;
 
     WindowSeams seams;

@@ -12,6 +12,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <cmath>
+
 namespace {
 constexpr int large_font_pt = 14;
 constexpr int small_font_pt = 12;
@@ -71,11 +73,12 @@ void MainWindow::show_webservice_result_debug_info(const QVariant &result, const
     const QVariantMap answer = result.toMap();
     if (result.typeId() == QMetaType::QVariantMap && answer.contains(QStringLiteral("elapsed"))
         && answer.contains(QStringLiteral("r"))) {
-        // The answer time in milliseconds, shown as seconds with two truncated decimals.
-        const qint64 ms = answer.value(QStringLiteral("elapsed")).toLongLong();
+        // The answer time in seconds, shown with two truncated decimals; the epsilon keeps 1.23
+        // from becoming 1.22 through its binary form.
+        const auto centis = static_cast<qint64>(std::floor(answer.value(QStringLiteral("elapsed")).toDouble() * 100 + 1e-6));
         entry += QStringLiteral("Responsezeit: %1.%2s\n")
-                     .arg((ms / 1000) % 60, 2, 10, QLatin1Char('0'))
-                     .arg((ms % 1000) / 10, 2, 10, QLatin1Char('0'));
+                     .arg((centis / 100) % 60, 2, 10, QLatin1Char('0'))
+                     .arg(centis % 100, 2, 10, QLatin1Char('0'));
         const QVariant data = answer.value(QStringLiteral("r"));
         const QString data_text = data.typeId() == QMetaType::QVariantMap
                                       ? QString::fromUtf8(QJsonDocument::fromVariant(data).toJson(QJsonDocument::Compact))

@@ -328,7 +328,7 @@ private slots:
     {
         Window fixture(QStringLiteral("1"));
         MainWindow &w = fixture.make();
-        const QVariantMap answer{{QStringLiteral("elapsed"), 1234}, {QStringLiteral("r"), QVariantMap{{"result", "Ok"}}}};
+        const QVariantMap answer{{QStringLiteral("elapsed"), 61.239}, {QStringLiteral("r"), QVariantMap{{"result", "Ok"}}}};
         w.show_webservice_result_debug_info(answer, QStringLiteral("/sys"));
         w.show_webservice_result_debug_info(QStringLiteral("kaputt"), QStringLiteral("/x"));
         QCOMPARE(w.form->plainTextEditQuistorSystem->toPlainText(),
