@@ -257,12 +257,12 @@ void run_program(int &argc, char **argv, const StartupOptions &options)
         WindowSeams seams = options.make_seams();
         StartupBoxes boxes(*seams.prompts);
         std::unique_ptr<MainWindow> window;
-        QString connection_name;
         try {
             QApplication::setStyle(QStyleFactory::create(QStringLiteral("fusion")));
             QApplication::setPalette(CurrentTheme::theme().get_palette());
             const QString lang = config.get(QStringLiteral("Kovra"), QStringLiteral("lang"));
-            for (const QString &file : {lang + QStringLiteral(".qm"), lang + QStringLiteral("_qt_ui.qm")}) {
+            for (const QString &file : {QStringLiteral("translations/") + lang + QStringLiteral(".qm"),
+                                        QStringLiteral("translations/") + lang + QStringLiteral("_qt_ui.qm")}) {
                 auto *translator = new QTranslator(appctxt.app());
                 install_translation(translator, translator->load(VelmorAppContext::get_resource(file)));
             }
@@ -271,10 +271,10 @@ void run_program(int &argc, char **argv, const StartupOptions &options)
             window = std::make_unique<MainWindow>(config, appctxt, data_path, user_data_path, std::move(seams));
             appctxt.set_main_window(window.get());
             window->show();
-            QObject::connect(appctxt.app(), &QCoreApplication::aboutToQuit, window.get(), [&window] {
+            QObject::connect(appctxt.app(), &QCoreApplication::aboutToQuit, window.get(), guarded("cleanup", [&window] {
                 window->db.close();
                 qInfo("finished cleaning up");
-            });
+            }));
             qInfo("bootstrapping finished, showing application window");
             if (options.on_window_shown)
                 options.on_window_shown(*window);
@@ -288,7 +288,7 @@ void run_program(int &argc, char **argv, const StartupOptions &options)
 
         qInfo("event loop finished, cleaning up Qt objects");
         if (window) {
-            connection_name = window->db.connectionName();
+            const QString connection_name = window->db.connectionName();
             window.reset();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QCoreApplication::processEvents();

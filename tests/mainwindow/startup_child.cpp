@@ -1,7 +1,8 @@
 // The program's start-up in a child process of tst_startup, with scripted answers: every argument
 // answers one box ("yes", "no", "cancel", "ok"); each shown box is printed as one line
 // "BOX<tab>title<tab>text" with line breaks written as "\n". A window that opens prints the
-// families the certificate fonts resolve to ("FONT<tab>name<tab>family") and closes itself.
+// families the certificate fonts resolve to ("FONT<tab>name<tab>family") and its title
+// ("TITLE<tab>title"), and closes itself.
 
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/startup.h"
@@ -38,6 +39,7 @@ int main(int argc, char *argv[])
         for (const char *family : {"English Towne", "Playball"})
             std::printf("FONT\t%s\t%s\n", family,
                         QFontInfo(QFont(QString::fromLatin1(family))).family().toUtf8().constData());
+        std::printf("TITLE\t%s\n", window.windowTitle().toUtf8().constData());
         QTimer::singleShot(0, &window, &QWidget::close);
     };
     run_program(child_argc, argv, options);

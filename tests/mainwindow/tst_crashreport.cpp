@@ -14,7 +14,17 @@
 
 namespace {
 const QString key = QStringLiteral("0123456789abcdef0123456789ABCDEF");
+
+// 0: one of the program's errors, 1: a standard error, 2: anything else.
+[[noreturn]] void throw_kind(int kind)
+{
+    if (kind == 0)
+        throw KovraApplicationError(QStringLiteral("Dies ist ein Fehler"));
+    if (kind == 1)
+        throw std::runtime_error("kaputt");
+    throw 5;
 }
+} // namespace
 
 class TestCrashReport : public QObject
 {
@@ -23,7 +33,6 @@ class TestCrashReport : public QObject
 private slots:
     void guarded_passes_leading_arguments()
     {
-        QTimer timer;
         int none = 0;
         int value = -1;
         QString text;
@@ -53,13 +62,7 @@ private slots:
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("unhandled error in slot")));
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("unhandled exception: ") + text));
         bool after = false;
-        guarded("slot", [&] {
-            if (kind == 0)
-                throw KovraApplicationError(QStringLiteral("Dies ist ein Fehler"));
-            if (kind == 1)
-                throw std::runtime_error("kaputt");
-            throw 5;
-        })();
+        guarded("slot", [&] { throw_kind(kind); })();
         after = true;
         QVERIFY(after);
     }
@@ -78,11 +81,7 @@ private slots:
         QFETCH(QString, type);
         std::exception_ptr error;
         try {
-            if (kind == 0)
-                throw KovraApplicationError(QStringLiteral("x"));
-            if (kind == 1)
-                throw std::runtime_error("x");
-            throw 5;
+            throw_kind(kind);
         } catch (...) {
             error = std::current_exception();
         }

@@ -18,6 +18,7 @@ struct Run
     QStringList boxes; // "title|text"
     QStringList log;   // lines of kovra.log
     QMap<QString, QString> fonts; // family name used by the program -> family it resolves to
+    QString title;                // of the main window
     QString stderr_text;
 };
 
@@ -64,6 +65,8 @@ public:
         run.status = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
         run.stderr_text = QString::fromUtf8(child.readAllStandardError());
         for (const QString &line : QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+            if (line.startsWith(QLatin1String("TITLE\t")))
+                run.title = line.section(QLatin1Char('\t'), 1);
             if (line.startsWith(QLatin1String("FONT\t")))
                 run.fonts.insert(line.section(QLatin1Char('\t'), 1, 1), line.section(QLatin1Char('\t'), 2));
             if (line.startsWith(QLatin1String("BOX\t")))
@@ -120,6 +123,7 @@ private slots:
         QVERIFY(run.log.join('\n').contains(QStringLiteral("bootstrapping finished, showing application window")));
         QVERIFY(run.log.join('\n').contains(QStringLiteral("finished cleaning up")));
         QVERIFY(migrations_run(run).isEmpty());
+        QCOMPARE(run.title, QStringLiteral("Velmor - Zeitnahme für Alpine Skirennen"));
         for (const auto &[family, file] : {std::pair{"English Towne", "EnglishTowne.ttf"}, std::pair{"Playball", "Playball.ttf"}}) {
             const int id = QFontDatabase::addApplicationFont(QCoreApplication::applicationDirPath()
                                                              + QStringLiteral("/resources/fonts/") + file);
@@ -127,6 +131,18 @@ private slots:
             QCOMPARE(run.fonts.value(QString::fromLatin1(family)), QFontDatabase::applicationFontFamilies(id).first());
         }
         QVERIFY2(run.log.last().endsWith(QStringLiteral(" INFO exiting")), qPrintable(run.log.last()));
+    }
+
+    void the_configured_language_translates_the_form()
+    {
+        Home home;
+        QFile local(home.data() + QStringLiteral("/kovra.ini.local"));
+        QVERIFY(local.open(QIODevice::WriteOnly));
+        local.write("[Kovra]\nlang = en\n");
+        local.close();
+        const Run run = home.start({QStringLiteral("yes")});
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.title, QStringLiteral("Velmor - Timing for Alpine Ski Races"));
     }
 
     void declining_creation_ends_without_a_database_data()
