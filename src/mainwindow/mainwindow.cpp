@@ -3,6 +3,7 @@
 #include "core/app_context.h"
 #include "core/buildsettings.h"
 #include "core/config.h"
+#include "core/error_text.h"
 #include "core/exceptions.h"
 #include "core/helper.h"
 #include "database/database.h"
@@ -61,10 +62,8 @@ MainWindow::MainWindow(KovraConfig &config_, VelmorAppContext &appctxt_, const Q
 
     try {
         UiActions::assign_actions(*this);
-    } catch (const std::exception &error) {
-        const QString text = dynamic_cast<const KovraError *>(&error)
-                                 ? static_cast<const KovraError &>(error).message
-                                 : QString::fromUtf8(error.what());
+    } catch (...) {
+        const QString text = exception_text(std::current_exception());
         qCritical().noquote() << "wiring the user interface failed:" << text;
         show_error_message(tr("Fehler beim Initialisieren der Benutzeroberfläche:") + QLatin1Char('\n') + text);
     }

@@ -115,6 +115,7 @@ private slots:
         QVERIFY(w.threadpool_quistor->parent() != &w);
         QVERIFY(w.db.isOpen());
         QCOMPARE(fixture.sound->preloaded.size(), 3);
+        QVERIFY(!w.windowIcon().isNull());
     }
 
     void a_database_that_cannot_be_opened_gives_one_box()
