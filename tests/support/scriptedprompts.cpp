@@ -1,0 +1,71 @@
+#include "support/scriptedprompts.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QPushButton>
+
+void ScriptedPrompts::answer(QMessageBox::StandardButton button)
+{
+    m_answers.enqueue(button);
+}
+
+void ScriptedPrompts::answer_extra()
+{
+    m_answers.enqueue(extraAnswer);
+}
+
+void ScriptedPrompts::answer_file_name(const QString &path)
+{
+    m_file_names.enqueue(path);
+}
+
+void ScriptedPrompts::answer_text(const QString &text)
+{
+    m_texts.enqueue(text);
+}
+
+void ScriptedPrompts::run_message_box(QMessageBox &box)
+{
+    ShownBox shown;
+    shown.icon = box.icon();
+    shown.title = box.windowTitle();
+    shown.text = box.text();
+    shown.text_format = box.textFormat();
+    shown.style_sheet = box.styleSheet();
+    if (const auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+        shown.label_minimum_width = label->minimumWidth();
+    shown.buttons = box.standardButtons();
+    shown.default_button = box.defaultButton() ? box.standardButton(box.defaultButton()) : QMessageBox::NoButton;
+    QAbstractButton *extra = nullptr;
+    for (QAbstractButton *button : box.buttons()) {
+        if (box.standardButton(button) == QMessageBox::NoButton) {
+            shown.extra_buttons << button->text();
+            extra = button;
+        }
+    }
+    boxes << shown;
+    if (on_box)
+        on_box(shown);
+    if (m_answers.isEmpty())
+        return;
+    const int answer = m_answers.dequeue();
+    QAbstractButton *chosen =
+        answer == extraAnswer ? extra : box.button(static_cast<QMessageBox::StandardButton>(answer));
+    if (chosen)
+        chosen->click();
+}
+
+QString ScriptedPrompts::open_file_name(QWidget *, const QString &, const QString &, const QString &)
+{
+    return m_file_names.isEmpty() ? QString() : m_file_names.dequeue();
+}
+
+QString ScriptedPrompts::save_file_name(QWidget *, const QString &, const QString &, const QString &)
+{
+    return m_file_names.isEmpty() ? QString() : m_file_names.dequeue();
+}
+
+QString ScriptedPrompts::text_input(QWidget *, const QString &, const QString &, const QString &)
+{
+    return m_texts.isEmpty() ? QString() : m_texts.dequeue();
+}

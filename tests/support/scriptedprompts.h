@@ -1,0 +1,55 @@
+#pragma once
+// Answers the program's prompts from a script, so tests never block on a modal dialog. Every
+// message box is recorded with what the user would have seen.
+
+#include "mainwindow/userprompts.h"
+
+#include <QList>
+#include <QMessageBox>
+#include <QQueue>
+#include <QStringList>
+
+#include <functional>
+
+struct ShownBox
+{
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString title;
+    QString text;
+    Qt::TextFormat text_format = Qt::AutoText;
+    QString style_sheet;
+    int label_minimum_width = 0;
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton default_button = QMessageBox::NoButton;
+    QStringList extra_buttons;
+};
+
+class ScriptedPrompts : public UserPrompts
+{
+public:
+    // The next box is answered with this button; without a scripted answer a box is closed
+    // without choosing a button.
+    void answer(QMessageBox::StandardButton button);
+    // The next box is answered with its one additional (non-standard) button.
+    void answer_extra();
+    void answer_file_name(const QString &path);
+    void answer_text(const QString &text);
+
+    QList<ShownBox> boxes;
+    // Called for every box as it is shown.
+    std::function<void(const ShownBox &)> on_box;
+
+    void run_message_box(QMessageBox &box) override;
+    QString open_file_name(QWidget *parent, const QString &caption, const QString &dir,
+                           const QString &filter) override;
+    QString save_file_name(QWidget *parent, const QString &caption, const QString &dir,
+                           const QString &filter) override;
+    QString text_input(QWidget *parent, const QString &title, const QString &label,
+                       const QString &text) override;
+
+private:
+    static constexpr int extraAnswer = -1;
+    QQueue<int> m_answers;
+    QQueue<QString> m_file_names;
+    QQueue<QString> m_texts;
+};
