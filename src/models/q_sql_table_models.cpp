@@ -42,6 +42,18 @@ KovraModelRules::KovraModelRules(std::unique_ptr<AbstractTableInfo> info) : tabl
 {
 }
 
+QVariantMap KovraModelRules::ids_to_color_map() const
+{
+    QVariantMap map;
+    for (const QString &state : ids_to_color.states()) {
+        QVariantList ids;
+        for (int id : ids_to_color.ids(state))
+            ids.append(id);
+        map.insert(state, ids);
+    }
+    return map;
+}
+
 const ColumnInfo *KovraModelRules::catalogue_column(int column) const
 {
     const QStringList real = table_info->real_column_names();

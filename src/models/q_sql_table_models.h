@@ -43,6 +43,8 @@ public:
 
     std::unique_ptr<AbstractTableInfo> table_info;
     IdsToColor ids_to_color;
+    // The colour lists as the highlighted-row delegate reads them: state -> list of row ids.
+    QVariantMap ids_to_color_map() const;
     bool has_changes = false;
 
 protected:
@@ -66,6 +68,7 @@ protected:
 class KovraSqlTableModel : public QSqlTableModel, public KovraModelRules
 {
     Q_OBJECT
+    Q_PROPERTY(QVariantMap ids_to_color READ ids_to_color_map)
 
 public:
     explicit KovraSqlTableModel(std::unique_ptr<AbstractTableInfo> table_info, QObject *parent = nullptr);
@@ -101,6 +104,7 @@ private:
 class KovraSqlRelationalTableModel : public QSqlRelationalTableModel, public KovraModelRules
 {
     Q_OBJECT
+    Q_PROPERTY(QVariantMap ids_to_color READ ids_to_color_map)
 
 public:
     explicit KovraSqlRelationalTableModel(std::unique_ptr<AbstractTableInfo> table_info, QObject *parent = nullptr);

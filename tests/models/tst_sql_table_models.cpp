@@ -175,6 +175,7 @@ private Q_SLOTS:
         zeiten.set_ids_to_color({1}, Kovra::RunnerState::OK);
         zeiten.set_ids_to_color({1, 2}, Kovra::RunnerState::NAS);
         QCOMPARE(changed.count(), 2);
+        QCOMPARE(zeiten.property("ids_to_color").toMap().value("NaS").toList(), QVariantList({1, 2}));
         const KovraThemeAbstract &theme = CurrentTheme::theme();
         QCOMPARE(zeiten.index(0, 3).data(Qt::BackgroundRole).value<QBrush>().color(), theme.OK.background());
         QCOMPARE(zeiten.index(1, 3).data(Qt::BackgroundRole).value<QBrush>().color(), theme.NaS.background());
