@@ -10,6 +10,10 @@
 
 namespace Kovra {
 
+// The competition number of the Startwerk portal's test event: the form's pre-fill, the test
+// data and the timing page's comparisons all use it.
+inline constexpr const char *SWLT_TEST_BEWERBSNR = "01122";
+
 // Run states (stored in the times' validity column) and display states of a runner. Compared
 // with texts from the database or the device directly, case-sensitively.
 namespace RunnerState {

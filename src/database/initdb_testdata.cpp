@@ -2,6 +2,8 @@
 
 #include "database/initdb.h"
 
+#include "core/constants.h"
+
 void InitKovraDatabase::create_test_data()
 {
     qInfo() << "create_test_data";
@@ -11,9 +13,9 @@ void InitKovraDatabase::create_test_data()
 INSERT INTO veranstaltungen (bezeichnung, bezeichnung_kurz, ort, datum_von, datum_bis, veranstalter, ausrichter,
     disziplinen_meldesystem, id_meldesystem, startwerk_de_bewerbsnr)
 VALUES ('Testveranstaltung für Zeitnahmesystem 2024', 'Zeitnahme-Test', 'Testort', '2025-01-04', '2025-01-05',
-    'Skiverband Musterland', 'Skiclub Musterdorf', 'Slalom,Kids'' Cross', 54, '01122')
+    'Skiverband Musterland', 'Skiclub Musterdorf', 'Slalom,Kids'' Cross', 54, :bewerbsnr)
 RETURNING id
-)sql"));
+)sql"), {{QStringLiteral(":bewerbsnr"), QString::fromLatin1(Kovra::SWLT_TEST_BEWERBSNR)}});
     run(QString::fromUtf8(R"sql(
 INSERT INTO wettkaempfe (veranstaltungs_id, disziplin, name, code, laeufe, datum, startzeit, startzeit2, startzeit3,
     modus, modus_auslosung, startwerk_de_vnr, f_wert, min_zuschlag, max_punkte, schiedsrichter, rennleiter, trainer,

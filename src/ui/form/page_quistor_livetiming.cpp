@@ -1,5 +1,6 @@
 // Tabs 2 "Startwerk LiveTiming" and 3 "Velmor Livetiming" of the timing page.
 
+#include "core/constants.h"
 #include "ui/form/formmacros.h"
 #include "ui/form/pagepattern.h"
 #include "ui/form/page_quistor.h"
@@ -212,7 +213,7 @@ void Ui_PageQuistor::retranslateSwltLiveTimingTab()
 {
     labelSwltBewerbsnummer->setText(tr("Bewerbsnummer"));
     // The number of the portal's test event; the timing page treats it like an empty field.
-    swltBewerbsnummerLineEdit->setText(tr("01122"));
+    swltBewerbsnummerLineEdit->setText(tr(Kovra::SWLT_TEST_BEWERBSNR));
     labelSwltPasswort->setText(tr("Passwort"));
     labelSwltRennen->setText(tr("Rennen"));
     labelSwltTypZeiten->setText(tr("Zeiten-Modus"));
