@@ -319,7 +319,7 @@ void KovraConfig::save() const
 {
     QReadLocker lock(&m_lock);
     if (m_local_path.isEmpty())
-        throw KovraLogicException(QStringLiteral("save() before read_local()"));
+        throw KovraLogicException(tr("Der Ort der lokalen Konfigurationsdatei ist nicht bekannt."));
     QSaveFile file(m_local_path);
     const auto fail = [&](const QString &error) {
         throw KovraRuntimeException(fill(tr("Die Konfigurationsdatei \"{file}\" kann nicht geschrieben werden: {error}"),

@@ -2,11 +2,41 @@
 
 #include <QHostAddress>
 #include <QMetaObject>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
 
 namespace {
+
+QByteArray reason_phrase(int status)
+{
+    switch (status) {
+    case 200:
+        return "OK";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 303:
+        return "See Other";
+    case 307:
+        return "Temporary Redirect";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
+    }
+}
 
 class Connection : public QObject
 {
@@ -47,6 +77,8 @@ private:
         if (m_buffer.size() < headerEnd + 4 + length)
             return false;
         request.body = m_buffer.mid(headerEnd + 4, length);
+        if (auto *ssl = qobject_cast<QSslSocket *>(m_socket))
+            request.client_certificate = ssl->peerCertificate().subjectInfo(QSslCertificate::CommonName).value(0);
         m_buffer.remove(0, headerEnd + 4 + length);
 
         const FakeHttpResponse response = m_owner->handle(request);
@@ -56,7 +88,7 @@ private:
         }
         if (response.kind == FakeHttpResponse::Kind::Hang)
             return false;
-        QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + " Status\r\n";
+        QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + " " + reason_phrase(response.status) + "\r\n";
         out += "Content-Type: " + response.contentType + "\r\n";
         out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
         for (auto it = response.headers.cbegin(); it != response.headers.cend(); ++it)
@@ -102,7 +134,8 @@ FakeHttpResponse FakeHttpResponse::hang()
     return r;
 }
 
-FakeHttpServer::FakeHttpServer(Handler handler) : m_handler(std::move(handler))
+FakeHttpServer::FakeHttpServer(Handler handler, const std::optional<FakeTls> &tls)
+    : m_handler(std::move(handler)), m_tls(tls.has_value())
 {
     m_context = new QObject;
     m_context->moveToThread(&m_thread);
@@ -110,14 +143,42 @@ FakeHttpServer::FakeHttpServer(Handler handler) : m_handler(std::move(handler))
     m_thread.start();
     QMetaObject::invokeMethod(
         m_context,
-        [this] {
-            auto *server = new QTcpServer(m_context);
-            QObject::connect(server, &QTcpServer::newConnection, server, [this, server] {
-                while (QTcpSocket *socket = server->nextPendingConnection()) {
-                    noteConnection();
+        [this, tls] {
+            QTcpServer *server = nullptr;
+            const auto accept = [this](QTcpServer *from) {
+                while (QTcpSocket *socket = from->nextPendingConnection()) {
+                    if (!m_tls && noteConnection()) {
+                        socket->abort();
+                        socket->deleteLater();
+                        continue;
+                    }
                     new Connection(socket, this);
                 }
-            });
+            };
+            if (tls) {
+                auto *sslServer = new QSslServer(m_context);
+                QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+                config.setLocalCertificate(tls->certificate);
+                config.setPrivateKey(tls->key);
+                if (!tls->client_ca.isEmpty()) {
+                    config.setCaCertificates(tls->client_ca);
+                    config.setPeerVerifyMode(QSslSocket::VerifyPeer);
+                } else {
+                    config.setPeerVerifyMode(QSslSocket::VerifyNone);
+                }
+                sslServer->setSslConfiguration(config);
+                QObject::connect(sslServer, &QSslServer::startedEncryptionHandshake, sslServer,
+                                 [this](QSslSocket *socket) {
+                                     if (noteConnection())
+                                         socket->abort();
+                                 });
+                QObject::connect(sslServer, &QTcpServer::pendingConnectionAvailable, sslServer,
+                                 [accept, sslServer] { accept(sslServer); });
+                server = sslServer;
+            } else {
+                server = new QTcpServer(m_context);
+                QObject::connect(server, &QTcpServer::newConnection, server, [accept, server] { accept(server); });
+            }
             server->listen(QHostAddress::LocalHost, 0);
             m_port = server->serverPort();
         },
@@ -137,7 +198,7 @@ quint16 FakeHttpServer::port() const
 
 QString FakeHttpServer::baseUrl() const
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+    return QStringLiteral("%1://127.0.0.1:%2").arg(m_tls ? "https" : "http").arg(m_port);
 }
 
 QList<FakeHttpRequest> FakeHttpServer::requests() const
@@ -161,8 +222,18 @@ FakeHttpResponse FakeHttpServer::handle(const FakeHttpRequest &request)
     return m_handler(request);
 }
 
-void FakeHttpServer::noteConnection()
+bool FakeHttpServer::noteConnection()
 {
     QMutexLocker lock(&m_mutex);
     ++m_connections;
+    if (m_drops == 0)
+        return false;
+    --m_drops;
+    return true;
+}
+
+void FakeHttpServer::dropNextConnections(int count)
+{
+    QMutexLocker lock(&m_mutex);
+    m_drops = count;
 }

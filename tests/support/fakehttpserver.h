@@ -4,12 +4,15 @@
 #include <QList>
 #include <QMap>
 #include <QMutex>
+#include <QSslCertificate>
+#include <QSslKey>
 #include <QString>
 #include <QThread>
 #include <QUrlQuery>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 struct FakeHttpRequest
 {
@@ -18,6 +21,8 @@ struct FakeHttpRequest
     QUrlQuery query;
     QMap<QByteArray, QByteArray> headers; // keys in lower case
     QByteArray body;
+    // Common name of the client certificate the peer presented (TLS only).
+    QString client_certificate;
 };
 
 struct FakeHttpResponse
@@ -37,6 +42,15 @@ struct FakeHttpResponse
     static FakeHttpResponse hang();
 };
 
+// Serves HTTPS instead of HTTP. With `client_ca` set the server insists on a client certificate
+// signed by one of them.
+struct FakeTls
+{
+    QSslCertificate certificate;
+    QSslKey key;
+    QList<QSslCertificate> client_ca;
+};
+
 // A small HTTP/1.1 server on 127.0.0.1 with a port chosen by the system. It runs in its own
 // thread, so a client may block its own thread while waiting for the answer. The handler is
 // called in the server's thread.
@@ -45,20 +59,24 @@ class FakeHttpServer
 public:
     using Handler = std::function<FakeHttpResponse(const FakeHttpRequest &)>;
 
-    explicit FakeHttpServer(Handler handler);
+    explicit FakeHttpServer(Handler handler, const std::optional<FakeTls> &tls = std::nullopt);
     ~FakeHttpServer();
     FakeHttpServer(const FakeHttpServer &) = delete;
     FakeHttpServer &operator=(const FakeHttpServer &) = delete;
 
     quint16 port() const;
-    // "http://127.0.0.1:<port>"
+    // "http://127.0.0.1:<port>" ("https://" with TLS)
     QString baseUrl() const;
     QList<FakeHttpRequest> requests() const;
+    // Accepted connections, including those dropped at once and failed TLS handshakes.
     int connectionCount() const;
+    // The next `count` connections are closed as soon as they are accepted, before any byte is read.
+    void dropNextConnections(int count);
 
     // Called from the server thread.
     FakeHttpResponse handle(const FakeHttpRequest &request);
-    void noteConnection();
+    // True when the connection is to be closed at once.
+    bool noteConnection();
 
 private:
     Handler m_handler;
@@ -68,4 +86,6 @@ private:
     mutable QMutex m_mutex;
     QList<FakeHttpRequest> m_requests;
     int m_connections = 0;
+    int m_drops = 0;
+    bool m_tls = false;
 };
