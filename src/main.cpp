@@ -1,9 +1,6 @@
-#include "core/buildsettings.h"
+#include "mainwindow/startup.h"
 
-#include <cstdio>
-
-int main()
+int main(int argc, char *argv[])
 {
-    std::printf("%s %s\n", BuildSettings::APP_NAME, BuildSettings::VERSION);
-    return 0;
+    run_program(argc, argv);
 }

@@ -17,11 +17,17 @@ namespace {
 // set for the lifetime of the one context.
 VelmorAppContext *g_context = nullptr;
 
+void log_exception(std::exception_ptr error)
+{
+    qCritical().noquote() << "unhandled exception: " + exception_text(error);
+}
+
+// An error that left every handler ends the process with status 1, after the hooks saw it.
 [[noreturn]] void on_terminate()
 {
     if (std::exception_ptr error = std::current_exception())
         VelmorAppContext::handle_exception(error);
-    std::abort();
+    std::_Exit(1);
 }
 
 } // namespace
@@ -61,13 +67,13 @@ const QList<VelmorAppContext::ExceptionHandler> &VelmorAppContext::exception_han
 
 QList<VelmorAppContext::ExceptionHandler> VelmorAppContext::make_exception_handlers() const
 {
-    return {[](std::exception_ptr error) { qCritical().noquote() << "unhandled exception: " + exception_text(error); }};
+    return {log_exception};
 }
 
 void VelmorAppContext::handle_exception(std::exception_ptr error)
 {
     if (!g_context) {
-        qCritical().noquote() << "unhandled exception: " + exception_text(error);
+        log_exception(error);
         return;
     }
     for (const ExceptionHandler &handler : g_context->exception_handlers())

@@ -1,5 +1,6 @@
 #include "database/database.h"
 
+#include "core/helper.h"
 #include "core/logs.h"
 
 #include <QElapsedTimer>

@@ -4,7 +4,6 @@
 // (":name") and the parameter keys carry the colon.
 
 #include "core/exceptions.h"
-#include "core/helper.h"
 
 #include <QList>
 #include <QLoggingCategory>

@@ -3,7 +3,7 @@
 #include "core/exceptions.h"
 #include "core/helper.h"
 #include "core/logs.h"
-#include "database/sqlitestatement.h"
+#include "database/initdb_sqlite.h"
 
 #include <QElapsedTimer>
 #include <QFile>

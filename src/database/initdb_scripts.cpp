@@ -4,7 +4,7 @@
 
 #include "core/exceptions.h"
 #include "core/helper.h"
-#include "database/sqlitestatement.h"
+#include "database/initdb_sqlite.h"
 
 #include <QFile>
 

@@ -31,7 +31,7 @@ enum class EditorKind {
     ZeitenStartnummerRelationalDelegate,
 };
 
-struct DelegateSpec
+struct DelegateInfo
 {
     EditorKind kind = EditorKind::None;
     // Date editor only: the date an empty cell opens on (null: today) and the column's display format.
@@ -54,7 +54,7 @@ struct ColumnInfo
     bool display_bold = false;
     int width = 100;
     bool hidden = false;
-    DelegateSpec delegate{};
+    DelegateInfo delegate{};
     QSqlRelation relation{};
     bool is_milliseconds = false;
     bool is_virtual = false;

@@ -15,6 +15,10 @@
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlIndex>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlRelationalTableModel>
 #include <QTableView>
@@ -43,15 +47,15 @@ QLineEdit *line_edit(QWidget *parent, int max_length, const QString &tooltip)
 
 } // namespace
 
-QStyledItemDelegate *create_delegate(const DelegateSpec &spec, QObject *parent)
+QStyledItemDelegate *create_delegate(const DelegateInfo &info, QObject *parent)
 {
-    switch (spec.kind) {
+    switch (info.kind) {
     case EditorKind::None:
         return nullptr;
     case EditorKind::QSqlRelationalDelegate:
         return new QSqlRelationalDelegate(parent);
     case EditorKind::DateInputDelegate:
-        return new DateInputDelegate(spec.default_date, spec.custom_display_format, parent);
+        return new DateInputDelegate(info.default_date, info.custom_display_format, parent);
     case EditorKind::DateTimeInputDelegate:
         return new DateTimeInputDelegate(parent);
     case EditorKind::TimeInputDelegate:
@@ -285,8 +289,9 @@ void ChoiceInputDelegate::setModelData(QWidget *editor, QAbstractItemModel *mode
 
 QList<QPair<QString, QString>> DisziplinInputDelegate::disziplinen()
 {
+    // The empty entry stores an empty text, not NULL.
     return {
-        {QString(), QString()},
+        {QString(), QStringLiteral("")},
         {::tr("Slalom"), QStringLiteral("SL")},
         {::tr("Riesenslalom"), QStringLiteral("RS")},
         {::tr("Super-G"), QStringLiteral("SG")},
@@ -316,7 +321,7 @@ void DisziplinInputDelegate::add_unknown_value(QComboBox *combobox, const QStrin
 
 QWidget *RunStatusInputDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const
 {
-    QList<QPair<QString, QString>> items{{QString(), QString()}};
+    QList<QPair<QString, QString>> items{{QString(), QStringLiteral("")}};
     for (const char *state : {"OK", "NiZ", "DQ", "NaS"})
         items.append({QString::fromLatin1(state), QString::fromLatin1(state)});
     return create_choice_editor(parent, items);
@@ -385,8 +390,33 @@ void ZeitenStartnummerRelationalDelegate::setModelData(QWidget *editor, QAbstrac
     auto *combobox = qobject_cast<QComboBox *>(editor);
     if (!combobox || !starter_relation_model(index))
         return QSqlRelationalDelegate::setModelData(editor, model, index);
-    if (combobox->currentIndex() >= 0)
-        model->setData(index, combobox->currentData(StarterIdRole), Qt::EditRole);
+    if (combobox->currentIndex() < 0)
+        return;
+    const QVariant starter_id = combobox->currentData(StarterIdRole);
+    auto *sql_model = qobject_cast<QSqlRelationalTableModel *>(model);
+    // Qt's relational model compares a new key with the start number it shows and takes an equal
+    // one for no change, so such a choice is written to the row directly.
+    if (!sql_model || starter_id.toString() != index.data(Qt::EditRole).toString()) {
+        model->setData(index, starter_id, Qt::EditRole);
+        return;
+    }
+    const QSqlIndex key = sql_model->primaryKey();
+    if (key.count() != 1)
+        return;
+    QSqlDatabase db = sql_model->database();
+    const QSqlDriver *driver = db.driver();
+    const auto name = [driver](const QString &identifier) {
+        return driver->escapeIdentifier(identifier, QSqlDriver::FieldName);
+    };
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("UPDATE %1 SET %2 = :starter_id WHERE %3 = :key")
+                      .arg(driver->escapeIdentifier(sql_model->tableName(), QSqlDriver::TableName),
+                           name(db.record(sql_model->tableName()).fieldName(index.column())), name(key.fieldName(0))));
+    query.bindValue(QStringLiteral(":starter_id"), starter_id);
+    query.bindValue(QStringLiteral(":key"), sql_model->record(index.row()).value(key.fieldName(0)));
+    if (!query.exec())
+        qWarning().noquote() << query.lastError().text();
+    sql_model->select();
 }
 
 QString RunnerStateHighlightedRowDelegate::row_state(const QModelIndex &index)

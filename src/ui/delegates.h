@@ -15,7 +15,7 @@ class QComboBox;
 
 // A new delegate for a catalogue column's editor, owned by `parent` (the view it is installed
 // on); nullptr for a column without an editor.
-QStyledItemDelegate *create_delegate(const DelegateSpec &spec, QObject *parent);
+QStyledItemDelegate *create_delegate(const DelegateInfo &info, QObject *parent);
 
 class DateInputDelegate : public QStyledItemDelegate
 {

@@ -7,6 +7,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -301,6 +306,33 @@ private Q_SLOTS:
         QCOMPARE(QFile::exists(m_local), replaced);
         if (replaced)
             QCOMPARE(read_file(m_local), "[VelmorLivetiming]\nhost = " + QByteArray(BuildSettings::LIVETIMING_HOST) + "\n\n");
+    }
+
+    void readsFromOtherThreadsSeeWholeValues()
+    {
+        KovraConfig config;
+        const QString a = "https://a.example/" + QString(200, 'a');
+        const QString b = "https://b.example/" + QString(300, 'b');
+        config.set("VelmorLivetiming", "host", a);
+        std::atomic<bool> torn{false};
+        std::atomic<bool> stop{false};
+        std::vector<std::unique_ptr<QThread>> readers;
+        for (int t = 0; t < 4; ++t) {
+            readers.emplace_back(QThread::create([&] {
+                while (!stop) {
+                    const QString host = config.get("VelmorLivetiming", "host");
+                    if (host != a && host != b)
+                        torn = true;
+                }
+            }));
+            readers.back()->start();
+        }
+        for (int i = 0; i < 2000; ++i)
+            config.set("VelmorLivetiming", "host", i % 2 ? a : b);
+        stop = true;
+        for (auto &reader : readers)
+            QVERIFY(reader->wait(5000));
+        QVERIFY(!torn);
     }
 
     void shippedDefaultsHoldEveryKeyAndNoCredentials()

@@ -1,19 +1,9 @@
 #pragma once
-// Small building blocks the results, certificates and administration pages share.
+// Small building blocks the results and certificates pages share.
 
-#include <QFont>
 #include <QFrame>
+#include <QScrollArea>
 #include <QSizePolicy>
-
-// The form's font family in the given size; the window's own font is DejaVu Sans 11 pt.
-inline QFont formFont(int pointSize, bool bold = false)
-{
-    QFont font;
-    font.setFamilies({QStringLiteral("DejaVu Sans")});
-    font.setPointSize(pointSize);
-    font.setBold(bold);
-    return font;
-}
 
 // Turns a plain frame into the sunken horizontal line between groups of options.
 inline void makeSunkenLine(QFrame *line)
@@ -28,4 +18,13 @@ inline QSizePolicy stretchedPolicy(QSizePolicy::Policy horizontal, QSizePolicy::
     QSizePolicy policy(horizontal, vertical);
     policy.setHorizontalStretch(stretch);
     return policy;
+}
+
+// A frameless, vertically scrolling holder for a column of options that may not fit on a small
+// screen; the column itself still decides its width.
+inline void makeScrollingColumn(QScrollArea *scrollArea)
+{
+    scrollArea->setFrameShape(QFrame::NoFrame);
+    scrollArea->setWidgetResizable(true);
+    scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }

@@ -1,7 +1,7 @@
 #include "ui/form/page_dbschema.h"
 
-#include "ui/form/formparts.h"
 #include "ui/form/formmacros.h"
+#include "ui/form/pagepattern.h"
 
 void Ui_PageDbSchema::setupPageDbSchema(QStackedWidget *stackedWidget)
 {
@@ -11,7 +11,7 @@ void Ui_PageDbSchema::setupPageDbSchema(QStackedWidget *stackedWidget)
 
     KOVRA_NEW(horizontalLayoutDbSchemaTitel, QHBoxLayout);
     KOVRA_NEW(DbSchemaLabel, QLabel, pageDbSchema);
-    DbSchemaLabel->setFont(formFont(11, true));
+    DbSchemaLabel->setFont(form_font(11, true));
     horizontalLayoutDbSchemaTitel->addWidget(DbSchemaLabel);
     KOVRA_NEW(DbSchemaCheckPushButton, QPushButton, pageDbSchema);
     horizontalLayoutDbSchemaTitel->addWidget(DbSchemaCheckPushButton);

@@ -1,7 +1,8 @@
 #include "ui/form/page_ergebnisse.h"
 
-#include "ui/form/formparts.h"
 #include "ui/form/formmacros.h"
+#include "ui/form/formparts.h"
+#include "ui/form/pagepattern.h"
 
 void Ui_PageErgebnisse::setupPageErgebnisse(QStackedWidget *stackedWidget)
 {
@@ -34,13 +35,13 @@ void Ui_PageErgebnisse::setupErgebnisseHeader()
     horizontalLayoutErgebnisseHeader->setContentsMargins(6, 0, 0, 6);
 
     KOVRA_NEW(titleErgebnisse, QLabel, widgetErgebnisseHeader);
-    titleErgebnisse->setFont(formFont(13, true));
+    titleErgebnisse->setFont(form_font(13, true));
     titleErgebnisse->setAlignment(Qt::AlignLeading | Qt::AlignLeft | Qt::AlignTop);
     horizontalLayoutErgebnisseHeader->addWidget(titleErgebnisse);
     horizontalLayoutErgebnisseHeader->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
 
     KOVRA_NEW(labelErgebnisseVeranstaltung, QLabel, widgetErgebnisseHeader);
-    labelErgebnisseVeranstaltung->setFont(formFont(11, true));
+    labelErgebnisseVeranstaltung->setFont(form_font(11, true));
     labelErgebnisseVeranstaltung->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     horizontalLayoutErgebnisseHeader->addWidget(labelErgebnisseVeranstaltung);
 
@@ -51,7 +52,7 @@ void Ui_PageErgebnisse::setupErgebnisseHeader()
     horizontalLayoutErgebnisseHeader->addWidget(comboBoxErgebnisseVeranstaltung);
 
     KOVRA_NEW(labelErgebnisseWettkampf, QLabel, widgetErgebnisseHeader);
-    labelErgebnisseWettkampf->setFont(formFont(11, true));
+    labelErgebnisseWettkampf->setFont(form_font(11, true));
     labelErgebnisseWettkampf->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     labelErgebnisseWettkampf->setMinimumWidth(100);
     labelErgebnisseWettkampf->setMaximumWidth(180);
@@ -76,10 +77,10 @@ void Ui_PageErgebnisse::setupErgebnisseListe()
 
     KOVRA_NEW(horizontalLayoutErgebnisseListeTitel, QHBoxLayout);
     KOVRA_NEW(labelErgebnisseErgebnisliste, QLabel, widgetErgebnisseVertical);
-    labelErgebnisseErgebnisliste->setFont(formFont(11, true));
+    labelErgebnisseErgebnisliste->setFont(form_font(11, true));
     horizontalLayoutErgebnisseListeTitel->addWidget(labelErgebnisseErgebnisliste);
     KOVRA_NEW(labelErgebnisseHinweisKontextmenu, QLabel, widgetErgebnisseVertical);
-    labelErgebnisseHinweisKontextmenu->setFont(formFont(10));
+    labelErgebnisseHinweisKontextmenu->setFont(form_font(10));
     horizontalLayoutErgebnisseListeTitel->addWidget(labelErgebnisseHinweisKontextmenu, 1);
     verticalLayoutErgebnisseListe->addLayout(horizontalLayoutErgebnisseListeTitel);
 
@@ -100,7 +101,7 @@ void Ui_PageErgebnisse::setupErgebnisseVorschau()
     KOVRA_NEW(verticalLayoutErgebnisseVorschau, QVBoxLayout, widgetErgebnisseVorschau);
     verticalLayoutErgebnisseVorschau->setContentsMargins(0, 0, 0, 0);
     KOVRA_NEW(labelErgebnisseVorschau, QLabel, widgetErgebnisseVorschau);
-    labelErgebnisseVorschau->setFont(formFont(11, true));
+    labelErgebnisseVorschau->setFont(form_font(11, true));
     verticalLayoutErgebnisseVorschau->addWidget(labelErgebnisseVorschau);
     // Editable on purpose: what the user types into the preview is printed with it.
     KOVRA_NEW(textEditErgebnisseVorschau, QTextEdit, widgetErgebnisseVorschau);
@@ -110,7 +111,17 @@ void Ui_PageErgebnisse::setupErgebnisseVorschau()
 
 void Ui_PageErgebnisse::setupErgebnisseOptionen()
 {
-    KOVRA_NEW(widgetErgebnisseVertical2, QWidget, widgetErgebnisseHorizontal);
+    // On small screens the column scrolls instead of squeezing its widgets.
+    KOVRA_NEW(scrollAreaErgebnisseOptionen, QScrollArea, widgetErgebnisseHorizontal);
+    makeScrollingColumn(scrollAreaErgebnisseOptionen);
+    const int scrollBarWidth = scrollAreaErgebnisseOptionen->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    // Room for the widest column and its scroll bar: the column's long items keep it at 280.
+    scrollAreaErgebnisseOptionen->setFixedWidth(280 + scrollBarWidth);
+    KOVRA_NEW(widgetErgebnisseOptionenInhalt, QWidget);
+    KOVRA_NEW(verticalLayoutErgebnisseOptionenInhalt, QVBoxLayout, widgetErgebnisseOptionenInhalt);
+    verticalLayoutErgebnisseOptionenInhalt->setContentsMargins(0, 0, 0, 0);
+
+    KOVRA_NEW(widgetErgebnisseVertical2, QWidget, widgetErgebnisseOptionenInhalt);
     widgetErgebnisseVertical2->setMinimumWidth(225);
     widgetErgebnisseVertical2->setMaximumWidth(280);
     KOVRA_NEW(verticalLayoutErgebnisseOptionen, QVBoxLayout, widgetErgebnisseVertical2);
@@ -132,7 +143,7 @@ void Ui_PageErgebnisse::setupErgebnisseOptionen()
     makeSunkenLine(lineErgebnisseVerband);
     layout->addWidget(lineErgebnisseVerband);
     KOVRA_NEW(labelErgebnisseVerband, QLabel, column);
-    labelErgebnisseVerband->setFont(formFont(9));
+    labelErgebnisseVerband->setFont(form_font(9));
     layout->addWidget(labelErgebnisseVerband);
     KOVRA_NEW(comboBoxErgebnisseVerbandModus, QComboBox, column);
     // The results code attaches the modes by item index: four items in a fixed order.
@@ -145,7 +156,7 @@ void Ui_PageErgebnisse::setupErgebnisseOptionen()
     makeSunkenLine(lineErgebnisseAltersklassen);
     layout->addWidget(lineErgebnisseAltersklassen);
     KOVRA_NEW(labelErgebnisseAK, QLabel, column);
-    labelErgebnisseAK->setFont(formFont(9));
+    labelErgebnisseAK->setFont(form_font(9));
     layout->addWidget(labelErgebnisseAK);
     KOVRA_NEW(comboBoxErgebnisseAltersklassen, QComboBox, column);
     for (int i = 0; i < 4; ++i)
@@ -156,7 +167,7 @@ void Ui_PageErgebnisse::setupErgebnisseOptionen()
     makeSunkenLine(lineErgebnisseDrucken);
     layout->addWidget(lineErgebnisseDrucken);
     KOVRA_NEW(labelErgebnisseDrucken, QLabel, column);
-    labelErgebnisseDrucken->setFont(formFont(9));
+    labelErgebnisseDrucken->setFont(form_font(9));
     layout->addWidget(labelErgebnisseDrucken);
     KOVRA_NEW(formLayoutErgebnisseLogo, QFormLayout);
     KOVRA_NEW(labelErgebnisseLogoDrucken, QLabel, column);
@@ -164,7 +175,7 @@ void Ui_PageErgebnisse::setupErgebnisseOptionen()
     formLayoutErgebnisseLogo->addRow(labelErgebnisseLogoDrucken, checkBoxErgebnisseLogoDrucken);
     layout->addLayout(formLayoutErgebnisseLogo);
     KOVRA_NEW(label_3, QLabel, column);
-    label_3->setFont(formFont(9));
+    label_3->setFont(form_font(9));
     label_3->setWordWrap(true);
     layout->addWidget(label_3);
 
@@ -182,7 +193,9 @@ void Ui_PageErgebnisse::setupErgebnisseOptionen()
     layout->addWidget(pushButtonErgebnisseTogglePreview);
 
     // Top-aligned, the column keeps its preferred height and sits at the top of the body.
-    horizontalLayoutErgebnisseBody->addWidget(widgetErgebnisseVertical2, 0, Qt::AlignTop);
+    verticalLayoutErgebnisseOptionenInhalt->addWidget(widgetErgebnisseVertical2, 0, Qt::AlignTop);
+    scrollAreaErgebnisseOptionen->setWidget(widgetErgebnisseOptionenInhalt);
+    horizontalLayoutErgebnisseBody->addWidget(scrollAreaErgebnisseOptionen);
 }
 
 void Ui_PageErgebnisse::setupErgebnisseVerbandswertung()
@@ -218,8 +231,6 @@ void Ui_PageErgebnisse::setupErgebnisseVerbandswertung()
     horizontalLayoutErgebnisseTeamwertung->addWidget(labelErgebnisseVerbandswertung2);
     stackedWidgetErgebnisseVerbandswertung->addWidget(ErgebnisseVerbandswertungPageTeamwertung);
 
-    // Start page 1 although the mode box starts on item 0; the results code sets the page on every visit.
-    stackedWidgetErgebnisseVerbandswertung->setCurrentIndex(1);
     verticalLayoutErgebnisseOptionen->addWidget(stackedWidgetErgebnisseVerbandswertung);
 }
 

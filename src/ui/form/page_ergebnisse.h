@@ -38,6 +38,9 @@ public:
     QLabel *labelErgebnisseVorschau;
     QTextEdit *textEditErgebnisseVorschau;
 
+    QScrollArea *scrollAreaErgebnisseOptionen;
+    QWidget *widgetErgebnisseOptionenInhalt;
+    QVBoxLayout *verticalLayoutErgebnisseOptionenInhalt;
     QWidget *widgetErgebnisseVertical2;
     QVBoxLayout *verticalLayoutErgebnisseOptionen;
     QComboBox *comboBoxErgebnisseLauf;

@@ -1,19 +1,7 @@
 #include "ui/form/page_punktelisten.h"
 
 #include "ui/form/formmacros.h"
-
-namespace {
-
-QFont dejaVuSans(int pointSize, bool bold)
-{
-    QFont font;
-    font.setFamilies({QStringLiteral("DejaVu Sans")});
-    font.setPointSize(pointSize);
-    font.setBold(bold);
-    return font;
-}
-
-} // namespace
+#include "ui/form/pagepattern.h"
 
 void Ui_PagePunktelisten::setupPagePunktelisten(QStackedWidget *stackedWidget)
 {
@@ -32,7 +20,7 @@ void Ui_PagePunktelisten::setupPagePunktelisten(QStackedWidget *stackedWidget)
     KOVRA_NEW(horizontalLayoutWkvHeader_2, QHBoxLayout, widgetWkvHeader_2);
     horizontalLayoutWkvHeader_2->setContentsMargins(6, 0, 0, 6);
     KOVRA_NEW(titleWettkampfvorbereitungen_2, QLabel, widgetWkvHeader_2);
-    titleWettkampfvorbereitungen_2->setFont(dejaVuSans(13, true));
+    titleWettkampfvorbereitungen_2->setFont(form_font(13, true));
     horizontalLayoutWkvHeader_2->addWidget(titleWettkampfvorbereitungen_2);
     verticalLayoutWkvPunktelistenContentarea->addWidget(widgetWkvHeader_2);
 
@@ -62,7 +50,7 @@ void Ui_PagePunktelisten::setupPagePunktelisten(QStackedWidget *stackedWidget)
     horizontalLayoutWkvPunktelistenSuche->addWidget(lineEditWkvPunktelistenSuche);
     label_5->setBuddy(lineEditWkvPunktelistenSuche);
     KOVRA_NEW(label_6, QLabel, tabWkVDSVPunktelisten);
-    label_6->setFont(dejaVuSans(9, false));
+    label_6->setFont(form_font(9, false));
     horizontalLayoutWkvPunktelistenSuche->addWidget(label_6);
     horizontalLayoutWkvPunktelistenSuche->addItem(
         new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
@@ -79,8 +67,6 @@ void Ui_PagePunktelisten::setupPagePunktelisten(QStackedWidget *stackedWidget)
     verticalLayoutWkvPunktelistenContentarea->addWidget(tabWidgetWkvPunktelisten);
     verticalLayoutPagePunktelisten->addWidget(pageWkvPunktelistenContentarea);
     stackedWidget->addWidget(pagePunktelisten);
-
-    tabWidgetWkvPunktelisten->setCurrentIndex(0);
 }
 
 void Ui_PagePunktelisten::retranslatePagePunktelisten()

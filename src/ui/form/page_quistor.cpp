@@ -1,6 +1,7 @@
 #include "ui/form/page_quistor.h"
 
 #include "ui/form/formmacros.h"
+#include "ui/form/pagepattern.h"
 
 void Ui_PageQuistor::setupPageQuistor(QStackedWidget *stackedWidget)
 {
@@ -21,13 +22,13 @@ void Ui_PageQuistor::setupPageQuistor(QStackedWidget *stackedWidget)
     KOVRA_NEW(pageQuistorTitle, QLabel, widgetQuistorHeader);
     pageQuistorTitle->setMinimumWidth(200);
     pageQuistorTitle->setMaximumWidth(270);
-    pageQuistorTitle->setFont(quistorFont(13, true));
+    pageQuistorTitle->setFont(form_font(13, true));
     horizontalLayoutQuistorHeader->addWidget(pageQuistorTitle);
 
     KOVRA_NEW(labelQuistorCurrentHeatInfo, QLabel, widgetQuistorHeader);
     labelQuistorCurrentHeatInfo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     labelQuistorCurrentHeatInfo->setPalette(quistorWarningPalette());
-    labelQuistorCurrentHeatInfo->setFont(quistorFont(11, true));
+    labelQuistorCurrentHeatInfo->setFont(form_font(11, true));
     labelQuistorCurrentHeatInfo->setAlignment(Qt::AlignCenter);
     horizontalLayoutQuistorHeader->addWidget(labelQuistorCurrentHeatInfo);
     verticalLayoutPageQuistorContentarea->addWidget(widgetQuistorHeader);
@@ -38,7 +39,6 @@ void Ui_PageQuistor::setupPageQuistor(QStackedWidget *stackedWidget)
     setupQuistorZeitnahmeTab();
     setupSwltLiveTimingTab();
     setupVltLiveTimingTab();
-    tabWidgetQuistor->setCurrentIndex(0);
     verticalLayoutPageQuistorContentarea->addWidget(tabWidgetQuistor, 1);
 
     verticalLayoutPageQuistor->addWidget(pageQuistorContentarea);
@@ -57,13 +57,6 @@ void Ui_PageQuistor::retranslatePageQuistor()
     retranslateQuistorZeitnahmeTab();
     retranslateSwltLiveTimingTab();
     retranslateVltLiveTimingTab();
-}
-
-QFont Ui_PageQuistor::quistorFont(int pointSize, bool bold)
-{
-    QFont font(QStringLiteral("DejaVu Sans"), pointSize);
-    font.setBold(bold);
-    return font;
 }
 
 QPalette Ui_PageQuistor::quistorWarningPalette()

@@ -208,8 +208,6 @@ private:
     void retranslateSwltLiveTimingTab();
     void retranslateVltLiveTimingTab();
 
-    // DejaVu Sans at the given size; the form's base font is DejaVu Sans 11 pt.
-    static QFont quistorFont(int pointSize, bool bold);
     // Red window text while active, black while inactive, grey when disabled.
     static QPalette quistorWarningPalette();
 };

@@ -1,6 +1,7 @@
 // Tabs 2 "Startwerk LiveTiming" and 3 "Velmor Livetiming" of the timing page.
 
 #include "ui/form/formmacros.h"
+#include "ui/form/pagepattern.h"
 #include "ui/form/page_quistor.h"
 
 namespace {
@@ -24,7 +25,9 @@ void Ui_PageQuistor::setupSwltLiveTimingTab()
     KOVRA_NEW(verticalLayoutTabSwlt, QVBoxLayout, tabSwltLiveTiming);
 
     KOVRA_NEW(widgetTabSwltHorizontal, QWidget, tabSwltLiveTiming);
-    widgetTabSwltHorizontal->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // Preferred, not Fixed, for the same reason as on the System tab: the wrapped how-to text
+    // needs its height for the actual width.
+    widgetTabSwltHorizontal->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     widgetTabSwltHorizontal->setMinimumHeight(364);
     KOVRA_NEW(horizontalLayoutTabSwlt, QHBoxLayout, widgetTabSwltHorizontal);
     QWidget *parent = widgetTabSwltHorizontal;
@@ -48,7 +51,6 @@ void Ui_PageQuistor::setupSwltLiveTimingTab()
     KOVRA_NEW(labelSwltTypZeiten, QLabel, parent);
     KOVRA_NEW(horizontalLayoutSwltTypZeiten, QHBoxLayout);
     KOVRA_NEW(radioButtonSwltTypZeitenAdd, QRadioButton, parent);
-    radioButtonSwltTypZeitenAdd->setChecked(true);
     horizontalLayoutSwltTypZeiten->addWidget(radioButtonSwltTypZeitenAdd);
     KOVRA_NEW(radioButtonSwltTypZeitenBest, QRadioButton, parent);
     horizontalLayoutSwltTypZeiten->addWidget(radioButtonSwltTypZeitenBest);
@@ -118,14 +120,15 @@ void Ui_PageQuistor::setupSwltButtonColumn()
     gridLayoutSwltButtons->addWidget(pushButtonSwltLogin, 0, 0);
     KOVRA_NEW(checkBoxSwltLogin, QCheckBox, parent);
     gridLayoutSwltButtons->addWidget(checkBoxSwltLogin, 0, 1);
+    // The step labels may run into the empty indicator column.
     KOVRA_NEW(labelSwltDanachRennen, QLabel, parent);
-    gridLayoutSwltButtons->addWidget(labelSwltDanachRennen, 1, 0);
+    gridLayoutSwltButtons->addWidget(labelSwltDanachRennen, 1, 0, 1, 2);
     KOVRA_NEW(labelSwltOptional2, QLabel, parent);
-    gridLayoutSwltButtons->addWidget(labelSwltOptional2, 2, 0);
+    gridLayoutSwltButtons->addWidget(labelSwltOptional2, 2, 0, 1, 2);
     KOVRA_NEW(pushButtonSwltTeilnehmerGet, QPushButton, parent);
     gridLayoutSwltButtons->addWidget(pushButtonSwltTeilnehmerGet, 3, 0);
     KOVRA_NEW(labelSwltAusfuehrung, QLabel, parent);
-    gridLayoutSwltButtons->addWidget(labelSwltAusfuehrung, 4, 0);
+    gridLayoutSwltButtons->addWidget(labelSwltAusfuehrung, 4, 0, 1, 2);
     KOVRA_NEW(pushButtonSwltStarten, QPushButton, parent);
     gridLayoutSwltButtons->addWidget(pushButtonSwltStarten, 5, 0);
     KOVRA_NEW(checkBoxSwltConfig, QCheckBox, parent);
@@ -143,7 +146,7 @@ void Ui_PageQuistor::setupSwltButtonColumn()
     KOVRA_NEW(checkBoxSwltStartlist, QCheckBox, parent);
     gridLayoutSwltButtons->addWidget(checkBoxSwltStartlist, 8, 1);
     KOVRA_NEW(labelSwltOptional, QLabel, parent);
-    gridLayoutSwltButtons->addWidget(labelSwltOptional, 9, 0);
+    gridLayoutSwltButtons->addWidget(labelSwltOptional, 9, 0, 1, 2);
     KOVRA_NEW(pushButtonSwltInfotext, QPushButton, parent);
     gridLayoutSwltButtons->addWidget(pushButtonSwltInfotext, 10, 0);
     KOVRA_NEW(pushButtonSwltLaufzeiten, QPushButton, parent);
@@ -166,7 +169,7 @@ void Ui_PageQuistor::setupVltLiveTimingTab()
     QWidget *parent = tabVelmorLivetiming;
 
     KOVRA_NEW(labelVltTitle, QLabel, parent);
-    labelVltTitle->setFont(quistorFont(13, true));
+    labelVltTitle->setFont(form_font(13, true));
     verticalLayoutVlt->addWidget(labelVltTitle);
     KOVRA_NEW(labelVltDescription, QLabel, parent);
     labelVltDescription->setWordWrap(true);

@@ -40,7 +40,9 @@ void Ui_PageQuistor::setupQuistorSystemTab()
     verticalLayoutTabSystem->setContentsMargins(9, 9, 11, 9);
 
     KOVRA_NEW(widgetTabSystemHorizontal, QWidget, tabQuistorSystem);
-    widgetTabSystemHorizontal->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // Not Fixed: a fixed policy caps the height at the size hint, which ignores the extra lines
+    // of the wrapped labels; with Preferred the debug pane still takes all the spare height.
+    widgetTabSystemHorizontal->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     widgetTabSystemHorizontal->setMinimumHeight(364);
     KOVRA_NEW(horizontalLayoutTabSystem, QHBoxLayout, widgetTabSystemHorizontal);
     horizontalLayoutTabSystem->setContentsMargins(4, -1, -1, 0);
@@ -155,23 +157,24 @@ void Ui_PageQuistor::setupQuistorSystemButtons()
     widgetTabSystemButtons->setMinimumSize(160, 377);
     widgetTabSystemButtons->setMaximumWidth(160);
 
-    // Starting positions only: the timing code aligns each button with its partner field.
+    // Starting positions only: the timing code aligns each button with its partner field. The
+    // buttons are as wide as the column, so "Zeitnahmen löschen" fits in the 11 pt font.
     KOVRA_NEW(pushButtonQuistorWlanPassword, QPushButton, widgetTabSystemButtons);
-    pushButtonQuistorWlanPassword->setGeometry(QRect(0, 1, 150, 25));
+    pushButtonQuistorWlanPassword->setGeometry(QRect(0, 1, 160, 25));
     KOVRA_NEW(pushButtonQuistorAudio, QPushButton, widgetTabSystemButtons);
-    pushButtonQuistorAudio->setGeometry(QRect(0, 63, 150, 25));
+    pushButtonQuistorAudio->setGeometry(QRect(0, 63, 160, 25));
     KOVRA_NEW(pushButtonQuistorReset, QPushButton, widgetTabSystemButtons);
-    pushButtonQuistorReset->setGeometry(QRect(0, 156, 150, 25));
+    pushButtonQuistorReset->setGeometry(QRect(0, 156, 160, 25));
     KOVRA_NEW(pushButtonQuistorFullReset, QPushButton, widgetTabSystemButtons);
-    pushButtonQuistorFullReset->setGeometry(QRect(0, 230, 150, 25));
+    pushButtonQuistorFullReset->setGeometry(QRect(0, 230, 160, 25));
     KOVRA_NEW(pushButtonQuistorKanal, QPushButton, widgetTabSystemButtons);
-    pushButtonQuistorKanal->setGeometry(QRect(0, 260, 150, 25));
+    pushButtonQuistorKanal->setGeometry(QRect(0, 260, 160, 25));
     KOVRA_NEW(pushButtonQuistorSync, QPushButton, widgetTabSystemButtons);
-    pushButtonQuistorSync->setGeometry(QRect(0, 320, 150, 25));
+    pushButtonQuistorSync->setGeometry(QRect(0, 320, 160, 25));
     KOVRA_NEW(pushButtonQuistorStations, QPushButton, widgetTabSystemButtons);
-    pushButtonQuistorStations->setGeometry(QRect(0, 350, 150, 25));
+    pushButtonQuistorStations->setGeometry(QRect(0, 350, 160, 25));
     KOVRA_NEW(pushButtonQuistorReconnectWebsocket, QPushButton, widgetTabSystemButtons);
-    pushButtonQuistorReconnectWebsocket->setGeometry(QRect(0, 400, 150, 25));
+    pushButtonQuistorReconnectWebsocket->setGeometry(QRect(0, 400, 160, 25));
     horizontalLayoutTabSystem->addWidget(widgetTabSystemButtons);
 }
 
@@ -181,7 +184,9 @@ void Ui_PageQuistor::setupQuistorBackupColumn()
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     policy.setHorizontalStretch(12);
     scrollArea->setSizePolicy(policy);
-    scrollArea->setMinimumWidth(360);
+    // Wide enough for its widest button beside the vertical scroll bar, so that no horizontal
+    // scroll bar appears at 1280 px.
+    scrollArea->setMinimumWidth(410);
     scrollArea->setFrameShape(QFrame::NoFrame);
     scrollArea->setWidgetResizable(true);
     scrollArea->setAlignment(Qt::AlignLeading | Qt::AlignLeft | Qt::AlignTop);
@@ -227,7 +232,9 @@ void Ui_PageQuistor::setupQuistorEventColumn()
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHorizontalStretch(8);
     widgetTabSystemVeranstaltung->setSizePolicy(policy);
-    widgetTabSystemVeranstaltung->setMinimumSize(260, 377);
+    // The layout's own minimum (the time-window row) is wider than 260 px and must hold, or the
+    // wrapped labels of that row are cut.
+    widgetTabSystemVeranstaltung->setMinimumHeight(377);
     widgetTabSystemVeranstaltung->setMaximumWidth(650);
     KOVRA_NEW(verticalLayoutQuistorVeranstaltung, QVBoxLayout, widgetTabSystemVeranstaltung);
     QWidget *parent = widgetTabSystemVeranstaltung;
@@ -258,8 +265,6 @@ void Ui_PageQuistor::setupQuistorEventColumn()
 
     KOVRA_NEW(horizontalLayoutQuistorZeitfenster, QHBoxLayout);
     horizontalLayoutQuistorZeitfenster->setContentsMargins(-1, 18, -1, -1);
-    // Tight spacing leaves the wrapped labels room for their longest word at 1280 px.
-    horizontalLayoutQuistorZeitfenster->setSpacing(2);
     KOVRA_NEW(labelQuistorSystemZeitfensterMin, QLabel, parent);
     labelQuistorSystemZeitfensterMin->setWordWrap(true);
     horizontalLayoutQuistorZeitfenster->addWidget(labelQuistorSystemZeitfensterMin);

@@ -1,6 +1,7 @@
 // Tab 1 "Zeitnahme" of the timing page: start queue, start list, runners on course and times.
 
 #include "ui/form/formmacros.h"
+#include "ui/form/pagepattern.h"
 #include "ui/form/page_quistor.h"
 
 namespace {
@@ -36,14 +37,14 @@ void Ui_PageQuistor::setupQuistorZeitnahmeTab()
     QWidget *left = widgetTabErgebnisseErgebnisse;
 
     KOVRA_NEW(labelQuistorNaechsteLaeufer, QLabel, left);
-    labelQuistorNaechsteLaeufer->setFont(quistorFont(11, true));
+    labelQuistorNaechsteLaeufer->setFont(form_font(11, true));
     labelQuistorNaechsteLaeufer->setAlignment(Qt::AlignLeading | Qt::AlignLeft | Qt::AlignBottom);
     verticalLayoutQuistorErgebnisseErgebnisse->addWidget(labelQuistorNaechsteLaeufer);
 
     KOVRA_NEW(tableViewQuistorPending, QTableView, left);
     tableViewQuistorPending->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     shapeShortTable(tableViewQuistorPending);
-    tableViewQuistorPending->setFont(quistorFont(11, false));
+    tableViewQuistorPending->setFont(form_font(11, false));
     tableViewQuistorPending->setSelectionBehavior(QAbstractItemView::SelectRows);
     verticalLayoutQuistorErgebnisseErgebnisse->addWidget(tableViewQuistorPending);
 
@@ -77,7 +78,7 @@ void Ui_PageQuistor::setupQuistorZeitnahmeTab()
     QWidget *right = widgetTabErgebnisseActive;
 
     KOVRA_NEW(labelQuistorAufDerStrecke, QLabel, right);
-    labelQuistorAufDerStrecke->setFont(quistorFont(11, true));
+    labelQuistorAufDerStrecke->setFont(form_font(11, true));
     labelQuistorAufDerStrecke->setWordWrap(true);
     verticalLayoutQuistorErgebnisseActive->addWidget(labelQuistorAufDerStrecke);
 
@@ -89,7 +90,7 @@ void Ui_PageQuistor::setupQuistorZeitnahmeTab()
     verticalLayoutQuistorErgebnisseActive->addWidget(tableViewQuistorActive);
 
     KOVRA_NEW(labelQuistorErgebnisse, QLabel, right);
-    labelQuistorErgebnisse->setFont(quistorFont(11, true));
+    labelQuistorErgebnisse->setFont(form_font(11, true));
     verticalLayoutQuistorErgebnisseActive->addWidget(labelQuistorErgebnisse);
 
     KOVRA_NEW(widget_2, QWidget, right);

@@ -1,7 +1,7 @@
 #include "ui/form/page_sql.h"
 
-#include "ui/form/formparts.h"
 #include "ui/form/formmacros.h"
+#include "ui/form/pagepattern.h"
 
 void Ui_PageSql::setupPageSql(QStackedWidget *stackedWidget)
 {
@@ -21,7 +21,7 @@ void Ui_PageSql::setupPageSql(QStackedWidget *stackedWidget)
     // -1 keeps the style's margins at the top and on the right.
     horizontalLayoutSqlHeader->setContentsMargins(2, -1, -1, 0);
     KOVRA_NEW(welcomeText, QLabel, horizontalLayoutSql1);
-    welcomeText->setFont(formFont(13, true));
+    welcomeText->setFont(form_font(13, true));
     horizontalLayoutSqlHeader->addWidget(welcomeText);
     KOVRA_NEW(labelSqlSqliteVersion, QLabel, horizontalLayoutSql1);
     labelSqlSqliteVersion->setAlignment(Qt::AlignRight | Qt::AlignTrailing | Qt::AlignBottom);
@@ -34,7 +34,7 @@ void Ui_PageSql::setupPageSql(QStackedWidget *stackedWidget)
     layout->addWidget(textEditSql, 1);
 
     KOVRA_NEW(labelSqlWarning, QLabel, content);
-    labelSqlWarning->setFont(formFont(11));
+    labelSqlWarning->setFont(form_font(11));
     labelSqlWarning->setWordWrap(true);
     layout->addWidget(labelSqlWarning);
 
@@ -63,7 +63,8 @@ void Ui_PageSql::retranslatePageSql()
     welcomeText->setText(tr(" SQL auf der internen Datenbank (SQLite 3) ausführen"));
     labelSqlWarning->setText(
         tr("ACHTUNG! Der oben eingegebene SQL-Code wird ohne weitere Prüfung ausgeführt. Es gibt keine "
-           "Möglichkeit, den Befehl rückgängig zu machen! \"Strg+G\" oder Button unten um die Abfrage abzuschicken."));
+           "Möglichkeit, den Befehl rückgängig zu machen! \"Strg+G\" oder Button unten um die Abfrage "
+           "abzuschicken."));
     buttonExecuteSql->setText(tr("&SQL Ausführen"));
     pushButtonTestdaten->setText(tr("Testdaten anlegen"));
     labelSqlResult->setText(

@@ -1,15 +1,7 @@
 #include "ui/form/page_teilnehmer.h"
 
 #include "ui/form/formmacros.h"
-
-QFont Ui_PageTeilnehmer::wkvFont(int pointSize, bool bold)
-{
-    QFont font;
-    font.setFamilies({QStringLiteral("DejaVu Sans")});
-    font.setPointSize(pointSize);
-    font.setBold(bold);
-    return font;
-}
+#include "ui/form/pagepattern.h"
 
 void Ui_PageTeilnehmer::setupPageTeilnehmer(QStackedWidget *stackedWidget)
 {
@@ -29,7 +21,7 @@ void Ui_PageTeilnehmer::setupPageTeilnehmer(QStackedWidget *stackedWidget)
     KOVRA_NEW(horizontalLayoutWkvTeilnehmerHeader, QHBoxLayout, widgetWkvTeilnehmerHeader);
     horizontalLayoutWkvTeilnehmerHeader->setContentsMargins(6, 0, 0, 6);
     KOVRA_NEW(titleWettkampfvorbereitungenTeilnehmer, QLabel, widgetWkvTeilnehmerHeader);
-    titleWettkampfvorbereitungenTeilnehmer->setFont(wkvFont(13, true));
+    titleWettkampfvorbereitungenTeilnehmer->setFont(form_font(13, true));
     titleWettkampfvorbereitungenTeilnehmer->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     horizontalLayoutWkvTeilnehmerHeader->addWidget(titleWettkampfvorbereitungenTeilnehmer);
     horizontalLayoutWkvTeilnehmerHeader->addItem(
@@ -38,7 +30,7 @@ void Ui_PageTeilnehmer::setupPageTeilnehmer(QStackedWidget *stackedWidget)
     // The shell finds this label from the combo box by name within the same parent widget.
     KOVRA_NEW(labelWkvAktuelleVeranstaltung, QLabel, widgetWkvTeilnehmerHeader);
     labelWkvAktuelleVeranstaltung->setSizePolicy(QSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred));
-    labelWkvAktuelleVeranstaltung->setFont(wkvFont(11, true));
+    labelWkvAktuelleVeranstaltung->setFont(form_font(11, true));
     horizontalLayoutWkvTeilnehmerHeader->addWidget(labelWkvAktuelleVeranstaltung);
     KOVRA_NEW(comboBoxWkvAktuelleVeranstaltung, QComboBox, widgetWkvTeilnehmerHeader);
     QSizePolicy veranstaltungPolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -52,7 +44,7 @@ void Ui_PageTeilnehmer::setupPageTeilnehmer(QStackedWidget *stackedWidget)
     labelWkvAkWettkampf->setSizePolicy(QSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred));
     labelWkvAkWettkampf->setMinimumWidth(100);
     labelWkvAkWettkampf->setMaximumWidth(180);
-    labelWkvAkWettkampf->setFont(wkvFont(11, true));
+    labelWkvAkWettkampf->setFont(form_font(11, true));
     horizontalLayoutWkvTeilnehmerHeader->addWidget(labelWkvAkWettkampf);
     KOVRA_NEW(comboBoxWkvAkWettkampf, QComboBox, widgetWkvTeilnehmerHeader);
     QSizePolicy wettkampfPolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -76,9 +68,6 @@ void Ui_PageTeilnehmer::setupPageTeilnehmer(QStackedWidget *stackedWidget)
 
     verticalLayoutPageTeilnehmerAltersklassen->addWidget(pageWkvTeilnehmerContentarea);
     stackedWidget->addWidget(pageTeilnehmerAltersklassen);
-
-    tabWidgetWkvTeilnehmer->setCurrentIndex(0);
-    stackedWidgetWkvStartliste->setCurrentIndex(0);
 }
 
 QWidget *Ui_PageTeilnehmer::setupTabWkvTeilnehmer()

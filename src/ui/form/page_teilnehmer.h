@@ -132,6 +132,7 @@ public:
     QLabel *labelStartlisteLogoDrucken;
     QCheckBox *checkBoxStartlisteLogoDrucken;
     QLabel *labelStartlisteLogoHinweis;
+    QVBoxLayout *verticalLayoutWkvStartlisteAusgaben;
     QPushButton *pushButtonWkvStartlisteDrucken;
     QPushButton *pushButtonWkvStartlisteDruckvorschau;
     QPushButton *pushButtonStartlisteCsv;
@@ -144,7 +145,6 @@ public:
     void retranslatePageTeilnehmer();
 
 private:
-    static QFont wkvFont(int pointSize, bool bold);
     // One builder and one text setter per tab; each builder returns its tab page.
     QWidget *setupTabWkvTeilnehmer();
     QWidget *setupTabWkvAltersklassen();

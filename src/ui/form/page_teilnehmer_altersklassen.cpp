@@ -4,6 +4,7 @@
 #include "ui/form/page_teilnehmer.h"
 
 #include "ui/form/formmacros.h"
+#include "ui/form/pagepattern.h"
 
 QWidget *Ui_PageTeilnehmer::setupTabWkvAltersklassen()
 {
@@ -13,7 +14,7 @@ QWidget *Ui_PageTeilnehmer::setupTabWkvAltersklassen()
 
     KOVRA_NEW(verticalLayoutWkvVorlagen, QVBoxLayout);
     KOVRA_NEW(labelWkvVorlagenTitel, QLabel, tabWkvAltersklassen);
-    labelWkvVorlagenTitel->setFont(wkvFont(12, true));
+    labelWkvVorlagenTitel->setFont(form_font(12, true));
     verticalLayoutWkvVorlagen->addWidget(labelWkvVorlagenTitel);
     KOVRA_NEW(labelWkvVorlagenBeschreibung, QLabel, tabWkvAltersklassen);
     labelWkvVorlagenBeschreibung->setWordWrap(true);
@@ -43,7 +44,7 @@ QWidget *Ui_PageTeilnehmer::setupTabWkvAltersklassen()
 
     KOVRA_NEW(verticalLayoutWkvWettkampfAltersklassen, QVBoxLayout);
     KOVRA_NEW(labelWkvWettkampfAltersklassenTitel, QLabel, tabWkvAltersklassen);
-    labelWkvWettkampfAltersklassenTitel->setFont(wkvFont(12, true));
+    labelWkvWettkampfAltersklassenTitel->setFont(form_font(12, true));
     verticalLayoutWkvWettkampfAltersklassen->addWidget(labelWkvWettkampfAltersklassenTitel);
     KOVRA_NEW(labelWkvWettkampfAltersklassenBeschreibung, QLabel, tabWkvAltersklassen);
     labelWkvWettkampfAltersklassenBeschreibung->setWordWrap(true);
@@ -80,7 +81,6 @@ QWidget *Ui_PageTeilnehmer::setupTabWkvStarterAltersklassen()
     KOVRA_NEW(verticalLayoutWkvAkAlleTeilnehmer, QVBoxLayout, widgetWkvAkAlleTeilnehmer);
     KOVRA_NEW(horizontalLayoutWkvAkAlleTeilnehmerKopf, QHBoxLayout);
     KOVRA_NEW(labelWkvAkAlleTeilnehmer, QLabel, widgetWkvAkAlleTeilnehmer);
-    labelWkvAkAlleTeilnehmer->setFont(wkvFont(11, true));
     horizontalLayoutWkvAkAlleTeilnehmerKopf->addWidget(labelWkvAkAlleTeilnehmer);
     KOVRA_NEW(pushButtonWkvDisziplinTeilnehmerHinzufuegen, QPushButton, widgetWkvAkAlleTeilnehmer);
     horizontalLayoutWkvAkAlleTeilnehmerKopf->addWidget(pushButtonWkvDisziplinTeilnehmerHinzufuegen);
@@ -88,7 +88,7 @@ QWidget *Ui_PageTeilnehmer::setupTabWkvStarterAltersklassen()
     horizontalLayoutWkvAkAlleTeilnehmerKopf->addWidget(pushButtonWkvAlleTeilnehmerHinzufuegen);
     verticalLayoutWkvAkAlleTeilnehmer->addLayout(horizontalLayoutWkvAkAlleTeilnehmerKopf);
     KOVRA_NEW(labelWkVAkHelptext, QLabel, widgetWkvAkAlleTeilnehmer);
-    labelWkVAkHelptext->setFont(wkvFont(9, false));
+    labelWkVAkHelptext->setFont(form_font(9, false));
     verticalLayoutWkvAkAlleTeilnehmer->addWidget(labelWkVAkHelptext);
     KOVRA_NEW(tableViewWkvAkAlleTeilnehmer, QTableView, widgetWkvAkAlleTeilnehmer);
     tableViewWkvAkAlleTeilnehmer->setSizePolicy(expandingBothWays);
@@ -108,7 +108,6 @@ QWidget *Ui_PageTeilnehmer::setupTabWkvStarterAltersklassen()
     verticalLayoutWkvAkStarter->setContentsMargins(0, 0, 0, 0);
     KOVRA_NEW(horizontalLayoutWkvAkStarterKopf, QHBoxLayout);
     KOVRA_NEW(labelWkvAkStarter, QLabel, widgetWkvAkStarter);
-    labelWkvAkStarter->setFont(wkvFont(11, true));
     // The column is narrow at 1280 px: the heading wraps rather than cutting off the button.
     labelWkvAkStarter->setWordWrap(true);
     horizontalLayoutWkvAkStarterKopf->addWidget(labelWkvAkStarter);
@@ -133,7 +132,6 @@ QWidget *Ui_PageTeilnehmer::setupTabWkvStarterAltersklassen()
     KOVRA_NEW(verticalLayoutWkvAkAltersklassen, QVBoxLayout, widgetWkvAkAltersklassen);
     verticalLayoutWkvAkAltersklassen->setContentsMargins(0, 0, 0, 0);
     KOVRA_NEW(labelWkvAkAltersklassen, QLabel, widgetWkvAkAltersklassen);
-    labelWkvAkAltersklassen->setFont(wkvFont(11, true));
     verticalLayoutWkvAkAltersklassen->addWidget(labelWkvAkAltersklassen);
     KOVRA_NEW(widgetWkvAkAkButtons, QWidget, widgetWkvAkAltersklassen);
     KOVRA_NEW(horizontalLayoutWkvAkAkButtons, QHBoxLayout, widgetWkvAkAkButtons);
@@ -146,7 +144,7 @@ QWidget *Ui_PageTeilnehmer::setupTabWkvStarterAltersklassen()
     KOVRA_NEW(pushButtonWkvAltersklassenMagic, QPushButton, widgetWkvAkAltersklassen);
     verticalLayoutWkvAkAltersklassen->addWidget(pushButtonWkvAltersklassenMagic);
     KOVRA_NEW(labelWkvAkHelptext2, QLabel, widgetWkvAkAltersklassen);
-    labelWkvAkHelptext2->setFont(wkvFont(9, false));
+    labelWkvAkHelptext2->setFont(form_font(9, false));
     labelWkvAkHelptext2->setWordWrap(true);
     verticalLayoutWkvAkAltersklassen->addWidget(labelWkvAkHelptext2);
     KOVRA_NEW(tableViewWkvAkAltersklassen, QTableView, widgetWkvAkAltersklassen);

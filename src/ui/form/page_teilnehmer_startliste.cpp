@@ -4,6 +4,7 @@
 #include "ui/form/page_teilnehmer.h"
 
 #include "ui/form/formmacros.h"
+#include "ui/form/pagepattern.h"
 
 namespace {
 
@@ -20,6 +21,8 @@ QWidget *Ui_PageTeilnehmer::setupTabWkvAuslosungStartliste()
     KOVRA_NEW(tabWkvAuslosungStartliste, QWidget);
     tabWkvAuslosungStartliste->setAutoFillBackground(true);
     KOVRA_NEW(verticalLayoutTabWkvAuslosungStartliste, QVBoxLayout, tabWkvAuslosungStartliste);
+    // The options column is the tallest part of the page: small margins keep it within 720 px.
+    verticalLayoutTabWkvAuslosungStartliste->setContentsMargins(-1, 3, -1, 3);
     KOVRA_NEW(widgetWkvStartlisteHorizontal, QWidget, tabWkvAuslosungStartliste);
     KOVRA_NEW(horizontalLayoutWkvStartlisteHorizontal, QHBoxLayout, widgetWkvStartlisteHorizontal);
     horizontalLayoutWkvStartlisteHorizontal->setContentsMargins(0, 0, 0, 0);
@@ -29,7 +32,6 @@ QWidget *Ui_PageTeilnehmer::setupTabWkvAuslosungStartliste()
     KOVRA_NEW(verticalLayoutWkvStartlisteVertical, QVBoxLayout, widgetWkvStartlisteVertical);
     verticalLayoutWkvStartlisteVertical->setContentsMargins(0, 0, 0, 0);
     KOVRA_NEW(labelWkvStartlisteStartliste, QLabel, widgetWkvStartlisteVertical);
-    labelWkvStartlisteStartliste->setFont(wkvFont(11, true));
     verticalLayoutWkvStartlisteVertical->addWidget(labelWkvStartlisteStartliste);
     KOVRA_NEW(tableViewWkvStartliste, QTableView, widgetWkvStartlisteVertical);
     // No actions of its own: a right click opens no menu.
@@ -43,7 +45,6 @@ QWidget *Ui_PageTeilnehmer::setupTabWkvAuslosungStartliste()
     KOVRA_NEW(verticalLayoutWkvStartlisteVorschau, QVBoxLayout, widgetWkvStartlisteVorschau);
     verticalLayoutWkvStartlisteVorschau->setContentsMargins(0, 0, 0, 0);
     KOVRA_NEW(labelWkvStartlisteVorschau, QLabel, widgetWkvStartlisteVorschau);
-    labelWkvStartlisteVorschau->setFont(wkvFont(11, true));
     verticalLayoutWkvStartlisteVorschau->addWidget(labelWkvStartlisteVorschau);
     KOVRA_NEW(textEditWkvStartlisteVorschau, QTextEdit, widgetWkvStartlisteVorschau);
     verticalLayoutWkvStartlisteVorschau->addWidget(textEditWkvStartlisteVorschau);
@@ -63,6 +64,7 @@ QWidget *Ui_PageTeilnehmer::setupWkvStartlisteOptionen()
     // Sibling radio buttons exclude each other, so each group box holds one independent pair.
     KOVRA_NEW(groupBox, QGroupBox, widgetWkvStartlisteVertical2);
     KOVRA_NEW(horizontalLayoutWkvStartlisteFuer, QHBoxLayout, groupBox);
+    horizontalLayoutWkvStartlisteFuer->setContentsMargins(-1, 3, -1, 3);
     KOVRA_NEW(radioButtonStartlisteLauf1, QRadioButton, groupBox);
     radioButtonStartlisteLauf1->setChecked(true);
     horizontalLayoutWkvStartlisteFuer->addWidget(radioButtonStartlisteLauf1);
@@ -86,21 +88,21 @@ QWidget *Ui_PageTeilnehmer::setupWkvStartlisteOptionen()
     const QSizePolicy preferredAtMostHint(QSizePolicy::Preferred, QSizePolicy::Maximum);
     KOVRA_NEW(labelWkvStartreihenfolgeLauf1, QLabel, pageWkvStartlisteLauf1);
     labelWkvStartreihenfolgeLauf1->setSizePolicy(preferredAtMostHint);
-    labelWkvStartreihenfolgeLauf1->setFont(wkvFont(11, false));
+    labelWkvStartreihenfolgeLauf1->setFont(form_font(11, false));
     verticalLayoutWkvStartlisteLauf1->addWidget(labelWkvStartreihenfolgeLauf1);
     KOVRA_NEW(comboBoxWkvStartreihenfolgeLauf1, QComboBox, pageWkvStartlisteLauf1);
     verticalLayoutWkvStartlisteLauf1->addWidget(comboBoxWkvStartreihenfolgeLauf1);
     verticalLayoutWkvStartlisteLauf1->addItem(new QSpacerItem(20, 6, QSizePolicy::Minimum, QSizePolicy::Fixed));
     KOVRA_NEW(labelWkvStartlisteNummernAuslassen, QLabel, pageWkvStartlisteLauf1);
     labelWkvStartlisteNummernAuslassen->setSizePolicy(preferredAtMostHint);
-    labelWkvStartlisteNummernAuslassen->setFont(wkvFont(11, false));
+    labelWkvStartlisteNummernAuslassen->setFont(form_font(11, false));
     verticalLayoutWkvStartlisteLauf1->addWidget(labelWkvStartlisteNummernAuslassen);
     KOVRA_NEW(lineEditWkvStartlisteNummernAuslassen, QLineEdit, pageWkvStartlisteLauf1);
     verticalLayoutWkvStartlisteLauf1->addWidget(lineEditWkvStartlisteNummernAuslassen);
     verticalLayoutWkvStartlisteLauf1->addItem(new QSpacerItem(20, 6, QSizePolicy::Minimum, QSizePolicy::Fixed));
     KOVRA_NEW(pushButtonWkvAuslosung, QPushButton, pageWkvStartlisteLauf1);
     pushButtonWkvAuslosung->setSizePolicy(QSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed));
-    pushButtonWkvAuslosung->setFont(wkvFont(11, true));
+    pushButtonWkvAuslosung->setFont(form_font(11, true));
     verticalLayoutWkvStartlisteLauf1->addWidget(pushButtonWkvAuslosung);
     labelWkvStartreihenfolgeLauf1->setBuddy(comboBoxWkvStartreihenfolgeLauf1);
     labelWkvStartlisteNummernAuslassen->setBuddy(lineEditWkvStartlisteNummernAuslassen);
@@ -125,7 +127,7 @@ QWidget *Ui_PageTeilnehmer::setupWkvStartlisteOptionen()
     verticalLayoutWkvStartlisteLauf2->addWidget(label_2);
     verticalLayoutWkvStartlisteLauf2->addItem(new QSpacerItem(20, 5, QSizePolicy::Minimum, QSizePolicy::Expanding));
     KOVRA_NEW(labelWkvStartreihenfolgeLauf2, QLabel, pageWkvStartlisteLauf2);
-    labelWkvStartreihenfolgeLauf2->setFont(wkvFont(11, false));
+    labelWkvStartreihenfolgeLauf2->setFont(form_font(11, false));
     verticalLayoutWkvStartlisteLauf2->addWidget(labelWkvStartreihenfolgeLauf2);
     KOVRA_NEW(comboBoxWkvStartreihenfolgeLauf2, QComboBox, pageWkvStartlisteLauf2);
     comboBoxWkvStartreihenfolgeLauf2->setSizePolicy(QSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed));
@@ -150,7 +152,7 @@ QWidget *Ui_PageTeilnehmer::setupWkvStartlisteOptionen()
     labelStartlisteLogoDrucken->setBuddy(checkBoxStartlisteLogoDrucken);
     verticalLayoutWkvStartlisteVertical2->addLayout(formLayoutWkvStartlisteLogo);
     KOVRA_NEW(labelStartlisteLogoHinweis, QLabel, widgetWkvStartlisteVertical2);
-    labelStartlisteLogoHinweis->setFont(wkvFont(9, false));
+    labelStartlisteLogoHinweis->setFont(form_font(9, false));
     verticalLayoutWkvStartlisteVertical2->addWidget(labelStartlisteLogoHinweis);
 
     KOVRA_NEW(pushButtonWkvStartlisteDrucken, QPushButton, widgetWkvStartlisteVertical2);
@@ -158,10 +160,14 @@ QWidget *Ui_PageTeilnehmer::setupWkvStartlisteOptionen()
     KOVRA_NEW(pushButtonStartlisteCsv, QPushButton, widgetWkvStartlisteVertical2);
     KOVRA_NEW(pushButtonWkvVerteillisteDrucken, QPushButton, widgetWkvStartlisteVertical2);
     KOVRA_NEW(pushButtonWkvStnrVerteillisteDruckvorschau, QPushButton, widgetWkvStartlisteVertical2);
+    // The buttons stand closer together than the column's sections, so the column fits 720 px.
+    KOVRA_NEW(verticalLayoutWkvStartlisteAusgaben, QVBoxLayout);
+    verticalLayoutWkvStartlisteAusgaben->setSpacing(6);
     for (QPushButton *button : {pushButtonWkvStartlisteDrucken, pushButtonWkvStartlisteDruckvorschau,
                                 pushButtonStartlisteCsv, pushButtonWkvVerteillisteDrucken,
                                 pushButtonWkvStnrVerteillisteDruckvorschau})
-        verticalLayoutWkvStartlisteVertical2->addWidget(button);
+        verticalLayoutWkvStartlisteAusgaben->addWidget(button);
+    verticalLayoutWkvStartlisteVertical2->addLayout(verticalLayoutWkvStartlisteAusgaben);
 
     // Only its document is used, as the printed bib distribution list; the page code hides it.
     KOVRA_NEW(textEditWkvVerteilliste, QTextEdit, widgetWkvStartlisteVertical2);

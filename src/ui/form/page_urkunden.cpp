@@ -1,7 +1,8 @@
 #include "ui/form/page_urkunden.h"
 
-#include "ui/form/formparts.h"
 #include "ui/form/formmacros.h"
+#include "ui/form/formparts.h"
+#include "ui/form/pagepattern.h"
 
 namespace {
 
@@ -47,12 +48,12 @@ void Ui_PageUrkunden::setupUrkundenHeader()
     horizontalLayoutUrkundenHeader->setContentsMargins(6, 0, 6, 6);
 
     KOVRA_NEW(titleUrkunden, QLabel, widgetUrkundenHeader);
-    titleUrkunden->setFont(formFont(13, true));
+    titleUrkunden->setFont(form_font(13, true));
     horizontalLayoutUrkundenHeader->addWidget(titleUrkunden);
     horizontalLayoutUrkundenHeader->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
 
     KOVRA_NEW(labelUrkundenVeranstaltung, QLabel, widgetUrkundenHeader);
-    labelUrkundenVeranstaltung->setFont(formFont(11, true));
+    labelUrkundenVeranstaltung->setFont(form_font(11, true));
     horizontalLayoutUrkundenHeader->addWidget(labelUrkundenVeranstaltung);
     KOVRA_NEW(comboBoxUrkundenVeranstaltung, QComboBox, widgetUrkundenHeader);
     comboBoxUrkundenVeranstaltung->setSizePolicy(stretchedPolicy(QSizePolicy::Expanding, QSizePolicy::Fixed, 3));
@@ -61,7 +62,7 @@ void Ui_PageUrkunden::setupUrkundenHeader()
     horizontalLayoutUrkundenHeader->addWidget(comboBoxUrkundenVeranstaltung);
 
     KOVRA_NEW(labelUrkundenWettkampf, QLabel, widgetUrkundenHeader);
-    labelUrkundenWettkampf->setFont(formFont(11, true));
+    labelUrkundenWettkampf->setFont(form_font(11, true));
     labelUrkundenWettkampf->setMinimumWidth(100);
     labelUrkundenWettkampf->setMaximumWidth(300);
     horizontalLayoutUrkundenHeader->addWidget(labelUrkundenWettkampf);
@@ -78,14 +79,18 @@ void Ui_PageUrkunden::setupUrkundenHeader()
 
 void Ui_PageUrkunden::setupUrkundenTextfelder()
 {
-    KOVRA_NEW(widgetUrkundenFormVertical, QWidget, widgetUrkundenHorizontal);
+    // On small screens the wrapped hints scroll instead of being cut off.
+    KOVRA_NEW(scrollAreaUrkundenTextfelder, QScrollArea, widgetUrkundenHorizontal);
+    makeScrollingColumn(scrollAreaUrkundenTextfelder);
+    scrollAreaUrkundenTextfelder->setSizePolicy(stretchedPolicy(QSizePolicy::Preferred, QSizePolicy::Preferred, 80));
+    KOVRA_NEW(widgetUrkundenFormVertical, QWidget);
     widgetUrkundenFormVertical->setSizePolicy(stretchedPolicy(QSizePolicy::Preferred, QSizePolicy::Preferred, 80));
     KOVRA_NEW(verticalLayoutUrkundenForm, QVBoxLayout, widgetUrkundenFormVertical);
     verticalLayoutUrkundenForm->setContentsMargins(0, 0, 0, 0);
     QWidget *column = widgetUrkundenFormVertical;
 
     KOVRA_NEW(labelUrkundenFormtitel, QLabel, column);
-    labelUrkundenFormtitel->setFont(formFont(11, true));
+    labelUrkundenFormtitel->setFont(form_font(11, true));
     verticalLayoutUrkundenForm->addWidget(labelUrkundenFormtitel);
 
     KOVRA_NEW(formLayoutUrkundenTextfelder, QFormLayout);
@@ -132,7 +137,7 @@ void Ui_PageUrkunden::setupUrkundenTextfelder()
     form->setWidget(form->rowCount(), QFormLayout::FieldRole, labelUrkundenBilderHinweis);
 
     KOVRA_NEW(labelUrkundenSchriftenwarnung, QLabel, column);
-    labelUrkundenSchriftenwarnung->setFont(formFont(11, true));
+    labelUrkundenSchriftenwarnung->setFont(form_font(11, true));
     labelUrkundenSchriftenwarnung->setWordWrap(true);
     form->setWidget(form->rowCount(), QFormLayout::FieldRole, labelUrkundenSchriftenwarnung);
 
@@ -141,7 +146,8 @@ void Ui_PageUrkunden::setupUrkundenTextfelder()
                   new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
     verticalLayoutUrkundenForm->addLayout(form, 1);
 
-    horizontalLayoutUrkundenBody->addWidget(widgetUrkundenFormVertical);
+    scrollAreaUrkundenTextfelder->setWidget(widgetUrkundenFormVertical);
+    horizontalLayoutUrkundenBody->addWidget(scrollAreaUrkundenTextfelder);
 }
 
 void Ui_PageUrkunden::setupUrkundenVorschau()
@@ -151,7 +157,7 @@ void Ui_PageUrkunden::setupUrkundenVorschau()
     KOVRA_NEW(verticalLayoutUrkundenVorschau, QVBoxLayout, widgetUrkundenVorschauVertical);
     verticalLayoutUrkundenVorschau->setContentsMargins(0, 0, 0, 0);
     KOVRA_NEW(labelUrkundenVorschau, QLabel, widgetUrkundenVorschauVertical);
-    labelUrkundenVorschau->setFont(formFont(11, true));
+    labelUrkundenVorschau->setFont(form_font(11, true));
     verticalLayoutUrkundenVorschau->addWidget(labelUrkundenVorschau);
 
     // Editable on purpose: what the user types into the preview is printed with it. Only the base
@@ -180,7 +186,7 @@ void Ui_PageUrkunden::setupUrkundenButtons()
     QVBoxLayout *layout = verticalLayoutUrkundenButtons;
 
     KOVRA_NEW(labelUrkundenAltersklassen_2, QLabel, column);
-    labelUrkundenAltersklassen_2->setFont(formFont(9));
+    labelUrkundenAltersklassen_2->setFont(form_font(9));
     layout->addWidget(labelUrkundenAltersklassen_2);
     KOVRA_NEW(comboBoxUrkundenVerbandModus, QComboBox, column);
     // The certificates code attaches the modes by item index: the item order is fixed.
@@ -195,7 +201,7 @@ void Ui_PageUrkunden::setupUrkundenButtons()
     makeSunkenLine(lineUrkundenAltersklassen);
     layout->addWidget(lineUrkundenAltersklassen);
     KOVRA_NEW(labelUrkundenAltersklassen, QLabel, column);
-    labelUrkundenAltersklassen->setFont(formFont(9));
+    labelUrkundenAltersklassen->setFont(form_font(9));
     layout->addWidget(labelUrkundenAltersklassen);
     KOVRA_NEW(comboBoxUrkundenAltersklassen, QComboBox, column);
     comboBoxUrkundenAltersklassen->setMaximumWidth(225);
@@ -216,7 +222,7 @@ void Ui_PageUrkunden::setupUrkundenButtons()
     spinBoxUrkundenPlaetze->setValue(9999);
     formLayoutUrkundenPlaetze->addRow(labelUrkundenPlaetze, spinBoxUrkundenPlaetze);
     KOVRA_NEW(labeUrkundenPlaetzeHilfe, QLabel, widgetUrkundenPlaetzeForm);
-    labeUrkundenPlaetzeHilfe->setFont(formFont(9));
+    labeUrkundenPlaetzeHilfe->setFont(form_font(9));
     formLayoutUrkundenPlaetze->setWidget(1, QFormLayout::LabelRole, labeUrkundenPlaetzeHilfe);
     layout->addWidget(widgetUrkundenPlaetzeForm);
 
@@ -224,7 +230,7 @@ void Ui_PageUrkunden::setupUrkundenButtons()
     makeSunkenLine(lineUrkundenDrucken);
     layout->addWidget(lineUrkundenDrucken);
     KOVRA_NEW(labelUrkundenDrucken, QLabel, column);
-    labelUrkundenDrucken->setFont(formFont(9));
+    labelUrkundenDrucken->setFont(form_font(9));
     layout->addWidget(labelUrkundenDrucken);
     KOVRA_NEW(pushButtonUrkundenDrucken, QPushButton, column);
     layout->addWidget(pushButtonUrkundenDrucken);
@@ -272,7 +278,8 @@ void Ui_PageUrkunden::retranslatePageUrkunden()
     // The link colour stays written as "color: rgb(r, g, b)": the theme switch rewrites it.
     labelUrkundenBilderHinweis->setText(
         tr("<html><head/><body><p>Alle *.png, *.jpg, *.gif und *.svg-Dateien im Unterverzeichnis "
-           "<a href=\"/Urkunden\"><span style=\" text-decoration: underline; color: rgb(0, 0, 128);\">Urkunden</span></a>"
+           "<a href=\"/Urkunden\"><span style=\" text-decoration: underline; color: rgb(0, 0, 128);\">"
+           "Urkunden</span></a>"
            " können hier ausgewählt werden. Weitere Bilddateien können in dieses Verzeichnis kopiert werden und "
            "erscheinen in der Auswahlliste, sobald die Seite erneut geöffnet wird.<br>"
            "Das hier gewählte Logo kann auch auf Start- und Ergebnislisten gedruckt werden (siehe die Checkboxen "

@@ -26,6 +26,7 @@ public:
     QWidget *widgetUrkundenHorizontal;
     QHBoxLayout *horizontalLayoutUrkundenBody;
 
+    QScrollArea *scrollAreaUrkundenTextfelder;
     QWidget *widgetUrkundenFormVertical;
     QVBoxLayout *verticalLayoutUrkundenForm;
     QLabel *labelUrkundenFormtitel;

@@ -1,34 +1,19 @@
 #include "ui/form/page_veranstaltungen.h"
 
 #include "ui/form/formmacros.h"
-
-namespace {
-
-QFont dejaVuSans(int pointSize, bool bold)
-{
-    QFont font;
-    font.setFamilies({QStringLiteral("DejaVu Sans")});
-    font.setPointSize(pointSize);
-    font.setBold(bold);
-    return font;
-}
-
-QSizePolicy expandingBothWays()
-{
-    return QSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-}
-
-} // namespace
+#include "ui/form/pagepattern.h"
 
 void Ui_PageVeranstaltungen::setupPageVeranstaltungen(QStackedWidget *stackedWidget)
 {
+    const QSizePolicy expandingBothWays(QSizePolicy::Expanding, QSizePolicy::Expanding);
+
     KOVRA_NEW(pageVeranstaltungen, QWidget, stackedWidget);
-    pageVeranstaltungen->setSizePolicy(expandingBothWays());
+    pageVeranstaltungen->setSizePolicy(expandingBothWays);
     KOVRA_NEW(verticalLayoutPageVeranstaltungen, QVBoxLayout, pageVeranstaltungen);
     verticalLayoutPageVeranstaltungen->setContentsMargins(0, 0, 0, 0);
 
     KOVRA_NEW(pageWkvVeranstaltungenContentarea, QWidget, pageVeranstaltungen);
-    pageWkvVeranstaltungenContentarea->setSizePolicy(expandingBothWays());
+    pageWkvVeranstaltungenContentarea->setSizePolicy(expandingBothWays);
     KOVRA_NEW(verticalLayoutWkvVeranstaltungenContentarea, QVBoxLayout, pageWkvVeranstaltungenContentarea);
     verticalLayoutWkvVeranstaltungenContentarea->setContentsMargins(0, 0, 0, 0);
 
@@ -36,14 +21,14 @@ void Ui_PageVeranstaltungen::setupPageVeranstaltungen(QStackedWidget *stackedWid
     KOVRA_NEW(horizontalLayoutWkvHeader, QHBoxLayout, widgetWkvHeader);
     horizontalLayoutWkvHeader->setContentsMargins(6, 0, 0, 6);
     KOVRA_NEW(titleWettkampfvorbereitungen, QLabel, widgetWkvHeader);
-    titleWettkampfvorbereitungen->setFont(dejaVuSans(13, true));
+    titleWettkampfvorbereitungen->setFont(form_font(13, true));
     horizontalLayoutWkvHeader->addWidget(titleWettkampfvorbereitungen);
     verticalLayoutWkvVeranstaltungenContentarea->addWidget(widgetWkvHeader);
 
     KOVRA_NEW(tabWidgetWkvVeranstaltungen, QTabWidget, pageWkvVeranstaltungenContentarea);
-    tabWidgetWkvVeranstaltungen->setSizePolicy(expandingBothWays());
+    tabWidgetWkvVeranstaltungen->setSizePolicy(expandingBothWays);
     KOVRA_NEW(tabWkvVeranstaltungen, QWidget);
-    tabWkvVeranstaltungen->setSizePolicy(expandingBothWays());
+    tabWkvVeranstaltungen->setSizePolicy(expandingBothWays);
     tabWkvVeranstaltungen->setAutoFillBackground(true);
     KOVRA_NEW(verticalLayoutTabWkvVeranstaltungen, QVBoxLayout, tabWkvVeranstaltungen);
 
@@ -59,7 +44,7 @@ void Ui_PageVeranstaltungen::setupPageVeranstaltungen(QStackedWidget *stackedWid
     verticalLayoutTabWkvVeranstaltungen->addWidget(widget);
 
     KOVRA_NEW(tableViewWkvVeranstaltungen, QTableView, tabWkvVeranstaltungen);
-    tableViewWkvVeranstaltungen->setSizePolicy(expandingBothWays());
+    tableViewWkvVeranstaltungen->setSizePolicy(expandingBothWays);
     tableViewWkvVeranstaltungen->setContextMenuPolicy(Qt::CustomContextMenu);
     // Operations that need an event take the one selected row, so only one may be selected.
     tableViewWkvVeranstaltungen->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -71,7 +56,7 @@ void Ui_PageVeranstaltungen::setupPageVeranstaltungen(QStackedWidget *stackedWid
     KOVRA_NEW(horizontalLayoutWkvWettkaempfeHeader, QHBoxLayout, widgetWkvWettkaempfeHeader);
     KOVRA_NEW(labelRennen, QLabel, widgetWkvWettkaempfeHeader);
     labelRennen->setSizePolicy(QSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred));
-    labelRennen->setFont(dejaVuSans(11, true));
+    labelRennen->setFont(form_font(11, true));
     horizontalLayoutWkvWettkaempfeHeader->addWidget(labelRennen);
     horizontalLayoutWkvWettkaempfeHeader->addItem(
         new QSpacerItem(40, 20, QSizePolicy::Preferred, QSizePolicy::Minimum));
@@ -85,15 +70,17 @@ void Ui_PageVeranstaltungen::setupPageVeranstaltungen(QStackedWidget *stackedWid
     horizontalLayoutWkvWettkaempfeHeader->addWidget(pushButtonWkvTeilnehmerAkStartliste);
     KOVRA_NEW(label_4, QLabel, widgetWkvWettkaempfeHeader);
     label_4->setSizePolicy(QSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred));
-    label_4->setFont(dejaVuSans(9, false));
+    label_4->setFont(form_font(9, false));
     label_4->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Wraps on narrow windows, so that the row of race buttons fits 1280 px.
+    label_4->setWordWrap(true);
     horizontalLayoutWkvWettkaempfeHeader->addWidget(label_4);
     horizontalLayoutWkvWettkaempfeHeader->addItem(
         new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     verticalLayoutTabWkvVeranstaltungen->addWidget(widgetWkvWettkaempfeHeader);
 
     KOVRA_NEW(tableViewWkvWettkaempfe, QTableView, tabWkvVeranstaltungen);
-    tableViewWkvWettkaempfe->setSizePolicy(expandingBothWays());
+    tableViewWkvWettkaempfe->setSizePolicy(expandingBothWays);
     tableViewWkvWettkaempfe->setContextMenuPolicy(Qt::CustomContextMenu);
     tableViewWkvWettkaempfe->setSelectionMode(QAbstractItemView::ExtendedSelection);
     tableViewWkvWettkaempfe->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -104,8 +91,6 @@ void Ui_PageVeranstaltungen::setupPageVeranstaltungen(QStackedWidget *stackedWid
     verticalLayoutWkvVeranstaltungenContentarea->addWidget(tabWidgetWkvVeranstaltungen);
     verticalLayoutPageVeranstaltungen->addWidget(pageWkvVeranstaltungenContentarea);
     stackedWidget->addWidget(pageVeranstaltungen);
-
-    tabWidgetWkvVeranstaltungen->setCurrentIndex(0);
 }
 
 void Ui_PageVeranstaltungen::retranslatePageVeranstaltungen()

@@ -394,25 +394,40 @@ private Q_SLOTS:
         QCOMPARE(font.bold(), bold);
     }
 
-    void resultsOptionColumnStaysNarrowAndAtTheTop()
+    void columnsKeepTheirHeight_data()
     {
-        window.resize(1800, 1200);
+        QTest::addColumn<QSize>("windowSize");
+        QTest::newRow("small screen") << QSize(1280, 720);
+        QTest::newRow("tall screen") << QSize(1800, 1200);
+    }
+
+    // The results page's option column stays at most 280 px wide at the top of the body, and
+    // neither it nor the certificate text fields are squeezed on a small screen: they scroll.
+    void columnsKeepTheirHeight()
+    {
+        QFETCH(QSize, windowSize);
+        window.resize(windowSize);
         form.stackedWidget->setCurrentWidget(form.pageErgebnisse);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QWidget *column = form.widgetErgebnisseVertical2;
         QVERIFY(column->width() >= 225 && column->width() <= 280);
-        // Top-aligned: it keeps its preferred height and leaves the rest of the tall body empty.
         QCOMPARE(column->y(), 0);
-        QVERIFY(form.widgetErgebnisseHorizontal->height() > column->height() + 300);
+        QCOMPARE(column->height(), column->heightForWidth(column->width()));
+        if (windowSize.height() > 1000)
+            QVERIFY(form.widgetErgebnisseHorizontal->height() > column->height() + 300);
 
         // Hiding the preview leaves the table and the option column in place.
         form.widgetErgebnisseVorschau->hide();
         QApplication::processEvents();
         QVERIFY(form.tableViewErgebnisliste->isVisible());
-        QVERIFY(column->isVisible());
-        QVERIFY(column->width() <= 280);
+        QVERIFY(column->isVisible() && column->width() <= 280);
         form.widgetErgebnisseVorschau->show();
+
+        form.stackedWidget->setCurrentWidget(form.pageUrkunden);
+        QApplication::processEvents();
+        QWidget *fields = form.widgetUrkundenFormVertical;
+        QVERIFY(fields->height() >= fields->heightForWidth(fields->width()));
         window.hide();
     }
 };

@@ -1,5 +1,5 @@
-// Walks the whole main window: every name of the manifest files is there exactly once, and no
-// two objects of the form share an object name.
+// Walks the whole main window: every name of the manifest files is there exactly once, no two
+// objects of the form share an object name, and the form holds its full set of help texts.
 
 #include "support/testmain.h"
 #include "ui/form/mainwindow_form.h"
@@ -10,16 +10,20 @@
 
 namespace {
 
-// The objects of the form: the window and everything below it, without Qt's own helper
-// children ("qt_..."), which every tab widget, spin box and scroll area brings along.
+// Qt's own helper children, which every tab bar, spin box and scroll area brings along.
+bool isQtHelper(const QString &name)
+{
+    return name.startsWith(QLatin1String("qt_")) || name == QLatin1String("ScrollLeftButton")
+        || name == QLatin1String("ScrollRightButton");
+}
+
+// The objects of the form: the window and everything below it but Qt's helpers.
 QList<QObject *> formObjects(QMainWindow &window)
 {
     QList<QObject *> objects{&window};
-    for (QObject *object : window.findChildren<QObject *>()) {
-        const QString name = object->objectName();
-        if (!name.startsWith(QLatin1String("qt_")))
+    for (QObject *object : window.findChildren<QObject *>())
+        if (!isQtHelper(object->objectName()))
             objects << object;
-    }
     return objects;
 }
 
@@ -31,8 +35,8 @@ class TestFormComplete : public QObject
 
     QMainWindow window;
     Ui_MainWindow form;
-    // Manifest name -> the files that list it.
-    QMap<QString, QStringList> manifestNames;
+    // Every name the manifest files list (the frame's file and a page's file may both list a page).
+    QSet<QString> manifestNames;
 
 private Q_SLOTS:
     void initTestCase()
@@ -48,18 +52,9 @@ private Q_SLOTS:
                 const QString line = QString::fromUtf8(file.readLine()).trimmed();
                 if (line.isEmpty() || line.startsWith('#'))
                     continue;
-                manifestNames[line.section('\t', 0, 0)] << fileName;
+                manifestNames.insert(line.section('\t', 0, 0));
             }
         }
-    }
-
-    void everyManifestNameIsListedOnce()
-    {
-        QStringList twice;
-        for (auto it = manifestNames.cbegin(); it != manifestNames.cend(); ++it)
-            if (it.value().size() > 1)
-                twice << it.key() + " (" + it.value().join(", ") + ")";
-        QVERIFY2(twice.isEmpty(), qPrintable(twice.join("; ")));
     }
 
     void everyManifestNameIsInTheWindowOnce()
@@ -68,9 +63,9 @@ private Q_SLOTS:
         for (QObject *object : formObjects(window))
             ++counts[object->objectName()];
         QStringList wrong;
-        for (auto it = manifestNames.cbegin(); it != manifestNames.cend(); ++it)
-            if (counts.value(it.key()) != 1)
-                wrong << QString("%1 found %2 times").arg(it.key()).arg(counts.value(it.key()));
+        for (const QString &name : std::as_const(manifestNames))
+            if (counts.value(name) != 1)
+                wrong << QString("%1 found %2 times").arg(name).arg(counts.value(name));
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join("; ")));
     }
 
@@ -85,6 +80,26 @@ private Q_SLOTS:
             if (it.value() > 1)
                 twice << QString("%1 (%2 times)").arg(it.key()).arg(it.value());
         QVERIFY2(twice.isEmpty(), qPrintable(twice.join("; ")));
+    }
+
+    void helpTextTotals()
+    {
+        int toolTips = 0;
+        int statusTips = 0;
+        int whatsThisTexts = 0;
+        for (const QWidget *widget : window.findChildren<QWidget *>()) {
+            toolTips += !widget->toolTip().isEmpty();
+            statusTips += !widget->statusTip().isEmpty();
+            whatsThisTexts += !widget->whatsThis().isEmpty();
+        }
+        // An action's tooltip falls back to its text, so only its other two help texts can be counted.
+        for (const QAction *action : window.findChildren<QAction *>()) {
+            statusTips += !action->statusTip().isEmpty();
+            whatsThisTexts += !action->whatsThis().isEmpty();
+        }
+        QCOMPARE(toolTips, 48);
+        QCOMPARE(statusTips, 34);
+        QCOMPARE(whatsThisTexts, 15);
     }
 };
 

@@ -119,18 +119,21 @@ private Q_SLOTS:
         QVERIFY2(missing.isEmpty(), qPrintable("not requested under \"MainWindow\":\n" + missing.join('\n')));
     }
 
+    // The built translation file reaches the form through retranslateUi.
     void translationFileTranslatesTheForm()
     {
+        QMainWindow window;
+        Ui_MainWindow form;
+        form.setupUi(&window);
         QTranslator translator;
         const QString file = QCoreApplication::applicationDirPath() + "/resources/translations/en_qt_ui.qm";
         QVERIFY2(translator.load(file), qPrintable(file));
         QVERIFY(QCoreApplication::installTranslator(&translator));
-        QMainWindow window;
-        Ui_MainWindow form;
-        form.setupUi(&window);
+        form.retranslateUi(&window);
         QCoreApplication::removeTranslator(&translator);
         QCOMPARE(form.menuDatei->title(), QString("&Program"));
         QCOMPARE(form.actionBeenden->text(), QString("E&xit"));
+        QCOMPARE(form.pushButtonStartseiteZeitnahme->text(), QString("straight to timing"));
     }
 
     void withoutTranslationTheGermanTextShows()

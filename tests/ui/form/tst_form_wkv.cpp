@@ -221,6 +221,8 @@ private slots:
     void optionsColumnKeepsItsWidthAndStaysAtTheTop()
     {
         QFETCH(QSize, windowSize);
+        // The page code hides the bib distribution box before the page is shown.
+        form.textEditWkvVerteilliste->hide();
         form.stackedWidget->setCurrentIndex(2);
         form.tabWidgetWkvTeilnehmer->setCurrentIndex(3);
         window->resize(windowSize);
@@ -229,7 +231,9 @@ private slots:
         QCOMPARE(form.stackedWidgetWkvStartliste->width(), 256);
         QCOMPARE(form.widgetWkvStartlisteVertical2->y(), form.widgetWkvStartlisteVertical->y());
         QCOMPARE(form.widgetWkvStartlisteVertical2->height(), form.widgetWkvStartlisteVertical2->sizeHint().height());
+        QCOMPARE(window->size(), windowSize);
         window->hide();
+        form.textEditWkvVerteilliste->show();
         form.tabWidgetWkvTeilnehmer->setCurrentIndex(0);
         form.stackedWidget->setCurrentIndex(0);
     }

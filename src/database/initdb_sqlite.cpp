@@ -1,4 +1,4 @@
-#include "database/sqlitestatement.h"
+#include "database/initdb_sqlite.h"
 
 #include "core/exceptions.h"
 

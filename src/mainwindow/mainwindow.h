@@ -1,0 +1,123 @@
+#pragma once
+// The program's one central controller: it owns the form, the database connection, the thread
+// pools, the named timers, the clients and the handlers. Its methods are defined across one .cpp
+// per feature group (mainwindow.cpp holds the frame and lifecycle, mainwindow_services.cpp the
+// boxes and small services).
+
+#include "core/constants.h"
+#include "mainwindow/windowseams.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <optional>
+
+class KovraConfig;
+class KovraWebservices;
+class VelmorAppContext;
+class QComboBox;
+class QPlainTextEdit;
+class QPrinter;
+class QProgressDialog;
+class QThreadPool;
+class QTimer;
+class Ui_MainWindow;
+
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // Throws KovraApplicationError when the database cannot be opened.
+    MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QString &data_path,
+               const QString &user_data_path, WindowSeams seams = WindowSeams::production());
+    ~MainWindow() override;
+
+    // Shows the window on the start page; called once by start-up after construction.
+    void show();
+
+    // True from the first step of closeEvent on: timer and worker slots then return at once,
+    // no new worker starts and no error box appears.
+    bool about_to_close = false;
+
+    KovraConfig &config;
+    VelmorAppContext &appctxt;
+    const QString data_path;
+    const QString user_data_path;
+
+    QString quistor_current_station = Kovra::QuistorStation::UNBEKANNT;
+    QVariant quistor_channel = 1;
+    int quistor_loudspeaker = 1;
+    std::optional<QString> quistor_last_system_date;
+    bool quistor_system_date_warning_displayed = false;
+    int quistor_next_free_queue_index = 0;
+    int quistor_wettkampf_id = 0;
+    int quistor_lauf_nr = 0;
+    bool quistor_runner_start_processed = true;
+    int quistor_debug_max_lines = 16;
+    std::optional<QString> quistor_latest_version;
+    std::optional<QString> velmor_latest_version;
+
+    std::unique_ptr<Ui_MainWindow> form;
+    QHash<QString, QString> soundfiles;
+    // Named timers; all are children of the window and live in the GUI thread.
+    QHash<QString, QTimer *> timers;
+    // The application-wide pool.
+    QThreadPool *threadpool = nullptr;
+    // Every device call, one at a time in submission order. Owned by the application object,
+    // not by the window: shutdown neither clears nor awaits it.
+    QThreadPool *threadpool_quistor = nullptr;
+    QProgressDialog *download_progress = nullptr;
+    QSqlDatabase db;
+    std::unique_ptr<KovraWebservices> webservices;
+    std::unique_ptr<QPrinter> printer;
+
+    WindowSeams seams;
+
+    // Page 7, the start page.
+    void startseite_show();
+    // Links inside labels: paths of the program's own pages, or "/Urkunden" for the folder.
+    void internal_link_activated(const QString &link);
+
+    // The program's modal message box; returns the chosen standard button, or 2 for `extra_button`.
+    int msg_box(QMessageBox::Icon icon, const QString &title, const QString &text,
+                QMessageBox::StandardButtons buttons = QMessageBox::Ok | QMessageBox::Cancel,
+                QMessageBox::StandardButton default_button = QMessageBox::Ok,
+                Qt::TextFormat text_format = Qt::AutoText, const QString &extra_button = QString());
+    // The program's error box; silent while the window is closing.
+    void show_error_message(const QString &message, Qt::TextFormat text_format = Qt::AutoText);
+    // One debug entry about a device answer on top of the device's debug box.
+    void show_webservice_result_debug_info(const QVariant &result, const QString &uri);
+    // "start", "stop" or "intermediate"; returns at once, any other key does nothing.
+    void play_sound(const QString &sound);
+    // Developer key F9: shows a notice, then raises an error that nothing catches.
+    void trigger_error();
+
+    // Puts `new_text` on top of the box and keeps at most `max_lines` lines.
+    static void prepend_text(QPlainTextEdit *text_edit, const QString &new_text, int max_lines);
+    // Removes quotes and turns "/" into "_", for default names of saved files.
+    static QString sanitize_filename(const QString &filename);
+    // Colours the label of a selection box (its name with "comboBox" replaced by "label") red
+    // while nothing is chosen in the box.
+    static void combobox_adjust_label_styling(QComboBox *combo_box);
+
+    // The device's default address; a time-out towards it means the device is not reachable.
+    static constexpr const char *quistor_default_address = "192.168.4.1";
+
+signals:
+    void resized(QSize size);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void open_database();
+    void apply_debug_mode();
+    void switch_page(int page, QTabWidget *tabs = nullptr, int tab = -1);
+};

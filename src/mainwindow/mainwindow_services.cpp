@@ -1,0 +1,134 @@
+#include "mainwindow/mainwindow.h"
+
+#include "core/exceptions.h"
+#include "core/helper.h"
+#include "ui/form/mainwindow_form.h"
+#include "ui/palettes.h"
+
+#include <QComboBox>
+#include <QDebug>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <cmath>
+
+namespace {
+constexpr int large_font_pt = 14;
+constexpr int small_font_pt = 12;
+constexpr int small_font_below_width = 1280;
+constexpr int long_text_line_breaks = 20;
+constexpr int long_text_length = 2024;
+} // namespace
+
+int MainWindow::msg_box(QMessageBox::Icon icon, const QString &title, const QString &text,
+                        QMessageBox::StandardButtons buttons, QMessageBox::StandardButton default_button,
+                        Qt::TextFormat text_format, const QString &extra_button)
+{
+    QMessageBox box(this);
+    box.setIcon(icon);
+    box.setWindowTitle(title);
+    box.setText(text);
+    box.setTextFormat(text_format);
+    box.setStandardButtons(buttons);
+    box.setDefaultButton(default_button);
+    QPushButton *extra = extra_button.isNull() ? nullptr : box.addButton(extra_button, QMessageBox::YesRole);
+    if (auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+        label->setMinimumWidth(600);
+    const bool small = seams.screen_width(this) < small_font_below_width
+                       || text.count(QLatin1Char('\n')) > long_text_line_breaks || text.size() > long_text_length;
+    box.setStyleSheet(QStringLiteral("font-size: %1pt").arg(small ? small_font_pt : large_font_pt));
+    seams.prompts->run_message_box(box);
+    QAbstractButton *clicked = box.clickedButton();
+    if (!clicked)
+        return QMessageBox::NoButton;
+    if (clicked == extra)
+        return 2;
+    return box.standardButton(clicked);
+}
+
+void MainWindow::show_error_message(const QString &message, Qt::TextFormat text_format)
+{
+    qDebug().noquote() << "show_error_message with message:" << message;
+    if (about_to_close)
+        return;
+    const QString timeout = QStringLiteral("Connection to ") + QLatin1String(quistor_default_address);
+    const bool device_unreachable = message.contains(timeout) && message.contains(QLatin1String(" timed out"));
+    msg_box(QMessageBox::Critical, QStringLiteral("Fehler"),
+            device_unreachable ? tr("Es besteht keine Verbindung zum Quistor-System") : message, QMessageBox::Ok,
+            QMessageBox::Ok, text_format);
+}
+
+void MainWindow::prepend_text(QPlainTextEdit *text_edit, const QString &new_text, int max_lines)
+{
+    const QStringList lines = (new_text + QLatin1Char('\n') + text_edit->toPlainText()).split(QLatin1Char('\n'));
+    text_edit->setPlainText(lines.mid(0, max_lines).join(QLatin1Char('\n')));
+}
+
+void MainWindow::show_webservice_result_debug_info(const QVariant &result, const QString &uri)
+{
+    QString entry = seams.clock().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) + QStringLiteral("  -  ") + uri
+                    + QStringLiteral("  -  ");
+    const QVariantMap answer = result.toMap();
+    if (result.typeId() == QMetaType::QVariantMap && answer.contains(QStringLiteral("elapsed"))
+        && answer.contains(QStringLiteral("r"))) {
+        // The answer time in seconds, shown with two truncated decimals; the epsilon keeps 1.23
+        // from becoming 1.22 through its binary form.
+        const auto centis = static_cast<qint64>(std::floor(answer.value(QStringLiteral("elapsed")).toDouble() * 100 + 1e-6));
+        entry += QStringLiteral("Responsezeit: %1.%2s\n")
+                     .arg((centis / 100) % 60, 2, 10, QLatin1Char('0'))
+                     .arg(centis % 100, 2, 10, QLatin1Char('0'));
+        const QVariant data = answer.value(QStringLiteral("r"));
+        const QString data_text = data.typeId() == QMetaType::QVariantMap
+                                      ? QString::fromUtf8(QJsonDocument::fromVariant(data).toJson(QJsonDocument::Compact))
+                                      : data.toString();
+        entry += data_text + QLatin1Char('\n');
+    } else if (result.typeId() == QMetaType::QString) {
+        entry += result.toString() + QLatin1Char('\n');
+    } else {
+        entry += QString::fromLatin1(result.typeName() ? result.typeName() : "None") + QLatin1Char('\n');
+    }
+    prepend_text(form->plainTextEditQuistorSystem, entry, quistor_debug_max_lines);
+}
+
+void MainWindow::play_sound(const QString &sound)
+{
+    const auto it = soundfiles.constFind(sound);
+    if (it != soundfiles.cend())
+        seams.sound->play(it.value());
+}
+
+QString MainWindow::sanitize_filename(const QString &filename)
+{
+    QString cleaned = filename;
+    cleaned.remove(QLatin1Char('"')).remove(QLatin1Char('\'')).replace(QLatin1Char('/'), QLatin1Char('_'));
+    return cleaned;
+}
+
+void MainWindow::combobox_adjust_label_styling(QComboBox *combo_box)
+{
+    const QVariant data = combo_box->currentData();
+    const int value = data.isValid() && data.toInt() != 0 ? data.toInt() : -1;
+    QWidget *parent = combo_box->parentWidget();
+    if (!parent)
+        return;
+    const QString label_name = combo_box->objectName().replace(QLatin1String("comboBox"), QLatin1String("label"));
+    auto *label = parent->findChild<QLabel *>(label_name);
+    if (!label)
+        return;
+    if (value < 1) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, CurrentTheme::theme().RED);
+        label->setPalette(palette);
+    } else {
+        label->setPalette(QPalette());
+    }
+}
+
+void MainWindow::trigger_error()
+{
+    show_error_message(tr("Nach dem Klick auf \"OK\" wird zu Testzwecken ein Programmfehler ausgelöst, der im Log "
+                          "auftauchen sollte."));
+    throw KovraApplicationError(tr("Dies ist ein absichtlich ausgelöster Fehler"));
+}

@@ -1,0 +1,44 @@
+// The program's start-up in a child process of tst_startup, with scripted answers: every argument
+// answers one box ("yes", "no", "cancel", "ok"); each shown box is printed as one line
+// "BOX<tab>title<tab>text" with line breaks written as "\n". A window that opens prints the
+// families the certificate fonts resolve to ("FONT<tab>name<tab>family") and closes itself.
+
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/startup.h"
+#include "support/scriptedprompts.h"
+
+#include <QFontInfo>
+#include <QTimer>
+
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    auto prompts = std::make_shared<ScriptedPrompts>();
+    const QHash<QString, QMessageBox::StandardButton> buttons{
+        {QStringLiteral("yes"), QMessageBox::Yes}, {QStringLiteral("no"), QMessageBox::No},
+        {QStringLiteral("cancel"), QMessageBox::Cancel}, {QStringLiteral("ok"), QMessageBox::Ok}};
+    for (int i = 1; i < argc; ++i)
+        prompts->answer(buttons.value(QString::fromLocal8Bit(argv[i]), QMessageBox::NoButton));
+    prompts->on_box = [](const ShownBox &box) {
+        const QString line = QStringLiteral("BOX\t") + box.title + QLatin1Char('\t')
+                             + QString(box.text).replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+        std::printf("%s\n", line.toUtf8().constData());
+        std::fflush(stdout);
+    };
+    int child_argc = 1;
+    StartupOptions options;
+    options.make_seams = [prompts] {
+        WindowSeams seams = WindowSeams::production();
+        seams.prompts = prompts;
+        seams.screen_width = [](const QWidget *) { return 1920; };
+        return seams;
+    };
+    options.on_window_shown = [](MainWindow &window) {
+        for (const char *family : {"English Towne", "Playball"})
+            std::printf("FONT\t%s\t%s\n", family,
+                        QFontInfo(QFont(QString::fromLatin1(family))).family().toUtf8().constData());
+        QTimer::singleShot(0, &window, &QWidget::close);
+    };
+    run_program(child_argc, argv, options);
+}

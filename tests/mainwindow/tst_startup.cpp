@@ -1,0 +1,215 @@
+#include "core/exceptions.h"
+#include "database/initdb.h"
+#include "support/testmain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+namespace {
+
+struct Run
+{
+    int status = -1;
+    QStringList boxes; // "title|text"
+    QStringList log;   // lines of kovra.log
+    QMap<QString, QString> fonts; // family name used by the program -> family it resolves to
+    QString stderr_text;
+};
+
+// A home folder of its own for each start, with the program's two folders inside.
+class Home
+{
+public:
+    Home()
+    {
+        QDir(m_dir.path()).mkpath(QStringLiteral("data/Velmor"));
+        QDir(m_dir.path()).mkpath(QStringLiteral("Documents"));
+        QDir(m_dir.path()).mkpath(QStringLiteral("config"));
+        QDir(m_dir.path()).mkpath(QStringLiteral("runtime"));
+        QFile::setPermissions(m_dir.path() + QStringLiteral("/runtime"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QString path() const { return m_dir.path(); }
+    QString data() const { return m_dir.path() + QStringLiteral("/data/Velmor"); }
+    QString db() const { return data() + QStringLiteral("/velmor.sqlite"); }
+
+    // Runs start-up with these box answers; `prefix` runs the child under another program (setpriv).
+    Run start(const QStringList &answers, const QStringList &prefix = {}) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), path());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), path() + QStringLiteral("/data"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path() + QStringLiteral("/config"));
+        env.insert(QStringLiteral("XDG_DOCUMENTS_DIR"), path() + QStringLiteral("/Documents"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path() + QStringLiteral("/runtime"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcess child;
+        child.setProcessEnvironment(env);
+        const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/startup_child");
+        if (prefix.isEmpty())
+            child.start(program, answers);
+        else
+            child.start(prefix.first(), prefix.mid(1) + QStringList{program} + answers);
+        Run run;
+        if (!child.waitForFinished(60000)) {
+            child.kill();
+            child.waitForFinished();
+            return run;
+        }
+        run.status = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+        run.stderr_text = QString::fromUtf8(child.readAllStandardError());
+        for (const QString &line : QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+            if (line.startsWith(QLatin1String("FONT\t")))
+                run.fonts.insert(line.section(QLatin1Char('\t'), 1, 1), line.section(QLatin1Char('\t'), 2));
+            if (line.startsWith(QLatin1String("BOX\t")))
+                run.boxes << line.section(QLatin1Char('\t'), 1, 1) + QLatin1Char('|')
+                                 + line.section(QLatin1Char('\t'), 2).replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+        }
+        QFile log(data() + QStringLiteral("/kovra.log"));
+        if (log.open(QIODevice::ReadOnly))
+            run.log = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return run;
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+QStringList titles(const Run &run)
+{
+    QStringList result;
+    for (const QString &box : run.boxes)
+        result << box.section(QLatin1Char('|'), 0, 0);
+    return result;
+}
+
+QStringList migrations_run(const Run &run)
+{
+    QStringList names;
+    for (const QString &line : run.log) {
+        const int at = line.indexOf(QStringLiteral("Führe Migration "));
+        if (at >= 0)
+            names << line.mid(at + 16).section(QLatin1Char(' '), 0, 0);
+    }
+    return names;
+}
+
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void a_new_database_is_created_and_the_window_opens()
+    {
+        Home home;
+        const Run run = home.start({QStringLiteral("yes")});
+        QCOMPARE(run.status, 0);
+        QCOMPARE(titles(run), (QStringList{"Keine Datenbank vorhanden", "Information"}));
+        QVERIFY(run.boxes[1].endsWith(QStringLiteral("Die Datenbank wurde initialisiert.")));
+        QVERIFY(QFileInfo(home.db()).isFile());
+        QVERIFY(!run.log.isEmpty());
+        QVERIFY2(run.log.first().contains(QStringLiteral(" INFO starting program ")), qPrintable(run.log.first()));
+        QVERIFY(run.log[1].contains(QStringLiteral(" INFO in working directory ")));
+        QVERIFY(run.log.join('\n').contains(QStringLiteral("bootstrapping finished, showing application window")));
+        QVERIFY(run.log.join('\n').contains(QStringLiteral("finished cleaning up")));
+        QVERIFY(migrations_run(run).isEmpty());
+        for (const auto &[family, file] : {std::pair{"English Towne", "EnglishTowne.ttf"}, std::pair{"Playball", "Playball.ttf"}}) {
+            const int id = QFontDatabase::addApplicationFont(QCoreApplication::applicationDirPath()
+                                                             + QStringLiteral("/resources/fonts/") + file);
+            QVERIFY(id >= 0);
+            QCOMPARE(run.fonts.value(QString::fromLatin1(family)), QFontDatabase::applicationFontFamilies(id).first());
+        }
+        QVERIFY2(run.log.last().endsWith(QStringLiteral(" INFO exiting")), qPrintable(run.log.last()));
+    }
+
+    void declining_creation_ends_without_a_database_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("cancel") << "cancel";
+        QTest::newRow("box closed") << "none";
+    }
+    void declining_creation_ends_without_a_database()
+    {
+        QFETCH(QString, answer);
+        Home home;
+        const Run run = home.start({answer});
+        QCOMPARE(run.status, 0);
+        QCOMPARE(titles(run), QStringList{"Keine Datenbank vorhanden"});
+        QVERIFY(!QFileInfo::exists(home.db()));
+    }
+
+    void an_unreadable_database_ends_with_the_rights_box()
+    {
+        if (::geteuid() != 0)
+            QSKIP("needs root to start the child as the unprivileged user nobody");
+        Home home;
+        for (const QString &dir : {home.path(), home.path() + "/data", home.data(), home.path() + "/Documents",
+                                   home.path() + "/config"})
+            QVERIFY(QFile::setPermissions(dir, QFileDevice::Permissions(0x7777)));
+        QFile db(home.db());
+        QVERIFY(db.open(QIODevice::WriteOnly));
+        db.write("nur für root");
+        db.close();
+        QVERIFY(db.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QProcess probe;
+        probe.start(QStringLiteral("setpriv"), {"--reuid=nobody", "--regid=nogroup", "--clear-groups", "true"});
+        if (!probe.waitForFinished(5000) || probe.exitCode() != 0)
+            QSKIP("setpriv cannot switch to the user nobody here");
+        const QString runtime = home.path() + "/runtime";
+        QVERIFY(QFile::setPermissions(runtime, QFileDevice::Permissions(0x7777)));
+
+        const Run run = home.start({QStringLiteral("ok")}, {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
+        QCOMPARE(run.status, 1);
+        QCOMPARE(titles(run), QStringList{"Fehler"});
+        QCOMPARE(run.boxes[0], QStringLiteral("Fehler|Die Datenbank-Datei \"%1\" ist vorhanden, aber nicht schreib- und "
+                                              "lesbar.\nBitte die Dateirechte überprüfen!\nDas Programm wird beendet.")
+                                   .arg(home.db()));
+        QVERIFY(run.log.join('\n').contains(
+            QStringLiteral("ERROR Lese-/Schreibzugriff auf Datenbank-Datei \"%1\" nicht möglich!").arg(home.db())));
+        QVERIFY(db.open(QIODevice::ReadOnly));
+        QCOMPARE(db.readAll(), QByteArray("nur für root"));
+    }
+
+    void an_empty_version_table_runs_every_migration_in_order()
+    {
+        Home home;
+        try {
+            InitKovraDatabase initdb(home.db());
+            initdb.connect();
+            initdb.create_tables();
+            initdb.connect();
+            initdb.execute(QStringLiteral("DELETE FROM schema_version"));
+            initdb.disconnect();
+        } catch (const KovraError &error) {
+            QFAIL(qPrintable(error.message));
+        }
+        const Run run = home.start({});
+        QCOMPARE(run.status, 0);
+        QCOMPARE(migrations_run(run), InitKovraDatabase::MIGRATIONS);
+
+        QVERIFY(run.boxes.isEmpty());
+        QVERIFY(run.log.last().endsWith(QStringLiteral(" INFO exiting")));
+    }
+
+    void an_empty_database_file_asks_and_cancel_ends()
+    {
+        Home home;
+        QFile db(home.db());
+        QVERIFY(db.open(QIODevice::WriteOnly));
+        db.close();
+        const Run run = home.start({QStringLiteral("cancel")});
+        QCOMPARE(run.status, 0);
+        QCOMPARE(titles(run), QStringList{"Datenbank leer"});
+        QVERIFY(run.log.join('\n').contains(QStringLiteral("ERROR User interrupt")));
+    }
+};
+
+KOVRA_TEST_MAIN(TestStartup)
+#include "tst_startup.moc"
