@@ -111,6 +111,10 @@ public:
     static QString time_from_splitseconds(const QVariant &splitseconds, const QString &scale = QStringLiteral("decimilli"),
                                           const QString &length = QStringLiteral("short"));
 
+    // Times store: the starter ids of the "NaS" rows of race and run, in table order; empty when
+    // either is 0.
+    static QList<int> fetch_not_at_start(int wettkampf_id, int lauf_nr);
+
     // `bezeichnung_kurz` of the event, `disziplin` of the race; an invalid QVariant for no row.
     static QVariant get_veranstaltung_short_name(const QVariant &v_id);
     static QVariant get_wettkampf_short_name(const QVariant &w_id);

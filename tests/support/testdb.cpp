@@ -1,5 +1,7 @@
 #include "support/testdb.h"
 
+#include "database/database.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -44,16 +46,9 @@ QVariant TestDb::value(const QString &sql, const QVariantMap &params)
 
 QSqlDatabase TestDb::open_default_connection()
 {
+    // The program's own opening, so tests see the same settings (extended error codes among them).
     if (!m_default_open) {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
-        db.setDatabaseName(path());
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=500"));
-        if (!db.open())
-            qFatal("TestDb: %s", qPrintable(db.lastError().text()));
-        QSqlQuery query(db);
-        for (const char *pragma : {"PRAGMA foreign_keys = ON", "PRAGMA journal_mode=WAL"})
-            if (!query.exec(QString::fromLatin1(pragma)))
-                qFatal("TestDb: %s", qPrintable(query.lastError().text()));
+        KovraDatabase::open_default_connection(path());
         m_default_open = true;
     }
     return QSqlDatabase::database();

@@ -1,0 +1,190 @@
+#include "models/q_custom_table_models.h"
+
+#include "core/exceptions.h"
+
+#include <QFont>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtDebug>
+
+namespace {
+constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
+constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
+
+[[noreturn]] void fail(const QSqlQuery &query)
+{
+    const QSqlError error = query.lastError();
+    const QString text = error.databaseText().isEmpty() ? error.driverText() : error.databaseText();
+    qCritical().noquote() << text;
+    throw KovraApplicationError(text);
+}
+} // namespace
+
+PandasModel::PandasModel(DataFrame frame, QObject *parent) : QAbstractTableModel(parent), m_frame(std::move(frame))
+{
+}
+
+int PandasModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_frame.row_count();
+}
+
+int PandasModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_frame.column_count();
+}
+
+QVariant PandasModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return QVariant();
+    if (role == Qt::DisplayRole)
+        return m_frame.text(index.row(), index.column());
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(kRight);
+    return QVariant();
+}
+
+QVariant PandasModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return QVariant();
+    if (orientation == Qt::Horizontal)
+        return header_data.contains(section) ? header_data.value(section) : m_frame.columns().value(section);
+    return m_frame.row_label(section);
+}
+
+bool PandasModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role)
+{
+    if (orientation == Qt::Horizontal) {
+        header_data.insert(section, value);
+        return true;
+    }
+    return QAbstractTableModel::setHeaderData(section, orientation, value, role);
+}
+
+const DataFrame &PandasModel::dataframe() const
+{
+    return m_frame;
+}
+
+CustomTableModel::CustomTableModel(QList<OrderedRecord> rows, int wettkampf_id, int lauf, QObject *parent)
+    : QAbstractTableModel(parent), wettkampf_id(wettkampf_id), lauf(lauf), m_rows(std::move(rows))
+{
+}
+
+int CustomTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int CustomTableModel::columnCount(const QModelIndex &parent) const
+{
+    if (parent.isValid() || m_rows.isEmpty())
+        return 0;
+    return int(m_rows.first().size());
+}
+
+QString CustomTableModel::key_of_column(int column) const
+{
+    return m_rows.isEmpty() ? QString() : m_rows.first().keys().value(column);
+}
+
+QVariant CustomTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return QVariant();
+    const QString key = key_of_column(index.column());
+    switch (role) {
+    case Qt::DisplayRole:
+        return m_rows.at(index.row()).value(key);
+    case Qt::TextAlignmentRole:
+        if (left_aligned_columns.contains(key))
+            return QVariant::fromValue(kLeft);
+        if (center_aligned_columns.contains(key))
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+        return QVariant::fromValue(kRight);
+    case Qt::FontRole:
+        if (bold_columns.contains(key)) {
+            QFont font;
+            font.setBold(true);
+            return font;
+        }
+        return QVariant();
+    default:
+        return QVariant();
+    }
+}
+
+int CustomTableModel::get_column_number(const QString &key) const
+{
+    for (qsizetype i = 0; i < column_names.size(); ++i)
+        if (column_names.at(i).first == key)
+            return int(i);
+    throw KovraLogicException(QStringLiteral("Unbekannte Spalte: %1").arg(key));
+}
+
+QHash<QString, QVariantMap> CustomTableModel::get_info_for_short_names(const QString &name_column) const
+{
+    QVariantList numbers;
+    for (const OrderedRecord &row : m_rows) {
+        const QVariant value = row.value(name_column);
+        if (row.contains(name_column) && !numbers.contains(value))
+            numbers.append(value);
+    }
+    QHash<QString, QVariantMap> info;
+    if (numbers.isEmpty())
+        return info;
+
+    QStringList placeholders;
+    for (qsizetype i = 0; i < numbers.size(); ++i)
+        placeholders << QStringLiteral("?");
+    QSqlQuery query;
+    const QString sql = QStringLiteral("SELECT startnummer, wettkampf_altersklasse, name, verein, verband "
+                                       "FROM v_startliste WHERE startnummer IN (%1) AND wettkampf_id = ?")
+                            .arg(placeholders.join(QStringLiteral(", ")));
+    if (!query.prepare(sql))
+        fail(query);
+    for (const QVariant &number : std::as_const(numbers))
+        query.addBindValue(number);
+    query.addBindValue(wettkampf_id);
+    if (!query.exec())
+        fail(query);
+    while (query.next()) {
+        info.insert(query.value(0).toString(), QVariantMap{{QStringLiteral("team"), query.value(1)},
+                                                           {QStringLiteral("full_name"), query.value(2)},
+                                                           {QStringLiteral("verein"), query.value(3)}});
+    }
+    return info;
+}
+
+const QList<OrderedRecord> &CustomTableModel::rows() const
+{
+    return m_rows;
+}
+
+int EmptyTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 1;
+}
+
+int EmptyTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 1;
+}
+
+QVariant EmptyTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return QVariant();
+    if (role == Qt::DisplayRole)
+        return QStringLiteral("No Data");
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(kLeft);
+    return QVariant();
+}
+
+QVariant EmptyTableModel::headerData(int, Qt::Orientation, int role) const
+{
+    return role == Qt::DisplayRole ? QVariant(QString()) : QVariant();
+}

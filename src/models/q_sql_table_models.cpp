@@ -1,0 +1,596 @@
+#include "models/q_sql_table_models.h"
+
+#include "core/constants.h"
+#include "core/helper.h"
+#include "core/logs.h"
+#include "database/database.h"
+#include "ui/palettes.h"
+
+#include <QBrush>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QFont>
+#include <QLocale>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QtDebug>
+
+#include <stdexcept>
+
+void IdsToColor::note(const QString &state)
+{
+    if (!m_order.contains(state))
+        m_order.append(state);
+}
+
+void IdsToColor::set(const QString &state, const QList<int> &ids)
+{
+    note(state);
+    m_ids.insert(state, ids);
+}
+
+void IdsToColor::set_multiple(const QHash<int, QList<int>> &columns_by_startnummer)
+{
+    note(Kovra::RunnerState::MULTIPLE);
+    m_multiple = columns_by_startnummer;
+}
+
+KovraModelRules::KovraModelRules(std::unique_ptr<AbstractTableInfo> info) : table_info(std::move(info))
+{
+}
+
+const ColumnInfo *KovraModelRules::catalogue_column(int column) const
+{
+    const QStringList real = table_info->real_column_names();
+    if (column < 0 || column >= real.size()) {
+        qWarning().noquote() << QStringLiteral("unknown column index %1 of table %2 requested")
+                                    .arg(column)
+                                    .arg(table_info->table_name);
+        return nullptr;
+    }
+    return &table_info->column(column);
+}
+
+Qt::ItemFlags KovraModelRules::catalogue_flags(int column, Qt::ItemFlags) const
+{
+    const Qt::ItemFlags readable = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    const ColumnInfo *info = catalogue_column(column);
+    if (info && (info->generated || !info->is_mutable))
+        return readable;
+    return readable | Qt::ItemIsEditable;
+}
+
+QVariant KovraModelRules::trimmed_value(int column, const QVariant &value) const
+{
+    const QStringList real = table_info->real_column_names();
+    if (column < 0 || column >= real.size() || value.isNull())
+        return value;
+    const EditorKind kind = table_info->column(column).delegate.kind;
+    if (kind == EditorKind::TimeInputDelegate)
+        return value.toString().left(8);
+    if (kind == EditorKind::DateInputDelegate)
+        return value.toString().left(10);
+    return value;
+}
+
+QVariant KovraModelRules::formatted(int column, const QVariant &value, const QString &time_scale,
+                                    bool format_dates) const
+{
+    const ColumnInfo *info = catalogue_column(column);
+    if (!info)
+        return value;
+    QVariant shown = value;
+    if (info->is_milliseconds) {
+        try {
+            shown = KovraDatabase::time_from_splitseconds(value, time_scale, QStringLiteral("medium"));
+        } catch (const KovraError &) {
+            shown = value;
+        }
+    } else if (info->is_decimal && !value.toString().isEmpty()) {
+        bool ok = false;
+        const double number = value.toDouble(&ok);
+        if (ok) {
+            QLocale locale;
+            locale.setNumberOptions(QLocale::OmitGroupSeparator);
+            shown = locale.toString(number, 'f', 2);
+        }
+    } else if (format_dates && info->delegate.kind == EditorKind::DateInputDelegate
+               && !info->delegate.custom_display_format.isEmpty()) {
+        const QDate date = QDate::fromString(value.toString(), QStringLiteral("yyyy-MM-dd"));
+        if (date.isValid())
+            shown = QLocale().toString(date, info->delegate.custom_display_format);
+    }
+    return shown;
+}
+
+QVariant KovraModelRules::shortened(int column, const QVariant &shown) const
+{
+    const QString text = shown.toString();
+    if (is_shortened(column, text))
+        return text.left(table_info->column(column).maxlength - 1) + QStringLiteral("…");
+    return shown;
+}
+
+bool KovraModelRules::is_shortened(int column, const QString &text) const
+{
+    if (!table_info->apply_maxlength || column < 0 || column >= table_info->real_column_names().size())
+        return false;
+    const int maxlength = table_info->column(column).maxlength;
+    return maxlength > 0 && text.size() > maxlength;
+}
+
+QVariant KovraModelRules::alignment(int column) const
+{
+    const ColumnInfo *info = catalogue_column(column);
+    const QString where = info ? info->display_alignment : QString();
+    if (where == QLatin1String("right"))
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
+    if (where == QLatin1String("center"))
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+    return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+}
+
+bool KovraModelRules::write_changes(const QSqlRecord &values, const QSqlRecord &old_values,
+                                    const QStringList &key_columns, QSqlError &error) const
+{
+    const QStringList real = table_info->real_column_names();
+    QStringList assignments;
+    QVariantList bound;
+    for (int i = 0; i < values.count() && i < real.size(); ++i) {
+        if (!values.isGenerated(i))
+            continue;
+        assignments << real.at(i) + QStringLiteral(" = ?");
+        bound << values.value(i);
+    }
+    if (assignments.isEmpty())
+        return true;
+    QStringList conditions;
+    for (const QString &key : key_columns) {
+        conditions << key + QStringLiteral(" IS ?");
+        bound << old_values.value(real.indexOf(key));
+    }
+    QSqlQuery query;
+    query.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                      .arg(table_info->table_name, assignments.join(QStringLiteral(", ")),
+                           conditions.join(QStringLiteral(" AND "))));
+    for (const QVariant &value : std::as_const(bound))
+        query.addBindValue(value);
+    if (!query.exec()) {
+        error = query.lastError();
+        return false;
+    }
+    return true;
+}
+
+QString KovraModelRules::refused_text(const QString &database_text)
+{
+    return ::tr("Die Eingabe konnte nicht gespeichert werden.") + QLatin1Char('\n')
+           + ::tr("Fehlermeldung der Datenbank:") + QLatin1Char('\n') + database_text;
+}
+
+namespace {
+
+QString time_scale_of(const QString &table, bool relational)
+{
+    if (table == QLatin1String("zeiten") || (!relational && table == QLatin1String("v_ergebnisliste")))
+        return QStringLiteral("centi");
+    return QStringLiteral("decimilli");
+}
+
+void log_slow(const char *model, const char *what, qint64 ms, const QString &table, const QString &statement)
+{
+    if (ms <= KovraDatabase::slow_query_threshold)
+        return;
+    qCWarning(lcSlowQueries).noquote()
+        << QStringLiteral("%1 %2 took %3 ms (table: %4)").arg(QLatin1String(model), QLatin1String(what)).arg(ms).arg(table);
+    if (!statement.isEmpty())
+        qCInfo(lcSlowQueries).noquote() << statement;
+}
+
+QString order_clause(const QString &column, Qt::SortOrder order)
+{
+    return QStringLiteral("ORDER BY %1 %2").arg(column, order == Qt::DescendingOrder ? "DESC" : "ASC");
+}
+
+QString with_filter_and_order(QString sql, const QString &filter, const QString &order)
+{
+    if (!filter.isEmpty())
+        sql += QStringLiteral(" WHERE ") + filter;
+    if (!order.isEmpty())
+        sql += QLatin1Char(' ') + order;
+    return sql;
+}
+
+} // namespace
+
+KovraSqlTableModel::KovraSqlTableModel(std::unique_ptr<AbstractTableInfo> info, QObject *parent)
+    : QSqlTableModel(parent), KovraModelRules(std::move(info))
+{
+    setTable(table_info->table_name);
+}
+
+QString KovraSqlTableModel::selectStatement() const
+{
+    // The catalogue's columns, generated ones included: model column i is catalogue column i.
+    return with_filter_and_order(QStringLiteral("SELECT %1 FROM %2")
+                                     .arg(table_info->real_column_names().join(QStringLiteral(", ")),
+                                          table_info->table_name),
+                                 filter(), orderByClause());
+}
+
+void KovraSqlTableModel::setSort(int column, Qt::SortOrder order)
+{
+    m_sort_column = column;
+    m_sort_order = order;
+    QSqlTableModel::setSort(column, order);
+}
+
+QString KovraSqlTableModel::orderByClause() const
+{
+    const QStringList real = table_info->real_column_names();
+    if (m_sort_column < 0 || m_sort_column >= real.size())
+        return QString();
+    return order_clause(real.at(m_sort_column), m_sort_order);
+}
+
+bool KovraSqlTableModel::select()
+{
+    QElapsedTimer timer;
+    timer.start();
+    const bool ok = QSqlTableModel::select();
+    log_slow("QSqlTableModel", "select", timer.elapsed(), table_info->table_name, selectStatement());
+    return ok;
+}
+
+Qt::ItemFlags KovraSqlTableModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return catalogue_flags(index.column(), QSqlTableModel::flags(index));
+}
+
+bool KovraSqlTableModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    const bool ok = QSqlTableModel::setData(index, role == Qt::EditRole ? trimmed_value(index.column(), value) : value, role);
+    if (ok)
+        has_changes = true;
+    return ok;
+}
+
+QStringList KovraSqlTableModel::key_columns() const
+{
+    return {QStringLiteral("id")};
+}
+
+bool KovraSqlTableModel::updateRowInTable(int row, const QSqlRecord &values)
+{
+    QSqlError failure;
+    if (write_changes(values, QSqlQueryModel::record(row), key_columns(), failure))
+        return true;
+    setLastError(failure);
+    return false;
+}
+
+bool KovraSqlTableModel::submit()
+{
+    const bool ok = QSqlTableModel::submit();
+    if (!ok) {
+        const QString text = lastError().databaseText();
+        qWarning().noquote() << text;
+        select();
+        Q_EMIT error(refused_text(text));
+    } else if (has_changes) {
+        has_changes = false;
+        Q_EMIT submitted();
+    }
+    return ok;
+}
+
+QVariant KovraSqlTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return QVariant();
+    const KovraThemeAbstract &theme = CurrentTheme::theme();
+    if (role == Qt::BackgroundRole || role == Qt::ForegroundRole) {
+        if (ids_to_color.isEmpty())
+            return QVariant();
+        const int id = QSqlTableModel::data(this->index(index.row(), 0)).toInt();
+        for (const QString &state : ids_to_color.states()) {
+            if (state == Kovra::RunnerState::MULTIPLE) {
+                if (role == Qt::ForegroundRole)
+                    break;
+                try {
+                    const int snColumn = table_info->get_column_number(QStringLiteral("startnummer"));
+                    const int startnummer = QSqlTableModel::data(this->index(index.row(), snColumn)).toInt();
+                    const auto it = ids_to_color.multiple().constFind(startnummer);
+                    if (it != ids_to_color.multiple().constEnd() && index.column() != snColumn
+                        && it->contains(index.column()))
+                        return QBrush(theme.color_pair(state)->background());
+                } catch (const std::out_of_range &) {
+                }
+                continue;
+            }
+            if (ids_to_color.ids(state).contains(id)) {
+                const auto pair = theme.color_pair(state);
+                if (pair)
+                    return QBrush(role == Qt::BackgroundRole ? pair->background() : pair->text());
+            }
+        }
+        return QSqlTableModel::data(index, role);
+    }
+    if (role == Qt::UserRole)
+        return QSqlTableModel::data(index, Qt::DisplayRole);
+    if (role == Qt::DisplayRole) {
+        QElapsedTimer timer;
+        timer.start();
+        const QVariant raw = QSqlTableModel::data(index, role);
+        log_slow("QSqlTableModel", "data statement", timer.elapsed(), table_info->table_name, QString());
+        return shortened(index.column(), formatted(index.column(), raw, time_scale_of(table_info->table_name, false), true));
+    }
+    if (role == Qt::ToolTipRole) {
+        const QString full = formatted(index.column(), QSqlTableModel::data(index, Qt::DisplayRole),
+                                       time_scale_of(table_info->table_name, false), true)
+                                 .toString();
+        return is_shortened(index.column(), full) ? QVariant(full) : QVariant();
+    }
+    if (role == Qt::TextAlignmentRole)
+        return alignment(index.column());
+    if (role == Qt::FontRole) {
+        const ColumnInfo *info = catalogue_column(index.column());
+        if (info && info->display_bold) {
+            QFont font;
+            font.setBold(true);
+            return font;
+        }
+    }
+    return QSqlTableModel::data(index, role);
+}
+
+void KovraSqlTableModel::set_ids_to_color(const QList<int> &ids, const QString &state)
+{
+    ids_to_color.set(state, ids);
+    if (rowCount() > 0 && columnCount() > 0)
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+void KovraSqlTableModel::set_ids_to_color(const QHash<int, QList<int>> &columns_by_startnummer)
+{
+    ids_to_color.set_multiple(columns_by_startnummer);
+    if (rowCount() > 0 && columnCount() > 0)
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+void KovraSqlTableModel::set_startlist_not_at_start(int race_id, int run)
+{
+    if (table_info->table_name != QLatin1String("v_startliste"))
+        return;
+    QList<int> ids = KovraDatabase::fetch_not_at_start(race_id, run);
+    if (run >= 2) {
+        ids += KovraDatabase::fetch_not_at_start(race_id, 1);
+        const int orderRows =
+            KovraDatabase::select_one_field(
+                QStringLiteral("SELECT count(*) FROM startreihenfolge sr JOIN starter s ON s.id = sr.starter_id "
+                               "WHERE sr.lauf = :lauf AND s.wettkampf_id = :wettkampf_id"),
+                {{QStringLiteral(":lauf"), run}, {QStringLiteral(":wettkampf_id"), race_id}})
+                .toInt();
+        if (orderRows != 0) {
+            QList<int> placed;
+            for (const QString &state : {Kovra::RunnerState::READY, Kovra::RunnerState::OK, Kovra::RunnerState::DQ,
+                                         Kovra::RunnerState::NIZ, Kovra::RunnerState::ADS})
+                placed += ids_to_color.ids(state);
+            const int idColumn = table_info->get_column_number(QStringLiteral("starter_id"));
+            const int positionColumn = table_info->get_column_number(QStringLiteral("startposition_2"));
+            for (int row = 0; row < rowCount(); ++row) {
+                const int position = _int(QSqlTableModel::data(index(row, positionColumn)), 0).toInt();
+                const int starter = QSqlTableModel::data(index(row, idColumn)).toInt();
+                if (position > 9998 && !placed.contains(starter))
+                    ids.append(starter);
+            }
+        }
+    }
+    set_ids_to_color(ids, Kovra::RunnerState::NAS);
+}
+
+QStringList VStarterTableModel::key_columns() const
+{
+    return {QStringLiteral("id")};
+}
+
+QStringList VStartlisteTableModel::key_columns() const
+{
+    return {QStringLiteral("starter_id")};
+}
+
+QStringList VResultsTableModel::key_columns() const
+{
+    return {QStringLiteral("starter_id"), QStringLiteral("zeit_1"), QStringLiteral("zeit_2"), QStringLiteral("zeit_3"),
+            QStringLiteral("zeit_4")};
+}
+
+bool VResultsTableModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole)
+        return false;
+    static const QList<int> editable = {12, 13, 15, 16, 18, 19, 21, 22};
+    if (!editable.contains(index.column())) {
+        qCritical().noquote() << QStringLiteral("invalid column index %1 for update of v_ergebnisliste requested")
+                                     .arg(index.column());
+        return false;
+    }
+    return KovraSqlTableModel::setData(index, value, role);
+}
+
+KovraSqlRelationalTableModel::KovraSqlRelationalTableModel(std::unique_ptr<AbstractTableInfo> info, QObject *parent)
+    : QSqlRelationalTableModel(parent), KovraModelRules(std::move(info))
+{
+    setTable(table_info->table_name);
+    setJoinMode(QSqlRelationalTableModel::LeftJoin);
+    const QStringList real = table_info->real_column_names();
+    for (int i = 0; i < real.size(); ++i) {
+        const ColumnInfo &column = table_info->column(i);
+        if (column.has_relation())
+            setRelation(i, column.relation);
+    }
+}
+
+QString KovraSqlRelationalTableModel::selectStatement() const
+{
+    // Built from the catalogue so that generated columns take part; relation columns show the
+    // related display value under the header name Qt's relational model gives them.
+    const QString table = table_info->table_name;
+    const QStringList real = table_info->real_column_names();
+    QStringList labels;
+    for (const QString &name : table_info->column_positions)
+        if (table_info->columns.value(name).is_virtual)
+            labels << name;
+    QStringList columns;
+    QStringList joins;
+    int relationNumber = 0;
+    for (int i = 0; i < real.size(); ++i) {
+        const ColumnInfo &column = table_info->column(i);
+        if (!column.has_relation()) {
+            columns << table + QLatin1Char('.') + column.name;
+            continue;
+        }
+        const QString alias = QStringLiteral("relTblAl_%1").arg(i);
+        const QString header = labels.value(relationNumber++, column.relation.displayColumn());
+        columns << QStringLiteral("%1.%2 AS %3").arg(alias, column.relation.displayColumn(), header);
+        joins << QStringLiteral("LEFT JOIN %1 %2 ON %3.%4 = %2.%5")
+                     .arg(column.relation.tableName(), alias, table, column.name, column.relation.indexColumn());
+    }
+    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QStringLiteral(", ")), table);
+    if (!joins.isEmpty())
+        sql += QLatin1Char(' ') + joins.join(QLatin1Char(' '));
+    return with_filter_and_order(sql, filter(), orderByClause());
+}
+
+void KovraSqlRelationalTableModel::setSort(int column, Qt::SortOrder order)
+{
+    m_sort_column = column;
+    m_sort_order = order;
+    QSqlRelationalTableModel::setSort(column, order);
+}
+
+QString KovraSqlRelationalTableModel::orderByClause() const
+{
+    const QStringList real = table_info->real_column_names();
+    if (m_sort_column < 0 || m_sort_column >= real.size())
+        return QString();
+    const ColumnInfo &column = table_info->column(m_sort_column);
+    if (column.has_relation())
+        return order_clause(QStringLiteral("relTblAl_%1.%2").arg(m_sort_column).arg(column.relation.displayColumn()),
+                            m_sort_order);
+    return order_clause(table_info->table_name + QLatin1Char('.') + column.name, m_sort_order);
+}
+
+bool KovraSqlRelationalTableModel::select()
+{
+    QElapsedTimer timer;
+    timer.start();
+    const bool ok = QSqlRelationalTableModel::select();
+    log_slow("QSqlRelationalTableModel", "select", timer.elapsed(), table_info->table_name, selectStatement());
+    return ok;
+}
+
+Qt::ItemFlags KovraSqlRelationalTableModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return catalogue_flags(index.column(), QSqlRelationalTableModel::flags(index));
+}
+
+bool KovraSqlRelationalTableModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    const bool ok =
+        QSqlRelationalTableModel::setData(index, role == Qt::EditRole ? trimmed_value(index.column(), value) : value, role);
+    if (ok)
+        has_changes = true;
+    return ok;
+}
+
+bool KovraSqlRelationalTableModel::updateRowInTable(int row, const QSqlRecord &values)
+{
+    // Column 0 of every relational table is its id.
+    QSqlRecord keys = QSqlQueryModel::record(row);
+    QSqlError failure;
+    if (write_changes(values, keys, {QStringLiteral("id")}, failure))
+        return true;
+    setLastError(failure);
+    return false;
+}
+
+bool KovraSqlRelationalTableModel::submit()
+{
+    const bool ok = QSqlRelationalTableModel::submit();
+    if (!ok) {
+        const QString text = lastError().databaseText();
+        qWarning().noquote() << text;
+        select();
+        Q_EMIT error(refused_text(text));
+    } else if (has_changes) {
+        has_changes = false;
+        Q_EMIT submitted();
+    }
+    return ok;
+}
+
+QVariant KovraSqlRelationalTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return QVariant();
+    if (role == Qt::BackgroundRole || role == Qt::ForegroundRole) {
+        if (ids_to_color.isEmpty())
+            return QVariant();
+        const int id = QSqlRelationalTableModel::data(this->index(index.row(), 0)).toInt();
+        for (const QString &state : ids_to_color.states()) {
+            if (!ids_to_color.ids(state).contains(id))
+                continue;
+            const auto pair = CurrentTheme::theme().color_pair(state);
+            if (pair)
+                return QBrush(role == Qt::BackgroundRole ? pair->background() : pair->text());
+        }
+        return QSqlRelationalTableModel::data(index, role);
+    }
+    if (role == Qt::DisplayRole) {
+        QElapsedTimer timer;
+        timer.start();
+        const QVariant raw = QSqlRelationalTableModel::data(index, role);
+        log_slow("QSqlRelationalTableModel", "data statement", timer.elapsed(), table_info->table_name, QString());
+        return shortened(index.column(), formatted(index.column(), raw, time_scale_of(table_info->table_name, true), false));
+    }
+    if (role == Qt::TextAlignmentRole)
+        return alignment(index.column());
+    if (role == Qt::FontRole) {
+        const ColumnInfo *info = catalogue_column(index.column());
+        if (info && info->display_bold) {
+            QFont font;
+            font.setBold(true);
+            return font;
+        }
+    }
+    return QSqlRelationalTableModel::data(index, role);
+}
+
+void KovraSqlRelationalTableModel::set_ids_to_color(const QList<int> &ids, const QString &state)
+{
+    ids_to_color.set(state, ids);
+    if (rowCount() > 0 && columnCount() > 0)
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+QSqlTableModel *get_table_model(std::unique_ptr<AbstractTableInfo> table_info, QObject *parent)
+{
+    const QString model_class = table_info->model_class;
+    if (model_class == QLatin1String("VStarterTableModel"))
+        return new VStarterTableModel(std::move(table_info), parent);
+    if (model_class == QLatin1String("VStartlisteTableModel"))
+        return new VStartlisteTableModel(std::move(table_info), parent);
+    if (model_class == QLatin1String("VResultsTableModel"))
+        return new VResultsTableModel(std::move(table_info), parent);
+    if (table_info->has_relations)
+        return new KovraSqlRelationalTableModel(std::move(table_info), parent);
+    return new KovraSqlTableModel(std::move(table_info), parent);
+}

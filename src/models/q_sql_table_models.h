@@ -1,0 +1,169 @@
+#pragma once
+// Editable table models over a catalogue table or view. Every edit is written at once; the
+// outcome is reported through `submitted` and `error`. Rows are coloured by runner state in the
+// colours of the current theme.
+
+#include "database/table_definitions.h"
+
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QSqlRelationalTableModel>
+#include <QSqlTableModel>
+#include <QVariant>
+
+#include <memory>
+
+// The colour lists of a model: runner state -> row ids (column 0), and for "Multiple" start
+// number -> the column numbers to colour. The order in which a state was first given is kept.
+class IdsToColor
+{
+public:
+    void set(const QString &state, const QList<int> &ids);
+    void set_multiple(const QHash<int, QList<int>> &columns_by_startnummer);
+    bool isEmpty() const { return m_order.isEmpty(); }
+    const QStringList &states() const { return m_order; }
+    QList<int> ids(const QString &state) const { return m_ids.value(state); }
+    const QHash<int, QList<int>> &multiple() const { return m_multiple; }
+
+private:
+    void note(const QString &state);
+
+    QStringList m_order;
+    QHash<QString, QList<int>> m_ids;
+    QHash<int, QList<int>> m_multiple;
+};
+
+// What both model classes share: the catalogue rules for flags, writes and display.
+class KovraModelRules
+{
+public:
+    explicit KovraModelRules(std::unique_ptr<AbstractTableInfo> table_info);
+    virtual ~KovraModelRules() = default;
+
+    std::unique_ptr<AbstractTableInfo> table_info;
+    IdsToColor ids_to_color;
+    bool has_changes = false;
+
+protected:
+    // The catalogue column of a model column; nothing (and a warning) beyond the catalogue.
+    const ColumnInfo *catalogue_column(int column) const;
+    Qt::ItemFlags catalogue_flags(int column, Qt::ItemFlags base) const;
+    // Time and date editors deliver more than the stored text; cut it to the stored length.
+    QVariant trimmed_value(int column, const QVariant &value) const;
+    // Formatting of the display role by the catalogue (times, decimals, dates, shortening).
+    QVariant formatted(int column, const QVariant &value, const QString &time_scale, bool format_dates) const;
+    // With shortening on, a text longer than the column's maximum ends in "…" at that length.
+    QVariant shortened(int column, const QVariant &shown) const;
+    QVariant alignment(int column) const;
+    bool is_shortened(int column, const QString &text) const;
+    // Writes the changed fields of `values` into the row(s) whose key columns hold `old_values`.
+    bool write_changes(const QSqlRecord &values, const QSqlRecord &old_values, const QStringList &key_columns,
+                       QSqlError &error) const;
+    static QString refused_text(const QString &database_text);
+};
+
+class KovraSqlTableModel : public QSqlTableModel, public KovraModelRules
+{
+    Q_OBJECT
+
+public:
+    explicit KovraSqlTableModel(std::unique_ptr<AbstractTableInfo> table_info, QObject *parent = nullptr);
+
+    bool select() override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool submit() override;
+    void setSort(int column, Qt::SortOrder order) override;
+
+    void set_ids_to_color(const QList<int> &ids, const QString &state);
+    void set_ids_to_color(const QHash<int, QList<int>> &columns_by_startnummer);
+    // Colours the starters of a start list who are not at start in `run` (start-list view only).
+    void set_startlist_not_at_start(int race_id, int run);
+
+Q_SIGNALS:
+    void submitted();
+    void error(const QString &text);
+
+protected:
+    QString selectStatement() const override;
+    QString orderByClause() const override;
+    bool updateRowInTable(int row, const QSqlRecord &values) override;
+    // The columns that address a row when an edit is written.
+    virtual QStringList key_columns() const;
+
+private:
+    int m_sort_column = -1;
+    Qt::SortOrder m_sort_order = Qt::AscendingOrder;
+};
+
+class KovraSqlRelationalTableModel : public QSqlRelationalTableModel, public KovraModelRules
+{
+    Q_OBJECT
+
+public:
+    explicit KovraSqlRelationalTableModel(std::unique_ptr<AbstractTableInfo> table_info, QObject *parent = nullptr);
+
+    bool select() override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool submit() override;
+    void setSort(int column, Qt::SortOrder order) override;
+
+    void set_ids_to_color(const QList<int> &ids, const QString &state);
+
+Q_SIGNALS:
+    void submitted();
+    void error(const QString &text);
+
+protected:
+    QString selectStatement() const override;
+    QString orderByClause() const override;
+    bool updateRowInTable(int row, const QSqlRecord &values) override;
+
+private:
+    int m_sort_column = -1;
+    Qt::SortOrder m_sort_order = Qt::AscendingOrder;
+};
+
+class VStarterTableModel : public KovraSqlTableModel
+{
+    Q_OBJECT
+
+public:
+    using KovraSqlTableModel::KovraSqlTableModel;
+
+protected:
+    QStringList key_columns() const override;
+};
+
+class VStartlisteTableModel : public KovraSqlTableModel
+{
+    Q_OBJECT
+
+public:
+    using KovraSqlTableModel::KovraSqlTableModel;
+
+protected:
+    QStringList key_columns() const override;
+};
+
+class VResultsTableModel : public KovraSqlTableModel
+{
+    Q_OBJECT
+
+public:
+    using KovraSqlTableModel::KovraSqlTableModel;
+
+    // Only the validity and comment columns of the four runs can be edited.
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+
+protected:
+    QStringList key_columns() const override;
+};
+
+// The model a catalogue entry asks for: its own view model class, else the relational model
+// when it has relations, else the plain model.
+QSqlTableModel *get_table_model(std::unique_ptr<AbstractTableInfo> table_info, QObject *parent = nullptr);

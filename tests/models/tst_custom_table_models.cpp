@@ -1,0 +1,104 @@
+#include "core/exceptions.h"
+#include "models/q_custom_table_models.h"
+
+#include "support/testmain.h"
+
+#include <QFont>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTableView>
+
+class TestCustomTableModels : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void emptyModelShowsOneCell()
+    {
+        EmptyTableModel model;
+        QTableView view;
+        view.setModel(&model);
+        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(model.columnCount(), 1);
+        QCOMPARE(model.index(0, 0).data().toString(), QStringLiteral("No Data"));
+        QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QString());
+        QCOMPARE(model.headerData(0, Qt::Vertical).toString(), QString());
+        QVERIFY(!model.index(0, 0).data(Qt::EditRole).isValid());
+    }
+
+    void pandasModelHeadersAndCells()
+    {
+        DataFrame frame({"c", "i", "m"});
+        frame.append_row({"1", 7, 123456}, "a");
+        frame.append_row({"128", QVariant(), 234567}, "b");
+        PandasModel model(frame);
+        model.setHeaderData(1, Qt::Horizontal, "Index");
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(model.columnCount(), 3);
+        QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("c"));
+        QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Index"));
+        QCOMPARE(model.headerData(2, Qt::Horizontal).toString(), QStringLiteral("m"));
+        QCOMPARE(model.headerData(1, Qt::Vertical).toString(), QStringLiteral("b"));
+        QCOMPARE(model.index(0, 1).data().toString(), QStringLiteral("7"));
+        QCOMPARE(model.index(1, 1).data().toString(), DataFrame::missing_text);
+        QCOMPARE(model.index(1, 2).data(Qt::TextAlignmentRole).value<Qt::Alignment>(),
+                 Qt::AlignRight | Qt::AlignVCenter);
+        QCOMPARE(model.dataframe().value(1, 0), QVariant("128"));
+    }
+
+    void customModelColumnsAndRoles()
+    {
+        QList<OrderedRecord> rows{OrderedRecord{{"n", "7"}, {"name", "Muster"}, {"zeit", "1:02,34"}},
+                                  OrderedRecord{{"n", "12"}, {"zeit", "59,99"}}};
+        CustomTableModel model(rows, 3, 1);
+        model.column_names = {{"n", "StNr"}, {"name", "Name"}, {"zeit", "Zeit"}};
+        model.left_aligned_columns = {"name"};
+        model.center_aligned_columns = {"n"};
+        model.bold_columns = {"zeit"};
+        QCOMPARE(model.columnCount(), 3);
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(model.index(0, 1).data().toString(), QStringLiteral("Muster"));
+        QVERIFY(!model.index(1, 1).data().isValid()); // the second record lacks "name"
+        QCOMPARE(model.index(1, 2).data().toString(), QStringLiteral("59,99"));
+        QCOMPARE(model.index(0, 0).data(Qt::TextAlignmentRole).value<Qt::Alignment>(), Qt::Alignment(Qt::AlignCenter));
+        QCOMPARE(model.index(0, 1).data(Qt::TextAlignmentRole).value<Qt::Alignment>(), Qt::AlignLeft | Qt::AlignVCenter);
+        QCOMPARE(model.index(0, 2).data(Qt::TextAlignmentRole).value<Qt::Alignment>(), Qt::AlignRight | Qt::AlignVCenter);
+        QVERIFY(model.index(0, 2).data(Qt::FontRole).value<QFont>().bold());
+        QVERIFY(!model.index(0, 1).data(Qt::FontRole).isValid());
+        QCOMPARE(model.get_column_number("zeit"), 2);
+        QVERIFY_THROWS_EXCEPTION(KovraLogicException, model.get_column_number("fehlt"));
+        QCOMPARE(CustomTableModel({}, 0, 0).columnCount(), 0);
+    }
+
+    void namesForStartNumbers()
+    {
+        // A table shaped like the start-list view is enough to see what is bound and returned.
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE");
+        db.setDatabaseName(":memory:");
+        QVERIFY(db.open());
+        QSqlQuery q;
+        QVERIFY(q.exec("CREATE TABLE v_startliste (wettkampf_id INTEGER, startnummer TEXT, "
+                       "wettkampf_altersklasse TEXT, name TEXT, verein TEXT, verband TEXT)"));
+        QVERIFY(q.exec("INSERT INTO v_startliste VALUES (1, '7', 'U12 m', 'Muster, Max', 'SC Musterdorf', 'X'),"
+                       " (1, '12', 'U14 w', 'Probe, Paula', 'SC Beispiel', 'Y'),"
+                       " (2, '12', 'U16 w', 'Anders, Anna', 'SC Anders', 'Z')"));
+        QList<OrderedRecord> rows{OrderedRecord{{"n", "7"}}, OrderedRecord{{"n", "7"}}, OrderedRecord{{"n", "12"}},
+                                  OrderedRecord{{"n", "99"}}};
+        CustomTableModel model(rows, 1, 1);
+        const auto info = model.get_info_for_short_names();
+        QCOMPARE(info.size(), 2);
+        QCOMPARE(info.value("7").value("full_name").toString(), QStringLiteral("Muster, Max"));
+        QCOMPARE(info.value("12").value("team").toString(), QStringLiteral("U14 w"));
+        QCOMPARE(info.value("12").value("verein").toString(), QStringLiteral("SC Beispiel"));
+
+        QVERIFY(CustomTableModel({OrderedRecord{{"x", 1}}}, 1, 1).get_info_for_short_names().isEmpty());
+
+        QVERIFY(q.exec("DROP TABLE v_startliste"));
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(".*v_startliste.*"));
+        QVERIFY_THROWS_EXCEPTION(KovraApplicationError, model.get_info_for_short_names());
+        db.close();
+    }
+};
+
+KOVRA_TEST_MAIN(TestCustomTableModels)
+#include "tst_custom_table_models.moc"
