@@ -106,6 +106,14 @@ public:
     // while nothing is chosen in the box.
     static void combobox_adjust_label_styling(QComboBox *combo_box);
 
+    // Administration group (mainwindow_settings.cpp, mainwindow_database.cpp): settings, about,
+    // release notes, database backup and the SQL console.
+    void edit_settings();
+    void show_about();
+    void show_release_notes();
+    void database_backup();
+    void database_execute_sql();
+
     // The device's default address; a time-out towards it means the device is not reachable.
     static constexpr const char *quistor_default_address = "192.168.4.1";
 

@@ -1,6 +1,7 @@
 #include "ui/ui_actions.h"
 
 #include "ui/form/mainwindow_form.h"
+#include "ui/ui_actions_database.h"
 #include "ui/ui_actions_wiring.h"
 
 using namespace ui_actions_detail;
@@ -17,6 +18,7 @@ void UiActions::assign_actions(MainWindow &main_window)
     assign_combo_box_actions(main_window);
     assign_tab_actions(main_window);
     assign_radio_actions(main_window);
+    assign_admin_actions(main_window);
 }
 
 void UiActions::assign_menu_actions(MainWindow &w)

@@ -1,0 +1,118 @@
+#include "ui/dialog_settings.h"
+
+#include "core/app_context.h"
+#include "core/config.h"
+#include "core/exceptions.h"
+#include "core/helper.h"
+#include "mainwindow/userprompts.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QMessageBox>
+#include <QSpinBox>
+#include <QStandardItemModel>
+#include <QUiLoader>
+#include <QVBoxLayout>
+
+const QStringList DialogSettings::language_codes = {"de", "en", "it", "fr", "pl", "sk", "sv", "nb"};
+
+DialogSettings::DialogSettings(QWidget *parent, const KovraConfig &config)
+    : QDialog(parent)
+{
+    QFile file(VelmorAppContext::get_resource("ui/DialogSettings.ui"));
+    if (!file.open(QIODevice::ReadOnly))
+        throw KovraRuntimeException(tr("Das Formular \"%1\" fehlt.").arg(file.fileName()));
+    QUiLoader loader;
+    QWidget *form = loader.load(&file, this);
+    if (!form)
+        throw KovraRuntimeException(tr("Das Formular \"%1\" ist fehlerhaft: %2").arg(file.fileName(), loader.errorString()));
+    // The loaded form is itself a dialog; its layout moves onto this one.
+    setWindowTitle(form->windowTitle());
+    resize(form->size());
+    setLayout(form->layout());
+    comboBoxDebugMode = child<QComboBox>("comboBoxDebugMode");
+    comboBoxTimingSystem = child<QComboBox>("comboBoxTimingSystem");
+    spinBoxNumNeighbors = child<QSpinBox>("spinBoxNumNeighbors");
+    comboBoxLanguage = child<QComboBox>("comboBoxLanguage");
+    buttonBox = child<QDialogButtonBox>("buttonBox");
+    delete form;
+
+    for (int i = 0; i < language_codes.size() && i < comboBoxLanguage->count(); ++i)
+        comboBoxLanguage->setItemData(i, language_codes[i]);
+    if (auto *model = qobject_cast<QStandardItemModel *>(comboBoxTimingSystem->model()); model && model->rowCount() > 1)
+        model->item(1)->setEnabled(false);
+
+    comboBoxDebugMode->setCurrentIndex(config.get_boolean("Kovra", "debug") ? 1 : 0);
+    spinBoxNumNeighbors->setValue(config.get_int("Quistor", "num_neighbors"));
+    const int language = comboBoxLanguage->findData(config.get("Kovra", "lang"));
+    if (language >= 0)
+        comboBoxLanguage->setCurrentIndex(language);
+
+    connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(this, &QDialog::accepted, this, &DialogSettings::fill_data);
+}
+
+template <typename T>
+T *DialogSettings::child(const char *name) const
+{
+    T *widget = findChild<T *>(QString::fromLatin1(name));
+    if (!widget)
+        throw KovraRuntimeException(tr("Im Einstellungsformular fehlt \"%1\".").arg(QString::fromLatin1(name)));
+    return widget;
+}
+
+void DialogSettings::fill_data()
+{
+    data = {{"debug_mode", comboBoxDebugMode->currentText()},
+            {"timing_system", comboBoxTimingSystem->currentText()},
+            {"num_neighbors", spinBoxNumNeighbors->value()},
+            {"language", comboBoxLanguage->currentData()}};
+}
+
+SettingsChange apply_settings(KovraConfig &config, const QVariantMap &data)
+{
+    SettingsChange change;
+    const bool debug = data.value("debug_mode").toString() == QStringLiteral("An");
+    if (debug != config.get_boolean("Kovra", "debug")) {
+        config.set("Kovra", "debug", debug ? "1" : "0");
+        change = {true, true};
+    }
+    const QString timing_system = data.value("timing_system").toString();
+    if (timing_system != config.get("Kovra", "timing_system")) {
+        config.set("Kovra", "timing_system", timing_system);
+        change.changed = true;
+    }
+    const int neighbors = data.value("num_neighbors").toInt();
+    if (neighbors != config.get_int("Quistor", "num_neighbors")) {
+        config.set("Quistor", "num_neighbors", QString::number(neighbors));
+        change.changed = true;
+    }
+    const QString language = data.value("language").toString();
+    if (language != config.get("Kovra", "lang")) {
+        config.set("Kovra", "lang", language);
+        change = {true, true};
+    }
+    if (change.changed)
+        config.save();
+    return change;
+}
+
+SettingsChange edit_settings(QWidget *parent, KovraConfig &config, UserPrompts &prompts, const std::function<int(QDialog &)> &run_dialog)
+{
+    config.replace_former_livetiming_host();
+    DialogSettings dialog(parent, config);
+    if (run_dialog(dialog) != QDialog::Accepted)
+        return {};
+    const SettingsChange change = apply_settings(config, dialog.data);
+    if (change.restart_needed) {
+        QMessageBox box(QMessageBox::Warning, tr("Programm-Neustart erforderlich"),
+                        tr("Die Einstellungen wurden gespeichert.\n\nDamit die Einstellungen wirksam werden,\n"
+                           "bitte das Programm neu starten!"),
+                        QMessageBox::Ok, parent);
+        box.setDefaultButton(QMessageBox::Ok);
+        prompts.run_message_box(box);
+    }
+    return change;
+}

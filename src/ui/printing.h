@@ -1,0 +1,74 @@
+#pragma once
+// Printing of the rich-text lists (start lists, bib lists, result lists, certificates) on A4 with
+// a footer "Velmor V… / Seite N von M" and optional logos on page 1, and the busy boxes shown
+// while printing or downloading.
+//
+// The document is laid out in the text edit's screen units; printer geometry is read in points
+// and in device pixels, so the content is scaled from screen units onto the printer's pixels.
+
+#include <QImage>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class BusyBoxes;
+class QPrinter;
+class QProgressDialog;
+class QTextDocument;
+class QTextEdit;
+class QWidget;
+
+namespace Printing {
+
+// Fits the document to the printer's A4 page. `left_margin` leaves 20 mm on the left for punching
+// (lists); certificates pass false. A given `output_filename` becomes the print dialog's default
+// for printing to a file.
+void druckvorbereitung(QTextEdit *text_edit, QPrinter &printer, bool left_margin = true,
+                       const QString &output_filename = QString());
+void druckvorbereitung(QTextDocument &document, qreal screen_dpi, QPrinter &printer, bool left_margin = true,
+                       const QString &output_filename = QString());
+
+// Prints the prepared document page by page, each page keeping 20 screen units at its foot for
+// the footer. `quistor_logo` puts the program logo on page 1 (left), `own_logo` is the path of an
+// image (gif, jpg, jpeg, png or svg) drawn on page 1 (right). Returns the number of sheets printed.
+int druck_mit_fusszeile(QTextDocument &document, qreal screen_dpi, QPrinter &printer, bool quistor_logo = false,
+                        const QString &own_logo = QString());
+// The same for the document of a text edit, with the print busy box shown meanwhile.
+int druck_mit_fusszeile(QTextEdit *text_edit, QPrinter &printer, const BusyBoxes &busy, bool quistor_logo = false,
+                        const QString &own_logo = QString());
+
+// The own logo as drawn at `dots_per_point` printer pixels per point: raster images fit into
+// 100 x 50 points, SVG drawings are rendered into a transparent box of exactly 100 x 50 points,
+// flush right and top. A missing, unreadable or unknown file gives a null image.
+QImage own_logo_image(const QString &path, qreal dots_per_point);
+
+// The image chosen on the certificates page for the event, or "" when there is none.
+QString get_own_logo(int event_id);
+
+} // namespace Printing
+
+// The application-modal busy boxes of the main window: one while a list prints, at most one for
+// the running download.
+class BusyBoxes
+{
+public:
+    explicit BusyBoxes(QWidget *parent);
+
+    // An indeterminate progress box without cancel button, painted before this returns.
+    // The caller closes it.
+    QProgressDialog *progress_modal(const QString &title, const QString &text) const;
+    QProgressDialog *druckvorgang_progress_modal() const;
+
+    // Replaces a shown download box by a new one.
+    void download_progress_show(const QString &text);
+    void download_progress_close();
+    // Closes the download box, then hands the text to `show_error`.
+    void download_error(const QString &text, const std::function<void(const QString &)> &show_error);
+
+    QProgressDialog *download_progress() const;
+
+private:
+    QWidget *m_parent;
+    QPointer<QProgressDialog> m_download_progress;
+};

@@ -1,0 +1,25 @@
+#include "ui/ui_actions_database.h"
+
+#include "ui/form/mainwindow_form.h"
+#include "ui/ui_actions_wiring.h"
+
+#include <QAction>
+#include <QPushButton>
+
+using namespace ui_actions_detail;
+
+void assign_admin_actions(MainWindow &w)
+{
+    Ui_MainWindow &f = *w.form;
+    wire(w, f.actionEinstellungen, "actionEinstellungen", &QAction::triggered, [&w] { w.edit_settings(); });
+    wire(w, f.actionDatenbankBackup, "actionDatenbankBackup", &QAction::triggered, [&w] { w.database_backup(); });
+    wire(w, f.actionRelease_Notes, "actionRelease_Notes", &QAction::triggered, [&w] { w.show_release_notes(); });
+    wire(w, f.action_ueber_Velmor, "action_ueber_Velmor", &QAction::triggered, [&w] { w.show_about(); });
+
+    wire(w, f.buttonExecuteSql, "buttonExecuteSql", &QPushButton::clicked, [&w] { w.database_execute_sql(); });
+    wire(w, f.pushButtonReleaseNotes, "pushButtonReleaseNotes", &QPushButton::clicked,
+         [&w] { w.show_release_notes(); });
+
+    shortcut(w, "Ctrl+G", f.pageSqlContentarea, "database_execute_sql", [&w] { w.database_execute_sql(); });
+    shortcut(w, "Ctrl+R", f.centralwidget, "show_release_notes", [&w] { w.show_release_notes(); });
+}

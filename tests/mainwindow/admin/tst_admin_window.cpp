@@ -1,0 +1,88 @@
+#include "core/app_context.h"
+#include "core/config.h"
+#include "mainwindow/mainwindow.h"
+#include "support/scriptedprompts.h"
+#include "support/testmaincontext.h"
+#include "ui/form/mainwindow_form.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QSqlDatabase>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+class SilentSound : public SoundPlayer
+{
+public:
+    void preload(const QString &) override {}
+    void play(const QString &) override {}
+};
+
+} // namespace
+
+// The real main window on the temporary data folder, driven through its widgets.
+class TestAdminWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    KovraConfig m_config;
+    std::shared_ptr<ScriptedPrompts> m_prompts;
+    std::unique_ptr<MainWindow> m_window;
+
+private slots:
+    void init()
+    {
+        m_config.read_defaults(VelmorAppContext::get_resource("kovra.ini"));
+        m_config.set("Kovra", "db_name", "admin.sqlite");
+        m_prompts = std::make_shared<ScriptedPrompts>();
+        WindowSeams seams;
+        seams.prompts = m_prompts;
+        seams.sound = std::make_shared<SilentSound>();
+        seams.screen_width = [](const QWidget *) { return 1920; };
+        seams.start_timer = [](QTimer &, int) {};
+        seams.clock = [] { return QDateTime(QDate(2026, 2, 3), QTime(14, 5, 6)); };
+        seams.open_url = [](const QUrl &) { return true; };
+        QDir().mkpath(DataFolders::data_path());
+        QDir().mkpath(DataFolders::user_data_path());
+        m_window = std::make_unique<MainWindow>(m_config, kovra_test_context(), DataFolders::data_path(),
+                                                DataFolders::user_data_path(), seams);
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+    }
+
+    void sql_button_shows_the_rows()
+    {
+        Ui_MainWindow &f = *m_window->form;
+        f.textEditSql->setPlainText("SELECT 1 AS eins, 'zwei' AS zwei");
+        f.buttonExecuteSql->click();
+        const QStringList lines = f.textEditSqlResult->toPlainText().split('\n');
+        QVERIFY(lines[0].startsWith("SQL Query completed in "));
+        QCOMPARE(lines.mid(1, 2), (QStringList{"\"eins\",\"zwei\"", "1,\"zwei\""}));
+    }
+
+    void backup_action_writes_the_file_and_says_where()
+    {
+        m_window->form->actionDatenbankBackup->trigger();
+        const QString path = DataFolders::user_data_path() + "/velmor_db_backup_2026-02-03_14-05-06.sql";
+        QVERIFY(QFile::exists(path));
+        QCOMPARE(m_prompts->boxes.size(), 1);
+        QCOMPARE(m_prompts->boxes[0].text, "Ein Backup der Datenbank wurde in die Datei " + path + " geschrieben");
+    }
+
+    void release_notes_open_from_the_start_page()
+    {
+        m_window->form->pushButtonReleaseNotes->click();
+        QCOMPARE(m_window->findChildren<QDialog *>().size(), 1);
+    }
+};
+
+KOVRA_TEST_MAIN_WITH_CONTEXT(TestAdminWindow)
+#include "tst_admin_window.moc"

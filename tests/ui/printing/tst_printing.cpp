@@ -1,0 +1,180 @@
+#include "support/testdb.h"
+#include "support/testmain.h"
+#include "ui/printing.h"
+
+#include "database/database.h"
+
+#include <QPageRanges>
+#include <QPainter>
+#include <QPrinter>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace {
+
+constexpr qreal screen_dpi = 96.0;
+
+QString run_tool(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(20000) || process.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// A document that fills `pages` pages of the footed layout, the last one only partly.
+void fill_document(QTextDocument &document, QPrinter &printer, int pages)
+{
+    Printing::druckvorbereitung(document, screen_dpi, printer);
+    QTextDocument probe;
+    probe.setPageSize(document.pageSize() - QSizeF(0, 20));
+    QTextCursor cursor(&document);
+    QTextCursor probe_cursor(&probe);
+    for (int line = 1; probe.pageCount() < pages || (probe.pageCount() == pages && line % 7 != 0); ++line) {
+        const QString text = QStringLiteral("Zeile %1 der Startliste").arg(line);
+        cursor.insertText(text + "\n");
+        probe_cursor.insertText(text + "\n");
+    }
+}
+
+} // namespace
+
+class TestPrinting : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+private slots:
+    void preparation_fits_the_document_to_a4()
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        QTextDocument document;
+        Printing::druckvorbereitung(document, screen_dpi, printer);
+        QCOMPARE(printer.pageLayout().pageSize().id(), QPageSize::A4);
+        // Qt keeps page sizes in whole points, so the area is 510 by 785 points.
+        QVERIFY(qAbs(document.pageSize().width() - 680.3) < 1);
+        QVERIFY(qAbs(document.pageSize().height() - 1046.9) < 1.5);
+
+        Printing::druckvorbereitung(document, screen_dpi, printer, false);
+        QVERIFY(qAbs(document.pageSize().width() - (595.276 - 2 * 28.346) * 96 / 72) < 1);
+    }
+
+    void footer_counts_the_whole_document_data()
+    {
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<bool>("letter");
+        QTest::addColumn<QStringList>("footers");
+
+        QTest::newRow("all pages") << 3 << 0 << 0 << false
+                                   << QStringList{"Seite 1 von 3", "Seite 2 von 3", "Seite 3 von 3"};
+        QTest::newRow("range of the dialog") << 5 << 2 << 3 << false
+                                             << QStringList{"Seite 2 von 5", "Seite 3 von 5"};
+        QTest::newRow("letter becomes a4") << 1 << 0 << 0 << true << QStringList{"Seite 1 von 1"};
+        QTest::newRow("eleven pages") << 11 << 10 << 0 << false << QStringList{"Seite 10 von 11", "Seite 11 von 11"};
+    }
+
+    void footer_counts_the_whole_document()
+    {
+        QFETCH(int, pages);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(bool, letter);
+        QFETCH(QStringList, footers);
+
+        const QString pdf = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + ".pdf");
+        QPrinter printer(QPrinter::HighResolution);
+        QTextDocument document;
+        fill_document(document, printer, pages);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        if (from > 0) {
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setPageRanges(QPageRanges());
+            printer.setFromTo(from, to > 0 ? to : 9999);
+        }
+        if (letter)
+            printer.setPageSize(QPageSize(QPageSize::Letter));
+
+        QCOMPARE(Printing::druck_mit_fusszeile(document, screen_dpi, printer, true), footers.size());
+
+        const QStringList sheets = run_tool("pdftotext", {"-layout", pdf, "-"}).split('\f', Qt::SkipEmptyParts);
+        QCOMPARE(sheets.size(), footers.size());
+        for (int i = 0; i < footers.size(); ++i) {
+            QVERIFY2(sheets[i].contains(footers[i]), qPrintable(sheets[i].right(200)));
+            QVERIFY(sheets[i].contains("Velmor V1.4.0"));
+            QCOMPARE(sheets[i].count(footers[i]), 1);
+        }
+        QVERIFY(run_tool("pdfinfo", {pdf}).contains("(A4)"));
+    }
+
+    void own_logo_is_scaled_into_its_box()
+    {
+        const qreal f = 600.0 / 72.0;
+        const QString png = m_dir.filePath("logo.png");
+        QImage wide(400, 100, QImage::Format_RGB32);
+        wide.fill(Qt::red);
+        QVERIFY(wide.save(png));
+        const QImage raster = Printing::own_logo_image(png, f);
+        QCOMPARE(raster.size(), QSizeF(100 * f, 25 * f).toSize());
+
+        const QString svg = m_dir.filePath("logo.SVG");
+        QFile file(svg);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 10 10\">"
+                   "<rect width=\"10\" height=\"10\" fill=\"#0000ff\"/></svg>");
+        file.close();
+        const QImage drawing = Printing::own_logo_image(svg, f);
+        QCOMPARE(drawing.size(), QSizeF(100 * f, 50 * f).toSize());
+        QCOMPARE(qAlpha(drawing.pixel(5, 5)), 0);
+        QCOMPARE(drawing.pixelColor(drawing.width() - 5, 5), QColor(Qt::blue));
+        QCOMPARE(drawing.pixelColor(drawing.width() / 2 + 5, drawing.height() - 5), QColor(Qt::blue));
+
+        const QString text = m_dir.filePath("logo.txt");
+        QVERIFY(QFile::copy(png, text));
+        QVERIFY(Printing::own_logo_image(text, f).isNull());
+        QVERIFY(Printing::own_logo_image(m_dir.filePath("fehlt.png"), f).isNull());
+    }
+
+    void own_logo_path_is_read_from_the_certificates()
+    {
+        TestDb db;
+        db.open_default_connection();
+        KovraDatabase::exec("INSERT INTO veranstaltungen (id, bezeichnung, urkunden_daten) VALUES "
+                            "(1, 'Mit Logo', '{\"image_path\": \"/tmp/logo.png\"}'), (2, 'Ohne', NULL), "
+                            "(3, 'Kaputt', '{kein json')");
+        QCOMPARE(Printing::get_own_logo(1), QString("/tmp/logo.png"));
+        QCOMPARE(Printing::get_own_logo(2), QString());
+        QCOMPARE(Printing::get_own_logo(3), QString());
+        QCOMPARE(Printing::get_own_logo(99), QString());
+    }
+
+    void second_download_box_replaces_the_first()
+    {
+        QWidget window;
+        BusyBoxes boxes(&window);
+        boxes.download_progress_show("Liste 1");
+        QPointer<QProgressDialog> first = boxes.download_progress();
+        boxes.download_progress_show("Liste 2");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!first || !first->isVisible());
+        QVERIFY(boxes.download_progress()->isVisible());
+        QCOMPARE(boxes.download_progress()->labelText(), QString("Liste 2"));
+        QCOMPARE(boxes.download_progress()->windowTitle(), QString("Download läuft"));
+
+        QString shown;
+        boxes.download_error("Keine Verbindung", [&](const QString &text) { shown = text; });
+        QCOMPARE(shown, QString("Keine Verbindung"));
+        QVERIFY(!boxes.download_progress());
+    }
+};
+
+KOVRA_TEST_MAIN(TestPrinting)
+#include "tst_printing.moc"
