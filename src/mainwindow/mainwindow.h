@@ -79,6 +79,12 @@ public:
 
     WindowSeams seams;
 
+    // Themes: switches to theme 0 to 4, or with no id to the next one, stores the choice in
+    // the local configuration and repaints labels that carry their own colours.
+    void toggle_palette(std::optional<int> theme = std::nullopt);
+    // The palette of the current theme.
+    static QPalette get_palette();
+
     // Page 7, the start page.
     void startseite_show();
     // Links inside labels: paths of the program's own pages, or "/Urkunden" for the folder.

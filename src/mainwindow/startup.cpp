@@ -30,6 +30,21 @@
 
 namespace {
 
+// The configured theme id; anything that is not one of the ids counts as 0 (follow the system).
+int configured_theme(const KovraConfig &config)
+{
+    const QString text = config.has_option(QStringLiteral("Kovra"), QStringLiteral("theme"))
+                             ? config.get(QStringLiteral("Kovra"), QStringLiteral("theme"))
+                             : QString();
+    bool ok = false;
+    const int id = text.trimmed().toInt(&ok);
+    if (!ok) {
+        qWarning().noquote() << "theme \"" + text + "\" is not a whole number, the system's theme is used";
+        return KovraTheme::SYSTEM_DEFAULT;
+    }
+    return KovraThemes::contains(id) ? id : KovraTheme::SYSTEM_DEFAULT;
+}
+
 // Start-up's context: the inherited exception handlers, plus the crash report in the shipped build.
 class AppContext : public VelmorAppContext
 {
@@ -258,6 +273,8 @@ void run_program(int &argc, char **argv, const StartupOptions &options)
         StartupBoxes boxes(*seams.prompts);
         std::unique_ptr<MainWindow> window;
         try {
+            // Theme 0 follows the system's own palette, which is only visible before ours replaces it.
+            CurrentTheme::set_system_dark(palette_is_dark(QApplication::palette()));
             QApplication::setStyle(QStyleFactory::create(QStringLiteral("fusion")));
             QApplication::setPalette(CurrentTheme::theme().get_palette());
             const QString lang = config.get(QStringLiteral("Kovra"), QStringLiteral("lang"));
@@ -271,6 +288,7 @@ void run_program(int &argc, char **argv, const StartupOptions &options)
             window = std::make_unique<MainWindow>(config, appctxt, data_path, user_data_path, std::move(seams));
             appctxt.set_main_window(window.get());
             window->show();
+            window->toggle_palette(configured_theme(config));
             QObject::connect(appctxt.app(), &QCoreApplication::aboutToQuit, window.get(), guarded("cleanup", [&window] {
                 window->db.close();
                 qInfo("finished cleaning up");

@@ -406,6 +406,59 @@ private slots:
         QCOMPARE(fixture.prompts->boxes.size(), 1);
         QVERIFY(fixture.prompts->boxes[0].text.startsWith(QStringLiteral("Nach dem Klick auf \"OK\"")));
     }
+
+    void themeSwitch_data()
+    {
+        QTest::addColumn<int>("theme");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("link");
+        QTest::newRow("light normal") << 3 << "3" << "color: rgb(0, 0, 100)";
+        QTest::newRow("light extreme") << 4 << "4" << "color: rgb(0, 0, 255)";
+        QTest::newRow("dark normal") << 1 << "1" << "color: rgb(156, 195, 255)";
+        QTest::newRow("dark extreme") << 2 << "2" << "color: rgb(156, 195, 255)";
+        QTest::newRow("system (light)") << 0 << "3" << "color: rgb(0, 0, 100)";
+    }
+
+    void themeSwitch()
+    {
+        QFETCH(int, theme);
+        QFETCH(QString, stored);
+        QFETCH(QString, link);
+        Window fixture;
+        const QString local = Window::data_path() + QStringLiteral("/kovra.ini.local");
+        fixture.config.read_local(local);
+        MainWindow &w = fixture.make();
+        CurrentTheme::set_system_dark(false);
+        w.toggle_palette(theme);
+        const KovraThemeAbstract &current = CurrentTheme::theme();
+        QCOMPARE(QString::number(current.id), stored);
+        QCOMPARE(fixture.config.get("Kovra", "theme"), stored);
+        QFile file(local);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(file.readAll()).contains("theme = " + stored));
+        QCOMPARE(QApplication::palette().color(QPalette::Window), current.palette.color(QPalette::Window));
+        QVERIFY(w.form->labelStartseiteHilfe->text().contains(link));
+        const QPalette hint = w.form->labelQuistorHinweis->palette();
+        QCOMPARE(hint.color(QPalette::WindowText), current.dark ? current.WHITE : current.RED);
+        QCOMPARE(hint.color(QPalette::Window), current.dark ? current.RED : current.palette.color(QPalette::Window));
+        CurrentTheme::set_theme(*KovraThemes::get(KovraTheme::LIGHT_NORMAL));
+        QApplication::setPalette(CurrentTheme::theme().get_palette());
+    }
+
+    void themeShortcutCycles()
+    {
+        Window fixture;
+        fixture.config.read_local(Window::data_path() + QStringLiteral("/kovra.ini.local"));
+        MainWindow &w = fixture.make();
+        w.toggle_palette(KovraTheme::LIGHT_NORMAL);
+        w.form->actionDunkel_extremer_Kontrast->trigger();
+        QCOMPARE(CurrentTheme::theme().id, KovraTheme::DARK_EXTREME);
+        w.toggle_palette();
+        QCOMPARE(CurrentTheme::theme().id, KovraTheme::DARK_NORMAL);
+        w.toggle_palette();
+        QCOMPARE(CurrentTheme::theme().id, KovraTheme::LIGHT_NORMAL);
+        w.toggle_palette(KovraTheme::LIGHT_NORMAL);
+    }
 };
 
 KOVRA_TEST_MAIN_WITH_CONTEXT(TestMainWindow)
