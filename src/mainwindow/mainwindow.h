@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QSqlDatabase>
+#include <QSqlTableModel>
 #include <QString>
 #include <QVariant>
 
@@ -26,6 +27,8 @@ class QPrinter;
 class QProgressDialog;
 class QThreadPool;
 class QTimer;
+class QTableView;
+class AbstractTableInfo;
 class Ui_MainWindow;
 
 class MainWindow : public QMainWindow
@@ -84,6 +87,19 @@ public:
     void toggle_palette(std::optional<int> theme = std::nullopt);
     // The palette of the current theme.
     static QPalette get_palette();
+
+    // Table services: puts a catalogue table into a view with its labels, hidden columns and
+    // editors and returns the model; adds one row through the add-record dialog; deletes the
+    // selected rows after a confirmation.
+    QSqlTableModel *show_table_contents(std::unique_ptr<AbstractTableInfo> table_info, QTableView *target,
+                                        const QString &sql_where = QString(),
+                                        QSqlTableModel::EditStrategy edit_strategy = QSqlTableModel::OnFieldChange);
+    void database_add_record(QTableView *table_view, QWidget *parent = nullptr,
+                             const QStringList &extra_hidden_fields = {}, const QString &label_mode = QStringLiteral("db"),
+                             const QString &title = QString(), const QString &info_text = QString());
+    // Writes one new row from the dialog's inputs; the database's error text, or "" on success.
+    QString insert_record(const AbstractTableInfo &table_info, const QList<QPair<QString, QString>> &inputs);
+    void delete_record(QTableView *table_view, const QString &name, const QString &name_column);
 
     // Page 7, the start page.
     void startseite_show();

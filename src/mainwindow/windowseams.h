@@ -6,6 +6,7 @@
 #include "mainwindow/userprompts.h"
 
 #include <QDateTime>
+#include <QDialog>
 #include <QUrl>
 
 #include <functional>
@@ -24,6 +25,8 @@ struct WindowSeams
     std::function<QDateTime()> clock;
     // Hands a file or folder to the desktop (file manager, browser).
     std::function<bool(const QUrl &)> open_url;
+    // Runs a dialog of the program modally and returns its result code.
+    std::function<int(QDialog &)> run_dialog = [](QDialog &dialog) { return dialog.exec(); };
 
     static WindowSeams production();
 };

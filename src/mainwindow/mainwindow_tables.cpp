@@ -1,0 +1,166 @@
+#include "mainwindow/mainwindow.h"
+
+#include "core/helper.h"
+#include "database/table_definitions.h"
+#include "mainwindow/guarded.h"
+#include "models/q_sql_table_models.h"
+#include "ui/add_record_dialog.h"
+#include "ui/delegates.h"
+#include "ui/form/mainwindow_form.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTableView>
+
+#include <algorithm>
+
+namespace {
+
+KovraModelRules *rules_of(QAbstractItemModel *model)
+{
+    return dynamic_cast<KovraModelRules *>(model);
+}
+
+} // namespace
+
+QSqlTableModel *MainWindow::show_table_contents(std::unique_ptr<AbstractTableInfo> table_info, QTableView *target,
+                                                const QString &sql_where, QSqlTableModel::EditStrategy edit_strategy)
+{
+    QSqlTableModel *model = get_table_model(std::move(table_info), target);
+    const AbstractTableInfo &info = *rules_of(model)->table_info;
+    if (!sql_where.isEmpty())
+        model->setFilter(sql_where);
+    const auto report = [this](const QString &text) { show_error_message(text); };
+    if (auto *plain = qobject_cast<KovraSqlTableModel *>(model))
+        connect(plain, &KovraSqlTableModel::error, this, guarded("table error", report));
+    else if (auto *relational = qobject_cast<KovraSqlRelationalTableModel *>(model))
+        connect(relational, &KovraSqlRelationalTableModel::error, this, guarded("table error", report));
+    model->setEditStrategy(edit_strategy);
+    if (!model->select())
+        show_error_message(model->lastError().text());
+    target->setModel(model);
+
+    const QStringList real = info.real_column_names();
+    for (int i = 0; i < real.size(); ++i) {
+        const ColumnInfo &column = info.column(i);
+        target->setColumnHidden(i, column.hidden);
+        if (column.delegate.kind != EditorKind::None)
+            target->setItemDelegateForColumn(i, create_delegate(column.delegate, target));
+    }
+    const QList<QPair<QString, QString>> labels = info.column_names();
+    for (int section = 0; section < model->columnCount(); ++section) {
+        target->horizontalHeader()->setSectionResizeMode(section, QHeaderView::ResizeToContents);
+        const QString header = model->headerData(section, Qt::Horizontal).toString();
+        const auto label = std::find_if(labels.cbegin(), labels.cend(),
+                                        [&header](const QPair<QString, QString> &entry) { return entry.first == header; });
+        if (label != labels.cend())
+            model->setHeaderData(section, Qt::Horizontal, ::tr(label->second));
+    }
+    target->horizontalHeader()->resizeSections(QHeaderView::ResizeToContents);
+    for (int section = 0; section < model->columnCount(); ++section)
+        target->horizontalHeader()->setSectionResizeMode(section, QHeaderView::Interactive);
+    return model;
+}
+
+QString MainWindow::insert_record(const AbstractTableInfo &table_info, const QList<QPair<QString, QString>> &inputs)
+{
+    // The row is written by name, never by model position: an empty field of a column with a
+    // default is left out, so the database's default applies; other empty fields become NULL.
+    QStringList columns;
+    QStringList placeholders;
+    QVariantList values;
+    for (const auto &[name, text] : inputs) {
+        const ColumnInfo column = table_info.columns.value(name);
+        if (text.isEmpty() && column.has_default)
+            continue;
+        columns << name;
+        placeholders << QStringLiteral("?");
+        values << (text.isEmpty() ? QVariant() : QVariant(text));
+    }
+    QSqlQuery query(db);
+    const QString sql = columns.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table_info.table_name)
+                                          : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                .arg(table_info.table_name, columns.join(QStringLiteral(", ")),
+                                                     placeholders.join(QStringLiteral(", ")));
+    query.prepare(sql);
+    for (const QVariant &value : std::as_const(values))
+        query.addBindValue(value);
+    if (query.exec())
+        return QString();
+    const QString text = query.lastError().databaseText();
+    return text.isEmpty() ? query.lastError().text() : text;
+}
+
+void MainWindow::database_add_record(QTableView *table_view, QWidget *parent, const QStringList &extra_hidden_fields,
+                                     const QString &label_mode, const QString &title, const QString &info_text)
+{
+    auto *model = qobject_cast<QSqlTableModel *>(table_view->model());
+    KovraModelRules *rules = rules_of(model);
+    if (!model || !rules)
+        return;
+    AddRecordDialog dialog(*rules->table_info, parent ? parent : this, extra_hidden_fields, label_mode, title, info_text);
+    if (seams.run_dialog(dialog) != QDialog::Accepted)
+        return;
+    const QString failure = insert_record(*rules->table_info, dialog.get_inputs());
+    if (!failure.isEmpty()) {
+        if (failure.startsWith(QLatin1String("UNIQUE constraint")))
+            show_error_message(::tr("Es existiert bereits eine Zeile mit dieser eindeutigen Eigenschaft:") + "\n" + failure);
+        else
+            show_error_message(failure);
+    }
+    model->select();
+}
+
+void MainWindow::delete_record(QTableView *table_view, const QString &name, const QString &name_column)
+{
+    auto *model = qobject_cast<QSqlTableModel *>(table_view->model());
+    QItemSelectionModel *selection = table_view->selectionModel();
+    if (!model || !selection || !selection->hasSelection()) {
+        show_error_message(::tr("Es wurden keine Zeilen zum Löschen markiert"));
+        return;
+    }
+    QList<int> rows;
+    if (table_view->selectionBehavior() == QAbstractItemView::SelectItems) {
+        for (const QModelIndex &index : selection->selectedIndexes())
+            if (!rows.contains(index.row()))
+                rows << index.row();
+    } else {
+        for (const QModelIndex &index : selection->selectedRows())
+            rows << index.row();
+    }
+    std::sort(rows.begin(), rows.end());
+    // A table without the name column names its rows by their id (column 0).
+    const KovraModelRules *rules = rules_of(model);
+    const int column = rules && rules->table_info->columns.contains(name_column)
+                           ? rules->table_info->get_column_number(name_column)
+                           : 0;
+    QStringList names;
+    for (int row : std::as_const(rows))
+        names << model->index(row, column).data().toString();
+
+    QString question;
+    if (rows.size() == 1)
+        question = ::tr("Soll %1 \"%2\" gelöscht werden?").arg(name, names.first());
+    else if (rows.size() <= 10)
+        question = ::tr("Sollen die folgenden %1 Zeilen gelöscht werden?").arg(rows.size()) + "\n" + names.join("\n");
+    else
+        question = ::tr("Sollen die %1 markierten Zeilen gelöscht werden?").arg(rows.size());
+    if (msg_box(QMessageBox::Warning, ::tr("%1 löschen?").arg(name), question, QMessageBox::Ok | QMessageBox::Cancel,
+                QMessageBox::Cancel)
+        != QMessageBox::Ok)
+        return;
+    for (int row : std::as_const(rows)) {
+        if (!model->removeRow(row) && model->lastError().isValid()) {
+            const QSqlError error = model->lastError();
+            show_error_message(::tr("Fehler beim Löschen: ") + error.text() + "\n" + ::tr("Datenbankfehler: ")
+                               + error.databaseText() + "\n" + ::tr("Driver-Fehler: ") + error.driverText());
+        }
+    }
+    model->select();
+    if (table_view == form->tableViewWkvVeranstaltungen) {
+        if (auto *races = qobject_cast<QSqlTableModel *>(form->tableViewWkvWettkaempfe->model()))
+            races->select();
+    }
+}

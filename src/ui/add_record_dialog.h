@@ -1,0 +1,36 @@
+#pragma once
+// The dialog that asks for the values of one new row of a catalogue table.
+
+#include "database/table_definitions.h"
+
+#include <QDialog>
+#include <QList>
+#include <QPair>
+#include <QStringList>
+
+class QMainWindow;
+
+class AddRecordDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    static constexpr int INFO_LABEL_MIN_WIDTH = 350;
+
+    AddRecordDialog(const AbstractTableInfo &table_info, QWidget *parent = nullptr,
+                    const QStringList &extra_hidden_fields = {}, const QString &label_mode = QStringLiteral("db"),
+                    const QString &title = QString(), const QString &info_text = QString());
+
+    // Column name and the entered text, in editor order (dates as "yyyy-MM-dd", times as "hh:mm:ss").
+    QList<QPair<QString, QString>> get_inputs() const;
+
+    // Column name -> its editor, in catalogue column order.
+    QList<QPair<QString, QWidget *>> inputs;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void info_link_activated(const QString &link);
+    QMainWindow *main_window() const;
+};
