@@ -216,6 +216,30 @@ QString with_filter_and_order(QString sql, const QString &filter, const QString 
     return sql;
 }
 
+// After a submit: a refused write is reloaded and reported once; a successful one after an
+// edit announces `submitted`.
+template <class Model>
+bool report_submit(Model &model, bool ok)
+{
+    if (!ok) {
+        const QString text = model.lastError().databaseText();
+        qWarning().noquote() << text;
+        model.select();
+        Q_EMIT model.error(KovraModelRules::refused_text(text));
+    } else if (model.has_changes) {
+        model.has_changes = false;
+        Q_EMIT model.submitted();
+    }
+    return ok;
+}
+
+// Colours are computed at paint time, so one change announcement repaints the whole table.
+void announce_all(QAbstractItemModel &model)
+{
+    if (model.rowCount() > 0 && model.columnCount() > 0)
+        Q_EMIT model.dataChanged(model.index(0, 0), model.index(model.rowCount() - 1, model.columnCount() - 1));
+}
+
 } // namespace
 
 KovraSqlTableModel::KovraSqlTableModel(std::unique_ptr<AbstractTableInfo> info, QObject *parent)
@@ -288,17 +312,7 @@ bool KovraSqlTableModel::updateRowInTable(int row, const QSqlRecord &values)
 
 bool KovraSqlTableModel::submit()
 {
-    const bool ok = QSqlTableModel::submit();
-    if (!ok) {
-        const QString text = lastError().databaseText();
-        qWarning().noquote() << text;
-        select();
-        Q_EMIT error(refused_text(text));
-    } else if (has_changes) {
-        has_changes = false;
-        Q_EMIT submitted();
-    }
-    return ok;
+    return report_submit(*this, QSqlTableModel::submit());
 }
 
 QVariant KovraSqlTableModel::data(const QModelIndex &index, int role) const
@@ -364,15 +378,13 @@ QVariant KovraSqlTableModel::data(const QModelIndex &index, int role) const
 void KovraSqlTableModel::set_ids_to_color(const QList<int> &ids, const QString &state)
 {
     ids_to_color.set(state, ids);
-    if (rowCount() > 0 && columnCount() > 0)
-        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+    announce_all(*this);
 }
 
 void KovraSqlTableModel::set_ids_to_color(const QHash<int, QList<int>> &columns_by_startnummer)
 {
     ids_to_color.set_multiple(columns_by_startnummer);
-    if (rowCount() > 0 && columnCount() > 0)
-        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+    announce_all(*this);
 }
 
 void KovraSqlTableModel::set_startlist_not_at_start(int race_id, int run)
@@ -536,17 +548,7 @@ bool KovraSqlRelationalTableModel::updateRowInTable(int row, const QSqlRecord &v
 
 bool KovraSqlRelationalTableModel::submit()
 {
-    const bool ok = QSqlRelationalTableModel::submit();
-    if (!ok) {
-        const QString text = lastError().databaseText();
-        qWarning().noquote() << text;
-        select();
-        Q_EMIT error(refused_text(text));
-    } else if (has_changes) {
-        has_changes = false;
-        Q_EMIT submitted();
-    }
-    return ok;
+    return report_submit(*this, QSqlRelationalTableModel::submit());
 }
 
 QVariant KovraSqlRelationalTableModel::data(const QModelIndex &index, int role) const
@@ -589,8 +591,7 @@ QVariant KovraSqlRelationalTableModel::data(const QModelIndex &index, int role) 
 void KovraSqlRelationalTableModel::set_ids_to_color(const QList<int> &ids, const QString &state)
 {
     ids_to_color.set(state, ids);
-    if (rowCount() > 0 && columnCount() > 0)
-        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+    announce_all(*this);
 }
 
 QSqlTableModel *get_table_model(std::unique_ptr<AbstractTableInfo> table_info, QObject *parent)

@@ -62,6 +62,9 @@ protected:
     // Writes the changed fields of `values` into the row(s) whose key columns hold `old_values`.
     bool write_changes(const QSqlRecord &values, const QSqlRecord &old_values, const QStringList &key_columns,
                        QSqlError &error) const;
+
+public:
+    // "Die Eingabe konnte nicht gespeichert werden." with the database's text.
     static QString refused_text(const QString &database_text);
 };
 
