@@ -30,6 +30,7 @@ class QTimer;
 class QTableView;
 class AbstractTableInfo;
 class Ui_MainWindow;
+class VersionCheck;
 
 class MainWindow : public QMainWindow
 {
@@ -79,6 +80,8 @@ public:
     QSqlDatabase db;
     std::unique_ptr<KovraWebservices> webservices;
     std::unique_ptr<QPrinter> printer;
+    // Created by show(); a child of the window.
+    VersionCheck *version_check = nullptr;
 
     WindowSeams seams;
 

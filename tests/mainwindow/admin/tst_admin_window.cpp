@@ -4,6 +4,7 @@
 #include "support/scriptedprompts.h"
 #include "support/testmaincontext.h"
 #include "ui/form/mainwindow_form.h"
+#include "ui/version_check.h"
 
 #include <QDialog>
 #include <QDir>
@@ -32,6 +33,7 @@ private:
     KovraConfig m_config;
     std::shared_ptr<ScriptedPrompts> m_prompts;
     std::unique_ptr<MainWindow> m_window;
+    QList<int> m_timer_intervals;
 
 private slots:
     void init()
@@ -43,7 +45,7 @@ private slots:
         seams.prompts = m_prompts;
         seams.sound = std::make_shared<SilentSound>();
         seams.screen_width = [](const QWidget *) { return 1920; };
-        seams.start_timer = [](QTimer &, int) {};
+        seams.start_timer = [this](QTimer &, int interval_ms) { m_timer_intervals << interval_ms; };
         seams.clock = [] { return QDateTime(QDate(2026, 2, 3), QTime(14, 5, 6)); };
         seams.open_url = [](const QUrl &) { return true; };
         QDir().mkpath(DataFolders::data_path());
@@ -55,7 +57,16 @@ private slots:
     void cleanup()
     {
         m_window.reset();
+        m_timer_intervals.clear();
         QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+    }
+
+    void show_arms_the_version_check_once()
+    {
+        QVERIFY(!m_window->version_check);
+        m_window->show();
+        QVERIFY(m_window->version_check);
+        QCOMPARE(m_timer_intervals, QList<int>{VersionCheck::first_delay_ms});
     }
 
     void sql_button_shows_the_rows()
