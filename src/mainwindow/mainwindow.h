@@ -139,6 +139,14 @@ public:
     void database_backup();
     void database_execute_sql();
 
+    // The tables page: one view per table, filled when its tab is first shown; raw display
+    // shows every column with SQL names and no editors.
+    void database_show();
+    void database_tab_change_handler();
+    void database_change_display_mode();
+    void database_refresh();
+    QSqlTableModel *show_table_contents_raw(std::unique_ptr<AbstractTableInfo> table_info, QTableView *target);
+
     // The device's default address; a time-out towards it means the device is not reachable.
     static constexpr const char *quistor_default_address = "192.168.4.1";
 

@@ -4,7 +4,9 @@
 #include "ui/ui_actions_wiring.h"
 
 #include <QAction>
+#include <QButtonGroup>
 #include <QPushButton>
+#include <QTabWidget>
 
 using namespace ui_actions_detail;
 
@@ -19,6 +21,12 @@ void assign_admin_actions(MainWindow &w)
     wire(w, f.buttonExecuteSql, "buttonExecuteSql", &QPushButton::clicked, [&w] { w.database_execute_sql(); });
     wire(w, f.pushButtonReleaseNotes, "pushButtonReleaseNotes", &QPushButton::clicked,
          [&w] { w.show_release_notes(); });
+
+    wire(w, f.actionDatenbank_anzeigen, "actionDatenbank_anzeigen", &QAction::triggered, [&w] { w.database_show(); });
+    wire(w, f.tabWidgetDatenbank, "tabWidgetDatenbank", &QTabWidget::currentChanged,
+         [&w] { w.database_tab_change_handler(); });
+    wire(w, f.buttonGroupDbDisplayType, "buttonGroupDbDisplayType", &QButtonGroup::buttonClicked,
+         [&w] { w.database_change_display_mode(); });
 
     shortcut(w, "Ctrl+G", f.pageSqlContentarea, "database_execute_sql", [&w] { w.database_execute_sql(); });
     shortcut(w, "Ctrl+R", f.centralwidget, "show_release_notes", [&w] { w.show_release_notes(); });

@@ -1,13 +1,17 @@
 #include "core/app_context.h"
 #include "core/config.h"
+#include "database/initdb.h"
 #include "mainwindow/mainwindow.h"
 #include "support/scriptedprompts.h"
 #include "support/testmaincontext.h"
 #include "ui/form/mainwindow_form.h"
+#include "ui/form/page_datenbank.h"
 #include "ui/version_check.h"
 
 #include <QDialog>
 #include <QDir>
+#include <QSqlQuery>
+#include <QTableView>
 #include <QSqlDatabase>
 #include <QTest>
 
@@ -50,6 +54,10 @@ private slots:
         seams.open_url = [](const QUrl &) { return true; };
         QDir().mkpath(DataFolders::data_path());
         QDir().mkpath(DataFolders::user_data_path());
+        // The data folder lives for the whole test case: the schema is made once.
+        const QString db_path = DataFolders::data_path() + "/admin.sqlite";
+        if (!QFile::exists(db_path))
+            InitKovraDatabase(db_path).create_tables();
         m_window = std::make_unique<MainWindow>(m_config, kovra_test_context(), DataFolders::data_path(),
                                                 DataFolders::user_data_path(), seams);
     }
@@ -67,6 +75,55 @@ private slots:
         m_window->show();
         QVERIFY(m_window->version_check);
         QCOMPARE(m_timer_intervals, QList<int>{VersionCheck::first_delay_ms});
+    }
+
+    void tables_page_switches_between_formatted_and_raw_display()
+    {
+        Ui_MainWindow &f = *m_window->form;
+        f.actionDatenbank_anzeigen->trigger();
+        QCOMPARE(f.stackedWidget->currentIndex(), 6);
+        QTableView *events = f.tableViewDbVeranstaltungen;
+        QVERIFY(events->model());
+        QVERIFY(events->isColumnHidden(0));
+
+        f.radioButtonDbRawData->click();
+        QVERIFY(events->model());
+        for (int column = 0; column < events->model()->columnCount(); ++column) {
+            QVERIFY(!events->isColumnHidden(column));
+            QVERIFY(!events->itemDelegateForColumn(column));
+        }
+        QCOMPARE(events->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("id"));
+        QVERIFY(!f.tableViewDbWettkaempfe->model());
+
+        f.radioButtonDbStyledData->click();
+        QVERIFY(events->isColumnHidden(0));
+    }
+
+    void tables_page_fills_tabs_lazily_and_keeps_reference_tables_read_only()
+    {
+        Ui_MainWindow &f = *m_window->form;
+        f.actionDatenbank_anzeigen->trigger();
+        QVERIFY(!f.tableViewDbQuistorStationen->model());
+        f.tabWidgetDatenbank->setCurrentIndex(15);
+        QVERIFY(f.tableViewDbQuistorStationen->model());
+        QVERIFY(f.tableViewDbQuistorStationen->model()->rowCount() > 0);
+        QCOMPARE(f.tableViewDbQuistorStationen->editTriggers(), QAbstractItemView::NoEditTriggers);
+        f.tabWidgetDatenbank->setCurrentIndex(16);
+        QCOMPARE(f.tableViewDbZeitenGueltigkeit->editTriggers(), QAbstractItemView::NoEditTriggers);
+        f.tabWidgetDatenbank->setCurrentIndex(0);
+        QVERIFY(f.tableViewDbVeranstaltungen->editTriggers() != QAbstractItemView::NoEditTriggers);
+    }
+
+    void f5_reselects_the_shown_tables()
+    {
+        Ui_MainWindow &f = *m_window->form;
+        f.actionDatenbank_anzeigen->trigger();
+        QSqlQuery(QSqlDatabase::database())
+            .exec("INSERT INTO veranstaltungen (bezeichnung, bezeichnung_kurz, datum_von, datum_bis) "
+                  "VALUES ('Testlauf', 'TL', '2026-02-03', '2026-02-03')");
+        const int before = f.tableViewDbVeranstaltungen->model()->rowCount();
+        emit f.tabWidgetDatenbank->refresh_requested();
+        QCOMPARE(f.tableViewDbVeranstaltungen->model()->rowCount(), before + 1);
     }
 
     void sql_button_shows_the_rows()
