@@ -12,9 +12,12 @@
 #include "models/q_sql_table_models.h"
 #include "ui/form/mainwindow_form.h"
 #include "ui/form/page_datenbank.h"
+#include "ui/form/page_dbschema.h"
 #include "ui/sql_console.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSqlError>
 #include <QTableView>
 
@@ -166,4 +169,15 @@ QSqlTableModel *MainWindow::show_table_contents_raw(std::unique_ptr<AbstractTabl
             qWarning().noquote() << QStringLiteral("unknown column index %1 of table %2 requested").arg(section).arg(table_name);
     }
     return model;
+}
+
+void MainWindow::database_show_schema_check()
+{
+    form->stackedWidget->setCurrentIndex(8);
+    const QMap<QString, QString> report = InitKovraDatabase(database_file(*this)).check_schema();
+    form->DbSchemaTabellenLineEdit->setText(report.value(QStringLiteral("tables")));
+    form->DbSchemaIndizesLineEdit->setText(report.value(QStringLiteral("indexes")));
+    form->DbSchemaViewsLineEdit->setText(report.value(QStringLiteral("views")));
+    form->DbSchemaTriggerLineEdit->setText(report.value(QStringLiteral("triggers")));
+    form->DbSchemaStrukturPlainTextEdit->setPlainText(report.value(QStringLiteral("object_details")));
 }

@@ -23,6 +23,10 @@ void assign_admin_actions(MainWindow &w)
          [&w] { w.show_release_notes(); });
 
     wire(w, f.actionDatenbank_anzeigen, "actionDatenbank_anzeigen", &QAction::triggered, [&w] { w.database_show(); });
+    wire(w, f.actionDatenbank_Schema_ueberpruefen, "actionDatenbank_Schema_ueberpruefen", &QAction::triggered,
+         [&w] { w.database_show_schema_check(); });
+    wire(w, f.DbSchemaCheckPushButton, "DbSchemaCheckPushButton", &QPushButton::clicked,
+         [&w] { w.database_show_schema_check(); });
     wire(w, f.tabWidgetDatenbank, "tabWidgetDatenbank", &QTabWidget::currentChanged,
          [&w] { w.database_tab_change_handler(); });
     wire(w, f.buttonGroupDbDisplayType, "buttonGroupDbDisplayType", &QButtonGroup::buttonClicked,

@@ -126,6 +126,22 @@ private slots:
         QCOMPARE(f.tableViewDbVeranstaltungen->model()->rowCount(), before + 1);
     }
 
+    void schema_check_reports_a_missing_index()
+    {
+        Ui_MainWindow &f = *m_window->form;
+        f.actionDatenbank_Schema_ueberpruefen->trigger();
+        QCOMPARE(f.stackedWidget->currentIndex(), 8);
+        QCOMPARE(f.DbSchemaTabellenLineEdit->text(), QStringLiteral("OK"));
+        QCOMPARE(f.DbSchemaIndizesLineEdit->text(), QStringLiteral("OK"));
+        QSqlQuery query(QSqlDatabase::database());
+        QVERIFY(query.exec("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL LIMIT 1"));
+        QVERIFY(query.next());
+        const QString index = query.value(0).toString();
+        QVERIFY(query.exec("DROP INDEX " + index));
+        f.DbSchemaCheckPushButton->click();
+        QVERIFY(f.DbSchemaIndizesLineEdit->text().contains("Index fehlt: " + index));
+    }
+
     void sql_button_shows_the_rows()
     {
         Ui_MainWindow &f = *m_window->form;
