@@ -171,8 +171,11 @@ void MainWindow::closeEvent(QCloseEvent *event)
         qInfo("there are still running threads");
     qInfo("closing webservices session");
     webservices->shutdown();
-    qInfo("optimizing database before shutdown");
-    KovraDatabase::optimize();
+    // Rebuild and restore close the connection before they end the program.
+    if (db.isOpen()) {
+        qInfo("optimizing database before shutdown");
+        KovraDatabase::optimize();
+    }
     event->accept();
 }
 

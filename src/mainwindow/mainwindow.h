@@ -145,6 +145,8 @@ public:
     void database_tab_change_handler();
     void database_change_display_mode();
     void database_refresh();
+    // Replace the whole database and end the program; a backup is written first.
+    void database_rebuild();
     // Page 8: compares the stored schema with the program's own.
     void database_show_schema_check();
     QSqlTableModel *show_table_contents_raw(std::unique_ptr<AbstractTableInfo> table_info, QTableView *target);

@@ -4,6 +4,7 @@
 
 #include "core/config.h"
 #include "core/exceptions.h"
+#include "core/helper.h"
 #include "database/database.h"
 #include "database/initdb.h"
 #include "database/table_definitions_base.h"
@@ -180,4 +181,36 @@ void MainWindow::database_show_schema_check()
     form->DbSchemaViewsLineEdit->setText(report.value(QStringLiteral("views")));
     form->DbSchemaTriggerLineEdit->setText(report.value(QStringLiteral("triggers")));
     form->DbSchemaStrukturPlainTextEdit->setPlainText(report.value(QStringLiteral("object_details")));
+}
+
+void MainWindow::database_rebuild()
+{
+    const int choice = msg_box(QMessageBox::Warning, ::tr("Datenbank leeren und neu aufbauen?"),
+                               ::tr("Soll der Inhalt der Datenbank wirklich komplett gelöscht und ein neues, leeres "
+                                    "Schema aufgebaut werden?"),
+                               QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel, Qt::AutoText,
+                               ::tr(" Ok + Testdaten anlegen "));
+    if (choice != QMessageBox::Ok && choice != 2)
+        return;
+    const QString end_text = ::tr("Das Programm wird jetzt beendet.");
+    try {
+        // A mistaken click must not lose the races: the old content is saved first.
+        KovraDatabase::checkpoint();
+        InitKovraDatabase schema(database_file(*this));
+        schema.backup_database(SqlConsole::backup_file_name(user_data_path, seams.clock()));
+        schema.keep_ak_templates();
+        db.close();
+        schema.drop_database();
+        schema.create_tables();
+        schema.restore_ak_templates();
+        if (choice == 2)
+            schema.create_test_data();
+        msg_box(QMessageBox::Information, ::tr("Information"),
+                ::tr("Die Datenbank wurde neu aufgebaut.") + "\n" + ::tr("ACHTUNG!") + "\n"
+                    + ::tr("Bitte das Programm neu starten.") + "\n\n" + end_text,
+                QMessageBox::Ok);
+    } catch (const KovraError &error) {
+        show_error_message(::tr("Neuaufbau der Datenbank fehlgeschlagen:") + "\n\n" + error.message + "\n\n" + end_text);
+    }
+    close();
 }

@@ -15,6 +15,8 @@ void assign_admin_actions(MainWindow &w)
     Ui_MainWindow &f = *w.form;
     wire(w, f.actionEinstellungen, "actionEinstellungen", &QAction::triggered, [&w] { w.edit_settings(); });
     wire(w, f.actionDatenbankBackup, "actionDatenbankBackup", &QAction::triggered, [&w] { w.database_backup(); });
+    wire(w, f.actionDatenbank_loeschen_und_neu_initialisieren, "actionDatenbank_loeschen_und_neu_initialisieren",
+         &QAction::triggered, [&w] { w.database_rebuild(); });
     wire(w, f.actionRelease_Notes, "actionRelease_Notes", &QAction::triggered, [&w] { w.show_release_notes(); });
     wire(w, f.action_ueber_Velmor, "action_ueber_Velmor", &QAction::triggered, [&w] { w.show_about(); });
 

@@ -142,6 +142,23 @@ private slots:
         QVERIFY(f.DbSchemaIndizesLineEdit->text().contains("Index fehlt: " + index));
     }
 
+    void rebuild_saves_a_backup_and_keeps_user_templates()
+    {
+        QSqlQuery query(QSqlDatabase::database());
+        QVERIFY(query.exec("INSERT INTO altersklassen_vorlagen VALUES (40, 'Vereinsvorlage', NULL)"));
+        m_prompts->answer(QMessageBox::Ok);
+        m_window->form->actionDatenbank_loeschen_und_neu_initialisieren->trigger();
+        QVERIFY(QFile::exists(DataFolders::user_data_path() + "/velmor_db_backup_2026-02-03_14-05-06.sql"));
+        QCOMPARE(m_prompts->boxes.last().text.split('\n').first(), QStringLiteral("Die Datenbank wurde neu aufgebaut."));
+        m_window.reset();
+        QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+        InitKovraDatabase schema(DataFolders::data_path() + "/admin.sqlite");
+        schema.connect();
+        const auto kept = schema.execute("SELECT name FROM altersklassen_vorlagen WHERE id = 40");
+        QVERIFY(kept && kept->size() == 1);
+        QCOMPARE(kept->first().first().toString(), QStringLiteral("Vereinsvorlage"));
+    }
+
     void sql_button_shows_the_rows()
     {
         Ui_MainWindow &f = *m_window->form;
