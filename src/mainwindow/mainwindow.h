@@ -147,6 +147,8 @@ public:
     void database_refresh();
     // Replace the whole database and end the program; a backup is written first.
     void database_rebuild();
+    // Adds the test event; the open models are then stale, so the program ends.
+    void database_generate_testdata();
     // Page 8: compares the stored schema with the program's own.
     void database_show_schema_check();
     QSqlTableModel *show_table_contents_raw(std::unique_ptr<AbstractTableInfo> table_info, QTableView *target);

@@ -214,3 +214,19 @@ void MainWindow::database_rebuild()
     }
     close();
 }
+
+void MainWindow::database_generate_testdata()
+{
+    try {
+        InitKovraDatabase(database_file(*this)).create_test_data();
+    } catch (const KovraError &error) {
+        // A second run hits the unique keys of the first; the user must see why nothing happened.
+        show_error_message(error.message);
+        return;
+    }
+    msg_box(QMessageBox::Information, ::tr("Information"),
+            ::tr("Die Testdaten wurden angelegt.") + "\n" + ::tr("ACHTUNG!") + "\n" + ::tr("Bitte das Programm neu starten.")
+                + "\n\n" + ::tr("Das Programm wird jetzt beendet."),
+            QMessageBox::Ok);
+    close();
+}

@@ -21,6 +21,8 @@ void assign_admin_actions(MainWindow &w)
     wire(w, f.action_ueber_Velmor, "action_ueber_Velmor", &QAction::triggered, [&w] { w.show_about(); });
 
     wire(w, f.buttonExecuteSql, "buttonExecuteSql", &QPushButton::clicked, [&w] { w.database_execute_sql(); });
+    wire(w, f.pushButtonTestdaten, "pushButtonTestdaten", &QPushButton::clicked,
+         [&w] { w.database_generate_testdata(); });
     wire(w, f.pushButtonReleaseNotes, "pushButtonReleaseNotes", &QPushButton::clicked,
          [&w] { w.show_release_notes(); });
 

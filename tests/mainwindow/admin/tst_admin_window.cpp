@@ -159,6 +159,18 @@ private slots:
         QCOMPARE(kept->first().first().toString(), QStringLiteral("Vereinsvorlage"));
     }
 
+    void test_data_a_second_time_shows_the_unique_key_error()
+    {
+        m_window->form->pushButtonTestdaten->click();
+        QCOMPARE(m_prompts->boxes.last().text.split('\n').first(), QStringLiteral("Die Testdaten wurden angelegt."));
+        // The first run ends the program; the second comes after a restart.
+        cleanup();
+        init();
+        m_window->form->pushButtonTestdaten->click();
+        QCOMPARE(m_prompts->boxes.size(), 1);
+        QVERIFY(m_prompts->boxes[0].text.contains("UNIQUE"));
+    }
+
     void sql_button_shows_the_rows()
     {
         Ui_MainWindow &f = *m_window->form;
