@@ -11,6 +11,7 @@
 #include "ui/form/mainwindow_form.h"
 #include "ui/icons.h"
 #include "ui/ui_actions.h"
+#include "ui/version_check.h"
 #include "webservices/kovra.h"
 
 #include <QCloseEvent>
@@ -135,6 +136,11 @@ void MainWindow::show()
                                           + QString::fromUtf8(BuildSettings::VERSION));
     form->stackedWidget->setCurrentIndex(7);
     QMainWindow::show();
+    version_check = new VersionCheck(this, threadpool,
+                                     {[this] { return webservices->get_latest_versions(); },
+                                      [this] { return about_to_close; }, seams.start_timer},
+                                     form->firmwareVersionLineEdit, statusBar(), QString::fromUtf8(BuildSettings::VERSION));
+    version_check->schedule();
     const int width = seams.screen_width(this);
     if (width <= maximise_up_to_width)
         showMaximized();
@@ -165,8 +171,11 @@ void MainWindow::closeEvent(QCloseEvent *event)
         qInfo("there are still running threads");
     qInfo("closing webservices session");
     webservices->shutdown();
-    qInfo("optimizing database before shutdown");
-    KovraDatabase::optimize();
+    // Rebuild and restore close the connection before they end the program.
+    if (db.isOpen()) {
+        qInfo("optimizing database before shutdown");
+        KovraDatabase::optimize();
+    }
     event->accept();
 }
 

@@ -30,6 +30,7 @@ class QTimer;
 class QTableView;
 class AbstractTableInfo;
 class Ui_MainWindow;
+class VersionCheck;
 
 class MainWindow : public QMainWindow
 {
@@ -79,6 +80,8 @@ public:
     QSqlDatabase db;
     std::unique_ptr<KovraWebservices> webservices;
     std::unique_ptr<QPrinter> printer;
+    // Created by show(); a child of the window.
+    VersionCheck *version_check = nullptr;
 
     WindowSeams seams;
 
@@ -135,6 +138,20 @@ public:
     void show_release_notes();
     void database_backup();
     void database_execute_sql();
+
+    // The tables page: one view per table, filled when its tab is first shown; raw display
+    // shows every column with SQL names and no editors.
+    void database_show();
+    void database_tab_change_handler();
+    void database_change_display_mode();
+    void database_refresh();
+    // Replace the whole database and end the program; a backup is written first.
+    void database_rebuild();
+    // Adds the test event; the open models are then stale, so the program ends.
+    void database_generate_testdata();
+    // Page 8: compares the stored schema with the program's own.
+    void database_show_schema_check();
+    QSqlTableModel *show_table_contents_raw(std::unique_ptr<AbstractTableInfo> table_info, QTableView *target);
 
     // The device's default address; a time-out towards it means the device is not reachable.
     static constexpr const char *quistor_default_address = "192.168.4.1";
