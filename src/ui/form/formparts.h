@@ -1,5 +1,5 @@
 #pragma once
-// Small building blocks the results and certificates pages share.
+// Small building blocks several pages of the form share.
 
 #include <QFrame>
 #include <QScrollArea>

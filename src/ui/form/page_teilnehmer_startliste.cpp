@@ -4,17 +4,8 @@
 #include "ui/form/page_teilnehmer.h"
 
 #include "ui/form/formmacros.h"
+#include "ui/form/formparts.h"
 #include "ui/form/pagepattern.h"
-
-namespace {
-
-void makeSunkenLine(QFrame *line)
-{
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-}
-
-} // namespace
 
 QWidget *Ui_PageTeilnehmer::setupTabWkvAuslosungStartliste()
 {
