@@ -255,6 +255,11 @@ void InitKovraDatabase::create_tables()
     disconnect();
 }
 
+QString InitKovraDatabase::sqlite_library_version()
+{
+    return QString::fromLatin1(sqlite3_libversion());
+}
+
 void InitKovraDatabase::checkpoint()
 {
     if (!connection)

@@ -30,6 +30,8 @@ public:
     // Closes the connection; an open transaction is rolled back, never committed half-done.
     void disconnect();
     bool is_connected() const { return connection != nullptr; }
+    // The version of the SQLite library behind the direct connection.
+    static QString sqlite_library_version();
 
     // Builds every object with its reference rows in one transaction.
     void create_tables();

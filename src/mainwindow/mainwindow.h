@@ -29,6 +29,7 @@ class QThreadPool;
 class QTimer;
 class QTableView;
 class AbstractTableInfo;
+class InitKovraDatabase;
 class Ui_MainWindow;
 class VersionCheck;
 
@@ -147,8 +148,15 @@ public:
     void database_refresh();
     // Replace the whole database and end the program; a backup is written first.
     void database_rebuild();
+    void database_restore();
     // Adds the test event; the open models are then stale, so the program ends.
     void database_generate_testdata();
+    // The developer key F8: the same test data, without a box and without ending.
+    void create_test_data();
+    // Page 5, the SQL console, with both SQLite versions named once.
+    void database_show_sql_form();
+    // Time differences of the two rows selected in a view of the timing or event log.
+    void compute_time_diff(QTableView *table_view);
     // Page 8: compares the stored schema with the program's own.
     void database_show_schema_check();
     QSqlTableModel *show_table_contents_raw(std::unique_ptr<AbstractTableInfo> table_info, QTableView *target);
@@ -167,4 +175,6 @@ private:
     void open_database();
     void apply_debug_mode();
     void switch_page(int page, QTabWidget *tabs = nullptr, int tab = -1);
+    // Saves the database to the documents folder before it is replaced; never over `keep`.
+    void write_safety_backup(InitKovraDatabase &schema, const QString &keep = QString());
 };

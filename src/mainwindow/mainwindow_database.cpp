@@ -1,4 +1,5 @@
-// Database administration of the main window: backup, the SQL console and the tables page.
+// Database administration of the main window: backup, restore, rebuild, the SQL console and the
+// tables page.
 
 #include "mainwindow/mainwindow.h"
 
@@ -15,11 +16,16 @@
 #include "ui/form/page_datenbank.h"
 #include "ui/form/page_dbschema.h"
 #include "ui/sql_console.h"
+#include "ui/time_diff.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTableView>
 
 #include <functional>
@@ -183,6 +189,32 @@ void MainWindow::database_show_schema_check()
     form->DbSchemaStrukturPlainTextEdit->setPlainText(report.value(QStringLiteral("object_details")));
 }
 
+void MainWindow::write_safety_backup(InitKovraDatabase &schema, const QString &keep)
+{
+    KovraDatabase::checkpoint();
+    QString path = SqlConsole::backup_file_name(user_data_path, seams.clock());
+    // A backup made within the same second has the same name; the file about to be restored
+    // must not be overwritten by the content it is meant to replace.
+    if (!keep.isEmpty() && QFileInfo(path) == QFileInfo(keep))
+        path.insert(path.size() - 4, QStringLiteral("_1"));
+    schema.backup_database(path);
+}
+
+namespace {
+
+QString restart_notice(const QString &first_line)
+{
+    return first_line + "\n" + ::tr("ACHTUNG!") + "\n" + ::tr("Bitte das Programm neu starten.") + "\n\n"
+        + ::tr("Das Programm wird jetzt beendet.");
+}
+
+QString failure_notice(const QString &first_line, const std::exception &error)
+{
+    return first_line + "\n\n" + QString::fromUtf8(error.what()) + "\n\n" + ::tr("Das Programm wird jetzt beendet.");
+}
+
+} // namespace
+
 void MainWindow::database_rebuild()
 {
     const int choice = msg_box(QMessageBox::Warning, ::tr("Datenbank leeren und neu aufbauen?"),
@@ -192,12 +224,10 @@ void MainWindow::database_rebuild()
                                ::tr(" Ok + Testdaten anlegen "));
     if (choice != QMessageBox::Ok && choice != 2)
         return;
-    const QString end_text = ::tr("Das Programm wird jetzt beendet.");
     try {
-        // A mistaken click must not lose the races: the old content is saved first.
-        KovraDatabase::checkpoint();
         InitKovraDatabase schema(database_file(*this));
-        schema.backup_database(SqlConsole::backup_file_name(user_data_path, seams.clock()));
+        // A mistaken click must not lose the races: the old content is saved first.
+        write_safety_backup(schema);
         schema.keep_ak_templates();
         db.close();
         schema.drop_database();
@@ -205,12 +235,37 @@ void MainWindow::database_rebuild()
         schema.restore_ak_templates();
         if (choice == 2)
             schema.create_test_data();
-        msg_box(QMessageBox::Information, ::tr("Information"),
-                ::tr("Die Datenbank wurde neu aufgebaut.") + "\n" + ::tr("ACHTUNG!") + "\n"
-                    + ::tr("Bitte das Programm neu starten.") + "\n\n" + end_text,
+        msg_box(QMessageBox::Information, ::tr("Information"), restart_notice(::tr("Die Datenbank wurde neu aufgebaut.")),
                 QMessageBox::Ok);
-    } catch (const KovraError &error) {
-        show_error_message(::tr("Neuaufbau der Datenbank fehlgeschlagen:") + "\n\n" + error.message + "\n\n" + end_text);
+    } catch (const std::exception &error) {
+        show_error_message(failure_notice(::tr("Neuaufbau der Datenbank fehlgeschlagen:"), error));
+    }
+    close();
+}
+
+void MainWindow::database_restore()
+{
+    const QString path = seams.prompts->open_file_name(this, ::tr("SQL-Datei mit Datenbank-Backup öffnen"),
+                                                       QDir::currentPath(),
+                                                       ::tr("SQL Dateien (*.sql);;Alle Dateien (*.*)"));
+    if (path.isEmpty())
+        return;
+    const int choice =
+        msg_box(QMessageBox::Warning, ::tr("Datenbank löschen und durch Backup ersetzen?"),
+                ::tr("Soll der Inhalt der Datenbank wirklich komplett gelöscht und durch das Backup in %1 ersetzt werden?")
+                    .arg(path),
+                QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
+    if (choice != QMessageBox::Ok)
+        return;
+    try {
+        InitKovraDatabase schema(database_file(*this));
+        write_safety_backup(schema, path);
+        db.close();
+        schema.restore_database(path);
+        msg_box(QMessageBox::Information, ::tr("Information"),
+                restart_notice(::tr("Die Datenbank wurde aus dem Backup wiederhergestellt.")), QMessageBox::Ok);
+    } catch (const std::exception &error) {
+        show_error_message(failure_notice(::tr("Wiederherstellen der Datenbank fehlgeschlagen:"), error));
     }
     close();
 }
@@ -224,9 +279,48 @@ void MainWindow::database_generate_testdata()
         show_error_message(error.message);
         return;
     }
-    msg_box(QMessageBox::Information, ::tr("Information"),
-            ::tr("Die Testdaten wurden angelegt.") + "\n" + ::tr("ACHTUNG!") + "\n" + ::tr("Bitte das Programm neu starten.")
-                + "\n\n" + ::tr("Das Programm wird jetzt beendet."),
+    msg_box(QMessageBox::Information, ::tr("Information"), restart_notice(::tr("Die Testdaten wurden angelegt.")),
             QMessageBox::Ok);
     close();
+}
+
+void MainWindow::create_test_data()
+{
+    InitKovraDatabase(database_file(*this)).create_test_data();
+}
+
+void MainWindow::database_show_sql_form()
+{
+    if (form->labelSqlSqliteVersion->text().isEmpty()) {
+        QSqlQuery query(db);
+        const QString application =
+            query.exec(QStringLiteral("SELECT sqlite_version()")) && query.next() ? query.value(0).toString() : ::tr("unbekannt");
+        form->labelSqlSqliteVersion->setText(::tr("SQLite-Version: %1 (Anwendung), %2 (Schema-Verwaltung)")
+                                                 .arg(application, InitKovraDatabase::sqlite_library_version()));
+    }
+    form->stackedWidget->setCurrentIndex(5);
+}
+
+void MainWindow::compute_time_diff(QTableView *table_view)
+{
+    const auto *model = qobject_cast<const QSqlQueryModel *>(table_view->model());
+    const QModelIndexList rows = table_view->selectionModel() ? table_view->selectionModel()->selectedRows()
+                                                              : QModelIndexList();
+    if (!model || rows.size() != 2) {
+        show_error_message(::tr("Bitte markiere genau zwei Zeilen, um deren Zeitdifferenz zu berechnen."));
+        return;
+    }
+    const QSqlRecord first = model->record(rows[0].row());
+    const QSqlRecord second = model->record(rows[1].row());
+    const auto value = [](const QSqlRecord &record, const char *column) {
+        return record.value(QLatin1String(column));
+    };
+    msg_box(QMessageBox::Information, ::tr("Zeitdifferenz"),
+            ::tr("Die Zeitdifferenz der Geräte-Zeitstempel der gewählten Zeilen beträgt:") + "\n"
+                + TimeDiff::stamp_difference(value(first, "geraete_zeitstempel"), value(second, "geraete_zeitstempel"))
+                + "\n\n" + ::tr("Die Differenz der Geräte-Datum/Uhrzeiten der gewählten Zeilen beträgt:") + "\n"
+                + TimeDiff::datetime_difference(value(first, "geraete_zeit"), value(second, "geraete_zeit")) + "\n\n"
+                + ::tr("Die Differenz der Datenbank-Speicherzeitpunkte der gewählten Zeilen beträgt:") + "\n"
+                + TimeDiff::datetime_difference(value(first, "created"), value(second, "created")),
+            QMessageBox::Ok);
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The rows of the administration group: settings, about, release notes, backup, SQL console.
+// The rows of the administration group: settings, about, release notes, backup, restore, rebuild,
+// the SQL console and the context actions of the tables page.
 
 class MainWindow;
 

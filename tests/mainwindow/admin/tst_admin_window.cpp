@@ -4,12 +4,17 @@
 #include "mainwindow/mainwindow.h"
 #include "support/scriptedprompts.h"
 #include "support/testmaincontext.h"
+#include "ui/add_record_dialog.h"
 #include "ui/form/mainwindow_form.h"
 #include "ui/form/page_datenbank.h"
+#include "ui/form/page_sql.h"
 #include "ui/version_check.h"
 
+#include <QAction>
 #include <QDialog>
 #include <QDir>
+#include <QShortcut>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QSqlDatabase>
@@ -38,12 +43,35 @@ private:
     std::shared_ptr<ScriptedPrompts> m_prompts;
     std::unique_ptr<MainWindow> m_window;
     QList<int> m_timer_intervals;
+    // Column names of every add-record dialog shown, one list per dialog.
+    QList<QStringList> m_dialog_fields;
 
-private slots:
-    void init()
+    QString backup_path(const QString &suffix = QString()) const
     {
-        m_config.read_defaults(VelmorAppContext::get_resource("kovra.ini"));
-        m_config.set("Kovra", "db_name", "admin.sqlite");
+        return DataFolders::user_data_path() + "/velmor_db_backup_2026-02-03_14-05-06" + suffix + ".sql";
+    }
+
+    // Ends the window and reads one value with a connection of its own, as after a restart.
+    QVariant value_after_restart(const QString &sql)
+    {
+        cleanup();
+        InitKovraDatabase schema(DataFolders::data_path() + "/admin.sqlite");
+        schema.connect();
+        const auto rows = schema.execute(sql);
+        return rows && !rows->isEmpty() ? rows->first().first() : QVariant();
+    }
+
+    void insert_event(const QString &name)
+    {
+        QSqlQuery query(QSqlDatabase::database());
+        QVERIFY2(query.exec("INSERT INTO veranstaltungen (bezeichnung, bezeichnung_kurz, datum_von, datum_bis) "
+                            "VALUES ('" + name + "', '" + name + "', '2026-02-03', '2026-02-03')"),
+                 qPrintable(query.lastError().text()));
+    }
+
+    // A window on the current data folder, as after a start of the program.
+    void open_window()
+    {
         m_prompts = std::make_shared<ScriptedPrompts>();
         WindowSeams seams;
         seams.prompts = m_prompts;
@@ -52,20 +80,47 @@ private slots:
         seams.start_timer = [this](QTimer &, int interval_ms) { m_timer_intervals << interval_ms; };
         seams.clock = [] { return QDateTime(QDate(2026, 2, 3), QTime(14, 5, 6)); };
         seams.open_url = [](const QUrl &) { return true; };
-        QDir().mkpath(DataFolders::data_path());
-        QDir().mkpath(DataFolders::user_data_path());
-        // The data folder lives for the whole test case: the schema is made once.
-        const QString db_path = DataFolders::data_path() + "/admin.sqlite";
-        if (!QFile::exists(db_path))
-            InitKovraDatabase(db_path).create_tables();
+        seams.run_dialog = [this](QDialog &dialog) {
+            if (const auto *add = qobject_cast<AddRecordDialog *>(&dialog)) {
+                QStringList fields;
+                for (const auto &input : add->inputs)
+                    fields << input.first;
+                m_dialog_fields << fields;
+            }
+            return int(QDialog::Rejected);
+        };
         m_window = std::make_unique<MainWindow>(m_config, kovra_test_context(), DataFolders::data_path(),
                                                 DataFolders::user_data_path(), seams);
+    }
+
+    static QStringList action_texts(const QWidget *view)
+    {
+        QStringList texts;
+        for (const QAction *action : view->actions())
+            texts << action->text();
+        return texts;
+    }
+
+private slots:
+    void init()
+    {
+        m_config.read_defaults(VelmorAppContext::get_resource("kovra.ini"));
+        m_config.set("Kovra", "db_name", "admin.sqlite");
+        // Every case starts on a fresh schema and an empty documents folder.
+        QDir(DataFolders::user_data_path()).removeRecursively();
+        QDir().mkpath(DataFolders::data_path());
+        QDir().mkpath(DataFolders::user_data_path());
+        InitKovraDatabase schema(DataFolders::data_path() + "/admin.sqlite");
+        schema.drop_database();
+        schema.create_tables();
+        open_window();
     }
 
     void cleanup()
     {
         m_window.reset();
         m_timer_intervals.clear();
+        m_dialog_fields.clear();
         QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
     }
 
@@ -165,7 +220,7 @@ private slots:
         QCOMPARE(m_prompts->boxes.last().text.split('\n').first(), QStringLiteral("Die Testdaten wurden angelegt."));
         // The first run ends the program; the second comes after a restart.
         cleanup();
-        init();
+        open_window();
         m_window->form->pushButtonTestdaten->click();
         QCOMPARE(m_prompts->boxes.size(), 1);
         QVERIFY(m_prompts->boxes[0].text.contains("UNIQUE"));
@@ -194,6 +249,197 @@ private slots:
     {
         m_window->form->pushButtonReleaseNotes->click();
         QCOMPARE(m_window->findChildren<QDialog *>().size(), 1);
+    }
+
+    void restore_replaces_the_database_after_a_safety_backup()
+    {
+        Ui_MainWindow &f = *m_window->form;
+        insert_event("Gesichert");
+        f.actionDatenbankBackup->trigger();
+        insert_event("Nach dem Backup");
+        m_prompts->answer_file_name(backup_path());
+        m_prompts->answer(QMessageBox::Ok);
+        f.actionDatenbankWiederherstellen->trigger();
+        QVERIFY(m_window->about_to_close);
+        QCOMPARE(m_prompts->boxes[1].title, QStringLiteral("Datenbank löschen und durch Backup ersetzen?"));
+        QCOMPARE(m_prompts->boxes[1].default_button, QMessageBox::Cancel);
+        QCOMPARE(m_prompts->boxes.last().text,
+                 QStringLiteral("Die Datenbank wurde aus dem Backup wiederhergestellt.\nACHTUNG!\n"
+                                "Bitte das Programm neu starten.\n\nDas Programm wird jetzt beendet."));
+        // Made in the same second as the chosen file, the safety backup must go beside it.
+        QFile safety(backup_path("_1"));
+        QVERIFY(safety.open(QIODevice::ReadOnly));
+        QVERIFY(safety.readAll().contains("Nach dem Backup"));
+        QCOMPARE(value_after_restart("SELECT group_concat(bezeichnung) FROM veranstaltungen "
+                                     "WHERE bezeichnung IN ('Gesichert', 'Nach dem Backup')")
+                     .toString(),
+                 QStringLiteral("Gesichert"));
+    }
+
+    void restore_without_file_or_confirmation_changes_nothing_data()
+    {
+        QTest::addColumn<bool>("choose_file");
+        QTest::newRow("no file chosen") << false;
+        QTest::newRow("confirmation cancelled") << true;
+    }
+
+    void restore_without_file_or_confirmation_changes_nothing()
+    {
+        QFETCH(bool, choose_file);
+        insert_event("Bleibt");
+        m_window->database_backup();
+        m_prompts->boxes.clear();
+        if (choose_file) {
+            m_prompts->answer_file_name(backup_path());
+            m_prompts->answer(QMessageBox::Cancel);
+        }
+        m_window->form->actionDatenbankWiederherstellen->trigger();
+        QVERIFY(!m_window->about_to_close);
+        QCOMPARE(m_prompts->boxes.size(), choose_file ? 1 : 0);
+        QVERIFY(!QFile::exists(backup_path("_1")));
+        QCOMPARE(value_after_restart("SELECT count(*) FROM veranstaltungen WHERE bezeichnung = 'Bleibt'").toInt(), 1);
+    }
+
+    void restore_of_a_broken_file_keeps_the_database()
+    {
+        insert_event("Bleibt");
+        const QString broken = DataFolders::user_data_path() + "/kaputt.sql";
+        QFile file(broken);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        // Framed like a backup, but its SQL breaks off halfway.
+        file.write("PRAGMA foreign_keys=OFF;\nCREATE TABLE halb (a);\nkein SQL;\nPRAGMA foreign_keys=ON;\n");
+        file.close();
+        m_prompts->answer_file_name(broken);
+        m_prompts->answer(QMessageBox::Ok);
+        m_window->form->actionDatenbankWiederherstellen->trigger();
+        QVERIFY(m_window->about_to_close);
+        const QString text = m_prompts->boxes.last().text;
+        QVERIFY2(text.startsWith("Wiederherstellen der Datenbank fehlgeschlagen:\n\n"), qPrintable(text));
+        QVERIFY(text.endsWith("\n\nDas Programm wird jetzt beendet."));
+        QCOMPARE(value_after_restart("SELECT count(*) FROM veranstaltungen WHERE bezeichnung = 'Bleibt'").toInt(), 1);
+    }
+
+    void rebuild_follows_the_chosen_button_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<int>("races");
+        QTest::addColumn<int>("kept_events");
+        QTest::newRow("Ok") << int(QMessageBox::Ok) << true << 0 << 0;
+        QTest::newRow("Ok + Testdaten anlegen") << 2 << true << 3 << 0;
+        QTest::newRow("Cancel") << int(QMessageBox::Cancel) << false << 0 << 1;
+    }
+
+    void rebuild_follows_the_chosen_button()
+    {
+        QFETCH(int, button);
+        QFETCH(bool, closes);
+        QFETCH(int, races);
+        QFETCH(int, kept_events);
+        insert_event("Vor dem Neuaufbau");
+        if (button == 2)
+            m_prompts->answer_extra();
+        else
+            m_prompts->answer(QMessageBox::StandardButton(button));
+        m_window->form->actionDatenbank_loeschen_und_neu_initialisieren->trigger();
+        QCOMPARE(m_prompts->boxes.first().extra_buttons, QStringList{" Ok + Testdaten anlegen "});
+        QCOMPARE(m_window->about_to_close, closes);
+        QCOMPARE(QFile::exists(backup_path()), closes);
+        QCOMPARE(value_after_restart("SELECT count(*) FROM wettkaempfe").toInt(), races);
+        InitKovraDatabase schema(DataFolders::data_path() + "/admin.sqlite");
+        schema.connect();
+        QCOMPARE(schema.execute("SELECT count(*) FROM veranstaltungen WHERE bezeichnung = 'Vor dem Neuaufbau'")
+                     ->first().first().toInt(),
+                 kept_events);
+    }
+
+    void sql_page_names_both_sqlite_versions()
+    {
+        Ui_MainWindow &f = *m_window->form;
+        f.actionSQL_Abfrage_ausfuehren->trigger();
+        QCOMPARE(f.stackedWidget->currentIndex(), 5);
+        QSqlQuery query(QSqlDatabase::database());
+        QVERIFY(query.exec("SELECT sqlite_version()") && query.next());
+        const QString text = f.labelSqlSqliteVersion->text();
+        const QString library = InitKovraDatabase::sqlite_library_version();
+        QVERIFY2(text.contains(query.value(0).toString()) && text.contains(library), qPrintable(text));
+        QVERIFY(text.indexOf(query.value(0).toString()) <= text.lastIndexOf(library));
+    }
+
+    void f8_on_the_sql_page_adds_test_data_quietly()
+    {
+        QShortcut *f8 = nullptr;
+        for (QShortcut *shortcut : m_window->form->pageSQL->findChildren<QShortcut *>())
+            if (shortcut->key() == QKeySequence(Qt::Key_F8))
+                f8 = shortcut;
+        QVERIFY(f8);
+        emit f8->activated();
+        QVERIFY(m_prompts->boxes.isEmpty());
+        QVERIFY(!m_window->about_to_close);
+        QCOMPARE(value_after_restart("SELECT count(*) FROM wettkaempfe").toInt(), 3);
+    }
+
+    void tables_page_views_carry_their_context_actions()
+    {
+        const Ui_MainWindow &f = *m_window->form;
+        const QString add = "Hinzufügen...", refresh = "Ansicht aktualisieren", remove = "Löschen",
+                      diff = "Zeitdifferenz berechnen";
+        QCOMPARE(action_texts(f.tableViewDbVeranstaltungen), (QStringList{add, refresh, remove}));
+        QCOMPARE(action_texts(f.tableViewDbWettkampfmodus), (QStringList{add, refresh}));
+        QCOMPARE(action_texts(f.tableViewDbZeitnahmeLogbuch), (QStringList{add, refresh, diff, remove}));
+        QCOMPARE(action_texts(f.tableViewDbEreignisLogbuch), (QStringList{refresh, diff}));
+        QCOMPARE(action_texts(f.tableViewDbDsvPunkte), (QStringList{refresh}));
+        int adds = 0, refreshes = 0, removes = 0, diffs = 0;
+        for (int tab = 0; tab < f.tabWidgetDatenbank->count(); ++tab)
+            for (const QString &text : action_texts(f.tabWidgetDatenbank->widget(tab)->findChild<QTableView *>())) {
+                adds += text == add;
+                refreshes += text == refresh;
+                removes += text == remove;
+                diffs += text == diff;
+            }
+        QCOMPARE((QList<int>{adds, refreshes, removes, diffs}), (QList<int>{11, 19, 9, 2}));
+    }
+
+    void each_add_action_opens_the_dialog_of_its_own_table()
+    {
+        Ui_MainWindow &f = *m_window->form;
+        f.actionDatenbank_anzeigen->trigger();
+        for (int tab = 0; tab < f.tabWidgetDatenbank->count(); ++tab)
+            f.tabWidgetDatenbank->setCurrentIndex(tab);
+        f.tableViewDbStarter->actions().first()->trigger();
+        f.tableViewDbVeranstaltungen->actions().first()->trigger();
+        QCOMPARE(m_dialog_fields.size(), 2);
+        QVERIFY(m_dialog_fields[0].contains("startnummer"));
+        QVERIFY(m_dialog_fields[1].contains("bezeichnung_kurz"));
+    }
+
+    void time_difference_of_two_log_rows()
+    {
+        QSqlQuery query(QSqlDatabase::database());
+        QVERIFY(query.exec("INSERT INTO zeiten_log (geraete_zeitstempel, station, datum, geraete_zeit, created) VALUES "
+                           "(10000, 1, '2026-02-03', '2026-02-03 10:00:00.000', '2026-02-03 10:00:01.500'), "
+                           "(22345, 1, '2026-02-03', NULL, '2026-02-03 10:00:02.000'), "
+                           "(30000, 1, '2026-02-03', NULL, '2026-02-03 10:00:03.000')"));
+        Ui_MainWindow &f = *m_window->form;
+        f.actionDatenbank_anzeigen->trigger();
+        f.tabWidgetDatenbank->setCurrentIndex(10);
+        QTableView *log = f.tableViewDbZeitnahmeLogbuch;
+        QAction *compute = log->actions().at(2);
+
+        log->selectRow(0);
+        compute->trigger();
+        QCOMPARE(m_prompts->boxes.last().text,
+                 QStringLiteral("Bitte markiere genau zwei Zeilen, um deren Zeitdifferenz zu berechnen."));
+
+        log->selectionModel()->select(log->model()->index(1, 0),
+                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        compute->trigger();
+        QCOMPARE(m_prompts->boxes.last().title, QStringLiteral("Zeitdifferenz"));
+        QCOMPARE(m_prompts->boxes.last().text.split('\n'),
+                 (QStringList{"Die Zeitdifferenz der Geräte-Zeitstempel der gewählten Zeilen beträgt:", "00:00:01.23", "",
+                              "Die Differenz der Geräte-Datum/Uhrzeiten der gewählten Zeilen beträgt:", "N/A", "",
+                              "Die Differenz der Datenbank-Speicherzeitpunkte der gewählten Zeilen beträgt:",
+                              "00:00:00.50"}));
     }
 };
 
