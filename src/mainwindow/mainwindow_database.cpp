@@ -310,17 +310,16 @@ void MainWindow::compute_time_diff(QTableView *table_view)
         show_error_message(::tr("Bitte markiere genau zwei Zeilen, um deren Zeitdifferenz zu berechnen."));
         return;
     }
-    const QSqlRecord first = model->record(rows[0].row());
-    const QSqlRecord second = model->record(rows[1].row());
-    const auto value = [](const QSqlRecord &record, const char *column) {
-        return record.value(QLatin1String(column));
-    };
+    const QSqlRecord a = model->record(rows[0].row());
+    const QSqlRecord b = model->record(rows[1].row());
+    const QString stamp = QStringLiteral("geraete_zeitstempel"), device = QStringLiteral("geraete_zeit"),
+                  stored = QStringLiteral("created");
     msg_box(QMessageBox::Information, ::tr("Zeitdifferenz"),
             ::tr("Die Zeitdifferenz der Geräte-Zeitstempel der gewählten Zeilen beträgt:") + "\n"
-                + TimeDiff::stamp_difference(value(first, "geraete_zeitstempel"), value(second, "geraete_zeitstempel"))
-                + "\n\n" + ::tr("Die Differenz der Geräte-Datum/Uhrzeiten der gewählten Zeilen beträgt:") + "\n"
-                + TimeDiff::datetime_difference(value(first, "geraete_zeit"), value(second, "geraete_zeit")) + "\n\n"
+                + TimeDiff::stamp_difference(a.value(stamp), b.value(stamp)) + "\n\n"
+                + ::tr("Die Differenz der Geräte-Datum/Uhrzeiten der gewählten Zeilen beträgt:") + "\n"
+                + TimeDiff::datetime_difference(a.value(device), b.value(device)) + "\n\n"
                 + ::tr("Die Differenz der Datenbank-Speicherzeitpunkte der gewählten Zeilen beträgt:") + "\n"
-                + TimeDiff::datetime_difference(value(first, "created"), value(second, "created")),
+                + TimeDiff::datetime_difference(a.value(stored), b.value(stored)),
             QMessageBox::Ok);
 }
