@@ -1,0 +1,126 @@
+#include "database/database.h"
+#include "database/transaction.h"
+#include "support/testdb.h"
+#include "support/testmain.h"
+
+#include <stdexcept>
+
+namespace {
+int rows()
+{
+    return KovraDatabase::select_one_field(QStringLiteral("SELECT count(*) FROM probe")).toInt();
+}
+void add(int value)
+{
+    KovraDatabase::exec(QStringLiteral("INSERT INTO probe (value) VALUES (:v)"), {{QStringLiteral(":v"), value}});
+}
+} // namespace
+
+class TestTransaction : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void commit_stores_and_leaving_without_commit_rolls_back();
+    void an_exception_rolls_back();
+    void nested_guard_is_a_savepoint();
+    void refused_commit_rolls_back_and_raises();
+
+private:
+    std::unique_ptr<TestDb> m_db;
+};
+
+void TestTransaction::init()
+{
+    m_db = std::make_unique<TestDb>();
+    m_db->open_default_connection();
+    KovraDatabase::exec(QStringLiteral("CREATE TABLE probe (value INTEGER UNIQUE)"));
+}
+
+void TestTransaction::cleanup()
+{
+    m_db.reset();
+}
+
+void TestTransaction::commit_stores_and_leaving_without_commit_rolls_back()
+{
+    {
+        KovraTransaction transaction;
+        QVERIFY(!transaction.is_nested());
+        QVERIFY(KovraTransaction::in_transaction());
+        add(1);
+        transaction.commit();
+    }
+    QVERIFY(!KovraTransaction::in_transaction());
+    {
+        KovraTransaction transaction;
+        add(2);
+    }
+    QVERIFY(!KovraTransaction::in_transaction());
+    QCOMPARE(rows(), 1);
+}
+
+void TestTransaction::an_exception_rolls_back()
+{
+    try {
+        KovraTransaction transaction;
+        add(1);
+        add(1);
+        transaction.commit();
+        QFAIL("the duplicate went in");
+    } catch (const KovraDuplicateKeyException &) {
+    }
+    QVERIFY(!KovraTransaction::in_transaction());
+    QCOMPARE(rows(), 0);
+}
+
+void TestTransaction::nested_guard_is_a_savepoint()
+{
+    {
+        KovraTransaction outer;
+        add(1);
+        {
+            KovraTransaction inner;
+            QVERIFY(inner.is_nested());
+            add(2);
+        }
+        QCOMPARE(rows(), 1);
+        {
+            KovraTransaction inner;
+            add(3);
+            inner.commit();
+        }
+        QVERIFY(KovraTransaction::in_transaction());
+        outer.commit();
+    }
+    QCOMPARE(rows(), 2);
+    {
+        KovraTransaction outer;
+        {
+            KovraTransaction inner;
+            add(4);
+            inner.commit();
+        }
+    }
+    QCOMPARE(rows(), 2);
+}
+
+void TestTransaction::refused_commit_rolls_back_and_raises()
+{
+    KovraDatabase::exec(QStringLiteral("CREATE TABLE parent (id INTEGER PRIMARY KEY)"));
+    KovraDatabase::exec(QStringLiteral(
+        "CREATE TABLE child (parent_id INTEGER REFERENCES parent (id) DEFERRABLE INITIALLY DEFERRED)"));
+    {
+        KovraTransaction transaction;
+        add(1);
+        KovraDatabase::exec(QStringLiteral("INSERT INTO child VALUES (7)"));
+        QVERIFY_THROWS_EXCEPTION(KovraDatabaseException, transaction.commit());
+    }
+    QVERIFY(!KovraTransaction::in_transaction());
+    QCOMPARE(rows(), 0);
+}
+
+KOVRA_TEST_MAIN(TestTransaction)
+#include "tst_transaction.moc"
