@@ -6,6 +6,7 @@
 #include "core/exceptions.h"
 
 #include <QList>
+#include <QMap>
 #include <QLoggingCategory>
 #include <QSqlDatabase>
 #include <QString>
@@ -114,6 +115,10 @@ public:
     // Times store: the starter ids of the "NaS" rows of race and run, in table order; empty when
     // either is 0.
     static QList<int> fetch_not_at_start(int wettkampf_id, int lauf_nr);
+
+    // Start lists: for each `startreihenfolge_a` of the groups assigned to the race's starters,
+    // the long names of those groups joined by ", " (the label of a start-order group).
+    static QMap<int, QString> fetch_altersklassen_gruppen(int wettkampf_id);
 
     // `bezeichnung_kurz` of the event, `disziplin` of the race; an invalid QVariant for no row.
     static QVariant get_veranstaltung_short_name(const QVariant &v_id);
