@@ -67,6 +67,18 @@ SyncLabel module_label(bool offline, const QString &offline_tip, const QString &
     return {offline ? offline_tip : state_tip, icon_of(sync)};
 }
 
+// The start or finish module, known to the device when the answer holds its state.
+SyncLabel fixed_module_label(const Answer &answer, const QString &status_key, bool offline, const QString &offline_tip,
+                             const QString &state_tip, bool &unsynchronised)
+{
+    if (!answer.has(status_key)) {
+        unsynchronised = true;
+        return {tr("nicht verbunden"), SyncIcon::Off};
+    }
+    const QString state = answer.text(status_key);
+    return module_label(offline, offline_tip, state_tip.arg(state), state, unsynchronised);
+}
+
 SignalLabel signal_label(const QString &tip, int dbm, const QString &no_contact_text)
 {
     return {tip.arg(dbm > no_contact ? QStringLiteral("%1 dBm").arg(dbm) : no_contact_text), signal_icon(dbm)};
@@ -127,23 +139,10 @@ View read_answer(const QVariantMap &record, ClockMemory &memory, const DisplayNa
     bool unsynchronised = false;
     const bool start_offline = serial != QuistorStation::START && answer.signal("RSSI_start") <= no_contact;
     const bool ziel_offline = serial != QuistorStation::ZIEL && answer.signal("RSSI_stop") <= no_contact;
-    const SyncLabel not_connected{tr("nicht verbunden"), SyncIcon::Off};
-    if (answer.has("starter_status"))
-        view.sync_start = module_label(start_offline, tr("Startmodul Offline"),
-                                       tr("Startmodul: %1").arg(answer.text("starter_status")), answer.text("starter_status"),
-                                       unsynchronised);
-    else {
-        view.sync_start = not_connected;
-        unsynchronised = true;
-    }
-    if (answer.has("stopper_status"))
-        view.sync_ziel = module_label(ziel_offline, tr("Zielmodul Offline"),
-                                      tr("Zielmodul: %1").arg(answer.text("stopper_status")), answer.text("stopper_status"),
-                                      unsynchronised);
-    else {
-        view.sync_ziel = not_connected;
-        unsynchronised = true;
-    }
+    view.sync_start = fixed_module_label(answer, "starter_status", start_offline, tr("Startmodul Offline"),
+                                         tr("Startmodul: %1"), unsynchronised);
+    view.sync_ziel = fixed_module_label(answer, "stopper_status", ziel_offline, tr("Zielmodul Offline"),
+                                        tr("Zielmodul: %1"), unsynchronised);
 
     StationFlags stations;
     for (int i = 1; i <= 6; ++i)
