@@ -1,6 +1,17 @@
 #include "preparation_fixture.h"
 
+#include "core/exceptions.h"
 #include "database/database.h"
+
+QString message_of(const std::function<void()> &call)
+{
+    try {
+        call();
+    } catch (const KovraError &error) {
+        return error.message;
+    }
+    return QString();
+}
 
 PreparationFixture::PreparationFixture()
 {

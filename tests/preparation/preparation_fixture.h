@@ -7,6 +7,16 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
+// The German text of the program error the call throws; "" when it throws none.
+QString message_of(const std::function<void()> &call);
+// Answers every question of an operation with yes.
+inline bool agree(const QString &, const QString &)
+{
+    return true;
+}
+
 class PreparationFixture
 {
 public:

@@ -7,16 +7,6 @@
 
 namespace {
 
-QString message_of(const std::function<void()> &call)
-{
-    try {
-        call();
-    } catch (const KovraError &error) {
-        return error.message;
-    }
-    return QString();
-}
-
 QStringList active_names(PreparationFixture &f, int race_id)
 {
     QStringList names;
@@ -26,9 +16,6 @@ QStringList active_names(PreparationFixture &f, int race_id)
         names.append(name.toString());
     return names;
 }
-
-const Bestaetigung yes = [](const QString &, const QString &) { return true; };
-const Bestaetigung no = [](const QString &, const QString &) { return false; };
 
 } // namespace
 
@@ -78,8 +65,8 @@ void TestAltersklassen::templates_are_created_copied_renamed_and_deleted()
     }));
     QCOMPARE(asked, QStringLiteral("Altersklassen-Vorlage löschen?|Soll die Altersklassen-Vorlage \"Umbenannt\" "
                                    "wirklich gelöscht werden?"));
-    QVERIFY(AltersklassenVorlagen::loeschen(copy, "Umbenannt", yes));
-    QVERIFY(!AltersklassenVorlagen::loeschen(0, "", yes));
+    QVERIFY(AltersklassenVorlagen::loeschen(copy, "Umbenannt", agree));
+    QVERIFY(!AltersklassenVorlagen::loeschen(0, "", agree));
     QCOMPARE(f.value("SELECT count(*) FROM altersklassen_vorlagen_altersklassen WHERE vorlagen_id = :v", {{":v", copy}})
                  .toInt(),
              0);
@@ -117,7 +104,7 @@ void TestAltersklassen::template_import_then_all_assigns_the_calculated_groups()
     const int girl = f.starter(race_id, f.competitor(event_id, "Kind", "w", 2014), old_group);
     const int man = f.starter(race_id, f.competitor(event_id, "Mann", "m", 1990), old_group);
 
-    QVERIFY(Altersklassen::vorlage_importieren(race_id, 1, yes));
+    QVERIFY(Altersklassen::vorlage_importieren(race_id, 1, agree));
     QCOMPARE(f.value("SELECT count(*) FROM wettkampf_altersklassen WHERE wettkampf_id = :r", {{":r", race_id}}).toInt(), 38);
     QVERIFY(active_names(f, race_id).isEmpty());
     QCOMPARE(f.value("SELECT count(*) FROM starter WHERE wettkampf_altersklassen_id IS NOT NULL").toInt(), 0);
@@ -138,9 +125,9 @@ void TestAltersklassen::import_asks_before_replacing_groups()
 {
     PreparationFixture f;
     const int race_id = f.race(f.event());
-    QCOMPARE(message_of([&] { Altersklassen::vorlage_importieren(race_id, 0, yes); }),
+    QCOMPARE(message_of([&] { Altersklassen::vorlage_importieren(race_id, 0, agree); }),
              QStringLiteral("Bitte zuerst auf der linken Seite eine Vorlage aus der Dropdown-Liste auswählen."));
-    QCOMPARE(message_of([&] { Altersklassen::vorlage_importieren(0, 1, yes); }),
+    QCOMPARE(message_of([&] { Altersklassen::vorlage_importieren(0, 1, agree); }),
              QStringLiteral("Bitte zuerst oben eine Veranstaltung und ein Rennen aus den Dropdown-Listen auswählen."));
 
     int questions = 0;

@@ -38,16 +38,6 @@ QStringList names_of(const QList<Drawn> &rows)
     return names;
 }
 
-QString message_of(const std::function<void()> &call)
-{
-    try {
-        call();
-    } catch (const KovraError &error) {
-        return error.message;
-    }
-    return QString();
-}
-
 } // namespace
 
 class TestAuslosung : public QObject
@@ -197,7 +187,7 @@ void TestAuslosung::mode_6_groups_by_association_without_age_groups()
     for (const auto &[name, verband] : competitors)
         f.starter(race_id, f.competitor(event_id, name, "w", 2000, "SC Berg", verband));
     Startliste::Auslosungsauftrag auftrag{race_id, "Slalom", int(Mode::verband), QString()};
-    QVERIFY(Startliste::auslosung_starten(auftrag, m_random, [](const QString &, const QString &) { return true; }));
+    QVERIFY(Startliste::auslosung_starten(auftrag, m_random, agree));
     const QStringList order = names_of(drawn(f, race_id));
     QCOMPARE(order.size(), 6);
     for (int i = 0; i < 6; ++i)
@@ -235,7 +225,7 @@ void TestAuslosung::refused_draws_change_no_bib()
     f.runner(race_id, "A", group, 7);
     f.runner(race_id, "B", without_group ? QVariant() : QVariant(group), 8);
     Startliste::Auslosungsauftrag auftrag{race_id, "Slalom", mode, skip};
-    QCOMPARE(message_of([&] { Startliste::auslosung_starten(auftrag, m_random, [](auto, auto) { return true; }); }),
+    QCOMPARE(message_of([&] { Startliste::auslosung_starten(auftrag, m_random, agree); }),
              message);
     QCOMPARE(f.column("SELECT startnummer FROM starter ORDER BY id"), (QVariantList{7, 8}));
     QCOMPARE(f.value("SELECT count(*) FROM startreihenfolge").toInt(), 0);

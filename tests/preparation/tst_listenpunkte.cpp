@@ -4,22 +4,6 @@
 #include "preparation_fixture.h"
 #include "support/testmain.h"
 
-namespace {
-
-const Bestaetigung yes = [](const QString &, const QString &) { return true; };
-
-QString message_of(const std::function<void()> &call)
-{
-    try {
-        call();
-    } catch (const KovraError &error) {
-        return error.message;
-    }
-    return QString();
-}
-
-} // namespace
-
 class TestListenpunkte : public QObject
 {
     Q_OBJECT
@@ -69,7 +53,7 @@ void TestListenpunkte::points_by_code_with_the_file_names_joined()
     const int other_category = starter("C", "789");
     const int unknown = starter("D", "X1");
 
-    QCOMPARE(*Listenpunkte::aktualisieren(race_id, yes), (QStringList{"DSVA2502.txt", "DSVA2503.txt"}));
+    QCOMPARE(*Listenpunkte::aktualisieren(race_id, agree), (QStringList{"DSVA2502.txt", "DSVA2503.txt"}));
     auto points = [&](int id) { return f.value("SELECT punkte FROM starter WHERE id = :s", {{":s", id}}).toDouble(); };
     QCOMPARE(points(newest), 12.5);
     QCOMPARE(points(older), 30.25);
@@ -78,7 +62,7 @@ void TestListenpunkte::points_by_code_with_the_file_names_joined()
     QCOMPARE(f.value("SELECT punkteliste FROM wettkaempfe").toString(), QStringLiteral("DSVA2502.txt,DSVA2503.txt"));
 
     f.exec("UPDATE wettkaempfer SET code = NULL");
-    QCOMPARE(message_of([&] { Listenpunkte::aktualisieren(race_id, yes); }),
+    QCOMPARE(message_of([&] { Listenpunkte::aktualisieren(race_id, agree); }),
              QStringLiteral("Es wurden keine übereinstimmenden Rennläufer-Codes/IDs in der Liste gefunden"));
     QVERIFY(f.value("SELECT punkteliste FROM wettkaempfe").isNull());
 }
@@ -89,11 +73,11 @@ void TestListenpunkte::refusals_and_the_question()
     const int event_id = f.event();
     const int club_race = f.race(event_id, 1, 8, "Club");
     const int pupils = f.race(event_id, 1, 42, "Schüler");
-    QCOMPARE(message_of([] { Listenpunkte::aktualisieren(0, yes); }),
+    QCOMPARE(message_of([] { Listenpunkte::aktualisieren(0, agree); }),
              QStringLiteral("Bitte zuerst eine Veranstaltung mit Rennen auswählen."));
-    QVERIFY(message_of([&] { Listenpunkte::aktualisieren(club_race, yes); })
+    QVERIFY(message_of([&] { Listenpunkte::aktualisieren(club_race, agree); })
                 .endsWith("\nAktuell werden unterstützt: DSV Punkterennen, DSV Schülerpunkterennen, DSV U12, Pistenbuch"));
-    QCOMPARE(message_of([&] { Listenpunkte::aktualisieren(pupils, yes); }),
+    QCOMPARE(message_of([&] { Listenpunkte::aktualisieren(pupils, agree); }),
              QStringLiteral("Velmor hat keine Liste der Kategorie DSV Schüler. Bitte gehe auf die Seite "
                             "Wettkampfvorbereitungen -> Punktelisten und rufe die aktuellen Liste ab oder importiere "
                             "eine Listendatei."));

@@ -103,17 +103,9 @@ void TestStarter::registered_competitors_become_starters()
 void TestStarter::missing_selection_and_race_are_refused()
 {
     PreparationFixture f;
-    auto message = [](const std::function<void()> &call) {
-        try {
-            call();
-        } catch (const KovraRuntimeException &error) {
-            return error.message;
-        }
-        return QString();
-    };
-    QCOMPARE(message([] { Starter::hinzufuegen(1, {}); }), QStringLiteral("Es wurden keine Zeilen zum Hinzufügen markiert"));
-    QCOMPARE(message([] { Starter::entfernen(1, {}); }), QStringLiteral("Es wurden keine Zeilen zum Entfernen markiert"));
-    QCOMPARE(message([] { Starter::gemeldete_hinzufuegen(0); }),
+    QCOMPARE(message_of([] { Starter::hinzufuegen(1, {}); }), QStringLiteral("Es wurden keine Zeilen zum Hinzufügen markiert"));
+    QCOMPARE(message_of([] { Starter::entfernen(1, {}); }), QStringLiteral("Es wurden keine Zeilen zum Entfernen markiert"));
+    QCOMPARE(message_of([] { Starter::gemeldete_hinzufuegen(0); }),
              QStringLiteral("Bitte zuerst eine Veranstaltung mit Rennen auswählen."));
 }
 
