@@ -10,7 +10,9 @@ namespace {
 
 QString plain(QString text)
 {
-    return text.replace(QChar(0x00A0), QLatin1Char(' ')).replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text.replace(QChar(0x00A0), QLatin1Char(' '))
+        .replace(QChar::ParagraphSeparator, QLatin1Char('\n'))
+        .replace(QChar::LineSeparator, QLatin1Char('\n'));
 }
 
 // Whether the first visible character of the cell is bold.
