@@ -36,7 +36,8 @@ QMessageBox::StandardButton msg_box(QMessageBox::Icon icon, const QString &title
 // that is neither a number nor an ascending range, or on a range of more than 10 000 numbers.
 QSet<int> parse_ranges(const QString &range_string);
 
-// True when `font_name` is exactly one of the font families Qt knows.
+// True when `font_name` is exactly one of the font families Qt knows, or a name the program
+// substitutes by one of them (its own names for the certificate fonts of other families).
 bool is_font_installed(const QString &font_name);
 
 // Normalises whitespace line by line so that two SQL creation texts can be compared.

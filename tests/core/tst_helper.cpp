@@ -4,6 +4,7 @@
 #include "support/testmain.h"
 
 #include <QComboBox>
+#include <QFont>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPushButton>
@@ -171,6 +172,12 @@ private Q_SLOTS:
             QVERIFY(is_font_installed(families.first()));
             if (families.first() != families.first().toLower())
                 QVERIFY(!is_font_installed(families.first().toLower()));
+            QFont::insertSubstitutions("Eigener Schriftname", {"Keine Schrift dieses Namens", families.first()});
+            QVERIFY(is_font_installed("Eigener Schriftname"));
+            QFont::removeSubstitutions("Eigener Schriftname");
+            QFont::insertSubstitution("Eigener Schriftname", "Keine Schrift dieses Namens");
+            QVERIFY(!is_font_installed("Eigener Schriftname"));
+            QFont::removeSubstitutions("Eigener Schriftname");
         }
     }
 };
