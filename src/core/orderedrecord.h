@@ -2,13 +2,14 @@
 // A record of named values that keeps the order in which its keys were first set
 // (QVariantMap sorts its keys, but a record's key order decides the column order of a table).
 
+#include "core/exceptions.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 
 #include <initializer_list>
-#include <stdexcept>
 #include <utility>
 
 class OrderedRecord
@@ -22,11 +23,11 @@ public:
     }
 
     // A record of `keys` with `values` in the same order; records made from one key list share
-    // it. Throws std::invalid_argument when the counts differ.
+    // it. Throws KovraLogicException when the counts differ.
     OrderedRecord(const QStringList &keys, QVariantList values) : m_keys(keys), m_values(std::move(values))
     {
         if (m_keys.size() != m_values.size())
-            throw std::invalid_argument("OrderedRecord: keys and values differ in number");
+            throw KovraLogicException(QStringLiteral("OrderedRecord: %1 Schlüssel, %2 Werte").arg(m_keys.size()).arg(m_values.size()));
     }
 
     void insert(const QString &key, const QVariant &value)

@@ -420,7 +420,9 @@ QString Ergebnisse::ergebnisliste_html(const Druckauswahl &auswahl, const Druckd
     html += QStringLiteral("<table cellspacing=\"0\" width=\"100%\">\n") + kopfzeile(spalten, auswahl.verband);
     NichtPlatziert nicht_platziert(auswahl.lauf);
     QString vorherige_klasse;
-    html.reserve(html.size() + starter.size() * 500);
+    // Room for the rows, the not-placed section and the penalty page, so the text is not copied
+    // while it grows.
+    html.reserve(html.size() + starter.size() * 700 + daten.zuschlag.size());
     for (const OrderedRecord &row : starter) {
         const Person person(row, spalten.team);
         const QString klasse = text(row, QStringLiteral("klasse"));
@@ -431,7 +433,8 @@ QString Ergebnisse::ergebnisliste_html(const Druckauswahl &auswahl, const Druckd
         ergebniszeile(html, spalten, row, person, gruppenanfang);
         nicht_platziert.eintragen(row, person);
     }
-    html += QStringLiteral("</table>\n") + nicht_platziert.html();
+    html += QLatin1String("</table>\n");
+    html += nicht_platziert.html();
 
     if (mit_zuschlagsseite(auswahl))
         html += QStringLiteral("<div style=\"page-break-after: always\"></div>\n<h4 align=\"center\" style=\"margin-top: 0\">"
@@ -440,7 +443,8 @@ QString Ergebnisse::ergebnisliste_html(const Druckauswahl &auswahl, const Druckd
                          veranstaltung.value(QStringLiteral("datum_von")).toString().toHtmlEscaped(),
                          rennname(auswahl.wettkampf))
                 + daten.zuschlag;
-    return html + QStringLiteral("</body>\n");
+    html += QLatin1String("</body>\n");
+    return html;
 }
 
 QString Ergebnisse::kopfdaten_html(int wettkampf_id)
