@@ -52,7 +52,7 @@ bool penalty_rennen(const Ergebnisse::Druckauswahl &auswahl)
     return auswahl.wettkampf.modus_wertung.toInt() == int(Ergebnisse::ModusGesamtzeit::Penalty);
 }
 
-bool vereinsrennen_gewaehlt(const Ergebnisse::Druckauswahl &auswahl)
+bool ist_vereinsrennen(const Ergebnisse::Druckauswahl &auswahl)
 {
     return auswahl.wettkampf.modus.toInt() == vereinsrennen;
 }
@@ -60,7 +60,7 @@ bool vereinsrennen_gewaehlt(const Ergebnisse::Druckauswahl &auswahl)
 // Federation races with an F-value get the race-penalty page after the list of their last run.
 bool mit_zuschlagsseite(const Ergebnisse::Druckauswahl &auswahl)
 {
-    return !vereinsrennen_gewaehlt(auswahl) && _int(auswahl.wettkampf.f_wert, 0).toLongLong() > 0
+    return !ist_vereinsrennen(auswahl) && _int(auswahl.wettkampf.f_wert, 0).toLongLong() > 0
            && letzter_lauf(auswahl);
 }
 
@@ -144,7 +144,7 @@ public:
             const QList<OrderedRecord> &starter)
         : lauf(auswahl.lauf), team(auswahl.verband_modus == ModusVerband::Teamwertung),
           verbandsrang(auswahl.verband_modus == ModusVerband::MitVerbandswertung || team), verband(!team),
-          diff(!vereinsrennen_gewaehlt(auswahl) && letzter_lauf(auswahl) && !penalty_rennen(auswahl) ? ModusDiff::Punkte
+          diff(!ist_vereinsrennen(auswahl) && letzter_lauf(auswahl) && !penalty_rennen(auswahl) ? ModusDiff::Punkte
                                                                                                      : ModusDiff::Zeit)
     {
         code = std::any_of(starter.cbegin(), starter.cend(),
@@ -217,9 +217,8 @@ QString gruppenkopf(const Spalten &spalten, const Ergebnisse::Druckauswahl &ausw
         const QString teamzeit = text(row, QStringLiteral("teamzeit"));
         return QStringLiteral(
                    "<tr><td colspan=\"4\" align=\"left\"%1>%2</td><td colspan=\"%3\" align=\"right\"%1>%4</td></tr>\n")
-            .arg(oben, team)
-            .arg(spalten.anzahl() - 4)
-            .arg(teamzeit.isEmpty() ? QString() : tr("Teamzeit") + QStringLiteral(": ") + teamzeit.toHtmlEscaped());
+            .arg(oben, team, QString::number(spalten.anzahl() - 4),
+                 teamzeit.isEmpty() ? QString() : tr("Teamzeit") + QStringLiteral(": ") + teamzeit.toHtmlEscaped());
     }
     QString titel;
     if (auswahl.ak_modus == ModusKlasse::NachGeschlecht)
@@ -228,8 +227,7 @@ QString gruppenkopf(const Spalten &spalten, const Ergebnisse::Druckauswahl &ausw
     else
         titel = text(row, QStringLiteral("ak")).toHtmlEscaped();
     return QStringLiteral("<tr><td colspan=\"%1\" align=\"left\"%2>%3</td></tr>\n")
-        .arg(spalten.anzahl())
-        .arg(oben, titel);
+        .arg(QString::number(spalten.anzahl()), oben, titel);
 }
 
 // The person columns of a row as printed: shortened, then escaped.
