@@ -111,6 +111,7 @@ Result exchange(const QNetworkRequest &request, const QByteArray &method, const 
         result.content_type = reply->rawHeader("Content-Type");
         result.location = reply->rawHeader("Location");
         result.body = reply->readAll();
+        result.headers = reply->rawHeaderPairs();
     } else {
         result.connect_timed_out = expired == Expired::Connect;
         result.outcome = sent ? Result::Outcome::Dropped : Result::Outcome::ConnectFailed;
