@@ -41,7 +41,7 @@ int SwltDatenbank::write_meldungen_to_db(const SwtnStruct &teilnehmer, const QSt
         throw KovraRuntimeException(tr("Die Webservice-Antwort konnte nicht verarbeitet werden, oder im Meldesystem "
                                        "liegen keine Meldungen für diese Veranstaltung vor."));
     const QVariant veranstaltungs_id = KovraDatabase::select_one_field(
-        QStringLiteral("SELECT id FROM veranstaltungen WHERE startwerk_de_bewerbsnr = :bewerb ORDER BY id LIMIT 1"),
+        QStringLiteral("SELECT id FROM veranstaltungen WHERE startwerk_de_bewerbsnr = :bewerb"),
         {{QStringLiteral(":bewerb"), bewerb}});
     if (!veranstaltungs_id.isValid())
         throw KovraRuntimeException(tr("In der lokalen Datenbank wurde keine Veranstaltung mit der Startwerk "

@@ -20,7 +20,8 @@ public:
     static int write_meldungen_to_db(const SwtnStruct &teilnehmer, const QString &bewerb,
                                      const QString &disziplinen_meldesystem);
 
-    // Stores the portal password for the events with that competition number; call it only once
-    // the portal accepted the login. Returns the number of events changed.
+    // Stores the portal password for the event with that competition number; call it only once
+    // the portal accepted the login, so a mistyped password never replaces the stored one.
+    // Returns the number of events changed (0 or 1).
     static int store_passwort(const QString &bewerbs_nr, const QString &passwort);
 };
