@@ -258,24 +258,7 @@ Exchange exchange(const QNetworkRequest &request, const QByteArray &method, cons
 
 QString transport_error_text(const Exchange &e, const QUrl &url)
 {
-    const QString server = server_of(url);
-    if (e.connect_timed_out)
-        return tr("Zeitüberschreitung beim Verbindungsaufbau zu {server}.").replace("{server}", server);
-    switch (e.error) {
-    case QNetworkReply::ConnectionRefusedError:
-        return tr("Die Verbindung zu {server} wurde abgelehnt.").replace("{server}", server);
-    case QNetworkReply::HostNotFoundError:
-        return tr("Der Server {server} wurde nicht gefunden.").replace("{server}", server);
-    case QNetworkReply::SslHandshakeFailedError:
-        return tr("Die sichere Verbindung zu {server} konnte nicht aufgebaut werden (Zertifikat oder TLS).")
-            .replace("{server}", server);
-    case QNetworkReply::RemoteHostClosedError:
-        return tr("Die Verbindung zu {server} wurde unerwartet beendet.").replace("{server}", server);
-    default:
-        return tr("Die Verbindung zu {server} ist fehlgeschlagen (Fehler {code}).")
-            .replace("{server}", server)
-            .replace("{code}", QString::number(int(e.error)));
-    }
+    return kovra_connection_error_text(e.error, url, e.connect_timed_out);
 }
 
 bool is_redirect(int status)
@@ -326,6 +309,28 @@ QVariantMap answer_dictionary(const Exchange &answer, bool expect_json, const QS
 }
 
 } // namespace
+
+QString kovra_connection_error_text(QNetworkReply::NetworkError error, const QUrl &url, bool connect_timed_out)
+{
+    const QString server = server_of(url);
+    if (connect_timed_out)
+        return tr("Zeitüberschreitung beim Verbindungsaufbau zu {server}.").replace("{server}", server);
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+        return tr("Die Verbindung zu {server} wurde abgelehnt.").replace("{server}", server);
+    case QNetworkReply::HostNotFoundError:
+        return tr("Der Server {server} wurde nicht gefunden.").replace("{server}", server);
+    case QNetworkReply::SslHandshakeFailedError:
+        return tr("Die sichere Verbindung zu {server} konnte nicht aufgebaut werden (Zertifikat oder TLS).")
+            .replace("{server}", server);
+    case QNetworkReply::RemoteHostClosedError:
+        return tr("Die Verbindung zu {server} wurde unerwartet beendet.").replace("{server}", server);
+    default:
+        return tr("Die Verbindung zu {server} ist fehlgeschlagen (Fehler {code}).")
+            .replace("{server}", server)
+            .replace("{code}", QString::number(int(error)));
+    }
+}
 
 KovraWebservicesSettings KovraWebservicesSettings::installed()
 {

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QNetworkReply>
 #include <QSslCertificate>
 #include <QString>
 #include <QVariant>
@@ -14,6 +15,12 @@
 #include <utility>
 
 class KovraConfig;
+class QUrl;
+
+// A German description of a failed connection to the server of `url` (without path and query,
+// which may hold a password).
+QString kovra_connection_error_text(QNetworkReply::NetworkError error, const QUrl &url,
+                                    bool connect_timed_out = false);
 
 // Query parameters in their order.
 using KovraQuery = QList<std::pair<QString, QString>>;
