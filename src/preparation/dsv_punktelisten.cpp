@@ -44,30 +44,26 @@ int store_list(const QString &kategorie, const QString &dateiname, const QString
                               {{":kategorie", kategorie}, {":dateiname", dateiname}, {":kalenderwoche", kalenderwoche}})
             .value_or(QVariantList())
             .value(0);
-    QStringList rows;
-    QVariantMap params{{":list_id", list_id}};
+    // Multi-row statements with positional values: one statement per thousand entries.
+    qsizetype rows = 0;
+    QVariantList values;
     const auto send = [&] {
-        if (rows.isEmpty())
+        if (rows == 0)
             return;
-        KovraDatabase::exec(QStringLiteral("INSERT INTO dsv_punkte (list_id, dsv_id, name, vorname, jahrgang, "
-                                           "verein, verband, punkte, geschlecht) VALUES ")
-                                + rows.join(QStringLiteral(", ")),
-                            params);
-        rows.clear();
-        params = {{":list_id", list_id}};
+        QStringList tuples(rows, QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        KovraDatabase::exec_positional(QStringLiteral("INSERT INTO dsv_punkte (list_id, dsv_id, name, vorname, "
+                                                      "jahrgang, verein, verband, punkte, geschlecht) VALUES ")
+                                           + tuples.join(QStringLiteral(", ")),
+                                       values);
+        rows = 0;
+        values.clear();
     };
     for (qsizetype i = 0; i < liste.eintraege.size(); ++i) {
         const PunktelistenEintrag &e = liste.eintraege.at(i);
-        const QString n = QString::number(rows.size());
-        rows.append(QStringLiteral("(:list_id, :i%1, :n%1, :v%1, :j%1, :c%1, :a%1, :p%1, :g%1)").arg(n));
-        params.insert(":i" + n, e.dsv_id);
-        params.insert(":n" + n, text_value(e.name));
-        params.insert(":v" + n, text_value(e.vorname));
-        params.insert(":j" + n, e.jahrgang);
-        params.insert(":c" + n, text_value(e.verein));
-        params.insert(":a" + n, text_value(e.verband.isEmpty() ? missing_verband : e.verband));
-        params.insert(":p" + n, e.punkte);
-        params.insert(":g" + n, text_value(e.geschlecht));
+        values << list_id << e.dsv_id << text_value(e.name) << text_value(e.vorname) << e.jahrgang
+               << text_value(e.verein) << text_value(e.verband.isEmpty() ? missing_verband : e.verband) << e.punkte
+               << text_value(e.geschlecht);
+        ++rows;
         if (i > 0 && i % kBatchSize == 0)
             send();
     }
@@ -96,21 +92,32 @@ QString read_utf8_file(const QString &path)
 Punkteliste DSVPunktelistenReader::read_list(const QString &text, int id_length, const QString &file_name)
 {
     Punkteliste liste;
+    liste.eintraege.reserve(text.count(u'\n') + 1);
     bool trailer = false;
-    const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString &line = lines.at(i);
+    int line_number = 0;
+    for (QStringView rest(text); !rest.isEmpty();) {
+        qsizetype end = 0;
+        while (end < rest.size() && rest.at(end) != u'\r' && rest.at(end) != u'\n')
+            ++end;
+        const QStringView line = rest.first(end);
+        if (end < rest.size() && rest.at(end) == u'\r' && end + 1 < rest.size() && rest.at(end + 1) == u'\n')
+            ++end;
+        rest = rest.sliced(std::min(end + 1, rest.size()));
+        ++line_number;
         if (line.trimmed().isEmpty())
             continue;
-        const auto field = [&line](int start, int length) { return line.mid(start, length).trimmed(); };
-        liste.letzte_zeile_id = field(0, id_length);
-        liste.letzte_zeile_vorname = field(30, 14);
+        // A field is its character range with the blanks around it removed.
+        const auto field = [&line](qsizetype start, qsizetype length) {
+            return start < line.size() ? line.sliced(start, std::min(length, line.size() - start)).trimmed()
+                                       : QStringView();
+        };
+        liste.letzte_zeile_id = field(0, id_length).toString();
+        liste.letzte_zeile_vorname = field(30, 14).toString();
         if (trailer)
             continue;
-        const int line_number = int(i + 1);
         bool ok = false;
         PunktelistenEintrag e;
-        e.dsv_id = liste.letzte_zeile_id.toLongLong(&ok);
+        e.dsv_id = field(0, id_length).toLongLong(&ok);
         if (!ok)
             throw KovraApplicationError(line_error(file_name, line_number,
                                                    tr("Die Kennung \"{id}\" ist keine ganze Zahl.")
@@ -119,23 +126,26 @@ Punkteliste DSVPunktelistenReader::read_list(const QString &text, int id_length,
             trailer = true;
             continue;
         }
-        e.name = field(10, 20);
+        e.name = field(10, 20).toString();
         e.vorname = liste.letzte_zeile_vorname;
         e.jahrgang = field(44, 4).toInt(&ok);
         if (!ok)
             throw KovraApplicationError(line_error(file_name, line_number,
                                                    tr("Der Jahrgang \"{year}\" ist keine ganze Zahl.")
-                                                       .replace("{year}", field(44, 4))));
-        e.verein = field(54, 30);
-        e.verband = field(84, 12);
-        const QString punkte = field(96, 7);
+                                                       .replace("{year}", field(44, 4).toString())));
+        e.verein = field(54, 30).toString();
+        e.verband = field(84, 12).toString();
+        const QStringView punkte = field(96, 7);
         if (!punkte.isEmpty()) {
-            e.punkte = QString(punkte).replace(u',', u'.').toDouble(&ok);
+            e.punkte = punkte.toDouble(&ok);
             if (!ok)
-                throw KovraApplicationError(line_error(
-                    file_name, line_number, tr("Die Punkte \"{points}\" sind keine Zahl.").replace("{points}", punkte)));
+                e.punkte = punkte.toString().replace(u',', u'.').toDouble(&ok);
+            if (!ok)
+                throw KovraApplicationError(line_error(file_name, line_number,
+                                                       tr("Die Punkte \"{points}\" sind keine Zahl.")
+                                                           .replace("{points}", punkte.toString())));
         }
-        e.geschlecht = field(105, 1);
+        e.geschlecht = field(105, 1).toString();
         liste.eintraege.append(e);
     }
     return liste;

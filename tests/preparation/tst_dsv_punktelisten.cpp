@@ -1,4 +1,5 @@
 #include "core/exceptions.h"
+#include "database/database.h"
 #include "preparation/dsv_punktelisten.h"
 #include "preparation/punktelisten.h"
 
@@ -7,7 +8,6 @@
 #include "support/testmain.h"
 
 #include <QFile>
-#include <QSqlDriver>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 
@@ -36,7 +36,7 @@ int trace_inserts(unsigned, void *context, void *, void *sql)
 {
     const QString text = QString::fromUtf8(static_cast<const char *>(sql));
     if (text.startsWith("INSERT INTO dsv_punkte "))
-        static_cast<QList<int> *>(context)->append(int(text.count(":list_id")));
+        static_cast<QList<int> *>(context)->append(int(text.count("(?")));
     return 0;
 }
 
@@ -164,7 +164,7 @@ private Q_SLOTS:
     void entriesGoInBatchesOfAThousand()
     {
         QList<int> statements;
-        sqlite3 *handle = *static_cast<sqlite3 *const *>(QSqlDatabase::database().driver()->handle().constData());
+        sqlite3 *handle = KovraDatabase::sqlite_handle();
         sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, trace_inserts, &statements);
         const QString path = m_files.filePath("DSVA2503.txt");
         QFile f(path);
