@@ -4,6 +4,7 @@
 #include "core/helper.h"
 #include "database/database.h"
 #include "database/transaction.h"
+#include "preparation/import_support.h"
 #include "preparation/spreadsheet.h"
 #include "preparation/text_encoding.h"
 
@@ -387,21 +388,11 @@ private:
     QString m_path;
 };
 
-QByteArray read_file(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw KovraApplicationError(tr("Die Datei {file} konnte nicht geöffnet werden: {error}")
-                                        .replace("{file}", path)
-                                        .replace("{error}", file.errorString()));
-    return file.readAll();
-}
-
 // `original` names the file the user chose, which `path` may be a converted copy of.
 int parse_csv(const QString &path, const QString &original, qint64 veranstaltungs_id, qint64 wettkampf_id,
               const ImportFragen &fragen)
 {
-    const QByteArray content = read_file(path);
+    const QByteArray content = read_import_file(path);
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder.decode(content);
     if (decoder.hasError() || text.contains(QChar::Null))
@@ -435,18 +426,6 @@ int parse_csv(const QString &path, const QString &original, qint64 veranstaltung
     return count;
 }
 
-// Every failure reaches the caller as KovraApplicationError with its text, and is logged.
-template <class Fn>
-int reporting_failures(const QString &path, Fn fn)
-{
-    try {
-        return fn();
-    } catch (const KovraError &e) {
-        qWarning().noquote() << QStringLiteral("Import von %1 fehlgeschlagen: %2").arg(path, e.message);
-        throw KovraApplicationError(e.message);
-    }
-}
-
 } // namespace
 
 CsvHelper::CsvHelper(QString data_path) : m_data_path(std::move(data_path)) {}
@@ -454,10 +433,10 @@ CsvHelper::CsvHelper(QString data_path) : m_data_path(std::move(data_path)) {}
 int CsvHelper::parse_participants_file_into_db(const QString &path, qint64 veranstaltungs_id, qint64 wettkampf_id,
                                                const ImportFragen &fragen) const
 {
-    return reporting_failures(path, [&] {
+    return logging_failures(QStringLiteral("Import von ") + path, [&] {
         const QString suffix = u'.' + QFileInfo(path).suffix();
         if (suffix == QLatin1String(".csv") || suffix == QLatin1String(".tsv") || suffix == QLatin1String(".txt")) {
-            const QByteArray content = read_file(path);
+            const QByteArray content = read_import_file(path);
             const TextEncodingGuess guess = TextEncoding::guess(content);
             qInfo().noquote() << QStringLiteral("Zeichenkodierung von %1: %2 (Anteil unlesbarer Zeichen %3)")
                                      .arg(path, QString::fromLatin1(guess.encoding))
@@ -482,6 +461,6 @@ int CsvHelper::parse_participants_file_into_db(const QString &path, qint64 veran
 int CsvHelper::parse_participants_csv_into_db(const QString &path, qint64 veranstaltungs_id, qint64 wettkampf_id,
                                               const ImportFragen &fragen) const
 {
-    return reporting_failures(path, [&] { return parse_csv(path, path, veranstaltungs_id, wettkampf_id, fragen); });
+    return logging_failures(QStringLiteral("Import von ") + path, [&] { return parse_csv(path, path, veranstaltungs_id, wettkampf_id, fragen); });
 }
 

@@ -6,6 +6,7 @@
 #include "core/ordered_json.h"
 #include "database/database.h"
 #include "database/transaction.h"
+#include "preparation/import_support.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -284,18 +285,6 @@ std::optional<int> write(const DsvAlpinDatei &datei, qint64 veranstaltungs_id, M
     return count;
 }
 
-// Logs a failure with the file's path and passes it on as KovraApplicationError.
-template <class Fn>
-auto reporting_failures(const QString &mdb_path, Fn fn)
-{
-    try {
-        return fn();
-    } catch (const KovraError &e) {
-        qWarning().noquote() << QStringLiteral("Import von %1 fehlgeschlagen: %2").arg(mdb_path, e.message);
-        throw KovraApplicationError(e.message);
-    }
-}
-
 } // namespace
 
 DsvAlpinDatei DsvAlpinImporter::read_mdb(const QString &path, MdbSource &source)
@@ -304,7 +293,7 @@ DsvAlpinDatei DsvAlpinImporter::read_mdb(const QString &path, MdbSource &source)
         throw KovraApplicationError(tr("Bitte wählen Sie eine .mdb Datei aus"));
     // Absolute, so that a name beginning with "-" never reads as an option of the tools.
     const QString mdb_path = QFileInfo(path).absoluteFilePath();
-    return reporting_failures(mdb_path, [&] {
+    return logging_failures(QStringLiteral("Import von ") + mdb_path, [&] {
         const QStringList tables = source.get_tables(mdb_path);
         if (!tables.contains(kBewerb) || !tables.contains(kDisziplin) || !tables.contains(kTeilnehmer))
             throw KovraApplicationError(
@@ -352,7 +341,7 @@ DsvAlpinDatei DsvAlpinImporter::read_mdb(const QString &path, MdbSource &source)
 std::optional<int> DsvAlpinImporter::dsv_alpin_mdb_import(const DsvAlpinDatei &datei, qint64 veranstaltungs_id,
                                                           const std::function<ImportAntwort()> &duplicate_question)
 {
-    return reporting_failures(datei.mdb_path, [&]() -> std::optional<int> {
+    return logging_failures(QStringLiteral("Import von ") + datei.mdb_path, [&]() -> std::optional<int> {
         std::optional<int> count = write(datei, veranstaltungs_id, Modus::Einfuegen);
         if (!count) {
             // Asked with no transaction open: the window goes on working while the box is shown.

@@ -4,9 +4,9 @@
 #include "core/helper.h"
 #include "database/database.h"
 #include "database/transaction.h"
+#include "preparation/import_support.h"
 #include "preparation/punktelisten.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <QtDebug>
@@ -74,13 +74,8 @@ int store_list(const QString &kategorie, const QString &dateiname, const QString
 
 QString read_utf8_file(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw KovraApplicationError(tr("Die Punkteliste {file} konnte nicht geöffnet werden: {error}")
-                                        .replace("{file}", path)
-                                        .replace("{error}", file.errorString()));
     QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder.decode(file.readAll());
+    const QString text = decoder.decode(read_import_file(path));
     if (decoder.hasError())
         throw KovraApplicationError(
             tr("Die Punkteliste {file} ist keine UTF-8-Textdatei.").replace("{file}", QFileInfo(path).fileName()));

@@ -7,6 +7,7 @@
 #include "core/config.h"
 #include "core/exceptions.h"
 #include "core/helper.h"
+#include "preparation/import_support.h"
 #include "webservices/kovra.h"
 
 #include <QBuffer>
@@ -97,18 +98,6 @@ QByteArray download(const QUrl &url, const PunktelistenDownloadSettings &setting
     return body;
 }
 
-// Runs a download and logs its failure as a warning before passing it on.
-template <class Fn>
-auto logging_failure(const QString &what, Fn fn)
-{
-    try {
-        return fn();
-    } catch (const KovraError &e) {
-        qWarning().noquote() << what + QStringLiteral(" fehlgeschlagen: ") + e.message;
-        throw;
-    }
-}
-
 QString address(const KovraConfig &config, const QString &key, const QString &path)
 {
     return config.get(kSection, key) + path;
@@ -138,7 +127,7 @@ DsvPunktelistenDownload::DsvPunktelistenDownload(const KovraConfig &config, cons
 QStringList DsvPunktelistenDownload::download_and_extract() const
 {
     qInfo().noquote() << "Starte DSV Punktelisten Download von " + url;
-    QByteArray body = logging_failure(QStringLiteral("DSV Punktelisten Download"),
+    QByteArray body = logging_failures(QStringLiteral("DSV Punktelisten Download"),
                                       [&] { return download(QUrl(url), m_settings); });
     QBuffer buffer(&body);
     QuaZip zip(&buffer);
@@ -187,7 +176,7 @@ PistenbuchPunktelistenDownload::PistenbuchPunktelistenDownload(const KovraConfig
 Punkteliste PistenbuchPunktelistenDownload::download() const
 {
     qInfo().noquote() << "Starte Punktelisten Download von " + url;
-    const QByteArray body = logging_failure(QStringLiteral("Pistenbuch Punktelisten Download"),
+    const QByteArray body = logging_failures(QStringLiteral("Pistenbuch Punktelisten Download"),
                                             [&] { return ::download(QUrl(url), m_settings); });
     if (body.isEmpty() || body.front() < '1' || body.front() > '9')
         throw KovraApplicationError(QStringLiteral("Fehler: Pistenbuch Punktelisten Download fehlgeschlagen: "

@@ -1,6 +1,7 @@
 #include "core/exceptions.h"
 #include "preparation/csv_helper.h"
 
+#include "support/failuretext.h"
 #include "support/punktelistenfixtures.h"
 #include "support/testdb.h"
 #include "support/testmain.h"
@@ -135,12 +136,7 @@ class TestCsvHelper : public QObject
 
     QString failure(const QString &path, qint64 race = 0)
     {
-        try {
-            import(path, race);
-        } catch (const KovraApplicationError &e) {
-            return e.message;
-        }
-        return {};
+        return failure_text([&] { import(path, race); });
     }
 
     QList<QVariantList> competitors()

@@ -2,6 +2,7 @@
 #include "core/exceptions.h"
 #include "preparation/dsv_alpin.h"
 
+#include "support/failuretext.h"
 #include "support/testdb.h"
 #include "support/testmain.h"
 
@@ -17,17 +18,6 @@ const QString kSlalom = QStringLiteral(KOVRA_MDB_FIXTURES) + "/mdb_slalom";
 
 // Table -> content replacing the fixture's; a null content removes the table.
 using Tables = QMap<QString, QByteArray>;
-
-template <class Fn>
-QString failure_of(Fn fn)
-{
-    try {
-        fn();
-    } catch (const KovraApplicationError &e) {
-        return e.message;
-    }
-    return {};
-}
 
 QByteArray read_all(const QString &path)
 {
@@ -148,10 +138,10 @@ private Q_SLOTS:
         QDir().mkpath(only_tables);
         QFile::link(kFakeTools + "/mdb-tables", only_tables + "/mdb-tables");
         qputenv("PATH", m_dir->filePath("empty").toUtf8());
-        QCOMPARE(failure_of([&] { read(); }), "'mdbtools' ist nicht installiert or nicht im PATH.\nEs kann mit 'apt "
+        QCOMPARE(failure_text([&] { read(); }), "'mdbtools' ist nicht installiert or nicht im PATH.\nEs kann mit 'apt "
                                                "install mdbtools' bzw. 'brew install mdbtools' installiert werden.");
         qputenv("PATH", only_tables.toUtf8());
-        QCOMPARE(failure_of([&] { read(); }), "mdb-export nicht gefunden. Bitte mdbtools installieren.");
+        QCOMPARE(failure_text([&] { read(); }), "mdb-export nicht gefunden. Bitte mdbtools installieren.");
         // The folders searched after PATH.
         QCOMPARE(MdbToolsSource::find_mdb_command("mdb-export", {kFakeTools}), kFakeTools + "/mdb-export");
     }
@@ -173,7 +163,7 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         qputenv("FAKE_MDB_FAIL", tool);
         QDir::setCurrent(m_dir->path());
-        QCOMPARE(failure_of([&] { read(); }), expected.arg(m_dir->filePath("rennen.mdb")));
+        QCOMPARE(failure_text([&] { read(); }), expected.arg(m_dir->filePath("rennen.mdb")));
     }
 
     void exportParser()
@@ -226,7 +216,7 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         serve(tables);
         QDir::setCurrent(m_dir->path());
-        QCOMPARE(failure_of([&] { read(path); }), expected.arg(m_dir->filePath(path)));
+        QCOMPARE(failure_text([&] { read(path); }), expected.arg(m_dir->filePath(path)));
     }
 
     void slalomOfType2()
@@ -282,7 +272,7 @@ private Q_SLOTS:
     void fisTypeWritesNothing()
     {
         serve({{"tblBewerb", "bname,typ\n\"FIS\",0\n"}});
-        const QString message = failure_of([&] { import(); });
+        const QString message = failure_text([&] { import(); });
         QVERIFY2(message.contains("FOREIGN KEY constraint failed"), qPrintable(message));
         QCOMPARE(m_db->value("SELECT count(*) FROM wettkaempfe"), QVariant(0));
         QCOMPARE(m_db->value("SELECT count(*) FROM wettkaempfer"), QVariant(0));
@@ -344,7 +334,7 @@ private Q_SLOTS:
     {
         QCOMPARE(import(), 5);
         serve({{"tblTeilnehmer", "nachname,vorname,jahrgang,sex,verein\n,\"Ohne Namen\",2010,\"W\",\"SC\"\n"}});
-        QVERIFY(failure_of([&] { import(ImportAntwort::Ja); }).contains("NOT NULL constraint failed"));
+        QVERIFY(failure_text([&] { import(ImportAntwort::Ja); }).contains("NOT NULL constraint failed"));
         QCOMPARE(m_db->value("SELECT count(*) FROM wettkaempfe"), QVariant(1));
         QCOMPARE(m_db->value("SELECT count(*) FROM wettkampf_altersklassen"), QVariant(3));
         QCOMPARE(starters().size(), 5);

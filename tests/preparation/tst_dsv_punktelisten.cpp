@@ -4,6 +4,7 @@
 #include "preparation/punktelisten.h"
 
 #include "support/punktelistenfixtures.h"
+#include "support/failuretext.h"
 #include "support/testdb.h"
 #include "support/testmain.h"
 
@@ -20,16 +21,6 @@ namespace {
 
 const QString kMueller = line({12345, "Müller", "Jörg", "2008", "SC Öhringen", "WSV", "45,20", "M"});
 const QString kBerg = line({12346, "Berg", "Lena", "2009", "TSV Berg", "BSV", "", "F"});
-
-QString failure_of(const std::function<void()> &fn)
-{
-    try {
-        fn();
-    } catch (const KovraApplicationError &e) {
-        return e.message;
-    }
-    return {};
-}
 
 // The multi-row inserts into dsv_punkte the connection runs, as their row counts.
 int trace_inserts(unsigned, void *context, void *, void *sql)
@@ -117,7 +108,7 @@ private Q_SLOTS:
     void readerRefusesNonNumbers()
     {
         const QString bad = line({1, "X", "Y", "19x8", "V", "A", "", "M"});
-        QCOMPARE(failure_of([&] { DSVPunktelistenReader::read_list(kMueller + "\n" + bad, 5, "DSVA2503.txt"); }),
+        QCOMPARE(failure_text([&] { DSVPunktelistenReader::read_list(kMueller + "\n" + bad, 5, "DSVA2503.txt"); }),
                  "Punkteliste DSVA2503.txt, Zeile 2: Der Jahrgang \"19x8\" ist keine ganze Zahl.");
     }
 
@@ -152,7 +143,7 @@ private Q_SLOTS:
     {
         DSVPunktelistenReader::import_lists_to_db({list_file("DSVA2503.txt", {kMueller, kBerg})});
         const QString no_association = line({12347, "Ohne", "Verband", "2010", "SC", "", "", "M"});
-        const QString message = failure_of([&] {
+        const QString message = failure_text([&] {
             DSVPunktelistenReader::import_lists_to_db({list_file("DSVA2504.txt", {kBerg, no_association})});
         });
         QVERIFY2(message.startsWith("Die Punkteliste DSVA2504.txt konnte nicht gespeichert werden:\n"),
@@ -213,7 +204,7 @@ private Q_SLOTS:
                                  .toLongLong();
         QList<PunktelistenEintrag> rows = DSVPunktelistenReader::read_list(kMueller + "\n" + kBerg, 5, "x").eintraege;
         rows[1].geschlecht.clear();
-        QCOMPARE(failure_of([&] { WkvUebernahme::wettkaempfer_uebernehmen(rows, event); }), "Ungültiges Geschlecht: ''");
+        QCOMPARE(failure_text([&] { WkvUebernahme::wettkaempfer_uebernehmen(rows, event); }), "Ungültiges Geschlecht: ''");
         QCOMPARE(m_db->value("SELECT count(*) FROM wettkaempfer"), QVariant(0));
     }
 };

@@ -1,6 +1,7 @@
 #include "core/exceptions.h"
 #include "preparation/meldesystem.h"
 
+#include "support/failuretext.h"
 #include "support/testdb.h"
 #include "support/testmain.h"
 
@@ -12,17 +13,6 @@ namespace {
 QVariant answer(const QByteArray &json)
 {
     return QVariantMap{{"elapsed", 0.1}, {"r", QJsonDocument::fromJson(json).toVariant()}};
-}
-
-template <class Fn>
-QString failure_of(Fn fn)
-{
-    try {
-        fn();
-    } catch (const KovraApplicationError &e) {
-        return e.message;
-    }
-    return {};
 }
 
 const QByteArray kMeldungen = R"([
@@ -84,7 +74,7 @@ private Q_SLOTS:
 
     void unknownEventWritesNothing()
     {
-        QCOMPARE(failure_of([] { MeldesystemImport::meldungen_to_db(answer(kMeldungen)); }),
+        QCOMPARE(failure_text([] { MeldesystemImport::meldungen_to_db(answer(kMeldungen)); }),
                  "In der lokalen Datenbank wurde keine Veranstaltung mit der Meldesystem-ID 77 gefunden.");
         QCOMPARE(m_db->value("SELECT count(*) FROM wettkaempfer"), QVariant(0));
     }
@@ -100,10 +90,10 @@ private Q_SLOTS:
     void answersWithoutEntries()
     {
         QFETCH(QVariant, response);
-        QCOMPARE(failure_of([&] { MeldesystemImport::veranstaltungen_to_db(response); }),
+        QCOMPARE(failure_text([&] { MeldesystemImport::veranstaltungen_to_db(response); }),
                  "Die Webservice-Antwort konnte nicht verarbeitet werden, oder im Meldesystem sind keine "
                  "Veranstaltungen für diesen Zeitraum vorhanden.");
-        QCOMPARE(failure_of([&] { MeldesystemImport::meldungen_to_db(response); }),
+        QCOMPARE(failure_text([&] { MeldesystemImport::meldungen_to_db(response); }),
                  "Die Webservice-Antwort konnte nicht verarbeitet werden, oder im Meldesystem liegen keine Meldungen "
                  "für diese Veranstaltung vor.");
     }

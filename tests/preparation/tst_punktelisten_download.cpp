@@ -2,6 +2,7 @@
 #include "core/exceptions.h"
 #include "preparation/dsv_punktelisten.h"
 
+#include "support/failuretext.h"
 #include "support/fakehttpserver.h"
 #include "support/punktelistenfixtures.h"
 #include "support/testcertificates.h"
@@ -33,17 +34,6 @@ QByteArray dsv_zip()
                                       {"DSVKA2503.txt", list},
                                       {"readme.txt", "Lies mich"},
                                       {"alt/DSVA2502.txt", list}});
-}
-
-template <class Fn>
-QString failure_of(Fn fn)
-{
-    try {
-        fn();
-    } catch (const KovraApplicationError &e) {
-        return e.message;
-    }
-    return {};
 }
 
 } // namespace
@@ -128,10 +118,10 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         FakeHttpServer server([&](const FakeHttpRequest &) { return response; });
         use(server);
-        const QString message = dsv ? failure_of([&] {
+        const QString message = dsv ? failure_text([&] {
             DsvPunktelistenDownload(m_config, m_data.path(), settings()).download_and_extract();
         })
-                                    : failure_of([&] { PistenbuchPunktelistenDownload(m_config, settings()).download(); });
+                                    : failure_text([&] { PistenbuchPunktelistenDownload(m_config, settings()).download(); });
         QCOMPARE(message, expected.arg(server.port()));
     }
 
@@ -142,7 +132,7 @@ private Q_SLOTS:
         PunktelistenDownloadSettings s = settings();
         s.idle_timeout_ms = 10000;
         s.total_timeout_ms = 2000;
-        QCOMPARE(failure_of([&] { PistenbuchPunktelistenDownload(m_config, s).download(); }),
+        QCOMPARE(failure_text([&] { PistenbuchPunktelistenDownload(m_config, s).download(); }),
                  QString("Der Download von http://127.0.0.1:%1 wurde abgebrochen: Er dauerte länger als 2 Sekunden.")
                      .arg(server.port()));
     }
@@ -174,7 +164,7 @@ private Q_SLOTS:
         FakeHttpServer server([](const FakeHttpRequest &) { return body(dsv_zip()); },
                               FakeTls{m_certs->certificate("server-cert.pem"), m_certs->key("server-key.pem"), {}});
         use(server);
-        const QString message = failure_of([&] {
+        const QString message = failure_text([&] {
             DsvPunktelistenDownload(m_config, m_data.path(), settings(trust)).download_and_extract();
         });
         QCOMPARE(message, trust ? QString()

@@ -1,0 +1,27 @@
+#pragma once
+// What the imports share: reading the chosen file and reporting a failure.
+
+#include "core/exceptions.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QtDebug>
+
+// The file's bytes; throws KovraApplicationError naming the file when it cannot be read.
+QByteArray read_import_file(const QString &path);
+
+// Runs `fn`. A failure is logged as "{what} fehlgeschlagen: {text}" and passed on as
+// KovraApplicationError with its text; a KovraConnectionError stays what it is.
+template <class Fn>
+auto logging_failures(const QString &what, Fn fn)
+{
+    try {
+        return fn();
+    } catch (const KovraConnectionError &e) {
+        qWarning().noquote() << what + QStringLiteral(" fehlgeschlagen: ") + e.message;
+        throw;
+    } catch (const KovraError &e) {
+        qWarning().noquote() << what + QStringLiteral(" fehlgeschlagen: ") + e.message;
+        throw KovraApplicationError(e.message);
+    }
+}
