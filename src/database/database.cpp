@@ -249,6 +249,15 @@ int KovraDatabase::update_fields(const QString &table_name, const QStringList &n
     return changed;
 }
 
+QString KovraDatabase::json_list(const QList<int> &values)
+{
+    QStringList numbers;
+    numbers.reserve(values.size());
+    for (const int value : values)
+        numbers.append(QString::number(value));
+    return QLatin1Char('[') + numbers.join(QLatin1Char(',')) + QLatin1Char(']');
+}
+
 void KovraDatabase::optimize()
 {
     qInfo() << "Optimiere SQLite Datenbank";

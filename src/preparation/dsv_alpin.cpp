@@ -436,13 +436,7 @@ void DsvAlpinImporter::set_wettkampf_altersklassen(qint64 wettkampf_id)
         QStringLiteral("SELECT count(*) FROM wettkampf_altersklassen WHERE wettkampf_id = :id"), params);
     if (whole(vorlage) != 1 || vorhanden.toInt() != 0)
         return;
-    KovraDatabase::exec(
-        QStringLiteral("INSERT INTO wettkampf_altersklassen (wettkampf_id, altersklasse, altersklasse_kurz, geschlecht, "
-                       "alter_von, alter_bis, startreihenfolge_a, startreihenfolge_b, relative_staerke, active) "
-                       "SELECT :id, altersklasse, altersklasse_kurz, geschlecht, alter_von, alter_bis, "
-                       "startreihenfolge_a, startreihenfolge_b, relative_staerke, 0 "
-                       "FROM altersklassen_vorlagen_altersklassen WHERE vorlagen_id = 1"),
-        params);
+    KovraDatabase::altersklassen_aus_vorlage_zuweisen(int(wettkampf_id), 1);
     // Rewriting the year of birth makes the schema's triggers compute the starters' groups anew.
     KovraDatabase::exec(QStringLiteral("UPDATE wettkaempfer SET jahrgang = jahrgang WHERE veranstaltungs_id = "
                                        "(SELECT veranstaltungs_id FROM wettkaempfe WHERE id = :id)"),
