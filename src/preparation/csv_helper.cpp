@@ -53,26 +53,8 @@ const QList<Spalte> &spalten()
     return list;
 }
 
-// Optional competitor columns that are written as they stand when the file has them.
+// Optional competitor columns, written when the file has them.
 const QStringList kOptionaleSpalten{"verband", "handy", "email", "code", "startpass_nr"};
-
-// A line ends at CR LF, LF or CR; the line end belongs to no line.
-QStringList split_lines(const QString &text)
-{
-    QStringList lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i) != u'\r' && text.at(i) != u'\n')
-            continue;
-        lines.append(text.mid(start, i - start));
-        if (text.at(i) == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < text.size())
-        lines.append(text.mid(start));
-    return lines;
-}
 
 // Fields of one line; a field may be enclosed in double quotes, a doubled quote standing for one.
 QStringList split_fields(const QString &line, QChar delimiter)

@@ -87,18 +87,12 @@ QString read_utf8_file(const QString &path)
 Punkteliste DSVPunktelistenReader::read_list(const QString &text, int id_length, const QString &file_name)
 {
     Punkteliste liste;
-    liste.eintraege.reserve(text.count(u'\n') + 1);
+    const QStringList lines = split_lines(text);
+    liste.eintraege.reserve(lines.size());
     bool trailer = false;
-    int line_number = 0;
-    for (QStringView rest(text); !rest.isEmpty();) {
-        qsizetype end = 0;
-        while (end < rest.size() && rest.at(end) != u'\r' && rest.at(end) != u'\n')
-            ++end;
-        const QStringView line = rest.first(end);
-        if (end < rest.size() && rest.at(end) == u'\r' && end + 1 < rest.size() && rest.at(end + 1) == u'\n')
-            ++end;
-        rest = rest.sliced(std::min(end + 1, rest.size()));
-        ++line_number;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QStringView line = lines.at(i);
+        const int line_number = int(i + 1);
         if (line.trimmed().isEmpty())
             continue;
         // A field is its character range with the blanks around it removed.
