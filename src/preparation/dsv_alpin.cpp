@@ -55,19 +55,8 @@ const QMap<QString, std::pair<QString, QString>> kStartnummerPunkte{
 };
 
 // The header fields of tblListenkopf the program knows, used or not.
-const QSet<qlonglong> &known_header_ids()
-{
-    static const QSet<qlonglong> ids = [] {
-        QSet<qlonglong> set{0, 1, 2, 3, 4, 5, 6, 7, 8, 15, 16, 17, 18, 19, 21, 22, 29, 30, 31, 32, 33,
-                            40, 41, 42, 43, 44, 45, 46, 94};
-        for (qlonglong id = 23; id <= 26; ++id)
-            set.insert(id);
-        for (qlonglong id = 34; id <= 37; ++id)
-            set.insert(id);
-        return set;
-    }();
-    return ids;
-}
+const QSet<qlonglong> kKnownHeaderIds{0,  1,  2,  3,  4,  5,  6,  7,  8,  15, 16, 17, 18, 19, 21, 22, 23, 24, 25,
+                                       26, 29, 30, 31, 32, 33, 34, 35, 36, 37, 40, 41, 42, 43, 44, 45, 46, 94};
 
 std::optional<qlonglong> whole(const QVariant &value)
 {
@@ -90,7 +79,7 @@ public:
             if (whole(row.value("disziplin")) != dtyp)
                 continue;
             const std::optional<qlonglong> id = whole(row.value("id"));
-            if (!id || !known_header_ids().contains(*id))
+            if (!id || !kKnownHeaderIds.contains(*id))
                 qWarning().noquote() << QStringLiteral("tblListenkopf: nicht vorgesehene Feld-ID %1 mit dem Wert \"%2\"")
                                             .arg(text(row.value("id")), text(row.value("value")));
             else
