@@ -7,8 +7,8 @@
 #include "core/config.h"
 #include "core/exceptions.h"
 #include "core/helper.h"
+#include "core/http_exchange.h"
 #include "preparation/import_support.h"
-#include "webservices/kovra.h"
 
 #include <QBuffer>
 #include <QEventLoop>
@@ -93,8 +93,11 @@ QByteArray download(const QUrl &url, const PunktelistenDownloadSettings &setting
                                         .replace("{server}", server)
                                         .replace("{status}", QString::number(status))
                                         .replace("{reason}", reason));
-    if (error != QNetworkReply::NoError || status == 0)
-        throw KovraConnectionError(kovra_connection_error_text(error, url));
+    if (error != QNetworkReply::NoError || status == 0) {
+        HttpExchange::Result failed;
+        failed.error = error;
+        throw KovraConnectionError(HttpExchange::transport_error_text(failed, server));
+    }
     return body;
 }
 

@@ -5,9 +5,10 @@
 // event loop. Every request and answer is written to "webservice_calls.log"; query values,
 // credentials and keys never reach a log or an error text.
 
+#include "core/http_exchange.h"
+
 #include <QList>
 #include <QMap>
-#include <QNetworkReply>
 #include <QSslCertificate>
 #include <QString>
 #include <QVariant>
@@ -15,15 +16,6 @@
 #include <utility>
 
 class KovraConfig;
-class QUrl;
-
-// A German description of a failed connection to the server of `url` (without path and query,
-// which may hold a password).
-QString kovra_connection_error_text(QNetworkReply::NetworkError error, const QUrl &url,
-                                    bool connect_timed_out = false);
-
-// Query parameters in their order.
-using KovraQuery = QList<std::pair<QString, QString>>;
 
 // One file part of a multipart POST.
 struct KovraUpload
