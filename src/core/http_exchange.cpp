@@ -147,6 +147,8 @@ QString response_time(qint64 microseconds)
 
 QString transport_error_text(const Result &result, const QString &server)
 {
+    if (result.outcome == Result::Outcome::ReadTimeout)
+        return tr("Der Server {server} hat nicht rechtzeitig geantwortet.").replace("{server}", server);
     if (result.connect_timed_out)
         return tr("Zeitüberschreitung beim Verbindungsaufbau zu {server}.").replace("{server}", server);
     switch (result.error) {

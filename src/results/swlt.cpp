@@ -85,13 +85,6 @@ bool connection_failed(const HttpExchange::Result &result)
            || result.outcome == HttpExchange::Result::Outcome::Dropped;
 }
 
-QString failure_detail(const HttpExchange::Result &result, const QString &server)
-{
-    if (result.outcome == HttpExchange::Result::Outcome::ReadTimeout)
-        return tr("Der Server {server} hat nicht rechtzeitig geantwortet.").replace("{server}", server);
-    return HttpExchange::transport_error_text(result, server);
-}
-
 QString upload_prefix(const QString &description)
 {
     if (description.isEmpty())
@@ -277,7 +270,7 @@ HttpExchange::Result SwltWebservices::post(const KovraQuery &fields, const QStri
     HttpExchange::Result result = HttpExchange::exchange(request, "POST", HttpExchange::form_encode(fields), m_options);
     if (connection_failed(result)) {
         qCWarning(lcWebserviceCalls) << "RESPONSE: ConnectionError";
-        throw KovraConnectionError(prefix + failure_detail(result, m_host));
+        throw KovraConnectionError(prefix + HttpExchange::transport_error_text(result, m_host));
     }
     return result;
 }
@@ -291,7 +284,7 @@ QVariantMap SwltWebservices::login_live_timing(const QString &bewerbs_nr, const 
                                              kPlainPrefix);
     if (result.outcome != HttpExchange::Result::Outcome::Answer) {
         qCWarning(lcWebserviceCalls) << "RESPONSE: ConnectionError";
-        throw KovraApplicationError(tr("Startwerk Login fehlgeschlagen. ") + failure_detail(result, m_host));
+        throw KovraApplicationError(tr("Startwerk Login fehlgeschlagen. ") + HttpExchange::transport_error_text(result, m_host));
     }
     const QString code = QString::number(result.status);
     const QString seconds = QString::number(double(result.elapsed_us) / 1e6, 'f', 6);
@@ -348,7 +341,7 @@ QVariantMap SwltWebservices::send_file(const QString &bewerbs_nr, const QString 
                                              prefix);
     QMutexLocker lock(&m_mutex);
     if (result.outcome != HttpExchange::Result::Outcome::Answer) {
-        m_data.Fehlermeldung = failure_detail(result, m_host);
+        m_data.Fehlermeldung = HttpExchange::transport_error_text(result, m_host);
         throw KovraApplicationError(prefix + m_data.Fehlermeldung);
     }
     // The portal's error pages count as its answer, whatever the status.
@@ -365,6 +358,15 @@ QVariantMap SwltWebservices::upload(const QString &datei, const QString &dateiin
 {
     const SwltStruct daten = swlt_data();
     return send_file(daten.Bewerb, daten.VeranstNr, datei, dateiinhalt, description);
+}
+
+QVariantMap SwltWebservices::upload_step(const QString &datei, const QString &dateiinhalt,
+                                         const QString &description, bool SwltStatus::*flag)
+{
+    const QVariantMap reply = upload(datei, dateiinhalt, description);
+    QMutexLocker lock(&m_mutex);
+    m_status.*flag = reply.value(QStringLiteral("raw")).toString() == kOk;
+    return reply;
 }
 
 QVariantMap SwltWebservices::start_live_timing()
@@ -389,31 +391,23 @@ QVariantMap SwltWebservices::send_klassen(const QString &daten)
 {
     if (daten.isEmpty())
         throw KovraApplicationError(tr("Die Klassen-/Kategorienliste ist leer"));
-    const QVariantMap reply = upload(QStringLiteral("Klassen.txt"), daten, tr("Klassen/Kategorien senden"));
-    QMutexLocker lock(&m_mutex);
-    m_status.klassen_sent = reply.value(QStringLiteral("raw")).toString() == kOk;
-    return reply;
+    return upload_step(QStringLiteral("Klassen.txt"), daten, tr("Klassen/Kategorien senden"), &SwltStatus::klassen_sent);
 }
 
 QVariantMap SwltWebservices::send_teilnehmer(const QString &daten)
 {
     if (daten.isEmpty())
         throw KovraApplicationError(tr("Die Teilnehmerliste ist leer"));
-    const QVariantMap reply = upload(QStringLiteral("Teilnehmer.txt"), daten, tr("Teilnehmerliste senden"));
-    QMutexLocker lock(&m_mutex);
-    m_status.teilnehmer_sent = reply.value(QStringLiteral("raw")).toString() == kOk;
-    return reply;
+    return upload_step(QStringLiteral("Teilnehmer.txt"), daten, tr("Teilnehmerliste senden"),
+                       &SwltStatus::teilnehmer_sent);
 }
 
 QVariantMap SwltWebservices::send_startliste(const QString &dg, const QString &daten)
 {
     if (dg.isEmpty() || daten.isEmpty())
         throw KovraApplicationError(tr("Die Startliste ist leer"));
-    const QVariantMap reply =
-        upload(QStringLiteral("Stali.txt"), SwltDateien::stali(dg, daten), tr("Startliste senden"));
-    QMutexLocker lock(&m_mutex);
-    m_status.startliste_sent = reply.value(QStringLiteral("raw")).toString() == kOk;
-    return reply;
+    return upload_step(QStringLiteral("Stali.txt"), SwltDateien::stali(dg, daten), tr("Startliste senden"),
+                       &SwltStatus::startliste_sent);
 }
 
 QVariantMap SwltWebservices::send_zeiten(const QString &dg, const QString &daten)
@@ -448,7 +442,7 @@ QVariantMap SwltWebservices::get_teilnehmer()
     SwtnStruct teilnehmer;
     try {
         if (result.outcome != HttpExchange::Result::Outcome::Answer)
-            throw KovraApplicationError(failure_detail(result, m_host));
+            throw KovraApplicationError(HttpExchange::transport_error_text(result, m_host));
         if (text.startsWith(kOk)) {
             qCInfo(lcWebserviceCalls).noquote() << "RESPONSE: " + text;
             const QString records = text.mid(3);

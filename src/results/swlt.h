@@ -153,6 +153,9 @@ private:
     // `prefix`, a read time-out comes back as such.
     HttpExchange::Result post(const KovraQuery &fields, const QString &prefix) const;
     QVariantMap upload(const QString &datei, const QString &dateiinhalt, const QString &description);
+    // An upload whose progress `flag` the portal's exact "ok" sets (and anything else clears).
+    QVariantMap upload_step(const QString &datei, const QString &dateiinhalt, const QString &description,
+                            bool SwltStatus::*flag);
 
     const QString m_host;
     const HttpExchange::Options m_options;

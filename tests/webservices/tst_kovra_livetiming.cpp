@@ -3,6 +3,7 @@
 #include "webservices/kovra.h"
 #include "webservices/kovra_livetiming.h"
 
+#include "support/failuretext.h"
 #include "support/fakelivetiming.h"
 #include "support/testcertificates.h"
 #include "support/testmain.h"
@@ -54,18 +55,6 @@ QList<OrderedRecord> rows()
         {{"ak_kurz", "U16"}, {"zeit_1", "AdS"}, {"startnummer", kNull}, {"name", "Ohne, Nummer"},
          {"jahrgang", 2010}, {"geschlecht", "w"}, {"verein", "SC"}, {"verband", ""}},
     };
-}
-
-std::pair<QString, QString> failure_of(const std::function<void()> &call)
-{
-    try {
-        call();
-    } catch (const KovraRuntimeException &e) {
-        return {"KovraRuntimeException", e.message};
-    } catch (const KovraApplicationError &e) {
-        return {"KovraApplicationError", e.message};
-    }
-    return {};
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/q_worker.h"
 #include "results/swlt.h"
 
+#include "support/failuretext.h"
 #include "support/fakestartwerk.h"
 #include "support/testmain.h"
 
@@ -24,18 +25,6 @@ QString read_text(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-std::pair<QString, QString> failure_of(const std::function<void()> &call)
-{
-    try {
-        call();
-    } catch (const KovraConnectionError &e) {
-        return {"KovraConnectionError", e.message};
-    } catch (const KovraApplicationError &e) {
-        return {"KovraApplicationError", e.message};
-    }
-    return {};
 }
 
 FakeHttpResponse text(const QString &body, int status = 200)

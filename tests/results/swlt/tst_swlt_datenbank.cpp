@@ -3,6 +3,7 @@
 #include "results/swlt.h"
 #include "results/swlt_datenbank.h"
 
+#include "support/failuretext.h"
 #include "support/fakestartwerk.h"
 #include "support/testdb.h"
 #include "support/testmain.h"
@@ -22,12 +23,8 @@ SwtnStruct reply_of(const QList<SwTeilnehmer> &teilnehmer)
 
 QString refusal_of(const SwtnStruct &reply, const QString &bewerb)
 {
-    try {
-        SwltDatenbank::write_meldungen_to_db(reply, bewerb, "Slalom");
-    } catch (const KovraRuntimeException &e) {
-        return e.message;
-    }
-    return {};
+    const auto [kind, text] = failure_of([&] { SwltDatenbank::write_meldungen_to_db(reply, bewerb, "Slalom"); });
+    return kind == QLatin1String("KovraRuntimeException") ? text : QString();
 }
 
 } // namespace
