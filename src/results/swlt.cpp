@@ -1,6 +1,7 @@
 #include "results/swlt.h"
 
 #include "core/buildsettings.h"
+#include "core/constants.h"
 #include "core/exceptions.h"
 #include "core/helper.h"
 #include "core/logs.h"
@@ -42,7 +43,8 @@ QString hhmmss(qint64 hundredths)
         .arg(hundredths % 100, 2, 10, QLatin1Char('0'));
 }
 
-// The time of day of a device date-time text ("2024-01-27 10:15:30.123") as "HHMMSS,CC".
+// The time of day of a device date-time text ("2024-01-27 10:15:30.123") as "HHMMSS,CC";
+// "000000,01" when there is none.
 QString start_time_of_day(const QString &device_time)
 {
     static const QRegularExpression pattern(QStringLiteral("(\\d{2}):(\\d{2}):(\\d{2})(?:\\.(\\d+))?"));
@@ -62,20 +64,18 @@ QString starter_prefix(qint64 starter_id)
 QString time_part(const QVariantMap &row)
 {
     const QString state = text_of(row, "gueltig");
-    if (state == QLatin1String("OK")) {
+    if (state == Kovra::RunnerState::OK) {
         const qint64 zeit = row.value(QStringLiteral("zeit")).toLongLong();
         return QLatin1Char('0') + (zeit == 0 ? kNoTime : hhmmss(zeit));
     }
-    if (state == QLatin1String("NaS"))
+    if (state == Kovra::RunnerState::NAS)
         return QLatin1Char('1') + kNoTime;
-    if (state == QLatin1String("NiZ"))
+    if (state == Kovra::RunnerState::NIZ)
         return QLatin1Char('2') + kNoTime;
-    if (state == QLatin1String("DQ"))
+    if (state == Kovra::RunnerState::DQ)
         return QLatin1Char('3') + kNoTime + QStringLiteral("DQ");
-    if (state == QLatin1String("AdS")) {
-        const QString start = text_of(row, "geraete_datum_start");
-        return QLatin1Char('9') + (start.isEmpty() ? kOnCourseWithoutStart : start_time_of_day(start));
-    }
+    if (state == Kovra::RunnerState::ADS)
+        return QLatin1Char('9') + start_time_of_day(text_of(row, "geraete_datum_start"));
     return {};
 }
 
@@ -284,7 +284,8 @@ QVariantMap SwltWebservices::login_live_timing(const QString &bewerbs_nr, const 
                                              kPlainPrefix);
     if (result.outcome != HttpExchange::Result::Outcome::Answer) {
         qCWarning(lcWebserviceCalls) << "RESPONSE: ConnectionError";
-        throw KovraApplicationError(tr("Startwerk Login fehlgeschlagen. ") + HttpExchange::transport_error_text(result, m_host));
+        throw KovraApplicationError(tr("Startwerk Login fehlgeschlagen. ")
+                                    + HttpExchange::transport_error_text(result, m_host));
     }
     const QString code = QString::number(result.status);
     const QString seconds = QString::number(double(result.elapsed_us) / 1e6, 'f', 6);
