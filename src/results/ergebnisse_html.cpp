@@ -52,7 +52,7 @@ bool penalty_rennen(const Ergebnisse::Druckauswahl &auswahl)
     return auswahl.wettkampf.modus_wertung.toInt() == int(Ergebnisse::ModusGesamtzeit::Penalty);
 }
 
-bool vereinsrennen_gewaehlt(const Ergebnisse::Druckauswahl &auswahl)
+bool ist_vereinsrennen(const Ergebnisse::Druckauswahl &auswahl)
 {
     return auswahl.wettkampf.modus.toInt() == vereinsrennen;
 }
@@ -60,7 +60,8 @@ bool vereinsrennen_gewaehlt(const Ergebnisse::Druckauswahl &auswahl)
 // Federation races with an F-value get the race-penalty page after the list of their last run.
 bool mit_zuschlagsseite(const Ergebnisse::Druckauswahl &auswahl)
 {
-    return !vereinsrennen_gewaehlt(auswahl) && _int(auswahl.wettkampf.f_wert, 0).toLongLong() > 0 && letzter_lauf(auswahl);
+    return !ist_vereinsrennen(auswahl) && _int(auswahl.wettkampf.f_wert, 0).toLongLong() > 0
+           && letzter_lauf(auswahl);
 }
 
 QString rennname(const TableWettkaempfe::Entity &wettkampf)
@@ -104,26 +105,29 @@ QString penalty_ueberschrift(const Ergebnisse::Druckauswahl &auswahl, const Erge
     if (!penalty_rennen(auswahl))
         return QString();
     if (!auswahl.show_penalty || !daten.penalty_zeiten)
-        return QStringLiteral("<h5>%1</h5>\n").arg(tr("Rennen mit Penalty-Wertung, Ergebnisse ohne Penalty-Berechnung:"));
+        return QStringLiteral("<h5>%1</h5>\n")
+            .arg(tr("Rennen mit Penalty-Wertung, Ergebnisse ohne Penalty-Berechnung:"));
     // Only runs 1 and 2 are shown, whatever the number of runs.
     const int gezeigt = auswahl.lauf >= 2 ? 2 : 1;
     const auto zeit = [](int hundertstel) {
         return KovraDatabase::time_from_splitseconds(hundertstel, QStringLiteral("centi"));
     };
-    QString html = QStringLiteral("<h5>%1</h5>\n<table cellspacing=\"0\">\n<tr><td></td>").arg(tr("Rennen mit Penalty-Wertung"));
+    QString html =
+        QStringLiteral("<h5>%1</h5>\n<table cellspacing=\"0\">\n<tr><td></td>").arg(tr("Rennen mit Penalty-Wertung"));
     for (int lauf = 1; lauf <= gezeigt; ++lauf)
         html += zelle(QString()) + zelle(tr("Bestzeit"), QStringLiteral(" align=\"right\""))
                 + zelle(nbsp + nbsp + tr("Penalty"), QStringLiteral(" align=\"right\""));
     html += QStringLiteral("</tr>\n");
     for (const auto &[geschlecht, bezeichnung] : {std::pair{QStringLiteral("w"), QStringLiteral("Mädchen")},
-                                                   std::pair{QStringLiteral("m"), QStringLiteral("Buben")}}) {
+                                                  std::pair{QStringLiteral("m"), QStringLiteral("Buben")}}) {
         QString zeile = QStringLiteral("<tr>") + zelle(bezeichnung);
         bool vollstaendig = true;
         for (int lauf = 1; lauf <= gezeigt; ++lauf) {
             const Ergebnisse::PenaltyZeit p = daten.penalty_zeiten->value(lauf);
             const int best = geschlecht == QLatin1String("w") ? p.w_best : p.m_best;
             vollstaendig = vollstaendig && best > 0;
-            zeile += zelle(QString::number(lauf) + QStringLiteral(".DG")) + zelle(zeit(best), QStringLiteral(" align=\"right\""))
+            zeile += zelle(QString::number(lauf) + QStringLiteral(".DG"))
+                     + zelle(zeit(best), QStringLiteral(" align=\"right\""))
                      + zelle(zeit(*p.fuer(geschlecht)), QStringLiteral(" align=\"right\""));
         }
         if (vollstaendig)
@@ -140,10 +144,11 @@ public:
             const QList<OrderedRecord> &starter)
         : lauf(auswahl.lauf), team(auswahl.verband_modus == ModusVerband::Teamwertung),
           verbandsrang(auswahl.verband_modus == ModusVerband::MitVerbandswertung || team), verband(!team),
-          diff(!vereinsrennen_gewaehlt(auswahl) && letzter_lauf(auswahl) && !penalty_rennen(auswahl) ? ModusDiff::Punkte
-                                                                                                      : ModusDiff::Zeit)
+          diff(!ist_vereinsrennen(auswahl) && letzter_lauf(auswahl) && !penalty_rennen(auswahl) ? ModusDiff::Punkte
+                                                                                                     : ModusDiff::Zeit)
     {
-        code = std::any_of(starter.cbegin(), starter.cend(), [](const OrderedRecord &row) { return !text(row, QStringLiteral("code")).isEmpty(); });
+        code = std::any_of(starter.cbegin(), starter.cend(),
+                           [](const OrderedRecord &row) { return !text(row, QStringLiteral("code")).isEmpty(); });
         for (int r = 1; r <= lauf; ++r) {
             QList<int> kanaele;
             if (auswahl.zwischenzeiten)
@@ -152,6 +157,11 @@ public:
                         kanaele.append(k);
             zwischenzeiten.append(kanaele);
             anzahl_zwischenzeiten += int(kanaele.size());
+            QStringList schluessel;
+            for (int k : kanaele)
+                schluessel.append(QStringLiteral("zeit_%1_zwischenzeit_%2").arg(r).arg(k));
+            schluessel.append(QStringLiteral("zeit_%1").arg(r));
+            zeit_schluessel.append(schluessel);
         }
     }
 
@@ -167,7 +177,8 @@ public:
     const bool verband;
     const ModusDiff diff;
     bool code = false;
-    QList<QList<int>> zwischenzeiten; // used channels of runs 1 to `lauf`
+    QList<QList<int>> zwischenzeiten;   // used channels of runs 1 to `lauf`
+    QList<QStringList> zeit_schluessel; // per run: the used intermediate keys, then the run's
     int anzahl_zwischenzeiten = 0;
 };
 
@@ -204,10 +215,10 @@ QString gruppenkopf(const Spalten &spalten, const Ergebnisse::Druckauswahl &ausw
         const QString klasse = text(row, QStringLiteral("klasse"));
         const QString team = klasse.isEmpty() ? tr("keinem Team zugeordnet") : tr("Team: ") + klasse.toHtmlEscaped();
         const QString teamzeit = text(row, QStringLiteral("teamzeit"));
-        return QStringLiteral("<tr><td colspan=\"4\" align=\"left\"%1>%2</td><td colspan=\"%3\" align=\"right\"%1>%4</td></tr>\n")
-            .arg(oben, team)
-            .arg(spalten.anzahl() - 4)
-            .arg(teamzeit.isEmpty() ? QString() : tr("Teamzeit") + QStringLiteral(": ") + teamzeit.toHtmlEscaped());
+        return QStringLiteral(
+                   "<tr><td colspan=\"4\" align=\"left\"%1>%2</td><td colspan=\"%3\" align=\"right\"%1>%4</td></tr>\n")
+            .arg(oben, team, QString::number(spalten.anzahl() - 4),
+                 teamzeit.isEmpty() ? QString() : tr("Teamzeit") + QStringLiteral(": ") + teamzeit.toHtmlEscaped());
     }
     QString titel;
     if (auswahl.ak_modus == ModusKlasse::NachGeschlecht)
@@ -215,41 +226,79 @@ QString gruppenkopf(const Spalten &spalten, const Ergebnisse::Druckauswahl &ausw
                 + tr(" (alle Altersklassen)");
     else
         titel = text(row, QStringLiteral("ak")).toHtmlEscaped();
-    return QStringLiteral("<tr><td colspan=\"%1\" align=\"left\"%2>%3</td></tr>\n").arg(spalten.anzahl()).arg(oben, titel);
+    return QStringLiteral("<tr><td colspan=\"%1\" align=\"left\"%2>%3</td></tr>\n")
+        .arg(QString::number(spalten.anzahl()), oben, titel);
 }
 
-QString ergebniszeile(const Spalten &spalten, const OrderedRecord &row, bool gruppenanfang)
+// The person columns of a row as printed: shortened, then escaped.
+struct Person
 {
-    const QString rand = gruppenanfang ? QStringLiteral(" style=\"border-top: 1px solid black\"") : QString();
-    const QString mitte = QStringLiteral(" align=\"center\"") + rand;
-    const QString rechts = QStringLiteral(" align=\"right\"") + rand;
+    Person(const OrderedRecord &row, bool team)
+        : startnummer(text(row, QStringLiteral("startnummer")).toHtmlEscaped()),
+          code(text(row, QStringLiteral("code")).toHtmlEscaped()),
+          name(gekuerzt(text(row, QStringLiteral("name")), 30).toHtmlEscaped()),
+          jahrgang(text(row, QStringLiteral("jahrgang")).toHtmlEscaped()),
+          verein(gekuerzt(text(row, QStringLiteral("verein")), 21).toHtmlEscaped()),
+          verband(team ? QString() : text(row, QStringLiteral("verband")).toHtmlEscaped())
+    {
+    }
+
+    QString startnummer;
+    QString code;
+    QString name;
+    QString jahrgang;
+    QString verein;
+    QString verband;
+};
+
+void zelle_anhaengen(QString &html, const QString &attribute, const QString &inhalt)
+{
+    html += QLatin1String("<td");
+    html += attribute;
+    html += QLatin1Char('>');
+    html += inhalt;
+    html += QLatin1String("</td>");
+}
+
+void ergebniszeile(QString &html, const Spalten &spalten, const OrderedRecord &row, const Person &person,
+                   bool gruppenanfang)
+{
+    static const QString mitte[2] = {QStringLiteral(" align=\"center\""),
+                                     QStringLiteral(" align=\"center\" style=\"border-top: 1px solid black\"")};
+    static const QString rechts[2] = {QStringLiteral(" align=\"right\""),
+                                      QStringLiteral(" align=\"right\" style=\"border-top: 1px solid black\"")};
+    static const QString links[2] = {QString(), QStringLiteral(" style=\"border-top: 1px solid black\"")};
+    const int r = gruppenanfang ? 1 : 0;
     const bool fett = spalten.anzahl_zwischenzeiten > 0;
-    const auto zeit = [&](const QString &inhalt, bool hervorheben) {
-        return zelle((hervorheben ? QStringLiteral("<b>%1</b>") : QStringLiteral("%1")).arg(inhalt.toHtmlEscaped()) + nbsp, rechts);
+    // Times, states and differences are the program's own texts: nothing to escape.
+    const auto zeit = [&](const QString &key, bool hervorheben) {
+        const QString inhalt = text(row, key) + nbsp;
+        zelle_anhaengen(html, rechts[r], hervorheben ? QLatin1String("<b>") + inhalt + QLatin1String("</b>") : inhalt);
     };
 
-    QString html = QStringLiteral("<tr>") + zelle(text(row, QStringLiteral("rang")), mitte);
+    html += QLatin1String("<tr>");
+    zelle_anhaengen(html, mitte[r], text(row, QStringLiteral("rang")));
     if (spalten.verbandsrang)
-        html += zelle(text(row, QStringLiteral("rang_verband")), mitte);
-    html += zelle(text(row, QStringLiteral("startnummer")).toHtmlEscaped() + nbsp + nbsp, rechts);
+        zelle_anhaengen(html, mitte[r], text(row, QStringLiteral("rang_verband")));
+    zelle_anhaengen(html, rechts[r], person.startnummer + nbsp + nbsp);
     if (spalten.code)
-        html += zelle(text(row, QStringLiteral("code")).toHtmlEscaped() + nbsp + nbsp, rechts);
-    html += zelle(text(row, QStringLiteral("name")).toHtmlEscaped(), rand)
-            + zelle(nbsp + text(row, QStringLiteral("jahrgang")).toHtmlEscaped() + nbsp, rand)
-            + zelle(text(row, QStringLiteral("verein")).toHtmlEscaped(), rand);
+        zelle_anhaengen(html, rechts[r], person.code + nbsp + nbsp);
+    zelle_anhaengen(html, links[r], person.name);
+    zelle_anhaengen(html, links[r], nbsp + person.jahrgang + nbsp);
+    zelle_anhaengen(html, links[r], person.verein);
     if (spalten.verband)
-        html += zelle(text(row, QStringLiteral("verband")).toHtmlEscaped() + nbsp, mitte);
-    for (int r = 1; r <= spalten.lauf; ++r) {
-        for (int k : spalten.zwischenzeiten.at(r - 1))
-            html += zeit(text(row, QStringLiteral("zeit_%1_zwischenzeit_%2").arg(r).arg(k)), false);
-        html += zeit(text(row, QStringLiteral("zeit_%1").arg(r)), fett);
+        zelle_anhaengen(html, mitte[r], person.verband + nbsp);
+    for (const QStringList &lauf : spalten.zeit_schluessel) {
+        for (qsizetype k = 0; k + 1 < lauf.size(); ++k)
+            zeit(lauf.at(k), false);
+        zeit(lauf.last(), fett);
     }
     if (spalten.lauf > 1)
-        html += zeit(text(row, QStringLiteral("gesamt")), fett);
-    html += zeit(text(row, QStringLiteral("diff")), false);
+        zeit(QStringLiteral("gesamt"), fett);
+    zeit(QStringLiteral("diff"), false);
     if (spalten.diff == ModusDiff::Punkte)
-        html += zelle(Ergebnisse::dezimalzahl(row.value(QStringLiteral("rennpunkte"))), rechts);
-    return html + QStringLiteral("</tr>\n");
+        zelle_anhaengen(html, rechts[r], Ergebnisse::dezimalzahl(row.value(QStringLiteral("rennpunkte"))));
+    html += QLatin1String("</tr>\n");
 }
 
 // The runners not placed, per run and state.
@@ -260,43 +309,42 @@ public:
 
     explicit NichtPlatziert(int lauf) : m_lauf(lauf) {}
 
-    void eintragen(const OrderedRecord &row)
+    void eintragen(const OrderedRecord &row, const Person &person)
     {
         for (int r = 1; r <= m_lauf; ++r) {
-            const QString zustand = text(row, QStringLiteral("zeit_%1").arg(r));
+            static const QStringList laufzeiten{QStringLiteral("zeit_1"), QStringLiteral("zeit_2"),
+                                                QStringLiteral("zeit_3"), QStringLiteral("zeit_4")};
+            const QString zustand = text(row, laufzeiten.at(r - 1));
             if (!zustaende.contains(zustand))
                 continue;
             // Not at start in run 1 is enough said for the later runs.
-            if (r > 1 && zustand == Kovra::RunnerState::NAS
-                && text(row, QStringLiteral("zeit_1")) == Kovra::RunnerState::NAS)
+            if (r > 1 && zustand == Kovra::RunnerState::NAS && text(row, laufzeiten.at(0)) == Kovra::RunnerState::NAS)
                 continue;
-            m_laeufer[{r, zustand}].append(row);
+            QString html = QStringLiteral("<tr><td></td>");
+            zelle_anhaengen(html, QStringLiteral(" align=\"right\""), person.startnummer + nbsp);
+            QStringList felder{person.code, person.name, person.jahrgang, person.verein, person.verband};
+            if (zustand == Kovra::RunnerState::DQ)
+                felder.append(text(row, QStringLiteral("kommentar_%1").arg(r)).toHtmlEscaped());
+            for (const QString &feld : felder)
+                zelle_anhaengen(html, QString(), feld + nbsp);
+            m_zeilen[{r, zustand}].append(html + QStringLiteral("</tr>\n"));
         }
     }
 
     QString html() const
     {
-        QString html = QStringLiteral("<h4 align=\"left\">%1</h4>\n<table cellspacing=\"0\">\n").arg(tr("Nicht platzierte Teilnehmer"));
+        QString html = QStringLiteral("<h4 align=\"left\">%1</h4>\n<table cellspacing=\"0\">\n")
+                           .arg(tr("Nicht platzierte Teilnehmer"));
         for (int r = 1; r <= m_lauf; ++r)
             for (const QString &zustand : zustaende) {
                 html += QStringLiteral("<tr><td colspan=\"6\">%1 %2. %3</td></tr>\n")
                             .arg(ueberschrift(zustand))
                             .arg(r)
                             .arg(tr("Durchgang"));
-                const QList<OrderedRecord> laeufer = m_laeufer.value({r, zustand});
-                if (laeufer.isEmpty())
+                const QStringList zeilen = m_zeilen.value({r, zustand});
+                if (zeilen.isEmpty())
                     html += QStringLiteral("<tr><td colspan=\"6\">[%1]</td></tr>\n").arg(tr("keine"));
-                for (const OrderedRecord &row : laeufer) {
-                    html += QStringLiteral("<tr><td></td>")
-                            + zelle(text(row, QStringLiteral("startnummer")).toHtmlEscaped() + nbsp, QStringLiteral(" align=\"right\""));
-                    QStringList felder{QStringLiteral("code"), QStringLiteral("name"), QStringLiteral("jahrgang"),
-                                       QStringLiteral("verein"), QStringLiteral("verband")};
-                    if (zustand == Kovra::RunnerState::DQ)
-                        felder.append(QStringLiteral("kommentar_%1").arg(r));
-                    for (const QString &feld : felder)
-                        html += zelle(text(row, feld).toHtmlEscaped() + nbsp);
-                    html += QStringLiteral("</tr>\n");
-                }
+                html += zeilen.join(QString());
             }
         return html + QStringLiteral("</table>\n");
     }
@@ -312,7 +360,7 @@ private:
     }
 
     const int m_lauf;
-    QMap<std::pair<int, QString>, QList<OrderedRecord>> m_laeufer;
+    QMap<std::pair<int, QString>, QStringList> m_zeilen;
 };
 
 QString eintrag_paar(const QString &bezeichnung, const QString &wert)
@@ -358,19 +406,22 @@ QString Ergebnisse::ergebnisliste_html(const Druckauswahl &auswahl, QList<Ordere
     return ergebnisliste_html(auswahl, daten, std::move(starter));
 }
 
-QString Ergebnisse::ergebnisliste_html(const Druckauswahl &auswahl, const Druckdaten &daten, QList<OrderedRecord> starter)
+QString Ergebnisse::ergebnisliste_html(const Druckauswahl &auswahl, const Druckdaten &daten,
+                                       QList<OrderedRecord> starter)
 {
     const Spalten spalten(auswahl, daten, starter);
     const QVariantMap &veranstaltung = auswahl.veranstaltung;
     const QString bezeichnung = veranstaltung.value(QStringLiteral("bezeichnung")).toString().toHtmlEscaped();
-    const QString lauf_zusatz = auswahl.lauf < laeufe(auswahl) ? QStringLiteral(" - %1. Durchgang").arg(auswahl.lauf) : QString();
+    const QString lauf_zusatz =
+        auswahl.lauf < laeufe(auswahl) ? QStringLiteral(" - %1. Durchgang").arg(auswahl.lauf) : QString();
 
-    QString html = QStringLiteral(
-                       "<body style=\"font-family: 'DejaVu Sans Mono', monospace; font-size: 9pt; margin-top: 0; "
-                       "padding-top: 0; color: black; background-color: white;\">\n"
-                       "<div align=\"center\" style=\"margin: 0; padding: 0;\">\n<h3 style=\"margin-top: 0;\">%1<br>%2</h3>\n"
-                       "<h3>%3 - %4%5</h3>\n")
-                       .arg(bezeichnung, rennort(auswahl), tr("Ergebnisliste"), rennname(auswahl.wettkampf), lauf_zusatz);
+    QString html =
+        QStringLiteral(
+            "<body style=\"font-family: 'DejaVu Sans Mono', monospace; font-size: 9pt; margin-top: 0; "
+            "padding-top: 0; color: black; background-color: white;\">\n"
+            "<div align=\"center\" style=\"margin: 0; padding: 0;\">\n<h3 style=\"margin-top: 0;\">%1<br>%2</h3>\n"
+            "<h3>%3 - %4%5</h3>\n")
+            .arg(bezeichnung, rennort(auswahl), tr("Ergebnisliste"), rennname(auswahl.wettkampf), lauf_zusatz);
     html += verbands_ueberschrift(auswahl) + penalty_ueberschrift(auswahl, daten) + QStringLiteral("<hr>\n</div>\n");
     if (letzter_lauf(auswahl))
         html += daten.kopfdaten;
@@ -378,42 +429,47 @@ QString Ergebnisse::ergebnisliste_html(const Druckauswahl &auswahl, const Druckd
     html += QStringLiteral("<table cellspacing=\"0\" width=\"100%\">\n") + kopfzeile(spalten, auswahl.verband);
     NichtPlatziert nicht_platziert(auswahl.lauf);
     QString vorherige_klasse;
-    for (OrderedRecord &row : starter) {
-        row.insert(QStringLiteral("verein"), gekuerzt(text(row, QStringLiteral("verein")), 21));
-        row.insert(QStringLiteral("name"), gekuerzt(text(row, QStringLiteral("name")), 30));
-        if (spalten.team)
-            row.insert(QStringLiteral("verband"), QString());
+    // Room for the rows, the not-placed section and the penalty page, so the text is not copied
+    // while it grows.
+    html.reserve(html.size() + starter.size() * 700 + daten.zuschlag.size());
+    for (const OrderedRecord &row : starter) {
+        const Person person(row, spalten.team);
         const QString klasse = text(row, QStringLiteral("klasse"));
         const bool gruppenanfang = klasse != vorherige_klasse;
         if (gruppenanfang)
             html += gruppenkopf(spalten, auswahl, row);
         vorherige_klasse = klasse;
-        html += ergebniszeile(spalten, row, gruppenanfang);
-        nicht_platziert.eintragen(row);
+        ergebniszeile(html, spalten, row, person, gruppenanfang);
+        nicht_platziert.eintragen(row, person);
     }
-    html += QStringLiteral("</table>\n") + nicht_platziert.html();
+    html += QLatin1String("</table>\n");
+    html += nicht_platziert.html();
 
     if (mit_zuschlagsseite(auswahl))
-        html += QStringLiteral("<div style=\"page-break-after: always\"></div>\n<h4 align=\"center\" style=\"margin-top: 0\">"
-                               "%1<br>%2, %3<br>%4</h4>\n")
+        html += QStringLiteral(
+                    "<div style=\"page-break-after: always\"></div>\n<h4 align=\"center\" style=\"margin-top: 0\">"
+                    "%1<br>%2, %3<br>%4</h4>\n")
                     .arg(bezeichnung, veranstaltung.value(QStringLiteral("ort")).toString().toHtmlEscaped(),
                          veranstaltung.value(QStringLiteral("datum_von")).toString().toHtmlEscaped(),
                          rennname(auswahl.wettkampf))
                 + daten.zuschlag;
-    return html + QStringLiteral("</body>\n");
+    html += QLatin1String("</body>\n");
+    return html;
 }
 
 QString Ergebnisse::kopfdaten_html(int wettkampf_id)
 {
-    const std::optional<TableWettkaempfe::Entity> wettkampf = KovraDatabase::fetch_entity<TableWettkaempfe>(wettkampf_id);
+    const std::optional<TableWettkaempfe::Entity> wettkampf =
+        KovraDatabase::fetch_entity<TableWettkaempfe>(wettkampf_id);
     if (!wettkampf)
         return QString();
     const TableWettkaempfe::Entity &wk = *wettkampf;
 
     QList<std::pair<QString, QString>> links;
     for (const auto &[bezeichnung, wert] :
-         {std::pair{tr("Schiedsrichter") + QStringLiteral("/TD"), wk.schiedsrichter}, std::pair{tr("Rennleiter"), wk.rennleiter},
-          std::pair{tr("Trainervertreter"), wk.trainer}, std::pair{tr("Zeitnahme"), wk.zeitnehmer}})
+         {std::pair{tr("Schiedsrichter") + QStringLiteral("/TD"), wk.schiedsrichter},
+          std::pair{tr("Rennleiter"), wk.rennleiter}, std::pair{tr("Trainervertreter"), wk.trainer},
+          std::pair{tr("Zeitnahme"), wk.zeitnehmer}})
         if (!wert.toString().isEmpty())
             links.append({bezeichnung, wert.toString()});
     QList<std::pair<QString, QString>> rechts;
@@ -440,7 +496,8 @@ QString Ergebnisse::kopfdaten_html(int wettkampf_id)
     }
     for (qsizetype i = 0; i < std::max(links.size(), rechts.size()); ++i)
         html += QStringLiteral("<tr>") + (i < links.size() ? eintrag_paar(links.at(i).first, links.at(i).second) : leer)
-                + (i < rechts.size() ? eintrag_paar(rechts.at(i).first, rechts.at(i).second) : leer) + QStringLiteral("</tr>\n");
+                + (i < rechts.size() ? eintrag_paar(rechts.at(i).first, rechts.at(i).second) : leer)
+                + QStringLiteral("</tr>\n");
 
     const auto kurssetzer = [&wk](int lauf) { return json_text(wk.kurssetzer, QString::number(lauf)); };
     const auto tore = [&wk](int lauf) {
@@ -450,7 +507,8 @@ QString Ergebnisse::kopfdaten_html(int wettkampf_id)
     const QString startzeit = wk.startzeit.toString();
     if (wk.laeufe.toInt() <= 1) {
         for (const auto &[bezeichnung, wert] :
-             {std::pair{tr("Kurssetzer"), kurssetzer(1)}, std::pair{tr("Tore / RA"), tore(1)}, std::pair{tr("Startzeit"), startzeit}})
+             {std::pair{tr("Kurssetzer"), kurssetzer(1)}, std::pair{tr("Tore / RA"), tore(1)},
+              std::pair{tr("Startzeit"), startzeit}})
             if (!wert.isEmpty())
                 html += QStringLiteral("<tr>") + eintrag_paar(bezeichnung, wert) + leer + QStringLiteral("</tr>\n");
     } else {

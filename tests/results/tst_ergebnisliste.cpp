@@ -4,7 +4,6 @@
 #include "support/racefixture.h"
 #include "support/testmain.h"
 
-using Auswahl = Ergebnisse::Auswahl;
 using ModusKlasse = Ergebnisse::ModusKlasse;
 using ModusVerband = Ergebnisse::ModusVerband;
 using ModusGesamtzeit = Ergebnisse::ModusGesamtzeit;
@@ -12,22 +11,6 @@ using ModusGesamtzeit = Ergebnisse::ModusGesamtzeit;
 namespace {
 
 const QVariant none = QStringLiteral("");
-
-OrderedRecord by_bib(const QList<OrderedRecord> &rows, int bib)
-{
-    for (const OrderedRecord &row : rows)
-        if (row.value(QStringLiteral("startnummer")).toInt() == bib)
-            return row;
-    return {};
-}
-
-QList<int> bibs(const QList<OrderedRecord> &rows)
-{
-    QList<int> list;
-    for (const OrderedRecord &row : rows)
-        list.append(row.value(QStringLiteral("startnummer")).toInt());
-    return list;
-}
 
 QStringList column(const QList<OrderedRecord> &rows, const QString &key)
 {
@@ -68,18 +51,47 @@ void TestErgebnisliste::keys_and_types()
     RaceFixture fx;
     const int race = fx.wettkampf({.laeufe = 2});
     const int damen = fx.klasse("Damen", "D", "w", 1);
-    fx.zeiten(fx.starter({.name = "Berg", .vorname = "Anna", .verband = "SVX", .code = "D123", .punkte = 45.67, .klasse = damen}),
-              "OK 5000, OK 5100");
+    fx.zeiten(
+        fx.starter(
+            {.name = "Berg", .vorname = "Anna", .verband = "SVX", .code = "D123", .punkte = 45.67, .klasse = damen}),
+        "OK 5000, OK 5100");
     fx.zeiten(fx.starter({.klasse = damen}), "OK 5000, OK 5200");
 
-    const QList<OrderedRecord> rows = Ergebnisse::ergebnisliste(
-        {.wettkampf_id = race, .lauf = 2, .f_wert = 1010, .zwischenzeiten = true});
+    const QList<OrderedRecord> rows =
+        Ergebnisse::ergebnisliste({.wettkampf_id = race, .lauf = 2, .f_wert = 1010, .zwischenzeiten = true});
     QCOMPARE(rows.size(), 2);
-    const QStringList keys{"ak", "ak_kurz", "rang", "rang_verband", "zeit_1", "zeit_2", "zeit_3", "zeit_4", "kommentar_1",
-                           "kommentar_2", "kommentar_3", "kommentar_4", "gesamt", "startnummer", "name", "jahrgang",
-                           "geschlecht", "verein", "verband", "gestartet", "diff", "rennpunkte", "listenpunkte", "klasse",
-                           "code", "teamzeit", "zeit_1_zwischenzeit_1", "zeit_1_zwischenzeit_2", "zeit_1_zwischenzeit_3",
-                           "zeit_2_zwischenzeit_1", "zeit_2_zwischenzeit_2", "zeit_2_zwischenzeit_3"};
+    const QStringList keys{"ak",
+                           "ak_kurz",
+                           "rang",
+                           "rang_verband",
+                           "zeit_1",
+                           "zeit_2",
+                           "zeit_3",
+                           "zeit_4",
+                           "kommentar_1",
+                           "kommentar_2",
+                           "kommentar_3",
+                           "kommentar_4",
+                           "gesamt",
+                           "startnummer",
+                           "name",
+                           "jahrgang",
+                           "geschlecht",
+                           "verein",
+                           "verband",
+                           "gestartet",
+                           "diff",
+                           "rennpunkte",
+                           "listenpunkte",
+                           "klasse",
+                           "code",
+                           "teamzeit",
+                           "zeit_1_zwischenzeit_1",
+                           "zeit_1_zwischenzeit_2",
+                           "zeit_1_zwischenzeit_3",
+                           "zeit_2_zwischenzeit_1",
+                           "zeit_2_zwischenzeit_2",
+                           "zeit_2_zwischenzeit_3"};
     QCOMPARE(rows.first().keys(), keys);
 
     const OrderedRecord anna = rows.first();
@@ -119,7 +131,8 @@ void TestErgebnisliste::run_texts_and_totals_data()
     QTest::addColumn<QVariant>("rank");
     // A leader with 50,00 in every run is always ranked first.
     const int addition = int(ModusGesamtzeit::Addition);
-    QTest::newRow("valid run") << 1 << addition << "OK 5050" << QStringList{"50,50", "", "50,50", "+0,50"} << QVariant(2);
+    QTest::newRow("valid run") << 1 << addition << "OK 5050" << QStringList{"50,50", "", "50,50", "+0,50"}
+                               << QVariant(2);
     QTest::newRow("DQ, one run") << 1 << addition << "DQ 4000" << QStringList{"DQ", "", "DQ", ""} << none;
     QTest::newRow("no run-2 row") << 2 << addition << "OK 5000, -" << QStringList{"50,00", "NaS", "NaS2", ""} << none;
     QTest::newRow("NiZ then DQ") << 2 << addition << "NiZ, DQ 5000" << QStringList{"NiZ", "DQ", "NiZ1", ""} << none;
@@ -128,8 +141,8 @@ void TestErgebnisliste::run_texts_and_totals_data()
                                     << QStringList{"50,00", "51,00", "1:41,00", "+1,00"} << QVariant(2);
     QTest::newRow("best run after DQ") << 2 << int(ModusGesamtzeit::Best) << "DQ 4000, OK 5100"
                                        << QStringList{"DQ", "51,00", "51,00", "+1,00"} << QVariant(2);
-    QTest::newRow("best run, none valid") << 2 << int(ModusGesamtzeit::Best) << "NiZ, DQ 4000"
-                                          << QStringList{"NiZ", "DQ", "NiZ1", ""} << none;
+    QTest::newRow("best run, none valid")
+        << 2 << int(ModusGesamtzeit::Best) << "NiZ, DQ 4000" << QStringList{"NiZ", "DQ", "NiZ1", ""} << none;
 }
 
 void TestErgebnisliste::run_texts_and_totals()
@@ -144,15 +157,17 @@ void TestErgebnisliste::run_texts_and_totals()
     fx.zeiten(fx.starter({.startnummer = 1}), "OK 5000, OK 5000");
     fx.zeiten(fx.starter({.startnummer = 2}), runs);
 
-    const QList<OrderedRecord> rows = Ergebnisse::ergebnisliste(
-        {.wettkampf_id = race, .lauf = laeufe, .ak_modus = ModusKlasse::AlleZusammen, .wertungsmodus = ModusGesamtzeit(wertung)});
-    const OrderedRecord row = by_bib(rows, 2);
-    QCOMPARE((QStringList{row.value("zeit_1").toString(), row.value("zeit_2").toString(), row.value("gesamt").toString(),
-                          row.value("diff").toString()}),
+    const QList<OrderedRecord> rows = Ergebnisse::ergebnisliste({.wettkampf_id = race,
+                                                                 .lauf = laeufe,
+                                                                 .ak_modus = ModusKlasse::AlleZusammen,
+                                                                 .wertungsmodus = ModusGesamtzeit(wertung)});
+    const OrderedRecord row = zeile_mit_startnummer(rows, 2);
+    QCOMPARE((QStringList{row.value("zeit_1").toString(), row.value("zeit_2").toString(),
+                          row.value("gesamt").toString(), row.value("diff").toString()}),
              texts);
     QCOMPARE(row.value("rang"), rank);
-    QCOMPARE(by_bib(rows, 1).value("rang"), QVariant(1));
-    QCOMPARE(by_bib(rows, 1).value("diff").toString(), QString());
+    QCOMPARE(zeile_mit_startnummer(rows, 1).value("rang"), QVariant(1));
+    QCOMPARE(zeile_mit_startnummer(rows, 1).value("diff").toString(), QString());
 }
 
 void TestErgebnisliste::association_ranks_share_and_restart()
@@ -169,7 +184,7 @@ void TestErgebnisliste::association_ranks_share_and_restart()
 
     const QList<OrderedRecord> rows = Ergebnisse::ergebnisliste(
         {.wettkampf_id = race, .verband = QStringLiteral("SVX"), .ak_modus = ModusKlasse::NachGeschlecht});
-    QCOMPARE(bibs(rows).mid(2), (QList<int>{3, 4, 5, 6, 7}));
+    QCOMPARE(startnummern(rows).mid(2), (QList<int>{3, 4, 5, 6, 7}));
     QCOMPARE(column(rows, "rang"), (QStringList{"1", "1", "3", "4", "", "1", "2"}));
     // Tied association winners both get 1, the next is 3; the men start again at 1.
     QCOMPARE(column(rows, "rang_verband"), (QStringList{"1", "1", "", "3", "", "", "1"}));
@@ -195,8 +210,8 @@ void TestErgebnisliste::association_choice()
     fx.zeiten(fx.starter({.verband = "SVX"}), "OK 5100");
     fx.zeiten(fx.starter({.verband = ""}), "OK 5200");
 
-    const QList<OrderedRecord> rows = Ergebnisse::ergebnisliste(
-        {.wettkampf_id = race, .verband = verband, .ak_modus = ModusKlasse::AlleZusammen});
+    const QList<OrderedRecord> rows =
+        Ergebnisse::ergebnisliste({.wettkampf_id = race, .verband = verband, .ak_modus = ModusKlasse::AlleZusammen});
     QCOMPARE(column(rows, "rang_verband"), ranks);
 }
 
@@ -214,22 +229,22 @@ void TestErgebnisliste::penalty_one_run()
     const QList<OrderedRecord> rows = Ergebnisse::ergebnisliste(
         {.wettkampf_id = race, .ak_modus = ModusKlasse::NachGeschlecht, .wertungsmodus = ModusGesamtzeit::Penalty});
     // Women's penalty time 5000 × 1.3 = 6500; NiZ and the slow run both count it.
-    const OrderedRecord niz = by_bib(rows, 2);
+    const OrderedRecord niz = zeile_mit_startnummer(rows, 2);
     QCOMPARE(niz.value("zeit_1").toString(), QStringLiteral("*1:05,00"));
     QCOMPARE(niz.value("gesamt").toString(), QStringLiteral("*1:05,00"));
     QCOMPARE(niz.value("diff").toString(), QStringLiteral("Penalty"));
     QCOMPARE(niz.value("rang"), QVariant(3));
-    QCOMPARE(by_bib(rows, 4).value("zeit_1").toString(), QStringLiteral("*1:05,00"));
-    QCOMPARE(by_bib(rows, 4).value("rang"), QVariant(3));
-    QCOMPARE(by_bib(rows, 5).value("diff").toString(), QStringLiteral("+5,00"));
-    QCOMPARE(by_bib(rows, 5).value("rang"), QVariant(2));
-    QCOMPARE(by_bib(rows, 1).value("diff").toString(), QString());
-    const OrderedRecord nas = by_bib(rows, 3);
+    QCOMPARE(zeile_mit_startnummer(rows, 4).value("zeit_1").toString(), QStringLiteral("*1:05,00"));
+    QCOMPARE(zeile_mit_startnummer(rows, 4).value("rang"), QVariant(3));
+    QCOMPARE(zeile_mit_startnummer(rows, 5).value("diff").toString(), QStringLiteral("+5,00"));
+    QCOMPARE(zeile_mit_startnummer(rows, 5).value("rang"), QVariant(2));
+    QCOMPARE(zeile_mit_startnummer(rows, 1).value("diff").toString(), QString());
+    const OrderedRecord nas = zeile_mit_startnummer(rows, 3);
     QCOMPARE(nas.value("zeit_1").toString(), QStringLiteral("NaS"));
     QCOMPARE(nas.value("rang"), none);
     // Neither "m" nor "w": no penalty time, no "*".
-    QCOMPARE(by_bib(rows, 6).value("zeit_1").toString(), QStringLiteral("DQ"));
-    QCOMPARE(by_bib(rows, 6).value("rang"), none);
+    QCOMPARE(zeile_mit_startnummer(rows, 6).value("zeit_1").toString(), QStringLiteral("DQ"));
+    QCOMPARE(zeile_mit_startnummer(rows, 6).value("rang"), none);
 }
 
 void TestErgebnisliste::penalty_winner_mark_data()
@@ -241,7 +256,9 @@ void TestErgebnisliste::penalty_winner_mark_data()
     QTest::newRow("two runs") << 2 << QStringList{"OK 5000, NiZ", "OK 6300, OK 4000", "OK 5500, OK 4900"}
                               << QStringList{"1:42,00", "1:43,00", "1:44,00"};
     // Three runs: penalty time 5200 each; the leader's slow DQ time would give negative diffs.
-    QTest::newRow("three runs") << 3 << QStringList{"OK 4000, OK 4000, DQ 7000", "OK 5000, OK 5000, OK 4000", "OK 4500, OK 4500, OK 5100"}
+    QTest::newRow("three runs") << 3
+                                << QStringList{"OK 4000, OK 4000, DQ 7000", "OK 5000, OK 5000, OK 4000",
+                                               "OK 4500, OK 4500, OK 5100"}
                                 << QStringList{"2:12,00", "2:20,00", "2:21,00"};
 }
 
@@ -255,14 +272,17 @@ void TestErgebnisliste::penalty_winner_mark()
     for (int i = 0; i < runs.size(); ++i)
         fx.zeiten(fx.starter({.startnummer = i + 1}), runs.at(i));
 
-    const QList<OrderedRecord> rows = Ergebnisse::ergebnisliste({.wettkampf_id = race, .lauf = laeufe,
+    const QList<OrderedRecord> rows = Ergebnisse::ergebnisliste({.wettkampf_id = race,
+                                                                 .lauf = laeufe,
                                                                  .ak_modus = ModusKlasse::NachGeschlecht,
                                                                  .wertungsmodus = ModusGesamtzeit::Penalty});
-    QCOMPARE(bibs(rows).first(), 1);
+    QCOMPARE(startnummern(rows).first(), 1);
     QCOMPARE(column(rows, "diff"), (QStringList{"N/A", "N/A", "N/A"}));
-    QCOMPARE(by_bib(rows, 1).value(QStringLiteral("zeit_%1").arg(laeufe)).toString().first(1), QStringLiteral("*"));
-    QCOMPARE((QStringList{by_bib(rows, 1).value("gesamt").toString(), by_bib(rows, 2).value("gesamt").toString(),
-                          by_bib(rows, 3).value("gesamt").toString()}),
+    QCOMPARE(zeile_mit_startnummer(rows, 1).value(QStringLiteral("zeit_%1").arg(laeufe)).toString().first(1),
+             QStringLiteral("*"));
+    QCOMPARE((QStringList{zeile_mit_startnummer(rows, 1).value("gesamt").toString(),
+                          zeile_mit_startnummer(rows, 2).value("gesamt").toString(),
+                          zeile_mit_startnummer(rows, 3).value("gesamt").toString()}),
              totals);
 }
 
@@ -271,9 +291,11 @@ void TestErgebnisliste::penalty_lists_not_made_data()
     QTest::addColumn<int>("verband_modus");
     QTest::addColumn<int>("ak_modus");
     QTest::addColumn<QString>("info");
-    const QString association = QStringLiteral("Keine Penalty-Ergebnisliste, wenn Ergebnis auf einen Verband eingeschränkt");
+    const QString association =
+        QStringLiteral("Keine Penalty-Ergebnisliste, wenn Ergebnis auf einen Verband eingeschränkt");
     const QString genders = QStringLiteral("Keine Penalty-Ergebnisliste, wenn Ergebnis ohne Geschlechtertrennung");
-    QTest::newRow("one association") << int(ModusVerband::NurEinVerband) << int(ModusKlasse::NachAltersklasse) << association;
+    QTest::newRow("one association") << int(ModusVerband::NurEinVerband) << int(ModusKlasse::NachAltersklasse)
+                                     << association;
     QTest::newRow("all together") << int(ModusVerband::Alle) << int(ModusKlasse::AlleZusammen) << genders;
     QTest::newRow("team list") << int(ModusVerband::Teamwertung) << int(ModusKlasse::NachGeschlecht) << genders;
 }
@@ -288,8 +310,10 @@ void TestErgebnisliste::penalty_lists_not_made()
     fx.zeiten(fx.starter({.verband = "SVX"}), "OK 5000");
 
     QTest::ignoreMessage(QtInfoMsg, qPrintable(info));
-    QVERIFY(Ergebnisse::ergebnisliste({.wettkampf_id = race, .verband = QStringLiteral("SVX"),
-                                       .verband_modus = ModusVerband(verband_modus), .ak_modus = ModusKlasse(ak_modus),
+    QVERIFY(Ergebnisse::ergebnisliste({.wettkampf_id = race,
+                                       .verband = QStringLiteral("SVX"),
+                                       .verband_modus = ModusVerband(verband_modus),
+                                       .ak_modus = ModusKlasse(ak_modus),
                                        .wertungsmodus = ModusGesamtzeit::Penalty})
                 .isEmpty());
 }
@@ -311,8 +335,8 @@ void TestErgebnisliste::penalty_by_start_order()
     // One start-order group, ranked per class: two rank sequences listed by rank.
     QCOMPARE(column(rows, "rang"), (QStringList{"1", "1", "2", "2"}));
     QCOMPARE(column(rows, "ak"), QStringList(4, QStringLiteral("Jugend m, Jugend w")));
-    QCOMPARE(by_bib(rows, 4).value("diff").toString(), QStringLiteral("+2,00"));
-    QCOMPARE(by_bib(rows, 2).value("diff").toString(), QStringLiteral("+2,00"));
+    QCOMPARE(zeile_mit_startnummer(rows, 4).value("diff").toString(), QStringLiteral("+2,00"));
+    QCOMPARE(zeile_mit_startnummer(rows, 2).value("diff").toString(), QStringLiteral("+2,00"));
 }
 
 void TestErgebnisliste::start_order_groups()
@@ -329,10 +353,10 @@ void TestErgebnisliste::start_order_groups()
 
     const QList<OrderedRecord> rows = Ergebnisse::ergebnisliste(
         {.wettkampf_id = race, .verband = QString(), .ak_modus = ModusKlasse::NachStartreihenfolge});
-    QCOMPARE(bibs(rows), (QList<int>{4, 3, 2, 1}));
+    QCOMPARE(startnummern(rows), (QList<int>{4, 3, 2, 1}));
     QCOMPARE(column(rows, "ak"), (QStringList{"", "Jugend w", "Damen, Herren", "Damen, Herren"}));
-    QCOMPARE(by_bib(rows, 1).value("klasse"), QVariant(2));
-    QCOMPARE(by_bib(rows, 4).value("klasse"), none);
+    QCOMPARE(zeile_mit_startnummer(rows, 1).value("klasse"), QVariant(2));
+    QCOMPARE(zeile_mit_startnummer(rows, 4).value("klasse"), none);
     QCOMPARE(column(rows, "rang"), (QStringList{"1", "1", "1", "2"}));
     QCOMPARE(column(rows, "diff"), (QStringList{"", "", "", "+2,00"}));
     // The association counter restarts with every group.
@@ -356,13 +380,13 @@ void TestErgebnisliste::team_rows()
                                                                  .verband_modus = ModusVerband::Teamwertung,
                                                                  .ak_modus = ModusKlasse::NachAltersklasse,
                                                                  .team_size = 2});
-    QCOMPARE(bibs(rows), (QList<int>{1, 2, 3, 4, 5, 6}));
+    QCOMPARE(startnummern(rows), (QList<int>{1, 2, 3, 4, 5, 6}));
     QCOMPARE(column(rows, "rang"), (QStringList{"3", "4", "2", "5", "", "1"}));
     QCOMPARE(column(rows, "diff"), (QStringList{"+2,00", "+4,00", "+1,00", "+6,00", "", ""}));
     QCOMPARE(column(rows, "klasse"), (QStringList{"SVA", "SVA", "SVB", "SVB", "SVB", ""}));
     QCOMPARE(column(rows, "teamzeit"), (QStringList{"1:42,00", "1:42,00", "1:43,00", "1:43,00", "1:43,00", ""}));
     QCOMPARE(column(rows, "rang_verband"), (QStringList{"1", "2", "1", "2", "", "1"}));
-    QCOMPARE(by_bib(rows, 1).value("ak").toString(), QStringLiteral("Damen"));
+    QCOMPARE(zeile_mit_startnummer(rows, 1).value("ak").toString(), QStringLiteral("Damen"));
 }
 
 void TestErgebnisliste::intermediates_in_long_format()
@@ -374,7 +398,8 @@ void TestErgebnisliste::intermediates_in_long_format()
     fx.zeit(starter, 2, {.hundertstel = 6000, .zwischenzeiten = {std::nullopt, 3000, std::nullopt}});
 
     const OrderedRecord row =
-        Ergebnisse::ergebnisliste({.wettkampf_id = race, .lauf = 2, .zeitformat = "long", .zwischenzeiten = true}).first();
+        Ergebnisse::ergebnisliste({.wettkampf_id = race, .lauf = 2, .zeitformat = "long", .zwischenzeiten = true})
+            .first();
     QCOMPARE(row.keys().mid(row.keys().indexOf("teamzeit") + 1),
              (QStringList{"zeit_1_zwischenzeit_1", "zeit_1_zwischenzeit_2", "zeit_1_zwischenzeit_3",
                           "zeit_2_zwischenzeit_1", "zeit_2_zwischenzeit_2", "zeit_2_zwischenzeit_3"}));
