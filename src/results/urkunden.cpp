@@ -151,6 +151,28 @@ QString urkunde(const OrderedRecord &z, const Urkundentexte &t, ModusVerband ver
     return html;
 }
 
+QString stylesheet()
+{
+    return QStringLiteral(
+        "body { font-family: Helvetica, sans-serif; color: black; }\n"
+        "td { color: black; font-family: Helvetica, sans-serif; font-size: 16pt; font-weight: normal; }\n");
+}
+
+QString urkunden_html(const QList<OrderedRecord> &zeilen, const Urkundentexte &texte, ModusVerband verband_modus)
+{
+    const int grenze = texte.urkunden_plaetze > 0 ? texte.urkunden_plaetze : alle_plaetze;
+    QStringList urkunden;
+    for (const OrderedRecord &z : zeilen) {
+        const QVariant rang = z.value(QStringLiteral("rang"));
+        if (hat_rang(rang) && rang.toInt() <= grenze)
+            urkunden.append(urkunde(z, texte, verband_modus));
+    }
+    // The page break has a blank of its own: an empty block would hand its break to the next
+    // certificate's first line.
+    return QStringLiteral("<html><body style=\"font-family: Helvetica, sans-serif;\">\n%1</body></html>")
+        .arg(urkunden.join(QStringLiteral("<div style=\"page-break-after: always;\">&nbsp;</div>\n")));
+}
+
 // Quoted only where the field holds the separator, a quote or a line break.
 QString csv_feld(const QString &text)
 {
@@ -310,32 +332,11 @@ Urkundenplatz Urkunden::platz(const OrderedRecord &zeile, Ergebnisse::ModusVerba
     return p;
 }
 
-QString Urkunden::stylesheet()
-{
-    return QStringLiteral(
-        "body { font-family: Helvetica, sans-serif; color: black; }\n"
-        "td { color: black; font-family: Helvetica, sans-serif; font-size: 16pt; font-weight: normal; }\n");
-}
-
-QString Urkunden::html(const QList<OrderedRecord> &zeilen, const Urkundentexte &texte,
-                       Ergebnisse::ModusVerband verband_modus)
-{
-    const int grenze = texte.urkunden_plaetze > 0 ? texte.urkunden_plaetze : alle_plaetze;
-    QStringList urkunden;
-    for (const OrderedRecord &z : zeilen) {
-        const QVariant rang = z.value(QStringLiteral("rang"));
-        if (hat_rang(rang) && rang.toInt() <= grenze)
-            urkunden.append(urkunde(z, texte, verband_modus));
-    }
-    return QStringLiteral("<html><body style=\"font-family: Helvetica, sans-serif;\">\n%1</body></html>")
-        .arg(urkunden.join(QStringLiteral("<div style=\"page-break-after: always;\">&nbsp;</div>\n")));
-}
-
 void Urkunden::dokument_setzen(QTextDocument &dokument, const QList<OrderedRecord> &zeilen, const Urkundentexte &texte,
                                Ergebnisse::ModusVerband verband_modus)
 {
     dokument.setDefaultStyleSheet(stylesheet());
-    dokument.setHtml(html(zeilen, texte, verband_modus));
+    dokument.setHtml(urkunden_html(zeilen, texte, verband_modus));
 }
 
 QString Urkunden::html_datei(const QString &dokument_html)

@@ -71,13 +71,8 @@ public:
     static Urkundenplatz platz(const OrderedRecord &zeile, Ergebnisse::ModusVerband verband_modus,
                                const QString &meistertitel);
 
-    // The default style sheet of the certificate document.
-    static QString stylesheet();
-    // One certificate per ranked row up to the places limit, in row order, with a page break
-    // between two certificates. Every text is escaped.
-    static QString html(const QList<OrderedRecord> &zeilen, const Urkundentexte &texte,
-                        Ergebnisse::ModusVerband verband_modus);
-    // Gives `dokument` the style sheet and the certificates.
+    // Gives `dokument` its style and one certificate per ranked row up to the places limit, in
+    // row order, with a page break between two certificates. Every text is escaped.
     static void dokument_setzen(QTextDocument &dokument, const QList<OrderedRecord> &zeilen, const Urkundentexte &texte,
                                 Ergebnisse::ModusVerband verband_modus);
 
