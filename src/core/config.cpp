@@ -2,11 +2,11 @@
 
 #include "core/buildsettings.h"
 #include "core/exceptions.h"
+#include "core/file_writer.h"
 #include "core/helper.h"
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -356,16 +356,8 @@ void KovraConfig::save() const
     QReadLocker lock(&m_lock);
     if (m_local_path.isEmpty())
         throw KovraLogicException(tr("Der Ort der lokalen Konfigurationsdatei ist nicht bekannt."));
-    QSaveFile file(m_local_path);
-    const auto fail = [&](const QString &error) {
-        throw KovraRuntimeException(fill(tr("Die Konfigurationsdatei \"{file}\" kann nicht geschrieben werden: {error}"),
-                                         {{"file", m_local_path}, {"error", error}}));
-    };
-    // Owner-only before the first byte: the file may hold access data.
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        fail(file.errorString());
-    if (file.write(serialized().toUtf8()) < 0 || !file.commit())
-        fail(file.errorString());
+    // Owner-only: the file may hold access data.
+    KovraFileWriter::write_file(m_local_path, serialized().toUtf8(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 QString KovraConfig::local_path() const

@@ -3,12 +3,12 @@
 #include "database/initdb.h"
 
 #include "core/exceptions.h"
+#include "core/file_writer.h"
 #include "core/helper.h"
 #include "database/initdb_sqlite.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <sqlite3.h>
@@ -174,13 +174,10 @@ void InitKovraDatabase::backup_database(const QString &path)
         raise_sqlite_error(raw);
     disconnect();
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw KovraDatabaseException(tr("Die Sicherung %1 konnte nicht geschrieben werden: %2").arg(path, file.errorString()));
+    KovraFileWriter file(path);
     qInfo().noquote() << "exporting database to " + path;
     file.write((frame_begin + QLatin1Char('\n') + dump(raw) + frame_end + QLatin1Char('\n')).toUtf8());
-    if (!file.commit())
-        throw KovraDatabaseException(tr("Die Sicherung %1 konnte nicht geschrieben werden: %2").arg(path, file.errorString()));
+    file.commit();
     qInfo().noquote() << "database export to " + path + " completed";
 }
 

@@ -3,6 +3,7 @@
 #include "core/config.h"
 #include "core/exceptions.h"
 
+#include "support/fullfilesystem.h"
 #include "support/testmain.h"
 
 #include <QDir>
@@ -127,6 +128,26 @@ private Q_SLOTS:
         again.read_local(m_local);
         QCOMPARE(again.get("Quistor", "notes"), QString("first\nsecond"));
         QCOMPARE(again.get("MeldesystemRKM", "basic_auth"), QString("user:pa%ss"));
+    }
+
+    void fullDiskKeepsTheSavedFile()
+    {
+        FullFileSystem disk;
+        KOVRA_REQUIRE_FULL_FILE_SYSTEM(disk);
+        const QString local = disk.path() + "/kovra.ini.local";
+        write_file(m_defaults, "[Kovra]\ntheme = 1\n");
+        KovraConfig config;
+        config.read_defaults(m_defaults);
+        config.read_local(local);
+        config.save();
+        const QByteArray saved = read_file(local);
+        disk.fill();
+
+        config.set("Kovra", "theme", "3");
+        const QString error = error_of([&] { config.save(); });
+        QVERIFY2(error.startsWith("Die Datei \"" + local + "\" konnte nicht geschrieben werden: "), qPrintable(error));
+        QCOMPARE(read_file(local), saved);
+        QCOMPARE(QDir(disk.path()).entryList(QDir::Files), QStringList({"filler", "kovra.ini.local"}));
     }
 
     void savedBasicAuthFromDefaultsStaysOutUnlessSet()

@@ -1,5 +1,6 @@
 #include "core/exceptions.h"
 #include "database/initdb.h"
+#include "support/fullfilesystem.h"
 #include "support/testdb.h"
 #include "support/testmain.h"
 
@@ -71,6 +72,7 @@ private slots:
     void unknown_and_differing_objects_are_reported();
     void diff_sql_shows_blanks_in_a_unified_diff();
     void backup_and_restore_round_trip();
+    void backup_on_a_full_disk_keeps_the_old_file();
     void failed_restore_leaves_the_database_untouched_data();
     void failed_restore_leaves_the_database_untouched();
     void failing_script_leaves_nothing_of_it();
@@ -195,6 +197,26 @@ void TestInitdbAdmin::backup_and_restore_round_trip()
     QCOMPARE(db.value(QStringLiteral("SELECT berechnete_altersklassen_id FROM starter")), QVariant());
     QCOMPARE(db.value(QStringLiteral("PRAGMA journal_mode")), QVariant(QStringLiteral("wal")));
     QVERIFY(!QFile::exists(db.path() + QStringLiteral(".restore")));
+}
+
+void TestInitdbAdmin::backup_on_a_full_disk_keeps_the_old_file()
+{
+    FullFileSystem disk;
+    KOVRA_REQUIRE_FULL_FILE_SYSTEM(disk);
+    TestDb db;
+    const QString backup = disk.path() + QStringLiteral("/backup.sql");
+    write_file(backup, "alte Sicherung");
+    disk.fill();
+    try {
+        db.schema().backup_database(backup);
+        QFAIL("the backup reported success");
+    } catch (const KovraError &error) {
+        QVERIFY2(error.message.contains(backup), qPrintable(error.message));
+    }
+    QFile file(backup);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("alte Sicherung"));
+    QCOMPARE(QDir(disk.path()).entryList(QDir::Files), QStringList({QStringLiteral("backup.sql"), QStringLiteral("filler")}));
 }
 
 void TestInitdbAdmin::failed_restore_leaves_the_database_untouched_data()
