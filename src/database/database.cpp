@@ -2,6 +2,7 @@
 
 #include "core/helper.h"
 #include "core/logs.h"
+#include "database/table_catalogue.h"
 
 #include <QElapsedTimer>
 #include <QSqlDriver>
@@ -176,15 +177,44 @@ int KovraDatabase::exec(const QString &sql, const QVariantMap &params)
     return query.numRowsAffected();
 }
 
-void KovraDatabase::collect_fields(const QStringList &names, const QVariantList &values, QStringList &columns,
-                                   QVariantMap &params)
+namespace {
+
+// The fields a statement writes: never `id` or a generated column of the catalogue's table.
+struct Written
 {
+    QStringList columns;
+    QVariantMap params;
+};
+
+Written written_fields(const QString &table_name, const QStringList &names, const QVariantList &values,
+                       bool skip_unset)
+{
+    const std::unique_ptr<AbstractTableInfo> table = make_table_info(table_name);
+    Written written;
     for (qsizetype i = 0; i < names.size(); ++i) {
-        if (names.at(i) == QLatin1String("id"))
+        const QString &name = names.at(i);
+        if (name == QLatin1String("id") || (skip_unset && !values.at(i).isValid()))
             continue;
-        columns.append(names.at(i));
-        params.insert(QLatin1Char(':') + names.at(i), values.at(i));
+        if (table && table->columns.value(name).generated_always)
+            continue;
+        written.columns.append(name);
+        written.params.insert(QLatin1Char(':') + name, values.at(i));
     }
+    return written;
+}
+
+} // namespace
+
+qint64 KovraDatabase::insert_fields(const QString &table_name, const QStringList &names, const QVariantList &values)
+{
+    const Written written = written_fields(table_name, names, values, true);
+    if (written.columns.isEmpty())
+        return select_one_field(QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING id").arg(table_name)).toLongLong();
+    return select_one_field(QStringLiteral("INSERT INTO %1 (%2) VALUES (:%3) RETURNING id")
+                                .arg(table_name, written.columns.join(QStringLiteral(", ")),
+                                     written.columns.join(QStringLiteral(", :"))),
+                            written.params)
+        .toLongLong();
 }
 
 int KovraDatabase::update_fields(const QString &table_name, const QStringList &names, const QVariantList &values)
@@ -197,15 +227,14 @@ int KovraDatabase::update_fields(const QString &table_name, const QStringList &n
     if (id_text.isEmpty() || id_text == QLatin1String("0"))
         throw KovraLogicException(tr("update_entity mit leerer id aufgerufen"));
 
-    QStringList columns;
-    QVariantMap params;
-    collect_fields(names, values, columns, params);
+    Written written = written_fields(table_name, names, values, false);
     QStringList assignments;
-    for (const QString &column : columns)
+    for (const QString &column : std::as_const(written.columns))
         assignments.append(QStringLiteral("%1 = :%1").arg(column));
-    params.insert(QStringLiteral(":id"), id);
+    written.params.insert(QStringLiteral(":id"), id);
     const int changed = exec(
-        QStringLiteral("UPDATE %1 SET %2 WHERE id = :id").arg(table_name, assignments.join(QLatin1Char(','))), params);
+        QStringLiteral("UPDATE %1 SET %2 WHERE id = :id").arg(table_name, assignments.join(QLatin1Char(','))),
+        written.params);
     if (changed != 1)
         qWarning().noquote() << QStringLiteral("affected rows war nicht 1 bei update_entity (Tabelle: %1, ID: %2)")
                                     .arg(table_name, id_text);

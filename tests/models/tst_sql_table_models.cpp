@@ -1,4 +1,5 @@
 #include "core/constants.h"
+#include "database/table_catalogue.h"
 #include "database/table_definitions_base.h"
 #include "database/table_definitions_timing.h"
 #include "database/table_definitions_views.h"
@@ -51,24 +52,16 @@ private Q_SLOTS:
 
     void columnsFollowTheCatalogue_data()
     {
-        QTest::addColumn<std::function<AbstractTableInfo *()>>("make");
-        QTest::newRow("veranstaltungen") << std::function<AbstractTableInfo *()>([] { return new TableVeranstaltungen; });
-        QTest::newRow("wettkaempfe") << std::function<AbstractTableInfo *()>([] { return new TableWettkaempfe; });
-        QTest::newRow("wettkaempfer") << std::function<AbstractTableInfo *()>([] { return new TableWettkaempfer; });
-        QTest::newRow("starter") << std::function<AbstractTableInfo *()>([] { return new TableStarter; });
-        QTest::newRow("startreihenfolge") << std::function<AbstractTableInfo *()>([] { return new TableStartreihenfolge; });
-        QTest::newRow("zeiten") << std::function<AbstractTableInfo *()>([] { return new TableZeiten; });
-        QTest::newRow("zeiten_log") << std::function<AbstractTableInfo *()>([] { return new TableZeitenLog; });
-        QTest::newRow("ereignis_log") << std::function<AbstractTableInfo *()>([] { return new TableEreignisLog; });
-        QTest::newRow("v_startliste") << std::function<AbstractTableInfo *()>([] { return new TableVStartliste; });
-        QTest::newRow("v_ergebnisliste") << std::function<AbstractTableInfo *()>([] { return new TableVErgebnisliste; });
+        QTest::addColumn<QString>("table");
+        for (const CatalogueEntry &entry : table_catalogue())
+            QTest::newRow(qPrintable(entry.table_name)) << entry.table_name;
     }
 
     void columnsFollowTheCatalogue()
     {
-        QFETCH(std::function<AbstractTableInfo *()>, make);
+        QFETCH(QString, table);
         for (bool relational : {false, true}) {
-            std::unique_ptr<AbstractTableInfo> info(make());
+            std::unique_ptr<AbstractTableInfo> info = make_table_info(table);
             const QStringList names = info->real_column_names();
             std::unique_ptr<QSqlTableModel> model(relational ? get_table_model(std::move(info))
                                                              : new KovraSqlTableModel(std::move(info)));
