@@ -95,12 +95,29 @@ QSqlDatabase KovraDatabase::open_default_connection(const QString &db_file)
     if (!db.open())
         throw KovraDatabaseException(db.lastError().text());
     // Distinguishes a violated UNIQUE constraint (2067) from other constraint failures.
-    if (auto handle = db.driver()->handle(); handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-        sqlite3_extended_result_codes(*static_cast<sqlite3 **>(handle.data()), 1);
+    if (sqlite3 *handle = native_handle())
+        sqlite3_extended_result_codes(handle, 1);
     run_pragma(db, QStringLiteral("PRAGMA foreign_keys = ON"));
     run_pragma(db, QStringLiteral("PRAGMA journal_mode=WAL"));
     run_pragma(db, QStringLiteral("PRAGMA optimize=0x10002"));
     return db;
+}
+
+sqlite3 *KovraDatabase::native_handle()
+{
+    const QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+    if (!db.isOpen())
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+qint64 KovraDatabase::total_changes()
+{
+    sqlite3 *handle = native_handle();
+    return handle ? sqlite3_total_changes64(handle) : 0;
 }
 
 QVariantList KovraDatabase::record_values(const QSqlRecord &record)

@@ -19,6 +19,7 @@
 #include <optional>
 
 class QSqlRecord;
+struct sqlite3;
 
 class KovraDatabase
 {
@@ -38,6 +39,12 @@ public:
     // on, WAL journal). Throws KovraDatabaseException with the driver's text when it cannot be
     // opened; a failing pragma is only logged.
     static QSqlDatabase open_default_connection(const QString &db_file);
+
+    // The SQLite connection behind the default connection; nullptr while none is open.
+    static sqlite3 *native_handle();
+    // The rows inserted, changed or deleted on the default connection since it was opened,
+    // those of triggers included (an edit through a view changes rows only in its trigger).
+    static qint64 total_changes();
 
     // The rows of a reading statement: bare values, QVariantMaps ("dict") or QVariantLists.
     // Nothing when the query is not active after an execution without error.

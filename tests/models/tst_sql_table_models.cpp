@@ -125,6 +125,52 @@ private Q_SLOTS:
         QCOMPARE(db->value("SELECT gueltig FROM zeiten WHERE id = 1").toString(), QStringLiteral("OK"));
     }
 
+    // The row changed or vanished after the view read it: nothing is written, so the edit must
+    // not look saved.
+    void editOfAChangedRowIsRefused_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<bool>("plain");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("change");
+        QTest::newRow("row deleted") << "zeiten" << true << "kommentar" << "DELETE FROM zeiten WHERE id = 1";
+        QTest::newRow("row deleted, relational") << "zeiten" << false << "kommentar" << "DELETE FROM zeiten WHERE id = 1";
+        QTest::newRow("result key changed by a new time")
+            << "v_ergebnisliste" << false << "kommentar_1" << "UPDATE zeiten SET zeitstempel_ziel = 13345700 WHERE id = 1";
+    }
+
+    void editOfAChangedRowIsRefused()
+    {
+        QFETCH(QString, table);
+        QFETCH(bool, plain);
+        QFETCH(QString, column);
+        QFETCH(QString, change);
+        std::unique_ptr<AbstractTableInfo> info = make_table_info(table);
+        const int edited = info->get_column_number(column);
+        std::unique_ptr<QSqlTableModel> model(plain ? new KovraSqlTableModel(std::move(info))
+                                                    : get_table_model(std::move(info)));
+        model->setEditStrategy(QSqlTableModel::OnFieldChange);
+        QVERIFY(model->select());
+        QSignalSpy errors(model.get(), SIGNAL(error(QString)));
+        QSignalSpy submitted(model.get(), SIGNAL(submitted()));
+        int row = 0;
+        while (model->index(row, 0).data().toInt() != 1)
+            ++row;
+        exec(change);
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("geändert oder gelöscht"));
+        QVERIFY(!model->setData(model->index(row, edited), "Tor verpasst"));
+        QCOMPARE(errors.count(), 1);
+        QVERIFY2(errors.first().first().toString().startsWith("Die Eingabe konnte nicht gespeichert werden"),
+                 qPrintable(errors.first().first().toString()));
+        QCOMPARE(submitted.count(), 0);
+        QCOMPARE(db->value("SELECT count(*) FROM zeiten WHERE kommentar IS NOT NULL").toInt(), 0);
+        // Reloaded: the view shows what is stored.
+        for (int r = 0; r < model->rowCount(); ++r)
+            QVERIFY(model->index(r, edited).data().toString().isEmpty());
+        QCOMPARE(model->rowCount(), db->value("SELECT count(*) FROM " + table).toInt());
+    }
+
     void startPositionThroughStartListView()
     {
         std::unique_ptr<QSqlTableModel> model(get_table_model(std::make_unique<TableVStartliste>()));
