@@ -52,6 +52,9 @@ public:
 
     void drop_database();
     void backup_database(const QString &path);
+    // Replaces the database by the backup at `path`. Refused, with the database untouched, when
+    // the file is no backup of this program, is cut off before its COMMIT or does not give, after
+    // the migrations, the program's schema.
     void restore_database(const QString &path);
     // Runs a script file in one exclusive transaction. False (logged) when a statement failed,
     // then nothing of the script remains; a file that cannot be read raises.

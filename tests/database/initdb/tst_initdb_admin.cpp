@@ -75,6 +75,7 @@ private slots:
     void backup_on_a_full_disk_keeps_the_old_file();
     void failed_restore_leaves_the_database_untouched_data();
     void failed_restore_leaves_the_database_untouched();
+    void older_backup_is_migrated_when_restored();
     void failing_script_leaves_nothing_of_it();
     void execute_and_execute_script();
     void migrations_data();
@@ -230,6 +231,12 @@ void TestInitdbAdmin::failed_restore_leaves_the_database_untouched_data()
     QTest::newRow("ATTACH") << open + "ATTACH DATABASE 'other.db' AS other;\nCREATE TABLE other.t (x);\n" + close;
     QTest::newRow("failing statement") << open +
             "BEGIN TRANSACTION;\nCREATE TABLE t (x);\nINSERT INTO nix VALUES (1);\nCOMMIT;\n" + close;
+    QTest::newRow("cut before its COMMIT") << open +
+            "BEGIN TRANSACTION;\nCREATE TABLE schema_version (version varchar(32) NOT NULL PRIMARY KEY);\n"
+            "INSERT INTO schema_version VALUES ('2026-08-10_23-12');\n" + close;
+    QTest::newRow("foreign table") << open + "BEGIN TRANSACTION;\nCREATE TABLE fremd (x);\nINSERT INTO fremd VALUES (1);\n"
+                                             "COMMIT;\n" + close;
+    QTest::newRow("frame lines only") << open + close;
     QTest::newRow("dangling reference") << open +
             "BEGIN TRANSACTION;\nCREATE TABLE a (id INTEGER PRIMARY KEY);\n"
             "CREATE TABLE b (a_id REFERENCES a(id));\nINSERT INTO b VALUES (5);\nCOMMIT;\n" +
@@ -250,6 +257,18 @@ void TestInitdbAdmin::failed_restore_leaves_the_database_untouched()
     QVERIFY(!QFile::exists(db.folder() + QStringLiteral("/other.db")));
     QVERIFY(!QFile::exists(db.path() + QStringLiteral(".restore")));
     QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM wettkaempfe")), QVariant(3));
+}
+
+void TestInitdbAdmin::older_backup_is_migrated_when_restored()
+{
+    TestDb db;
+    db.query(QStringLiteral("UPDATE schema_version SET version = '2025-11-18_12-54'"));
+    db.schema().disconnect();
+    const QString backup = db.folder() + QStringLiteral("/backup.sql");
+    db.schema().backup_database(backup);
+    db.schema().restore_database(backup);
+    QCOMPARE(versions(db), QStringList{QStringLiteral("2025-11-18_12-54")} + InitKovraDatabase::MIGRATIONS.mid(8));
+    QVERIFY(db.schema().assert_schema());
 }
 
 void TestInitdbAdmin::failing_script_leaves_nothing_of_it()
