@@ -84,6 +84,7 @@ private slots:
     void version_table_created_for_an_old_database();
     void drop_database_and_stale_wal();
     void create_test_data_once_only();
+    void failed_test_data_leaves_nothing();
 };
 
 void TestInitdbAdmin::fresh_database_checks_ok()
@@ -414,6 +415,15 @@ void TestInitdbAdmin::create_test_data_once_only()
     QVERIFY_THROWS_EXCEPTION(KovraDuplicateKeyException, db.schema().create_test_data());
     QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM veranstaltungen")), QVariant(1));
     QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM wettkaempfe")), QVariant(3));
+}
+
+void TestInitdbAdmin::failed_test_data_leaves_nothing()
+{
+    TestDb db;
+    db.query(QStringLiteral(
+        "CREATE TRIGGER refuse_races BEFORE INSERT ON wettkaempfe BEGIN SELECT RAISE(ABORT, 'abgelehnt'); END"));
+    QVERIFY_THROWS_EXCEPTION(KovraDatabaseException, db.schema().create_test_data());
+    QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM veranstaltungen")), QVariant(0));
 }
 
 KOVRA_TEST_MAIN(TestInitdbAdmin)
