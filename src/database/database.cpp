@@ -2,6 +2,7 @@
 
 #include "core/helper.h"
 #include "core/logs.h"
+#include "database/initdb_sqlite.h"
 #include "database/table_catalogue.h"
 
 #include <QElapsedTimer>
@@ -92,6 +93,7 @@ QSqlDatabase KovraDatabase::open_default_connection(const QString &db_file)
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=500"));
     db.setDatabaseName(db_file);
+    qInfo().noquote() << "opening database in" << db_file;
     if (!db.open())
         throw KovraDatabaseException(db.lastError().text());
     // Distinguishes a violated UNIQUE constraint (2067) from other constraint failures.
@@ -268,21 +270,10 @@ void KovraDatabase::optimize()
 void KovraDatabase::checkpoint()
 {
     qInfo() << "Führe SQLite Checkpoint aus";
-    QSqlQuery query;
-    if (!query.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"))) {
-        qCritical().noquote() << QStringLiteral("Failed to execute query: ") + query.lastError().text();
-        return;
-    }
-    if (!query.next()) {
-        qCritical() << "No results returned from the checkpoint command.";
-        return;
-    }
-    const int busy = query.value(0).toInt();
-    if (busy == 0)
-        qInfo().noquote() << QStringLiteral("Checkpoint successful. WAL frames: %1, Frames checkpointed: %2")
-                                 .arg(query.value(1).toString(), query.value(2).toString());
+    if (sqlite3 *handle = native_handle())
+        sqlite_checkpoint(handle);
     else
-        qCritical().noquote() << QStringLiteral("Checkpoint failed with result code: %1").arg(busy);
+        qCritical() << "Failed to execute query: the database is not open";
 }
 
 QString KovraDatabase::time_from_splitseconds(const QVariant &splitseconds, const QString &scale,

@@ -36,8 +36,10 @@ public:
     static const QLoggingCategory &slow_query_logger();
 
     // Opens Qt's default connection on `db_file` (waiting up to 500 ms for a lock, foreign keys
-    // on, WAL journal). Throws KovraDatabaseException with the driver's text when it cannot be
-    // opened; a failing pragma is only logged.
+    // on, WAL journal, SQLite's extended result codes so that a violated UNIQUE constraint is
+    // told apart). The one opener of that connection for the program and its tests. Throws
+    // KovraDatabaseException with the driver's text when it cannot be opened; a failing pragma
+    // is only logged.
     static QSqlDatabase open_default_connection(const QString &db_file);
 
     // The SQLite connection behind the default connection; nullptr while none is open.

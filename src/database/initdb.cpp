@@ -278,16 +278,7 @@ void InitKovraDatabase::checkpoint()
     if (!connection)
         return;
     qInfo() << "performing database checkpoint action";
-    const QList<QVariantList> rows = run(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-    if (rows.isEmpty() || rows.first().size() < 3)
-        return;
-    const QVariantList &result = rows.first();
-    if (result.at(0).toInt() == 0)
-        qInfo().noquote() << QStringLiteral("Checkpoint successful. WAL frames: %1, Frames checkpointed: %2")
-                                 .arg(result.at(1).toLongLong())
-                                 .arg(result.at(2).toLongLong());
-    else
-        qCritical().noquote() << QStringLiteral("Checkpoint failed with result code: %1").arg(result.at(0).toInt());
+    sqlite_checkpoint(connection);
 }
 
 void InitKovraDatabase::keep_ak_templates()

@@ -136,7 +136,7 @@ void restore_into(const QString &target, const QString &script, const QString &b
     if (!violations.isEmpty())
         throw KovraDatabaseException(tr("Die Sicherung verletzt Fremdschlüssel in Tabelle %1.")
                                          .arg(violations.first().first().toString()));
-    sqlite_query(raw, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    sqlite_checkpoint(raw);
     sqlite_query(raw, QStringLiteral("PRAGMA foreign_keys=ON"));
     sqlite_query(raw, QStringLiteral("PRAGMA optimize=0x10002"));
 }
