@@ -5,8 +5,8 @@
 //
 // INI rules: "[Section]" (case-sensitive), "key = value" or "key: value" (keys case-insensitive,
 // held in lower case), full-line comments with "#" or ";", indented lines continue a value (with
-// the empty lines before them), a section or key twice in one file is an error. Values are kept raw; reading them resolves "%%"
-// to "%" and "%(key)s" to the value of that key in the same section.
+// the empty lines before them), a section or key twice in one file is an error. Values are kept
+// raw; reading them resolves "%%" to "%" and "%(key)s" to the value of that key in the same section.
 
 #include <QList>
 #include <QReadWriteLock>
