@@ -55,5 +55,7 @@ std::unique_ptr<QThreadPool> create_device_pool()
 {
     auto pool = std::make_unique<QThreadPool>();
     pool->setMaxThreadCount(1);
+    // The thread, and with it the device client's open connection, lives as long as the pool.
+    pool->setExpiryTimeout(-1);
     return pool;
 }

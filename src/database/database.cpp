@@ -97,7 +97,7 @@ QSqlDatabase KovraDatabase::open_default_connection(const QString &db_file)
     if (!db.open())
         throw KovraDatabaseException(db.lastError().text());
     // Distinguishes a violated UNIQUE constraint (2067) from other constraint failures.
-    if (sqlite3 *handle = native_handle())
+    if (sqlite3 *handle = sqlite_handle())
         sqlite3_extended_result_codes(handle, 1);
     run_pragma(db, QStringLiteral("PRAGMA foreign_keys = ON"));
     run_pragma(db, QStringLiteral("PRAGMA journal_mode=WAL"));
@@ -105,7 +105,7 @@ QSqlDatabase KovraDatabase::open_default_connection(const QString &db_file)
     return db;
 }
 
-sqlite3 *KovraDatabase::native_handle()
+sqlite3 *KovraDatabase::sqlite_handle()
 {
     const QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
     if (!db.isOpen())
@@ -118,7 +118,7 @@ sqlite3 *KovraDatabase::native_handle()
 
 qint64 KovraDatabase::total_changes()
 {
-    sqlite3 *handle = native_handle();
+    sqlite3 *handle = sqlite_handle();
     return handle ? sqlite3_total_changes64(handle) : 0;
 }
 
@@ -196,6 +196,36 @@ int KovraDatabase::exec(const QString &sql, const QVariantMap &params)
     return query.numRowsAffected();
 }
 
+int KovraDatabase::exec_positional(const QString &sql, const QVariantList &values)
+{
+    qDebug().noquote() << QStringLiteral("exec_positional with sql \"%1\" and %2 values")
+                              .arg(sql.left(120))
+                              .arg(values.size());
+    // SQLite's own statement on the default connection, inside its transaction: Qt's driver
+    // would turn every "?" into a named placeholder.
+    sqlite3 *db = sqlite_handle();
+    if (!db)
+        throw KovraDatabaseException(tr("Die Datenbank ist nicht geöffnet."));
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        SqliteStatement statement(db, sql);
+        for (qsizetype i = 0; i < values.size(); ++i)
+            statement.bind(int(i + 1), bindable(values.at(i)));
+        while (statement.step()) {
+        }
+    } catch (const KovraDatabaseException &e) {
+        qCritical().noquote() << QStringLiteral("SQL Error Code %1: %2 - Statement: %3")
+                                     .arg(sqlite3_extended_errcode(db))
+                                     .arg(e.message, sql.left(255));
+        throw;
+    }
+    log_if_slow(timer, sql);
+    const int changes = sqlite3_changes(db);
+    qInfo().noquote() << QStringLiteral("rows affected: %1").arg(changes);
+    return changes;
+}
+
 namespace {
 
 // The fields a statement writes: never `id` or a generated column of the catalogue's table.
@@ -260,6 +290,15 @@ int KovraDatabase::update_fields(const QString &table_name, const QStringList &n
     return changed;
 }
 
+QString KovraDatabase::json_list(const QList<int> &values)
+{
+    QStringList numbers;
+    numbers.reserve(values.size());
+    for (const int value : values)
+        numbers.append(QString::number(value));
+    return QLatin1Char('[') + numbers.join(QLatin1Char(',')) + QLatin1Char(']');
+}
+
 void KovraDatabase::optimize()
 {
     qInfo() << "Optimiere SQLite Datenbank";
@@ -270,7 +309,7 @@ void KovraDatabase::optimize()
 void KovraDatabase::checkpoint()
 {
     qInfo() << "Führe SQLite Checkpoint aus";
-    if (sqlite3 *handle = native_handle())
+    if (sqlite3 *handle = sqlite_handle())
         sqlite_checkpoint(handle);
     else
         qCritical() << "Failed to execute query: the database is not open";

@@ -42,12 +42,6 @@ public:
     // is only logged.
     static QSqlDatabase open_default_connection(const QString &db_file);
 
-    // The SQLite connection behind the default connection; nullptr while none is open.
-    static sqlite3 *native_handle();
-    // The rows inserted, changed or deleted on the default connection since it was opened,
-    // those of triggers included (an edit through a view changes rows only in its trigger).
-    static qint64 total_changes();
-
     // The rows of a reading statement: bare values, QVariantMaps ("dict") or QVariantLists.
     // Nothing when the query is not active after an execution without error.
     static std::optional<QVariantList> select(const QString &sql, const QVariantMap &params = {},
@@ -71,6 +65,16 @@ public:
 
     // The number of rows the statement inserted, changed or deleted.
     static int exec(const QString &sql, const QVariantMap &params = {});
+    // The same with "?" placeholders bound in order, for statements with thousands of values: Qt's
+    // SQLite driver makes each "?" a named placeholder, which SQLite prepares and binds in
+    // quadratic time.
+    static int exec_positional(const QString &sql, const QVariantList &values);
+
+    // SQLite's handle of the default connection; nothing while it is not open.
+    static sqlite3 *sqlite_handle();
+    // The rows inserted, changed or deleted on the default connection since it was opened,
+    // those of triggers included (an edit through a view changes rows only in its trigger).
+    static qint64 total_changes();
 
     // The record of catalogue class `Table` with that id, or nothing.
     template <class Table>
@@ -103,6 +107,10 @@ public:
         return update_fields(table_name, Entity::field_names(), entity.values());
     }
 
+    // Whole numbers as one JSON array text: a list bound as a single value and walked in the
+    // statement with json_each(:name), whatever its length.
+    static QString json_list(const QList<int> &values);
+
     // Database upkeep; failures are logged, never raised.
     static void optimize();
     static void checkpoint();
@@ -121,6 +129,13 @@ public:
     // Start lists: for each `startreihenfolge_a` of the groups assigned to the race's starters,
     // the long names of those groups joined by ", " (the label of a start-order group).
     static QMap<int, QString> fetch_altersklassen_gruppen(int wettkampf_id);
+    // Replaces the start positions of run `lauf` of the race's starters by 1, 2, 3, ... in the
+    // order of `starter_ids` (a starter listed twice keeps its later position). All or nothing.
+    static void save_starting_order(const QList<int> &starter_ids, int wettkampf_id, int lauf = 2);
+
+    // Age groups: replaces the race's groups by inactive copies of the template's groups, all or
+    // nothing (the starters that pointed at the old groups lose calculated and assigned group).
+    static void altersklassen_aus_vorlage_zuweisen(int wettkampf_id, int vorlagen_id);
 
     // `bezeichnung_kurz` of the event, `disziplin` of the race; an invalid QVariant for no row.
     static QVariant get_veranstaltung_short_name(const QVariant &v_id);

@@ -11,7 +11,7 @@
 
 bool KovraTransaction::in_transaction()
 {
-    sqlite3 *connection = KovraDatabase::native_handle();
+    sqlite3 *connection = KovraDatabase::sqlite_handle();
     return connection && !sqlite3_get_autocommit(connection);
 }
 

@@ -177,6 +177,7 @@ private Q_SLOTS:
     {
         auto pool = create_device_pool();
         QCOMPARE(pool->maxThreadCount(), 1);
+        QCOMPARE(pool->expiryTimeout(), -1);
         QStringList order;
         QMutex mutex;
         std::atomic<int> running{0};
