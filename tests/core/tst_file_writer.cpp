@@ -42,6 +42,16 @@ private Q_SLOTS:
         QCOMPARE(QDir(disk.path()).entryList(QDir::Files), QStringList({QStringLiteral("filler"), QStringLiteral("liste.csv")}));
     }
 
+    void replacesTheOldFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("quistor_fis.qsr"));
+        KovraFileWriter::write_file(path, "alt");
+        KovraFileWriter::write_file(path, "neu");
+        QCOMPARE(read_file(path), QByteArray("neu"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("quistor_fis.qsr")});
+    }
+
     void missingFolderNamesTheFile()
     {
         QTemporaryDir dir;
