@@ -1,6 +1,7 @@
 #include "results/urkunden.h"
 
 #include "core/exceptions.h"
+#include "core/file_writer.h"
 #include "core/helper.h"
 #include "database/database.h"
 #include "database/table_definitions.h"
@@ -13,7 +14,6 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTextDocument>
 #include <QUrl>
 #include <QtDebug>
@@ -190,17 +190,6 @@ QString csv_zeile(const QStringList &felder)
     return zeile.join(QLatin1Char(',')) + QStringLiteral("\r\n");
 }
 
-// QSaveFile's commit does not notice a failed final flush, so every step is checked before it.
-void datei_schreiben(const QString &path, const QByteArray &inhalt)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(inhalt) != inhalt.size() || !file.flush() || !file.commit())
-        throw KovraRuntimeException(tr("Die Datei \"{file}\" konnte nicht geschrieben werden: {reason}\n"
-                                       "Eine schon vorhandene Datei bleibt unverändert.")
-                                        .replace(QLatin1String("{file}"), path)
-                                        .replace(QLatin1String("{reason}"), file.errorString()));
-}
-
 // An attribute value as toHtmlEscaped() wrote it, back to its text.
 QString html_unescaped(QString text)
 {
@@ -372,7 +361,7 @@ QString Urkunden::html_datei(const QString &dokument_html)
 
 void Urkunden::html_speichern(const QString &path, const QString &dokument_html)
 {
-    datei_schreiben(path, html_datei(dokument_html).toUtf8());
+    KovraFileWriter::write_file(path, html_datei(dokument_html).toUtf8());
 }
 
 QByteArray Urkunden::serienbrief_csv(const QList<OrderedRecord> &zeilen, const Urkundentexte &texte,
@@ -399,7 +388,7 @@ QByteArray Urkunden::serienbrief_csv(const QList<OrderedRecord> &zeilen, const U
 void Urkunden::serienbrief_csv_speichern(const QString &path, const QList<OrderedRecord> &zeilen,
                                          const Urkundentexte &texte, Ergebnisse::ModusVerband verband_modus)
 {
-    datei_schreiben(path, serienbrief_csv(zeilen, texte, verband_modus));
+    KovraFileWriter::write_file(path, serienbrief_csv(zeilen, texte, verband_modus));
 }
 
 QString Urkunden::schriftenwarnung()
