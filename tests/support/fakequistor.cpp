@@ -175,6 +175,11 @@ QString FakeQuistor::simulator_address() const
     return QStringLiteral("127.0.0.1:%1").arg(m_ws_port);
 }
 
+bool FakeQuistor::listening() const
+{
+    return m_http->port() != 0 && m_ws_port != 0;
+}
+
 void FakeQuistor::set_clock(Clock clock)
 {
     QMutexLocker lock(&m_mutex);

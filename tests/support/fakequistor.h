@@ -90,6 +90,8 @@ public:
     QString host() const;
     QString websocket_url() const;
     QString simulator_address() const;
+    // False when a port could not be taken.
+    bool listening() const;
 
     // The clock of stamps, times of day and running times; the system clock by default.
     void set_clock(Clock clock);
