@@ -59,14 +59,8 @@ QVariantMap QuistorWebservices::_do_request(const QString &path, const KovraQuer
 {
     const QString address = m_config.get(QStringLiteral("Quistor"), QStringLiteral("host")) + path;
     const QString query = logged_query(params);
-    qDebug().noquote() << "before " + method + " request to " + address + query;
-    qCInfo(lcWebserviceCalls).noquote() << "REQUEST: " + method + " " + address + query;
-
-    QString prefix = QStringLiteral("HTTP request failed. ");
-    if (!description.isEmpty())
-        prefix = tr("Beim Versuch, die Funktion \"{description}\" auszuführen, ist folgender Fehler aufgetreten:\n")
-                     .replace("{description}", description)
-                 + prefix;
+    HttpExchange::log_request(method, address + query);
+    const QString prefix = HttpExchange::error_prefix(description);
 
     QUrl url(address, QUrl::StrictMode);
     if (!url.isValid() || url.scheme() != QLatin1String("http") || url.host().isEmpty())
