@@ -8,8 +8,6 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QtDebug>
 
 #include <sqlite3.h>
@@ -96,11 +94,8 @@ const QString logged_start_time = QStringLiteral(
 // How many bound values one statement may carry on the application's connection.
 int bound_value_limit()
 {
-    const QVariant handle = QSqlDatabase::database().driver()->handle();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-        if (sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData()))
-            return sqlite3_limit(connection, SQLITE_LIMIT_VARIABLE_NUMBER, -1);
-    return 999;
+    sqlite3 *connection = KovraDatabase::sqlite_handle();
+    return connection ? sqlite3_limit(connection, SQLITE_LIMIT_VARIABLE_NUMBER, -1) : 999;
 }
 
 // The log rows of `station` that may fill a stamp of a `zeiten` row (the table being updated):
@@ -256,26 +251,22 @@ int KovraTimesStore::save_timestamps_to_log(const QVariantList &records)
     KovraTransaction transaction;
     int written = 0;
     for (qsizetype first = 0; first < records.size(); first += per_statement) {
-        QStringList rows;
-        Params params;
-        for (qsizetype i = first; i < std::min(records.size(), first + per_statement); ++i) {
+        const qsizetype count = std::min(records.size() - first, per_statement);
+        QVariantList values;
+        values.reserve(count * 6);
+        for (qsizetype i = first; i < first + count; ++i) {
             const QVariantMap record = records.at(i).toMap();
-            const QString n = QString::number(i);
-            rows << QStringLiteral("(:m%1, :c%1, :i%1, :n%1, :d%1, :zeit%1)").arg(n);
-            params.insert(":m" + n, record.value("m"));
-            params.insert(":c" + n, record.value("c"));
-            params.insert(":i" + n, record.value("i"));
-            params.insert(":n" + n, value_or_empty(record, "n"));
-            params.insert(":d" + n, value_or_empty(record, "d"));
-            params.insert(":zeit" + n, device_datetime(record));
+            values << record.value("m") << record.value("c") << record.value("i") << value_or_empty(record, "n")
+                   << value_or_empty(record, "d") << device_datetime(record);
         }
-        written += KovraDatabase::exec(
+        QStringList rows(count, QStringLiteral("(?, ?, ?, ?, ?, ?)"));
+        written += KovraDatabase::exec_positional(
             QStringLiteral("INSERT INTO zeiten_log (geraete_zeitstempel, station, geraete_index, name, datum, "
                            "geraete_zeit) VALUES %1 ON CONFLICT (datum, station, geraete_zeitstempel) DO UPDATE SET "
                            "name = excluded.name, geraete_index = excluded.geraete_index, "
                            "geraete_zeit = excluded.geraete_zeit")
                 .arg(rows.join(QStringLiteral(", "))),
-            params);
+            values);
     }
     transaction.commit();
     qInfo().noquote() << QString::number(written) + " Zeilen in zeiten_log eingefügt";

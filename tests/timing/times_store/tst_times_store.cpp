@@ -7,7 +7,6 @@
 #include "support/testmain.h"
 
 #include <QRegularExpression>
-#include <QSqlDriver>
 
 #include <sqlite3.h>
 
@@ -285,8 +284,7 @@ private Q_SLOTS:
     void manyRecordsAreSplitAndAtomic()
     {
         // A small bound-value limit makes the 3,000 records take several statements.
-        sqlite3 *connection = *static_cast<sqlite3 *const *>(QSqlDatabase::database().driver()->handle().constData());
-        sqlite3_limit(connection, SQLITE_LIMIT_VARIABLE_NUMBER, 999);
+        sqlite3_limit(KovraDatabase::sqlite_handle(), SQLITE_LIMIT_VARIABLE_NUMBER, 999);
         QVariantList records;
         for (int i = 0; i < 3000; ++i)
             records << device_event("128", QString::number(i + 1), 1000000 + i, QString::number(i % 90));
