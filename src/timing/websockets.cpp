@@ -130,20 +130,20 @@ void KovraWebsockets::handle_waiting_frames()
     QElapsedTimer slice;
     slice.start();
     while (!m_waiting.isEmpty() && slice.elapsed() < kSliceMs)
-        handle_batch(kBatch);
+        handle_batch([&] { return slice.elapsed() < kSliceMs; });
     if (!m_waiting.isEmpty())
         m_slice.start();
 }
 
-void KovraWebsockets::handle_batch(qsizetype count)
+void KovraWebsockets::handle_batch(const std::function<bool()> &time_left)
 {
     QStringList batch;
-    while (!m_waiting.isEmpty() && batch.size() < count)
-        batch << m_waiting.dequeue();
     try {
         KovraTransaction transaction;
-        for (const QString &message : std::as_const(batch))
-            log_and_store(message);
+        do {
+            batch << m_waiting.dequeue();
+            log_and_store(batch.last());
+        } while (!m_waiting.isEmpty() && batch.size() < kBatch && time_left());
         transaction.commit();
     } catch (const KovraError &e) {
         // The frames stay in the websocket log; the window still gets every one of them.
@@ -181,7 +181,8 @@ void KovraWebsockets::log_and_store(const QString &message)
 void KovraWebsockets::quistor_websocket_close()
 {
     m_slice.stop();
-    handle_batch(m_waiting.size());
+    while (!m_waiting.isEmpty())
+        handle_batch([] { return true; });
     qInfo() << "closing websocket connection";
     if (websocket_client->state() == QAbstractSocket::ConnectedState)
         websocket_client->close();

@@ -77,8 +77,8 @@ private:
     // Starts opening a socket that is not connected; true when it is connected now.
     bool quistor_websocket_open();
     void handle_waiting_frames();
-    // Logs and stores up to `count` waiting frames in one commit, then hands them on.
-    void handle_batch(qsizetype count);
+    // Logs and stores waiting frames in one commit (a few, while `time_left`), then hands them on.
+    void handle_batch(const std::function<bool()> &time_left);
     void log_and_store(const QString &message);
     double now() const;
 
