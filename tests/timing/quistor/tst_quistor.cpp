@@ -5,6 +5,7 @@
 #include "core/q_worker.h"
 #include "timing/quistor.h"
 
+#include "support/failuretext.h"
 #include "support/fakequistor.h"
 #include "support/testmain.h"
 
@@ -32,20 +33,6 @@ QString read_text(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-// The class and text of what `call` throws; empty when it returns.
-template <typename Fn>
-std::pair<QString, QString> failure_of(Fn call)
-{
-    try {
-        call();
-    } catch (const KovraConnectionError &e) {
-        return {"KovraConnectionError", e.message};
-    } catch (const KovraApplicationError &e) {
-        return {"KovraApplicationError", e.message};
-    }
-    return {};
 }
 
 QDateTime at(int hours, int minutes, int seconds, int ms, int offset_seconds)
