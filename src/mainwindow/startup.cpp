@@ -9,18 +9,17 @@
 #include "core/logs.h"
 #include "database/initdb.h"
 #include "mainwindow/crashreporter.h"
-#include "mainwindow/guarded.h"
+#include "ui/shell/guarded.h"
 #include "mainwindow/mainwindow.h"
 #include "ui/palettes.h"
+#include "ui/shell/message_boxes.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
-#include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QPushButton>
 #include <QSqlDatabase>
 #include <QStyleFactory>
 #include <QTranslator>
@@ -70,35 +69,6 @@ struct StartupExit
     int status;
 };
 
-// The boxes of start-up: no parent window yet, 12 pt.
-class StartupBoxes
-{
-public:
-    explicit StartupBoxes(UserPrompts &prompts) : m_prompts(prompts) {}
-
-    QMessageBox::StandardButton msg_box(QMessageBox::Icon icon, const QString &title, const QString &text,
-                                        QMessageBox::StandardButtons buttons = QMessageBox::Ok | QMessageBox::Cancel,
-                                        QMessageBox::StandardButton default_button = QMessageBox::Ok)
-    {
-        QMessageBox box(icon, title, text, buttons);
-        box.setDefaultButton(default_button);
-        box.setStyleSheet(QStringLiteral("QMessageBox { font-size: 12pt; }"));
-        if (auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
-            label->setMinimumWidth(600);
-        m_prompts.run_message_box(box);
-        return box.clickedButton() ? box.standardButton(box.clickedButton()) : QMessageBox::NoButton;
-    }
-
-    void show_error_message(const QString &message)
-    {
-        qDebug().noquote() << "show_error_message with message: " + message;
-        msg_box(QMessageBox::Critical, QStringLiteral("Fehler"), message, QMessageBox::Ok);
-    }
-
-private:
-    UserPrompts &m_prompts;
-};
-
 // The font files come from distribution packages whose family names may differ from the names
 // the program uses; a substitution keeps the program's names working.
 void register_fonts()
@@ -134,9 +104,9 @@ void create_tables(InitKovraDatabase &initdb)
 
 // Steps 10 to 20: the database file exists, is usable, has the current schema version and
 // has been compared with the expected schema.
-void prepare_database(const KovraConfig &config, const QString &data_path, StartupBoxes &boxes)
+void prepare_database(const KovraConfig &config, const QString &data_path, const MessageBoxes &boxes)
 {
-    const QString db_path = data_path + QLatin1Char('/') + config.get(QStringLiteral("Kovra"), QStringLiteral("db_name"));
+    const QString db_path = MainWindow::database_file(config, data_path);
     const QString absolute = QFileInfo(db_path).absoluteFilePath();
     qInfo().noquote() << "looking for database in " + absolute;
 
@@ -270,7 +240,7 @@ void run_program(int &argc, char **argv, const StartupOptions &options)
         register_fonts();
 
         WindowSeams seams = options.make_seams();
-        StartupBoxes boxes(*seams.prompts);
+        const MessageBoxes boxes(*seams.prompts);
         std::unique_ptr<MainWindow> window;
         try {
             // Theme 0 follows the system's own palette, which is only visible before ours replaces it.
@@ -290,7 +260,7 @@ void run_program(int &argc, char **argv, const StartupOptions &options)
             window->show();
             window->toggle_palette(configured_theme(config));
             QObject::connect(appctxt.app(), &QCoreApplication::aboutToQuit, window.get(), guarded("cleanup", [&window] {
-                window->db.close();
+                window->db().close();
                 qInfo("finished cleaning up");
             }));
             qInfo("bootstrapping finished, showing application window");
@@ -306,7 +276,7 @@ void run_program(int &argc, char **argv, const StartupOptions &options)
 
         qInfo("event loop finished, cleaning up Qt objects");
         if (window) {
-            const QString connection_name = window->db.connectionName();
+            const QString connection_name = window->db().connectionName();
             window.reset();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QCoreApplication::processEvents();

@@ -2,7 +2,7 @@
 // Answers the program's prompts from a script, so tests never block on a modal dialog. Every
 // message box is recorded with what the user would have seen.
 
-#include "mainwindow/userprompts.h"
+#include "ui/shell/userprompts.h"
 
 #include <QList>
 #include <QMessageBox>

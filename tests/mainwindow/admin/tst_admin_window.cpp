@@ -1,6 +1,7 @@
 #include "core/app_context.h"
 #include "core/config.h"
 #include "database/initdb.h"
+#include "mainwindow/admin/admin_controller.h"
 #include "mainwindow/mainwindow.h"
 #include "support/scriptedprompts.h"
 #include "support/testmaincontext.h"
@@ -126,15 +127,15 @@ private slots:
 
     void show_arms_the_version_check_once()
     {
-        QVERIFY(!m_window->version_check);
+        QVERIFY(!m_window->version_check());
         m_window->show();
-        QVERIFY(m_window->version_check);
+        QVERIFY(m_window->version_check());
         QCOMPARE(m_timer_intervals, QList<int>{VersionCheck::first_delay_ms});
     }
 
     void tables_page_switches_between_formatted_and_raw_display()
     {
-        Ui_MainWindow &f = *m_window->form;
+        Ui_MainWindow &f = m_window->form();
         f.actionDatenbank_anzeigen->trigger();
         QCOMPARE(f.stackedWidget->currentIndex(), 6);
         QTableView *events = f.tableViewDbVeranstaltungen;
@@ -156,7 +157,7 @@ private slots:
 
     void tables_page_fills_tabs_lazily_and_keeps_reference_tables_read_only()
     {
-        Ui_MainWindow &f = *m_window->form;
+        Ui_MainWindow &f = m_window->form();
         f.actionDatenbank_anzeigen->trigger();
         QVERIFY(!f.tableViewDbQuistorStationen->model());
         f.tabWidgetDatenbank->setCurrentIndex(15);
@@ -171,7 +172,7 @@ private slots:
 
     void f5_reselects_the_shown_tables()
     {
-        Ui_MainWindow &f = *m_window->form;
+        Ui_MainWindow &f = m_window->form();
         f.actionDatenbank_anzeigen->trigger();
         QSqlQuery(QSqlDatabase::database())
             .exec("INSERT INTO veranstaltungen (bezeichnung, bezeichnung_kurz, datum_von, datum_bis) "
@@ -183,7 +184,7 @@ private slots:
 
     void schema_check_reports_a_missing_index()
     {
-        Ui_MainWindow &f = *m_window->form;
+        Ui_MainWindow &f = m_window->form();
         f.actionDatenbank_Schema_ueberpruefen->trigger();
         QCOMPARE(f.stackedWidget->currentIndex(), 8);
         QCOMPARE(f.DbSchemaTabellenLineEdit->text(), QStringLiteral("OK"));
@@ -202,7 +203,7 @@ private slots:
         QSqlQuery query(QSqlDatabase::database());
         QVERIFY(query.exec("INSERT INTO altersklassen_vorlagen VALUES (40, 'Vereinsvorlage', NULL)"));
         m_prompts->answer(QMessageBox::Ok);
-        m_window->form->actionDatenbank_loeschen_und_neu_initialisieren->trigger();
+        m_window->form().actionDatenbank_loeschen_und_neu_initialisieren->trigger();
         QVERIFY(QFile::exists(DataFolders::user_data_path() + "/velmor_db_backup_2026-02-03_14-05-06.sql"));
         QCOMPARE(m_prompts->boxes.last().text.split('\n').first(), QStringLiteral("Die Datenbank wurde neu aufgebaut."));
         m_window.reset();
@@ -216,19 +217,19 @@ private slots:
 
     void test_data_a_second_time_shows_the_unique_key_error()
     {
-        m_window->form->pushButtonTestdaten->click();
+        m_window->form().pushButtonTestdaten->click();
         QCOMPARE(m_prompts->boxes.last().text.split('\n').first(), QStringLiteral("Die Testdaten wurden angelegt."));
         // The first run ends the program; the second comes after a restart.
         cleanup();
         open_window();
-        m_window->form->pushButtonTestdaten->click();
+        m_window->form().pushButtonTestdaten->click();
         QCOMPARE(m_prompts->boxes.size(), 1);
         QVERIFY(m_prompts->boxes[0].text.contains("UNIQUE"));
     }
 
     void sql_button_shows_the_rows()
     {
-        Ui_MainWindow &f = *m_window->form;
+        Ui_MainWindow &f = m_window->form();
         f.textEditSql->setPlainText("SELECT 1 AS eins, 'zwei' AS zwei");
         f.buttonExecuteSql->click();
         const QStringList lines = f.textEditSqlResult->toPlainText().split('\n');
@@ -238,7 +239,7 @@ private slots:
 
     void backup_action_writes_the_file_and_says_where()
     {
-        m_window->form->actionDatenbankBackup->trigger();
+        m_window->form().actionDatenbankBackup->trigger();
         const QString path = DataFolders::user_data_path() + "/velmor_db_backup_2026-02-03_14-05-06.sql";
         QVERIFY(QFile::exists(path));
         QCOMPARE(m_prompts->boxes.size(), 1);
@@ -247,20 +248,20 @@ private slots:
 
     void release_notes_open_from_the_start_page()
     {
-        m_window->form->pushButtonReleaseNotes->click();
+        m_window->form().pushButtonReleaseNotes->click();
         QCOMPARE(m_window->findChildren<QDialog *>().size(), 1);
     }
 
     void restore_replaces_the_database_after_a_safety_backup()
     {
-        Ui_MainWindow &f = *m_window->form;
+        Ui_MainWindow &f = m_window->form();
         insert_event("Gesichert");
         f.actionDatenbankBackup->trigger();
         insert_event("Nach dem Backup");
         m_prompts->answer_file_name(backup_path());
         m_prompts->answer(QMessageBox::Ok);
         f.actionDatenbankWiederherstellen->trigger();
-        QVERIFY(m_window->about_to_close);
+        QVERIFY(m_window->about_to_close());
         QCOMPARE(m_prompts->boxes[1].title, QStringLiteral("Datenbank löschen und durch Backup ersetzen?"));
         QCOMPARE(m_prompts->boxes[1].default_button, QMessageBox::Cancel);
         QCOMPARE(m_prompts->boxes.last().text,
@@ -287,14 +288,14 @@ private slots:
     {
         QFETCH(bool, choose_file);
         insert_event("Bleibt");
-        m_window->database_backup();
+        m_window->admin().database_backup();
         m_prompts->boxes.clear();
         if (choose_file) {
             m_prompts->answer_file_name(backup_path());
             m_prompts->answer(QMessageBox::Cancel);
         }
-        m_window->form->actionDatenbankWiederherstellen->trigger();
-        QVERIFY(!m_window->about_to_close);
+        m_window->form().actionDatenbankWiederherstellen->trigger();
+        QVERIFY(!m_window->about_to_close());
         QCOMPARE(m_prompts->boxes.size(), choose_file ? 1 : 0);
         QVERIFY(!QFile::exists(backup_path("_1")));
         QCOMPARE(value_after_restart("SELECT count(*) FROM veranstaltungen WHERE bezeichnung = 'Bleibt'").toInt(), 1);
@@ -311,8 +312,8 @@ private slots:
         file.close();
         m_prompts->answer_file_name(broken);
         m_prompts->answer(QMessageBox::Ok);
-        m_window->form->actionDatenbankWiederherstellen->trigger();
-        QVERIFY(m_window->about_to_close);
+        m_window->form().actionDatenbankWiederherstellen->trigger();
+        QVERIFY(m_window->about_to_close());
         const QString text = m_prompts->boxes.last().text;
         QVERIFY2(text.startsWith("Wiederherstellen der Datenbank fehlgeschlagen:\n\n"), qPrintable(text));
         QVERIFY(text.endsWith("\n\nDas Programm wird jetzt beendet."));
@@ -341,9 +342,9 @@ private slots:
             m_prompts->answer_extra();
         else
             m_prompts->answer(QMessageBox::StandardButton(button));
-        m_window->form->actionDatenbank_loeschen_und_neu_initialisieren->trigger();
+        m_window->form().actionDatenbank_loeschen_und_neu_initialisieren->trigger();
         QCOMPARE(m_prompts->boxes.first().extra_buttons, QStringList{" Ok + Testdaten anlegen "});
-        QCOMPARE(m_window->about_to_close, closes);
+        QCOMPARE(m_window->about_to_close(), closes);
         QCOMPARE(QFile::exists(backup_path()), closes);
         QCOMPARE(value_after_restart("SELECT count(*) FROM wettkaempfe").toInt(), races);
         InitKovraDatabase schema(DataFolders::data_path() + "/admin.sqlite");
@@ -355,7 +356,7 @@ private slots:
 
     void sql_page_names_both_sqlite_versions()
     {
-        Ui_MainWindow &f = *m_window->form;
+        Ui_MainWindow &f = m_window->form();
         f.actionSQL_Abfrage_ausfuehren->trigger();
         QCOMPARE(f.stackedWidget->currentIndex(), 5);
         QSqlQuery query(QSqlDatabase::database());
@@ -369,19 +370,19 @@ private slots:
     void f8_on_the_sql_page_adds_test_data_quietly()
     {
         QShortcut *f8 = nullptr;
-        for (QShortcut *shortcut : m_window->form->pageSQL->findChildren<QShortcut *>())
+        for (QShortcut *shortcut : m_window->form().pageSQL->findChildren<QShortcut *>())
             if (shortcut->key() == QKeySequence(Qt::Key_F8))
                 f8 = shortcut;
         QVERIFY(f8);
         emit f8->activated();
         QVERIFY(m_prompts->boxes.isEmpty());
-        QVERIFY(!m_window->about_to_close);
+        QVERIFY(!m_window->about_to_close());
         QCOMPARE(value_after_restart("SELECT count(*) FROM wettkaempfe").toInt(), 3);
     }
 
     void tables_page_views_carry_their_context_actions()
     {
-        const Ui_MainWindow &f = *m_window->form;
+        const Ui_MainWindow &f = m_window->form();
         const QString add = "Hinzufügen...", refresh = "Ansicht aktualisieren", remove = "Löschen",
                       diff = "Zeitdifferenz berechnen";
         QCOMPARE(action_texts(f.tableViewDbVeranstaltungen), (QStringList{add, refresh, remove}));
@@ -402,7 +403,7 @@ private slots:
 
     void each_add_action_opens_the_dialog_of_its_own_table()
     {
-        Ui_MainWindow &f = *m_window->form;
+        Ui_MainWindow &f = m_window->form();
         f.actionDatenbank_anzeigen->trigger();
         for (int tab = 0; tab < f.tabWidgetDatenbank->count(); ++tab)
             f.tabWidgetDatenbank->setCurrentIndex(tab);
@@ -420,7 +421,7 @@ private slots:
                            "(10000, 1, '2026-02-03', '2026-02-03 10:00:00.000', '2026-02-03 10:00:01.500'), "
                            "(22345, 1, '2026-02-03', NULL, '2026-02-03 10:00:02.000'), "
                            "(30000, 1, '2026-02-03', NULL, '2026-02-03 10:00:03.000')"));
-        Ui_MainWindow &f = *m_window->form;
+        Ui_MainWindow &f = m_window->form();
         f.actionDatenbank_anzeigen->trigger();
         f.tabWidgetDatenbank->setCurrentIndex(10);
         QTableView *log = f.tableViewDbZeitnahmeLogbuch;

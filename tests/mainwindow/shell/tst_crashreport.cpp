@@ -1,6 +1,6 @@
 #include "core/exceptions.h"
 #include "mainwindow/crashreporter.h"
-#include "mainwindow/guarded.h"
+#include "ui/shell/guarded.h"
 #include "support/fakehttpserver.h"
 #include "support/testmain.h"
 

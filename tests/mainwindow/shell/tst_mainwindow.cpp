@@ -100,7 +100,7 @@ private slots:
         QFETCH(bool, shown);
         Window fixture(debug);
         MainWindow &w = fixture.make();
-        Ui_MainWindow &f = *w.form;
+        Ui_MainWindow &f = w.form();
         QCOMPARE(in_menu_bar(w, f.menuDatenbank), shown);
         QCOMPARE(!f.pushButtonQuistorWlanPassword->isHidden(), shown);
         QCOMPARE(!f.plainTextEditQuistorSystem->isHidden(), shown);
@@ -111,9 +111,9 @@ private slots:
         QVERIFY(!f.pushButtonQuistorSync->isEnabled());
         QVERIFY(!f.pushButtonQuistorStations->isEnabled());
         QVERIFY(fixture.prompts->boxes.isEmpty());
-        QCOMPARE(w.threadpool_quistor->maxThreadCount(), 1);
-        QVERIFY(w.threadpool_quistor->parent() != &w);
-        QVERIFY(w.db.isOpen());
+        QCOMPARE(w.threadpool_quistor().maxThreadCount(), 1);
+        QVERIFY(w.threadpool_quistor().parent() != &w);
+        QVERIFY(w.db().isOpen());
         QCOMPARE(fixture.sound->preloaded.size(), 3);
         QVERIFY(!w.windowIcon().isNull());
     }
@@ -153,8 +153,8 @@ private slots:
         fixture.screen_width = width;
         MainWindow &w = fixture.make();
         w.show();
-        QCOMPARE(w.form->stackedWidget->currentIndex(), 7);
-        QCOMPARE(w.form->labelStartseiteVersion->text(), QStringLiteral("Velmor Version 1.4.0"));
+        QCOMPARE(w.form().stackedWidget->currentIndex(), 7);
+        QCOMPARE(w.form().labelStartseiteVersion->text(), QStringLiteral("Velmor Version 1.4.0"));
         QVERIFY(w.isMaximized());
         QCOMPARE(fixture.prompts->boxes.size(), warnings);
         if (warnings)
@@ -169,28 +169,28 @@ private slots:
         Window fixture;
         MainWindow &w = fixture.make();
         auto *timer = new QTimer(&w);
-        w.timers.insert(QStringLiteral("quistor_system"), timer);
+        w.timers().insert(QStringLiteral("quistor_system"), timer);
         timer->start(10);
         std::atomic<bool> release{false};
         std::atomic<int> ran{0};
         // Occupy every thread, so the extra job stays queued.
-        const int threads = w.threadpool->maxThreadCount();
+        const int threads = w.threadpool().maxThreadCount();
         for (int i = 0; i < threads; ++i)
-            w.threadpool->start([&] {
+            w.threadpool().start([&] {
                 QElapsedTimer running;
                 running.start();
                 while (!release && running.elapsed() < 200)
                     QThread::msleep(1);
             });
-        w.threadpool->start([&] { ++ran; });
+        w.threadpool().start([&] { ++ran; });
         w.close();
         release = true;
-        QVERIFY(w.about_to_close);
+        QVERIFY(w.about_to_close());
         QVERIFY(!timer->isActive());
-        QVERIFY(w.timers.isEmpty());
-        w.threadpool->waitForDone();
+        QVERIFY(w.timers().isEmpty());
+        w.threadpool().waitForDone();
         QCOMPARE(ran.load(), 0);
-        w.show_error_message(QStringLiteral("nach dem Schließen"));
+        w.boxes().show_error_message(QStringLiteral("nach dem Schließen"));
         QVERIFY(fixture.prompts->boxes.isEmpty());
     }
 
@@ -198,8 +198,8 @@ private slots:
     {
         Window fixture;
         MainWindow &w = fixture.make();
-        w.form->actionBeenden->trigger();
-        QVERIFY(w.about_to_close);
+        w.form().actionBeenden->trigger();
+        QVERIFY(w.about_to_close());
     }
 
     void internal_links_switch_pages_data()
@@ -224,14 +224,14 @@ private slots:
         Window fixture;
         MainWindow &w = fixture.make();
         w.show();
-        emit w.form->labelStartseiteHilfe->linkActivated(link);
-        QCOMPARE(w.form->stackedWidget->currentIndex(), page);
+        emit w.form().labelStartseiteHilfe->linkActivated(link);
+        QCOMPARE(w.form().stackedWidget->currentIndex(), page);
         if (tab >= 0)
-            QCOMPARE(w.form->tabWidgetWkvTeilnehmer->currentIndex(), tab);
+            QCOMPARE(w.form().tabWidgetWkvTeilnehmer->currentIndex(), tab);
         if (link == QLatin1String("/quistor/system"))
-            QCOMPARE(w.form->tabWidgetQuistor->currentWidget(), w.form->tabQuistorSystem);
-        w.form->actionStartseite->trigger();
-        QCOMPARE(w.form->stackedWidget->currentIndex(), 7);
+            QCOMPARE(w.form().tabWidgetQuistor->currentWidget(), w.form().tabQuistorSystem);
+        w.form().actionStartseite->trigger();
+        QCOMPARE(w.form().stackedWidget->currentIndex(), 7);
     }
 
     void folder_link_and_unknown_links()
@@ -243,7 +243,7 @@ private slots:
         QCOMPARE(fixture.opened, QList<QUrl>{QUrl::fromLocalFile(Window::user_data_path() + QStringLiteral("/Urkunden"))});
         QTest::ignoreMessage(QtCriticalMsg, "unknown internal link activated: /gibtsnicht");
         w.internal_link_activated(QStringLiteral("/gibtsnicht"));
-        QCOMPARE(w.form->stackedWidget->currentIndex(), 7);
+        QCOMPARE(w.form().stackedWidget->currentIndex(), 7);
     }
 
     void message_box_font_data()
@@ -265,7 +265,7 @@ private slots:
         Window fixture;
         MainWindow &w = fixture.make();
         fixture.screen_width = width;
-        w.msg_box(QMessageBox::Information, QStringLiteral("Titel"), text);
+        w.boxes().msg_box(QMessageBox::Information, QStringLiteral("Titel"), text);
         QCOMPARE(fixture.prompts->boxes.size(), 1);
         QCOMPARE(fixture.prompts->boxes[0].style_sheet, style);
         QCOMPARE(fixture.prompts->boxes[0].label_minimum_width, 600);
@@ -277,16 +277,16 @@ private slots:
         Window fixture;
         MainWindow &w = fixture.make();
         fixture.prompts->answer_extra();
-        QCOMPARE(w.msg_box(QMessageBox::Question, QStringLiteral("T"), QStringLiteral("x"), QMessageBox::Ok | QMessageBox::Cancel,
+        QCOMPARE(w.boxes().msg_box(QMessageBox::Question, QStringLiteral("T"), QStringLiteral("x"), QMessageBox::Ok | QMessageBox::Cancel,
                            QMessageBox::Ok, Qt::AutoText, QStringLiteral(" Ok + Testdaten anlegen ")),
                  2);
         QCOMPARE(fixture.prompts->boxes[0].extra_buttons, QStringList{QStringLiteral(" Ok + Testdaten anlegen ")});
         fixture.prompts->answer(QMessageBox::Ok);
-        QCOMPARE(w.msg_box(QMessageBox::Question, QStringLiteral("T"), QStringLiteral("x"), QMessageBox::Ok | QMessageBox::Cancel,
+        QCOMPARE(w.boxes().msg_box(QMessageBox::Question, QStringLiteral("T"), QStringLiteral("x"), QMessageBox::Ok | QMessageBox::Cancel,
                            QMessageBox::Ok, Qt::AutoText, QStringLiteral("extra")),
                  int(QMessageBox::Ok));
         fixture.prompts->answer(QMessageBox::Cancel);
-        QCOMPARE(w.msg_box(QMessageBox::Question, QStringLiteral("T"), QStringLiteral("x")), int(QMessageBox::Cancel));
+        QCOMPARE(w.boxes().msg_box(QMessageBox::Question, QStringLiteral("T"), QStringLiteral("x")), int(QMessageBox::Cancel));
     }
 
     void error_box_texts_data()
@@ -304,7 +304,7 @@ private slots:
         QFETCH(QString, shown);
         Window fixture;
         MainWindow &w = fixture.make();
-        w.show_error_message(message);
+        w.boxes().show_error_message(message);
         QCOMPARE(fixture.prompts->boxes.size(), 1);
         QCOMPARE(fixture.prompts->boxes[0].title, QStringLiteral("Fehler"));
         QCOMPARE(fixture.prompts->boxes[0].text, shown);
@@ -332,7 +332,7 @@ private slots:
         const QVariantMap answer{{QStringLiteral("elapsed"), 61.239}, {QStringLiteral("r"), QVariantMap{{"result", "Ok"}}}};
         w.show_webservice_result_debug_info(answer, QStringLiteral("/sys"));
         w.show_webservice_result_debug_info(QStringLiteral("kaputt"), QStringLiteral("/x"));
-        QCOMPARE(w.form->plainTextEditQuistorSystem->toPlainText(),
+        QCOMPARE(w.form().plainTextEditQuistorSystem->toPlainText(),
                  QStringLiteral("03.02.2026 14:05:06  -  /x  -  kaputt\n\n"
                                 "03.02.2026 14:05:06  -  /sys  -  Responsezeit: 01.23s\n{\"result\":\"Ok\"}\n\n"));
     }
@@ -367,8 +367,8 @@ private slots:
         QFETCH(bool, red);
         Window fixture;
         MainWindow &w = fixture.make();
-        QComboBox *box = w.form->comboBoxErgebnisseVeranstaltung;
-        QLabel *label = w.form->labelErgebnisseVeranstaltung;
+        QComboBox *box = w.form().comboBoxErgebnisseVeranstaltung;
+        QLabel *label = w.form().labelErgebnisseVeranstaltung;
         box->clear();
         box->addItem(QStringLiteral("Eintrag"), data);
         const QColor normal = label->palette().color(QPalette::WindowText);
@@ -437,8 +437,8 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(QString::fromUtf8(file.readAll()).contains("theme = " + stored));
         QCOMPARE(QApplication::palette().color(QPalette::Window), current.palette.color(QPalette::Window));
-        QVERIFY(w.form->labelStartseiteHilfe->text().contains(link));
-        const QPalette hint = w.form->labelQuistorHinweis->palette();
+        QVERIFY(w.form().labelStartseiteHilfe->text().contains(link));
+        const QPalette hint = w.form().labelQuistorHinweis->palette();
         QCOMPARE(hint.color(QPalette::WindowText), current.dark ? current.WHITE : current.RED);
         QCOMPARE(hint.color(QPalette::Window), current.dark ? current.RED : current.palette.color(QPalette::Window));
         CurrentTheme::set_theme(*KovraThemes::get(KovraTheme::LIGHT_NORMAL));
@@ -451,7 +451,7 @@ private slots:
         fixture.config.read_local(Window::data_path() + QStringLiteral("/kovra.ini.local"));
         MainWindow &w = fixture.make();
         w.toggle_palette(KovraTheme::LIGHT_NORMAL);
-        w.form->actionDunkel_extremer_Kontrast->trigger();
+        w.form().actionDunkel_extremer_Kontrast->trigger();
         QCOMPARE(CurrentTheme::theme().id, KovraTheme::DARK_EXTREME);
         w.toggle_palette();
         QCOMPARE(CurrentTheme::theme().id, KovraTheme::DARK_NORMAL);

@@ -2,6 +2,7 @@
 #include "core/config.h"
 #include "database/table_definitions_base.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/table_services.h"
 #include "ui/add_record_dialog.h"
 #include "ui/form/mainwindow_form.h"
 
@@ -60,8 +61,8 @@ private Q_SLOTS:
     void addRaceWithRequiredFieldsOnly()
     {
         MainWindow &w = make();
-        QTableView *view = w.form->tableViewWkvWettkaempfe;
-        QSqlTableModel *model = w.show_table_contents(std::make_unique<TableWettkaempfe>(), view);
+        QTableView *view = w.form().tableViewWkvWettkaempfe;
+        QSqlTableModel *model = w.tables().show_table_contents(std::make_unique<TableWettkaempfe>(), view);
         QCOMPARE(model->rowCount(), 0);
         on_dialog = [](QDialog &dialog) {
             auto &add = static_cast<AddRecordDialog &>(dialog);
@@ -77,7 +78,7 @@ private Q_SLOTS:
             }
             return int(QDialog::Accepted);
         };
-        w.database_add_record(view);
+        w.tables().database_add_record(view);
         QCOMPARE(model->rowCount(), 1);
         const QList<QVariantList> rows = db->query("SELECT laeufe, modus, modus_wertung, disziplin FROM wettkaempfe");
         QCOMPARE(rows.size(), 1);
@@ -91,15 +92,15 @@ private Q_SLOTS:
     void duplicateRowGetsItsOwnSentence()
     {
         MainWindow &w = make();
-        QTableView *view = w.form->tableViewWkvVeranstaltungen;
-        w.show_table_contents(std::make_unique<TableVeranstaltungen>(), view);
+        QTableView *view = w.form().tableViewWkvVeranstaltungen;
+        w.tables().show_table_contents(std::make_unique<TableVeranstaltungen>(), view);
         on_dialog = [](QDialog &dialog) {
             for (const auto &[name, editor] : static_cast<AddRecordDialog &>(dialog).inputs)
                 if (auto *edit = qobject_cast<QLineEdit *>(editor); edit && name == "bezeichnung")
                     edit->setText("Vereinsmeisterschaft");
             return int(QDialog::Accepted);
         };
-        w.database_add_record(view);
+        w.tables().database_add_record(view);
         QCOMPARE(prompts->boxes.size(), 1);
         QVERIFY2(prompts->boxes.first().text.startsWith("Es existiert bereits eine Zeile mit dieser eindeutigen "
                                                          "Eigenschaft:\nUNIQUE constraint"),
@@ -109,10 +110,10 @@ private Q_SLOTS:
     void cancelledDialogChangesNothing()
     {
         MainWindow &w = make();
-        QTableView *view = w.form->tableViewWkvWettkaempfe;
-        w.show_table_contents(std::make_unique<TableWettkaempfe>(), view);
+        QTableView *view = w.form().tableViewWkvWettkaempfe;
+        w.tables().show_table_contents(std::make_unique<TableWettkaempfe>(), view);
         on_dialog = [](QDialog &) { return int(QDialog::Rejected); };
-        w.database_add_record(view);
+        w.tables().database_add_record(view);
         QCOMPARE(db->value("SELECT count(*) FROM wettkaempfe").toInt(), 0);
     }
 
@@ -133,14 +134,14 @@ private Q_SLOTS:
             db->query("INSERT INTO wettkaempfe (veranstaltungs_id, name) VALUES (1, :name)",
                       {{":name", QStringLiteral("Rennen %1").arg(i)}});
         MainWindow &w = make();
-        QTableView *view = w.form->tableViewWkvWettkaempfe;
-        QSqlTableModel *model = w.show_table_contents(std::make_unique<TableWettkaempfe>(), view);
+        QTableView *view = w.form().tableViewWkvWettkaempfe;
+        QSqlTableModel *model = w.tables().show_table_contents(std::make_unique<TableWettkaempfe>(), view);
         model->sort(0, Qt::AscendingOrder);
         view->setSelectionBehavior(QAbstractItemView::SelectRows);
         for (int row = 0; row < count; ++row)
             view->selectionModel()->select(model->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
         prompts->answer(QMessageBox::Ok);
-        w.delete_record(view, "Wettkampf", "name");
+        w.tables().delete_record(view, "Wettkampf", "name");
         QCOMPARE(prompts->boxes.size(), 1);
         QCOMPARE(prompts->boxes.first().title, QStringLiteral("Wettkampf löschen?"));
         QCOMPARE(prompts->boxes.first().text, text);
@@ -151,9 +152,9 @@ private Q_SLOTS:
     void deleteWithoutSelection()
     {
         MainWindow &w = make();
-        QTableView *view = w.form->tableViewWkvWettkaempfe;
-        w.show_table_contents(std::make_unique<TableWettkaempfe>(), view);
-        w.delete_record(view, "Wettkampf", "name");
+        QTableView *view = w.form().tableViewWkvWettkaempfe;
+        w.tables().show_table_contents(std::make_unique<TableWettkaempfe>(), view);
+        w.tables().delete_record(view, "Wettkampf", "name");
         QCOMPARE(prompts->boxes.size(), 1);
         QCOMPARE(prompts->boxes.first().text, QStringLiteral("Es wurden keine Zeilen zum Löschen markiert"));
     }
@@ -161,9 +162,9 @@ private Q_SLOTS:
     void labelsAndHiddenColumns()
     {
         MainWindow &w = make();
-        QTableView *view = w.form->tableViewWkvWettkaempfe;
+        QTableView *view = w.form().tableViewWkvWettkaempfe;
         TableWettkaempfe info;
-        QSqlTableModel *model = w.show_table_contents(std::make_unique<TableWettkaempfe>(), view);
+        QSqlTableModel *model = w.tables().show_table_contents(std::make_unique<TableWettkaempfe>(), view);
         for (int i = 0; i < info.real_column_names().size(); ++i) {
             QCOMPARE(model->headerData(i, Qt::Horizontal).toString(), info.column(i).display_name);
             QCOMPARE(view->isColumnHidden(i), info.column(i).hidden);

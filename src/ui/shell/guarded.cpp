@@ -1,4 +1,4 @@
-#include "mainwindow/guarded.h"
+#include "ui/shell/guarded.h"
 
 #include "core/app_context.h"
 
