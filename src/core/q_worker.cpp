@@ -50,10 +50,3 @@ void Worker::run()
     qInfo().noquote() << "end of Worker.run " + name;
     Q_EMIT is_signals->finished();
 }
-
-std::unique_ptr<QThreadPool> create_device_pool()
-{
-    auto pool = std::make_unique<QThreadPool>();
-    pool->setMaxThreadCount(1);
-    return pool;
-}

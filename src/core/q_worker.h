@@ -15,7 +15,6 @@
 
 #include <atomic>
 #include <functional>
-#include <memory>
 
 class WorkerSignals : public QObject
 {
@@ -49,7 +48,3 @@ private:
     Fn m_fn;
     std::atomic<bool> m_ran{false};
 };
-
-// The device pool: exactly one thread, so device calls run one at a time in submission order.
-// Not a child of any window; the main window keeps it.
-std::unique_ptr<QThreadPool> create_device_pool();
