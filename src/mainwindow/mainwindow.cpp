@@ -83,7 +83,7 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
         this, shared,
         {*m_form->stackedWidget, *m_form, *m_form, *m_form, *m_form->buttonGroupDbDisplayType});
 
-    ActionTable table(*this);
+    ActionTable table(*this, m_boxes);
     try {
         UiActions::assign_actions(*this, table);
     } catch (...) {

@@ -2,7 +2,7 @@
 
 #include "mainwindow/mainwindow.h"
 
-ActionTable::ActionTable(QObject &root) : m_root(root) {}
+ActionTable::ActionTable(QObject &root, const MessageBoxes &boxes) : m_root(root), m_boxes(boxes) {}
 
 void UiActions::assign_actions(MainWindow &main_window, ActionTable &table)
 {

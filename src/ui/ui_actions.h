@@ -3,7 +3,7 @@
 // activation, line edit, link, combo box, tab bar and radio button of the form reaches its
 // controller through one table per feature group (src/ui/ui_actions_<group>.cpp). Each row is
 // recorded with its kind, the widget and the controller method, so the rows can be listed and
-// compared. A row's slot runs through guarded.
+// compared. A row's slot runs through user_action: a failure becomes the error box.
 // A missing widget throws KovraLogicException; the main window shows it and goes on with the
 // rows wired so far.
 
@@ -22,6 +22,7 @@
 
 class AdminController;
 class MainWindow;
+class MessageBoxes;
 class TableServices;
 
 enum class ActionKind {
@@ -56,7 +57,7 @@ class ActionTable
 public:
     // The widgets are looked up by object name among the descendants of `root`; the slots run
     // with `root` as their context, so they go when the window goes.
-    explicit ActionTable(QObject &root);
+    ActionTable(QObject &root, const MessageBoxes &boxes);
 
     // The widget `name` of the form; throws KovraLogicException when there is none.
     template <typename T>
@@ -72,7 +73,7 @@ public:
     template <typename Sender, typename Signal, typename Slot>
     void connect(ActionKind kind, const QString &name, Signal signal, const char *method, Slot slot)
     {
-        QObject::connect(widget<Sender>(name), signal, &m_root, guarded(method, std::move(slot)));
+        QObject::connect(widget<Sender>(name), signal, &m_root, user_action(m_boxes, method, std::move(slot)));
         m_rows.append({kind, name, QString::fromLatin1(method), {}});
     }
 
@@ -98,6 +99,13 @@ public:
     template <typename Slot>
     void shortcut(const char *key, const QString &parent, const char *method, Slot slot)
     {
+        add_shortcut(key, parent, method, user_action(m_boxes, method, std::move(slot)));
+    }
+
+    // The developer key whose error must reach the crash report: its slot runs through guarded.
+    template <typename Slot>
+    void reporting_shortcut(const char *key, const QString &parent, const char *method, Slot slot)
+    {
         add_shortcut(key, parent, method, guarded(method, std::move(slot)));
     }
 
@@ -107,7 +115,7 @@ public:
     {
         auto *action = new QAction(text, &m_root);
         widget<QWidget>(view)->addAction(action);
-        QObject::connect(action, &QAction::triggered, &m_root, guarded(method, std::move(slot)));
+        QObject::connect(action, &QAction::triggered, &m_root, user_action(m_boxes, method, std::move(slot)));
         m_rows.append({ActionKind::ContextAction, view, QString::fromLatin1(method), text});
     }
 
@@ -125,6 +133,7 @@ private:
     }
 
     QObject &m_root;
+    const MessageBoxes &m_boxes;
     QList<ActionRow> m_rows;
 };
 

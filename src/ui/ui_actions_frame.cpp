@@ -20,7 +20,8 @@ void assign_frame_actions(ActionTable &table, MainWindow &w)
     table.menu_action("actionDunkel_extremer_Kontrast", "toggle_palette",
                       [&w] { w.toggle_palette(KovraTheme::DARK_EXTREME); });
 
-    table.shortcut("F9", "centralwidget", "trigger_error", [&w] { w.trigger_error(); });
+    // F9 raises an error on purpose: it must reach the crash report, not the error box.
+    table.reporting_shortcut("F9", "centralwidget", "trigger_error", [&w] { w.trigger_error(); });
     table.shortcut("Ctrl+Shift+T", "centralwidget", "toggle_palette", [&w] { w.toggle_palette(); });
 
     for (const char *label : {"labelStartseiteHilfe", "labelUrkundenBilderHinweis"})

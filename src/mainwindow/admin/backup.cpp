@@ -2,7 +2,6 @@
 
 #include "mainwindow/admin/admin_controller.h"
 
-#include "core/exceptions.h"
 #include "core/helper.h"
 #include "database/database.h"
 #include "database/initdb.h"
@@ -114,13 +113,7 @@ void AdminController::database_restore()
 
 void AdminController::database_generate_testdata()
 {
-    try {
-        InitKovraDatabase(m_services.db_path).create_test_data();
-    } catch (const KovraError &error) {
-        // A second run hits the unique keys of the first; the user must see why nothing happened.
-        m_services.boxes.show_error_message(error.message);
-        return;
-    }
+    InitKovraDatabase(m_services.db_path).create_test_data();
     m_services.boxes.msg_box(QMessageBox::Information, ::tr("Information"),
                              restart_notice(::tr("Die Testdaten wurden angelegt.")), QMessageBox::Ok);
     m_services.window.close();

@@ -2,15 +2,12 @@
 
 #include "mainwindow/admin/admin_controller.h"
 
-#include "core/exceptions.h"
 #include "core/helper.h"
 #include "database/initdb.h"
 #include "ui/form/page_dbschema.h"
 #include "ui/form/page_sql.h"
-#include "ui/shell/message_boxes.h"
 #include "ui/sql_console.h"
 
-#include <QDebug>
 #include <QSqlQuery>
 
 void AdminController::database_show_sql_form()
@@ -30,16 +27,8 @@ void AdminController::database_execute_sql()
 {
     Ui_PageSql &f = m_pages.sql;
     f.textEditSqlResult->clear();
-    try {
-        InitKovraDatabase schema(m_services.db_path);
-        f.textEditSqlResult->setPlainText(SqlConsole::execute(f.textEditSql->toPlainText(), QSqlDatabase::database(), schema));
-    } catch (const KovraError &error) {
-        qWarning().noquote() << "SQL console failed:" << error.message;
-        m_services.boxes.show_error_message(error.message);
-    } catch (const std::exception &error) {
-        qWarning().noquote() << "SQL console failed:" << error.what();
-        m_services.boxes.show_error_message(QString::fromUtf8(error.what()));
-    }
+    InitKovraDatabase schema(m_services.db_path);
+    f.textEditSqlResult->setPlainText(SqlConsole::execute(f.textEditSql->toPlainText(), QSqlDatabase::database(), schema));
 }
 
 void AdminController::database_show_schema_check()

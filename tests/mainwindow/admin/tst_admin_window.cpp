@@ -94,6 +94,14 @@ private:
                                                 DataFolders::user_data_path(), seams);
     }
 
+    QShortcut *f8() const
+    {
+        for (QShortcut *shortcut : m_window->form().pageSQL->findChildren<QShortcut *>())
+            if (shortcut->key() == QKeySequence(Qt::Key_F8))
+                return shortcut;
+        return nullptr;
+    }
+
     static QStringList action_texts(const QWidget *view)
     {
         QStringList texts;
@@ -369,15 +377,38 @@ private slots:
 
     void f8_on_the_sql_page_adds_test_data_quietly()
     {
-        QShortcut *f8 = nullptr;
-        for (QShortcut *shortcut : m_window->form().pageSQL->findChildren<QShortcut *>())
-            if (shortcut->key() == QKeySequence(Qt::Key_F8))
-                f8 = shortcut;
-        QVERIFY(f8);
-        emit f8->activated();
+        QVERIFY(f8());
+        emit f8()->activated();
         QVERIFY(m_prompts->boxes.isEmpty());
         QVERIFY(!m_window->about_to_close());
         QCOMPARE(value_after_restart("SELECT count(*) FROM wettkaempfe").toInt(), 3);
+    }
+
+    void a_failing_action_shows_its_error_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("backup into a folder that is gone") << "backup" << "velmor_db_backup_2026-02-03_14-05-06.sql";
+        QTest::newRow("F8 a second time") << "f8" << "UNIQUE constraint failed";
+    }
+
+    void a_failing_action_shows_its_error()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, text);
+        if (action == "backup") {
+            QVERIFY(QDir(DataFolders::user_data_path()).removeRecursively());
+            m_window->form().actionDatenbankBackup->trigger();
+        } else {
+            emit f8()->activated();
+            QVERIFY(m_prompts->boxes.isEmpty());
+            emit f8()->activated();
+        }
+        QCOMPARE(m_prompts->boxes.size(), 1);
+        QCOMPARE(m_prompts->boxes[0].title, QStringLiteral("Fehler"));
+        QCOMPARE(m_prompts->boxes[0].icon, QMessageBox::Critical);
+        QVERIFY2(m_prompts->boxes[0].text.contains(text), qPrintable(m_prompts->boxes[0].text));
+        QVERIFY(!m_window->about_to_close());
     }
 
     void tables_page_views_carry_their_context_actions()

@@ -8,6 +8,7 @@
 #include "ui/palettes.h"
 
 #include <QMenuBar>
+#include <QShortcut>
 #include <QSqlDatabase>
 #include <QThreadPool>
 #include <QTimer>
@@ -405,6 +406,16 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(KovraApplicationError, w.trigger_error());
         QCOMPARE(fixture.prompts->boxes.size(), 1);
         QVERIFY(fixture.prompts->boxes[0].text.startsWith(QStringLiteral("Nach dem Klick auf \"OK\"")));
+        // Through its key the error reaches the handling of unhandled errors, not a second box.
+        QShortcut *f9 = nullptr;
+        for (QShortcut *shortcut : w.form().centralwidget->findChildren<QShortcut *>(Qt::FindDirectChildrenOnly))
+            if (shortcut->key() == QKeySequence(Qt::Key_F9))
+                f9 = shortcut;
+        QVERIFY(f9);
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("unhandled error in trigger_error")));
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("absichtlich ausgelöster Fehler")));
+        emit f9->activated();
+        QCOMPARE(fixture.prompts->boxes.size(), 2);
     }
 
     void themeSwitch_data()
