@@ -59,7 +59,8 @@ int MessageBoxes::msg_box(QMessageBox::Icon icon, const QString &title, const QS
 
 void MessageBoxes::show_error_message(const QString &message, Qt::TextFormat text_format) const
 {
-    qDebug().noquote() << "show_error_message with message: " + message;
+    // A failure the user was told about must also leave its trace in "kovra.log".
+    qWarning().noquote() << "show_error_message with message: " + message;
     if (m_silent && m_silent())
         return;
     const QString timeout = QStringLiteral("Connection to ") + QLatin1String(quistor_default_address);

@@ -31,7 +31,8 @@ public:
                 QMessageBox::StandardButton default_button = QMessageBox::Ok,
                 Qt::TextFormat text_format = Qt::AutoText, const QString &extra_button = QString()) const;
 
-    // The error box: title "Fehler", the critical icon and Ok.
+    // The error box: title "Fehler", the critical icon and Ok. Every message is logged at warning
+    // level, also while the box stays silent.
     void show_error_message(const QString &message, Qt::TextFormat text_format = Qt::AutoText) const;
 
     // The device's default address; a time-out towards it means the device is not reachable.

@@ -445,6 +445,29 @@ private slots:
         QVERIFY(m_dialog_fields[1].contains("bezeichnung_kurz"));
     }
 
+    void deleting_a_row_names_it_by_its_name_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("template") << 3 << "Soll Vorlage \"FIS/DWO\" gelöscht werden?";
+        QTest::newRow("age group of a template") << 4 << "Soll Altersklasse \"Kinder weiblich\" gelöscht werden?";
+    }
+
+    void deleting_a_row_names_it_by_its_name()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, question);
+        Ui_MainWindow &f = m_window->form();
+        f.actionDatenbank_anzeigen->trigger();
+        f.tabWidgetDatenbank->setCurrentIndex(tab);
+        auto *view = f.tabWidgetDatenbank->widget(tab)->findChild<QTableView *>();
+        view->selectRow(0);
+        m_prompts->answer(QMessageBox::Cancel);
+        view->actions().last()->trigger();
+        QCOMPARE(m_prompts->boxes.size(), 1);
+        QCOMPARE(m_prompts->boxes[0].text, question);
+    }
+
     void time_difference_of_two_log_rows()
     {
         QSqlQuery query(QSqlDatabase::database());

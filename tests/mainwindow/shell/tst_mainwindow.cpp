@@ -305,6 +305,8 @@ private slots:
         QFETCH(QString, shown);
         Window fixture;
         MainWindow &w = fixture.make();
+        // What the user was told must also be found in "kovra.log".
+        QTest::ignoreMessage(QtWarningMsg, qPrintable("show_error_message with message: " + message));
         w.boxes().show_error_message(message);
         QCOMPARE(fixture.prompts->boxes.size(), 1);
         QCOMPARE(fixture.prompts->boxes[0].title, QStringLiteral("Fehler"));
