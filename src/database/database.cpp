@@ -79,6 +79,19 @@ void run_pragma(QSqlDatabase &db, const QString &statement)
         qCritical().noquote() << query.lastError().text() + QStringLiteral(" in ") + statement;
 }
 
+// Opens the connection and gives it the settings of every connection of the program.
+void open_with_settings(QSqlDatabase &db)
+{
+    if (!db.open())
+        throw KovraDatabaseException(db.lastError().text());
+    // Distinguishes a violated UNIQUE constraint (2067) from other constraint failures.
+    if (auto handle = db.driver()->handle(); handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        sqlite3_extended_result_codes(*static_cast<sqlite3 **>(handle.data()), 1);
+    run_pragma(db, QStringLiteral("PRAGMA foreign_keys = ON"));
+    run_pragma(db, QStringLiteral("PRAGMA journal_mode=WAL"));
+    run_pragma(db, QStringLiteral("PRAGMA optimize=0x10002"));
+}
+
 } // namespace
 
 const QLoggingCategory &KovraDatabase::slow_query_logger()
@@ -91,15 +104,14 @@ QSqlDatabase KovraDatabase::open_default_connection(const QString &db_file)
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=500"));
     db.setDatabaseName(db_file);
-    if (!db.open())
-        throw KovraDatabaseException(db.lastError().text());
-    // Distinguishes a violated UNIQUE constraint (2067) from other constraint failures.
-    if (auto handle = db.driver()->handle(); handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-        sqlite3_extended_result_codes(*static_cast<sqlite3 **>(handle.data()), 1);
-    run_pragma(db, QStringLiteral("PRAGMA foreign_keys = ON"));
-    run_pragma(db, QStringLiteral("PRAGMA journal_mode=WAL"));
-    run_pragma(db, QStringLiteral("PRAGMA optimize=0x10002"));
+    open_with_settings(db);
     return db;
+}
+
+void KovraDatabase::reopen_default_connection()
+{
+    QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+    open_with_settings(db);
 }
 
 QVariantList KovraDatabase::record_values(const QSqlRecord &record)

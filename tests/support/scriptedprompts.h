@@ -36,6 +36,8 @@ public:
     void answer_text(const QString &text);
 
     QList<ShownBox> boxes;
+    // The folder each file dialog started in.
+    QStringList file_dialog_folders;
     // Called for every box as it is shown.
     std::function<void(const ShownBox &)> on_box;
 

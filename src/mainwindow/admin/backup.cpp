@@ -9,7 +9,6 @@
 #include "ui/shell/windowseams.h"
 #include "ui/sql_console.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QWidget>
@@ -85,7 +84,7 @@ void AdminController::database_rebuild()
 void AdminController::database_restore()
 {
     const QString path = m_services.seams.prompts->open_file_name(
-        &m_services.window, ::tr("SQL-Datei mit Datenbank-Backup öffnen"), QDir::currentPath(),
+        &m_services.window, ::tr("SQL-Datei mit Datenbank-Backup öffnen"), m_services.user_data_path,
         ::tr("SQL Dateien (*.sql);;Alle Dateien (*.*)"));
     if (path.isEmpty())
         return;
@@ -96,18 +95,23 @@ void AdminController::database_restore()
         QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
     if (choice != QMessageBox::Ok)
         return;
+    InitKovraDatabase schema(m_services.db_path);
+    write_safety_backup(schema, path);
+    close_application_connection();
     try {
-        InitKovraDatabase schema(m_services.db_path);
-        write_safety_backup(schema, path);
-        close_application_connection();
         schema.restore_database(path);
-        m_services.boxes.msg_box(QMessageBox::Information, ::tr("Information"),
-                                 restart_notice(::tr("Die Datenbank wurde aus dem Backup wiederhergestellt.")),
-                                 QMessageBox::Ok);
     } catch (const std::exception &error) {
-        m_services.boxes.show_error_message(
-            failure_notice(::tr("Wiederherstellen der Datenbank fehlgeschlagen:"), error));
+        // A restore is refused or fails before it replaces the database: nothing has changed,
+        // so the program goes on with its connection open again.
+        KovraDatabase::reopen_default_connection();
+        m_services.boxes.show_error_message(::tr("Wiederherstellen der Datenbank fehlgeschlagen:") + "\n\n"
+                                            + QString::fromUtf8(error.what()) + "\n\n"
+                                            + ::tr("Die Datenbank ist unverändert."));
+        return;
     }
+    m_services.boxes.msg_box(QMessageBox::Information, ::tr("Information"),
+                             restart_notice(::tr("Die Datenbank wurde aus dem Backup wiederhergestellt.")),
+                             QMessageBox::Ok);
     m_services.window.close();
 }
 

@@ -304,12 +304,14 @@ private slots:
         }
         m_window->form().actionDatenbankWiederherstellen->trigger();
         QVERIFY(!m_window->about_to_close());
+        // The file dialog starts where the backups are.
+        QCOMPARE(m_prompts->file_dialog_folders, QStringList{DataFolders::user_data_path()});
         QCOMPARE(m_prompts->boxes.size(), choose_file ? 1 : 0);
         QVERIFY(!QFile::exists(backup_path("_1")));
         QCOMPARE(value_after_restart("SELECT count(*) FROM veranstaltungen WHERE bezeichnung = 'Bleibt'").toInt(), 1);
     }
 
-    void restore_of_a_broken_file_keeps_the_database()
+    void a_refused_restore_keeps_the_program_and_its_database()
     {
         insert_event("Bleibt");
         const QString broken = DataFolders::user_data_path() + "/kaputt.sql";
@@ -321,11 +323,18 @@ private slots:
         m_prompts->answer_file_name(broken);
         m_prompts->answer(QMessageBox::Ok);
         m_window->form().actionDatenbankWiederherstellen->trigger();
-        QVERIFY(m_window->about_to_close());
+        QVERIFY(!m_window->about_to_close());
         const QString text = m_prompts->boxes.last().text;
         QVERIFY2(text.startsWith("Wiederherstellen der Datenbank fehlgeschlagen:\n\n"), qPrintable(text));
-        QVERIFY(text.endsWith("\n\nDas Programm wird jetzt beendet."));
-        QCOMPARE(value_after_restart("SELECT count(*) FROM veranstaltungen WHERE bezeichnung = 'Bleibt'").toInt(), 1);
+        QVERIFY2(text.endsWith("\n\nDie Datenbank ist unverändert."), qPrintable(text));
+        // The program goes on with its connection open again, foreign keys enforced as before.
+        insert_event("Danach");
+        QSqlQuery query(QSqlDatabase::database());
+        QVERIFY(query.exec("PRAGMA foreign_keys") && query.next());
+        QCOMPARE(query.value(0).toInt(), 1);
+        QCOMPARE(value_after_restart("SELECT count(*) FROM veranstaltungen WHERE bezeichnung IN ('Bleibt', 'Danach')")
+                     .toInt(),
+                 2);
     }
 
     void rebuild_follows_the_chosen_button_data()
