@@ -3,7 +3,7 @@
 #include "database/initdb.h"
 #include "mainwindow/admin/admin_controller.h"
 #include "mainwindow/mainwindow.h"
-#include "support/scriptedprompts.h"
+#include "support/testseams.h"
 #include "support/testmaincontext.h"
 #include "ui/add_record_dialog.h"
 #include "ui/form/mainwindow_form.h"
@@ -18,21 +18,11 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QTextBrowser>
 #include <QSqlDatabase>
 #include <QTest>
 
 #include <memory>
-
-namespace {
-
-class SilentSound : public SoundPlayer
-{
-public:
-    void preload(const QString &) override {}
-    void play(const QString &) override {}
-};
-
-} // namespace
 
 // The real main window on the temporary data folder, driven through its widgets.
 class TestAdminWindow : public QObject
@@ -74,13 +64,8 @@ private:
     void open_window()
     {
         m_prompts = std::make_shared<ScriptedPrompts>();
-        WindowSeams seams;
-        seams.prompts = m_prompts;
-        seams.sound = std::make_shared<SilentSound>();
-        seams.screen_width = [](const QWidget *) { return 1920; };
+        WindowSeams seams = test_seams(m_prompts);
         seams.start_timer = [this](QTimer &, int interval_ms) { m_timer_intervals << interval_ms; };
-        seams.clock = [] { return QDateTime(QDate(2026, 2, 3), QTime(14, 5, 6)); };
-        seams.open_url = [](const QUrl &) { return true; };
         seams.run_dialog = [this](QDialog &dialog) {
             if (const auto *add = qobject_cast<AddRecordDialog *>(&dialog)) {
                 QStringList fields;
@@ -257,7 +242,12 @@ private slots:
     void release_notes_open_from_the_start_page()
     {
         m_window->form().pushButtonReleaseNotes->click();
-        QCOMPARE(m_window->findChildren<QDialog *>().size(), 1);
+        const QList<QDialog *> dialogs = m_window->findChildren<QDialog *>();
+        QCOMPARE(dialogs.size(), 1);
+        QCOMPARE(dialogs[0]->windowTitle(), QStringLiteral("Release Notes"));
+        const auto *browser = dialogs[0]->findChild<QTextBrowser *>();
+        QVERIFY(browser);
+        QVERIFY(browser->toPlainText().contains(QStringLiteral("Velmor 1.4.0")));
     }
 
     void restore_replaces_the_database_after_a_safety_backup()

@@ -2,11 +2,11 @@
 // answers one box ("yes", "no", "cancel", "ok"); each shown box is printed as one line
 // "BOX<tab>title<tab>text" with line breaks written as "\n". A window that opens prints the
 // families the certificate fonts resolve to ("FONT<tab>name<tab>family") and its title
-// ("TITLE<tab>title"), and closes itself.
+// ("TITLE<tab>title"), and closes itself. Its timers never start, so it calls no server.
 
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/startup.h"
-#include "support/scriptedprompts.h"
+#include "support/testseams.h"
 
 #include <QFontInfo>
 #include <QTimer>
@@ -29,12 +29,7 @@ int main(int argc, char *argv[])
     };
     int child_argc = 1;
     StartupOptions options;
-    options.make_seams = [prompts] {
-        WindowSeams seams = WindowSeams::production();
-        seams.prompts = prompts;
-        seams.screen_width = [](const QWidget *) { return 1920; };
-        return seams;
-    };
+    options.make_seams = [prompts] { return test_seams(prompts); };
     options.on_window_shown = [](MainWindow &window) {
         for (const char *family : {"English Towne", "Playball"})
             std::printf("FONT\t%s\t%s\n", family,

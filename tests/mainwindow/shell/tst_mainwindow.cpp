@@ -2,7 +2,7 @@
 #include "core/config.h"
 #include "core/exceptions.h"
 #include "mainwindow/mainwindow.h"
-#include "support/scriptedprompts.h"
+#include "support/testseams.h"
 #include "support/testmaincontext.h"
 #include "ui/form/mainwindow_form.h"
 #include "ui/palettes.h"
@@ -43,12 +43,10 @@ struct Window
 
     WindowSeams seams()
     {
-        WindowSeams s;
-        s.prompts = prompts;
+        WindowSeams s = test_seams(prompts);
         s.sound = sound;
         s.screen_width = [this](const QWidget *) { return screen_width; };
         s.start_timer = [](QTimer &timer, int interval) { timer.start(interval); };
-        s.clock = [] { return QDateTime(QDate(2026, 2, 3), QTime(14, 5, 6)); };
         s.open_url = [this](const QUrl &url) {
             opened << url;
             return true;
@@ -387,7 +385,13 @@ private slots:
         QWidget parent;
         auto *box = new QComboBox(&parent);
         box->setObjectName(QStringLiteral("comboBoxOhneLabel"));
+        box->addItem(QStringLiteral("Bitte auswählen"), 0);
+        auto *other = new QLabel(&parent);
+        other->setObjectName(QStringLiteral("labelAnderes"));
+        const QPalette before = other->palette();
         MainWindow::combobox_adjust_label_styling(box);
+        QCOMPARE(other->palette(), before);
+        QCOMPARE(box->palette(), parent.palette());
     }
 
     void sounds_play_by_key()

@@ -33,7 +33,15 @@ public:
         QDir(m_dir.path()).mkpath(QStringLiteral("config"));
         QDir(m_dir.path()).mkpath(QStringLiteral("runtime"));
         QFile::setPermissions(m_dir.path() + QStringLiteral("/runtime"),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);        write_local({});
+    }
+
+    // The local configuration: the download host on loopback, where nothing answers, and `extra`.
+    void write_local(const QByteArray &extra) const
+    {
+        QFile local(data() + QStringLiteral("/kovra.ini.local"));
+        QVERIFY(local.open(QIODevice::WriteOnly));
+        local.write("[VelmorDownload]\nhost = http://127.0.0.1:9\n\n" + extra);
     }
     QString path() const { return m_dir.path(); }
     QString data() const { return m_dir.path() + QStringLiteral("/data/Velmor"); }
@@ -136,10 +144,7 @@ private slots:
     void the_configured_language_translates_the_form()
     {
         Home home;
-        QFile local(home.data() + QStringLiteral("/kovra.ini.local"));
-        QVERIFY(local.open(QIODevice::WriteOnly));
-        local.write("[Kovra]\nlang = en\n");
-        local.close();
+        home.write_local("[Kovra]\nlang = en\n");
         const Run run = home.start({QStringLiteral("yes")});
         QCOMPARE(run.status, 0);
         QCOMPARE(run.title, QStringLiteral("Velmor - Timing for Alpine Ski Races"));

@@ -6,7 +6,7 @@
 #include "ui/add_record_dialog.h"
 #include "ui/form/mainwindow_form.h"
 
-#include "support/scriptedprompts.h"
+#include "support/testseams.h"
 #include "support/testdb.h"
 #include "support/testmaincontext.h"
 
@@ -30,13 +30,7 @@ class TestTables : public QObject
     {
         config.read_defaults(VelmorAppContext::get_resource(QStringLiteral("kovra.ini")));
         config.set("Kovra", "db_name", QFileInfo(db->path()).fileName());
-        WindowSeams seams;
-        seams.prompts = prompts;
-        seams.sound = WindowSeams::production().sound;
-        seams.screen_width = [](const QWidget *) { return 1920; };
-        seams.start_timer = [](QTimer &, int) {};
-        seams.clock = [] { return QDateTime(QDate(2026, 2, 3), QTime(14, 5, 6)); };
-        seams.open_url = [](const QUrl &) { return true; };
+        WindowSeams seams = test_seams(prompts);
         seams.run_dialog = [this](QDialog &dialog) { return on_dialog(dialog); };
         window = std::make_unique<MainWindow>(config, kovra_test_context(), db->folder(), db->folder(), seams);
         return *window;
