@@ -1,11 +1,15 @@
 #include "core/exceptions.h"
 #include "database/initdb.h"
+#include "database/initdb_probe.h"
 #include "support/testmain.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <unistd.h>
@@ -46,6 +50,27 @@ public:
     QString path() const { return m_dir.path(); }
     QString data() const { return m_dir.path() + QStringLiteral("/data/Velmor"); }
     QString db() const { return data() + QStringLiteral("/velmor.sqlite"); }
+
+    // A database file made outside the program, with a plain SQLite connection.
+    void write_db(const QStringList &statements) const
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fremd"));
+            db.setDatabaseName(this->db());
+            QVERIFY(db.open());
+            for (const QString &statement : statements) {
+                QSqlQuery query(db);
+                QVERIFY2(query.exec(statement), qPrintable(query.lastError().text()));
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("fremd"));
+    }
+
+    QByteArray db_bytes() const
+    {
+        QFile file(db());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
 
     // Runs start-up with these box answers; `prefix` runs the child under another program (setpriv).
     Run start(const QStringList &answers, const QStringList &prefix = {}) const
@@ -229,6 +254,100 @@ private slots:
         QCOMPARE(run.status, 0);
         QCOMPARE(titles(run), QStringList{"Datenbank leer"});
         QVERIFY(run.log.join('\n').contains(QStringLiteral("ERROR User interrupt")));
+    }
+
+    void answering_no_to_an_empty_database_leaves_it_empty()
+    {
+        Home home;
+        QFile db(home.db());
+        QVERIFY(db.open(QIODevice::WriteOnly));
+        db.close();
+        const Run run = home.start({QStringLiteral("no")});
+        QCOMPARE(run.status, 0);
+        QCOMPARE(titles(run), QStringList{"Datenbank leer"});
+        QVERIFY(!run.title.isEmpty());
+        QVERIFY(read_database_file_contents(home.db()).is_empty());
+        // So the next start offers to create it again.
+        QCOMPARE(titles(home.start({QStringLiteral("cancel")})), QStringList{"Datenbank leer"});
+    }
+
+    void a_database_of_a_newer_program_version_asks_first_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("Abbrechen") << "cancel" << false;
+        QTest::newRow("Weiter") << "extra" << true;
+    }
+    void a_database_of_a_newer_program_version_asks_first()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, opens);
+        Home home;
+        try {
+            InitKovraDatabase initdb(home.db());
+            initdb.create_tables();
+            initdb.connect();
+            initdb.execute(QStringLiteral("INSERT INTO schema_version (version) VALUES ('2099-01-01_00-00')"));
+        } catch (const KovraError &error) {
+            QFAIL(qPrintable(error.message));
+        }
+        const Run run = home.start({answer});
+        QCOMPARE(run.status, 0);
+        QCOMPARE(titles(run).value(0), QStringLiteral("Neuere Datenbank"));
+        QVERIFY2(run.boxes[0].contains("2099-01-01_00-00") && run.boxes[0].contains(InitKovraDatabase::CURRENT_SCHEMA_VERSION),
+                 qPrintable(run.boxes[0]));
+        QCOMPARE(!run.title.isEmpty(), opens);
+    }
+
+    void another_programs_database_is_left_untouched()
+    {
+        Home home;
+        home.write_db({"CREATE TABLE kunden (name TEXT)", "INSERT INTO kunden VALUES ('Meier')"});
+        const QByteArray before = home.db_bytes();
+        const Run run = home.start({});
+        QCOMPARE(run.status, 1);
+        QCOMPARE(titles(run), QStringList{"Fehler"});
+        QVERIFY2(run.boxes[0].contains(home.db()) && run.boxes[0].contains("keine Renndatenbank"), qPrintable(run.boxes[0]));
+        QVERIFY(run.title.isEmpty());
+        QCOMPARE(home.db_bytes(), before);
+        QVERIFY(!QFileInfo::exists(home.db() + "-wal"));
+    }
+
+    void a_failed_creation_after_datenbank_leer_shows_its_error()
+    {
+        Home home;
+        // No table, so the database counts as empty; creating the program's view of that name fails.
+        home.write_db({"CREATE VIEW v_starter AS SELECT 1 AS x"});
+        const Run run = home.start({QStringLiteral("yes")});
+        QCOMPARE(run.status, 1);
+        QCOMPARE(titles(run), (QStringList{"Datenbank leer", "Fehler"}));
+        QVERIFY2(run.boxes[1].startsWith("Fehler|Fehler beim Initialisieren der Datenbank: "), qPrintable(run.boxes[1]));
+    }
+
+    void a_broken_local_configuration_names_file_and_line()
+    {
+        Home home;
+        home.write_local("[Kovra]\ntheme = 1\ntheme = 2\n");
+        const Run run = home.start({});
+        QCOMPARE(run.status, 1);
+        QCOMPARE(titles(run), QStringList{"Fehler"});
+        const QString local = home.data() + "/kovra.ini.local";
+        QVERIFY2(run.boxes[0].contains(local) && run.boxes[0].contains("Zeile 6"), qPrintable(run.boxes[0]));
+        // The log is there first, so the failure is in it.
+        QVERIFY2(run.log.join('\n').contains(local), qPrintable(run.log.join('\n')));
+    }
+
+    void an_unusable_data_folder_shows_its_error()
+    {
+        Home home;
+        QVERIFY(QDir(home.data()).removeRecursively());
+        QFile blocker(home.data());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const Run run = home.start({});
+        QCOMPARE(run.status, 1);
+        QCOMPARE(titles(run), QStringList{"Fehler"});
+        QVERIFY2(run.boxes[0].contains(home.data()), qPrintable(run.boxes[0]));
     }
 };
 
