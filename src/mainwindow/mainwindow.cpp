@@ -95,7 +95,7 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
 
     apply_debug_mode();
     open_database();
-    m_webservices = std::make_unique<KovraWebservices>(m_config);
+    m_webservices = std::make_shared<KovraWebservices>(m_config);
 
     m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     m_printer->setPageSize(QPageSize(QPageSize::A4));
@@ -149,7 +149,7 @@ void MainWindow::show()
     show_page(Page::Startseite);
     QMainWindow::show();
     m_version_check = new VersionCheck(this, m_threadpool,
-                                       {[this] { return m_webservices->get_latest_versions(); },
+                                       {[web = m_webservices] { return web->get_latest_versions(); },
                                         [this] { return m_about_to_close; }, m_seams.start_timer},
                                        m_form->firmwareVersionLineEdit, statusBar(),
                                        QString::fromUtf8(BuildSettings::VERSION));

@@ -124,7 +124,8 @@ private:
     QThreadPool *m_threadpool = nullptr;
     QThreadPool *m_threadpool_quistor = nullptr;
     QSqlDatabase m_db;
-    std::unique_ptr<KovraWebservices> m_webservices;
+    // Shared with the workers that call it, so a job that outlives the window never reads a freed client.
+    std::shared_ptr<KovraWebservices> m_webservices;
     std::unique_ptr<QPrinter> m_printer;
     VersionCheck *m_version_check = nullptr;
     AdminController *m_admin = nullptr;

@@ -2,12 +2,14 @@
 #include "core/config.h"
 #include "core/exceptions.h"
 #include "mainwindow/mainwindow.h"
+#include "support/fakehttpserver.h"
 #include "support/testseams.h"
 #include "support/testmaincontext.h"
 #include "ui/form/mainwindow_form.h"
 #include "ui/palettes.h"
 
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QShortcut>
 #include <QSqlDatabase>
 #include <QThreadPool>
@@ -191,6 +193,31 @@ private slots:
         QCOMPARE(ran.load(), 0);
         w.boxes().show_error_message(QStringLiteral("nach dem Schließen"));
         QVERIFY(fixture.prompts->boxes.isEmpty());
+    }
+
+    void a_version_answer_after_the_window_is_gone_is_dropped()
+    {
+        std::atomic<bool> release{false};
+        FakeHttpServer server([&](const FakeHttpRequest &) {
+            while (!release)
+                QThread::msleep(5);
+            return FakeHttpResponse::json(R"({"velmor": "9.9.9", "quistor": "3.2.0"})");
+        });
+        const auto unblock = qScopeGuard([&] { release = true; });
+        Window fixture;
+        fixture.config.set(QStringLiteral("VelmorDownload"), QStringLiteral("host"), server.baseUrl());
+        fixture.make().show();
+        QTRY_COMPARE(server.requests().size(), 1);
+        // The window waits one second for the stalled job, then goes while the job still runs.
+        fixture.window->close();
+        fixture.window.reset();
+        release = true;
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        for (const QWidget *widget : QApplication::allWidgets())
+            if (const auto *label = qobject_cast<const QLabel *>(widget))
+                QVERIFY(!label->text().startsWith(QStringLiteral("Velmor Update")));
     }
 
     void quit_action_closes_the_window()
