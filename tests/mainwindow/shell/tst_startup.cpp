@@ -244,19 +244,7 @@ private slots:
         QVERIFY(run.log.last().endsWith(QStringLiteral(" INFO exiting")));
     }
 
-    void an_empty_database_file_asks_and_cancel_ends()
-    {
-        Home home;
-        QFile db(home.db());
-        QVERIFY(db.open(QIODevice::WriteOnly));
-        db.close();
-        const Run run = home.start({QStringLiteral("cancel")});
-        QCOMPARE(run.status, 0);
-        QCOMPARE(titles(run), QStringList{"Datenbank leer"});
-        QVERIFY(run.log.join('\n').contains(QStringLiteral("ERROR User interrupt")));
-    }
-
-    void answering_no_to_an_empty_database_leaves_it_empty()
+    void an_empty_database_file_asks_no_keeps_it_empty_and_cancel_ends()
     {
         Home home;
         QFile db(home.db());
@@ -268,7 +256,11 @@ private slots:
         QVERIFY(!run.title.isEmpty());
         QVERIFY(read_database_file_contents(home.db()).is_empty());
         // So the next start offers to create it again.
-        QCOMPARE(titles(home.start({QStringLiteral("cancel")})), QStringList{"Datenbank leer"});
+        const Run again = home.start({QStringLiteral("cancel")});
+        QCOMPARE(again.status, 0);
+        QCOMPARE(titles(again), QStringList{"Datenbank leer"});
+        QVERIFY(again.log.join('\n').contains(QStringLiteral("ERROR User interrupt")));
+        QVERIFY(again.title.isEmpty());
     }
 
     void a_database_of_a_newer_program_version_asks_first_data()
