@@ -50,3 +50,12 @@ void Worker::run()
     qInfo().noquote() << "end of Worker.run " + name;
     Q_EMIT is_signals->finished();
 }
+
+std::unique_ptr<QThreadPool> create_device_pool()
+{
+    auto pool = std::make_unique<QThreadPool>();
+    pool->setMaxThreadCount(1);
+    // The thread, and with it the device client's open connection, lives as long as the pool.
+    pool->setExpiryTimeout(-1);
+    return pool;
+}

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 class WorkerSignals : public QObject
 {
@@ -48,3 +49,8 @@ private:
     Fn m_fn;
     std::atomic<bool> m_ran{false};
 };
+
+// The device pool: exactly one thread, so device calls run one at a time in submission order.
+// Its thread never expires, so the connection to the device stays open. Not a child of any
+// window; the main window keeps it.
+std::unique_ptr<QThreadPool> create_device_pool();

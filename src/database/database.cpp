@@ -2,6 +2,7 @@
 
 #include "core/helper.h"
 #include "core/logs.h"
+#include "database/initdb_sqlite.h"
 
 #include <QElapsedTimer>
 #include <QSqlDriver>
@@ -188,6 +189,42 @@ int KovraDatabase::exec(const QString &sql, const QVariantMap &params)
     return query.numRowsAffected();
 }
 
+sqlite3 *KovraDatabase::sqlite_handle()
+{
+    const QVariant handle = QSqlDatabase::database().driver()->handle();
+    return handle.isValid() ? *static_cast<sqlite3 *const *>(handle.constData()) : nullptr;
+}
+
+int KovraDatabase::exec_positional(const QString &sql, const QVariantList &values)
+{
+    qDebug().noquote() << QStringLiteral("exec_positional with sql \"%1\" and %2 values")
+                              .arg(sql.left(120))
+                              .arg(values.size());
+    // SQLite's own statement on the default connection, inside its transaction: Qt's driver
+    // would turn every "?" into a named placeholder.
+    sqlite3 *db = sqlite_handle();
+    if (!db)
+        throw KovraDatabaseException(tr("Die Datenbank ist nicht geöffnet."));
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        SqliteStatement statement(db, sql);
+        for (qsizetype i = 0; i < values.size(); ++i)
+            statement.bind(int(i + 1), bindable(values.at(i)));
+        while (statement.step()) {
+        }
+    } catch (const KovraDatabaseException &e) {
+        qCritical().noquote() << QStringLiteral("SQL Error Code %1: %2 - Statement: %3")
+                                     .arg(sqlite3_extended_errcode(db))
+                                     .arg(e.message, sql.left(255));
+        throw;
+    }
+    log_if_slow(timer, sql);
+    const int changes = sqlite3_changes(db);
+    qInfo().noquote() << QStringLiteral("rows affected: %1").arg(changes);
+    return changes;
+}
+
 void KovraDatabase::collect_fields(const QStringList &names, const QVariantList &values, QStringList &columns,
                                    QVariantMap &params)
 {
@@ -222,6 +259,15 @@ int KovraDatabase::update_fields(const QString &table_name, const QStringList &n
         qWarning().noquote() << QStringLiteral("affected rows war nicht 1 bei update_entity (Tabelle: %1, ID: %2)")
                                     .arg(table_name, id_text);
     return changed;
+}
+
+QString KovraDatabase::json_list(const QList<int> &values)
+{
+    QStringList numbers;
+    numbers.reserve(values.size());
+    for (const int value : values)
+        numbers.append(QString::number(value));
+    return QLatin1Char('[') + numbers.join(QLatin1Char(',')) + QLatin1Char(']');
 }
 
 void KovraDatabase::optimize()

@@ -19,6 +19,7 @@
 #include <optional>
 
 class QSqlRecord;
+struct sqlite3;
 
 class KovraDatabase
 {
@@ -64,6 +65,13 @@ public:
 
     // The number of rows the statement inserted, changed or deleted.
     static int exec(const QString &sql, const QVariantMap &params = {});
+    // The same with "?" placeholders bound in order, for statements with thousands of values: Qt's
+    // SQLite driver makes each "?" a named placeholder, which SQLite prepares and binds in
+    // quadratic time.
+    static int exec_positional(const QString &sql, const QVariantList &values);
+
+    // SQLite's handle of the default connection; nothing while it is not open.
+    static sqlite3 *sqlite_handle();
 
     // The record of catalogue class `Table` with that id, or nothing.
     template <class Table>
@@ -103,6 +111,10 @@ public:
         return update_fields(table_name, Entity::field_names(), entity.values());
     }
 
+    // Whole numbers as one JSON array text: a list bound as a single value and walked in the
+    // statement with json_each(:name), whatever its length.
+    static QString json_list(const QList<int> &values);
+
     // Database upkeep; failures are logged, never raised.
     static void optimize();
     static void checkpoint();
@@ -121,6 +133,13 @@ public:
     // Start lists: for each `startreihenfolge_a` of the groups assigned to the race's starters,
     // the long names of those groups joined by ", " (the label of a start-order group).
     static QMap<int, QString> fetch_altersklassen_gruppen(int wettkampf_id);
+    // Replaces the start positions of run `lauf` of the race's starters by 1, 2, 3, ... in the
+    // order of `starter_ids` (a starter listed twice keeps its later position). All or nothing.
+    static void save_starting_order(const QList<int> &starter_ids, int wettkampf_id, int lauf = 2);
+
+    // Age groups: replaces the race's groups by inactive copies of the template's groups, all or
+    // nothing (the starters that pointed at the old groups lose calculated and assigned group).
+    static void altersklassen_aus_vorlage_zuweisen(int wettkampf_id, int vorlagen_id);
 
     // `bezeichnung_kurz` of the event, `disziplin` of the race; an invalid QVariant for no row.
     static QVariant get_veranstaltung_short_name(const QVariant &v_id);

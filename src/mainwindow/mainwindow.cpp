@@ -6,6 +6,7 @@
 #include "core/error_text.h"
 #include "core/exceptions.h"
 #include "core/helper.h"
+#include "core/q_worker.h"
 #include "database/database.h"
 #include "mainwindow/admin/admin_controller.h"
 #include "mainwindow/table_services.h"
@@ -61,8 +62,9 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
         m_seams.sound->preload(path);
 
     m_threadpool = QThreadPool::globalInstance();
-    m_threadpool_quistor = new QThreadPool(QCoreApplication::instance());
-    m_threadpool_quistor->setMaxThreadCount(1);
+    // Owned by the application, not by the window: shutdown neither clears nor awaits it.
+    m_threadpool_quistor = create_device_pool().release();
+    m_threadpool_quistor->setParent(QCoreApplication::instance());
     qInfo("Multithreading with maximum %d threads", m_threadpool->maxThreadCount());
     qInfo("Multithreading with maximum %d threads", m_threadpool_quistor->maxThreadCount());
 

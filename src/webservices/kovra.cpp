@@ -5,22 +5,18 @@
 #include "core/config.h"
 #include "core/exceptions.h"
 #include "core/helper.h"
+#include "core/http_exchange.h"
 #include "core/logs.h"
 
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRandomGenerator>
 #include <QSslConfiguration>
 #include <QSslKey>
 #include <QStringDecoder>
-#include <QThreadStorage>
-#include <QTimer>
 #include <QUrl>
 
 #include <optional>
@@ -31,28 +27,6 @@ constexpr int kMaxRedirects = 30;
 
 const QString kLivetiming = QStringLiteral("VelmorLivetiming");
 const QString kMeldesystem = QStringLiteral("MeldesystemRKM");
-
-// The session of the calling thread: connections are reused by the requests of that thread.
-QNetworkAccessManager &thread_session()
-{
-    static QThreadStorage<QNetworkAccessManager *> sessions;
-    if (!sessions.hasLocalData())
-        sessions.setLocalData(new QNetworkAccessManager);
-    return *sessions.localData();
-}
-
-QByteArray form_value(const QString &text)
-{
-    return QUrl::toPercentEncoding(text, "", " ").replace("%20", "+");
-}
-
-QByteArray form_encode(const KovraQuery &pairs)
-{
-    QByteArrayList parts;
-    for (const auto &[name, value] : pairs)
-        parts << form_value(name) + '=' + form_value(value);
-    return parts.join('&');
-}
 
 KovraQuery map_pairs(const QVariantMap &map)
 {
@@ -108,23 +82,12 @@ Body make_body(const QVariant &body_data, const QMap<QString, KovraUpload> &file
         return {data, "multipart/form-data; boundary=" + boundary};
     }
     if (body_data.typeId() == QMetaType::QVariantMap)
-        return {form_encode(map_pairs(body_data.toMap())), "application/x-www-form-urlencoded"};
+        return {HttpExchange::form_encode(map_pairs(body_data.toMap())), "application/x-www-form-urlencoded"};
     if (body_data.typeId() == QMetaType::QByteArray)
         return {body_data.toByteArray(), "text/plain; charset=utf-8"};
     if (body_data.isNull())
         return {QByteArray(), "application/x-www-form-urlencoded"};
     return {body_data.toString().toUtf8(), "text/plain; charset=utf-8"};
-}
-
-// "SS" or "SS.ffffff": the seconds of the duration within its minute.
-QString response_time(qint64 microseconds)
-{
-    const qint64 seconds = (microseconds / 1000000) % 60;
-    const qint64 micros = microseconds % 1000000;
-    QString text = QStringLiteral("%1").arg(seconds, 2, 10, QLatin1Char('0'));
-    if (micros != 0)
-        text += QStringLiteral(".%1").arg(micros, 6, 10, QLatin1Char('0'));
-    return text;
 }
 
 QString access_data_text(const QString &system, const QString &contact)
@@ -162,122 +125,6 @@ std::optional<ClientCertificate> load_client_certificate(const QString &path)
     return std::nullopt;
 }
 
-// What one attempt brought back.
-struct Exchange
-{
-    enum class Outcome { Answer, ConnectFailed, Dropped, ReadTimeout };
-    Outcome outcome = Outcome::Answer;
-    QNetworkReply::NetworkError error = QNetworkReply::NoError;
-    bool connect_timed_out = false;
-    int status = 0;
-    QByteArray reason;
-    QByteArray content_type;
-    QByteArray location;
-    QByteArray body;
-    qint64 elapsed_us = 0;
-};
-
-// Sends one request and waits in a local event loop, with a time-out for the connection (until
-// the request is written) and one for each wait on the server afterwards.
-Exchange exchange(const QNetworkRequest &request, const QByteArray &method, const QByteArray &body,
-                  const KovraWebservicesSettings &settings)
-{
-    QNetworkAccessManager &session = thread_session();
-    QNetworkReply *reply = nullptr;
-    if (method == "GET")
-        reply = session.get(request);
-    else if (method == "DELETE")
-        reply = session.deleteResource(request);
-    else
-        reply = session.sendCustomRequest(request, method, body);
-
-    Exchange result;
-    QEventLoop loop;
-    QElapsedTimer clock;
-    clock.start();
-    bool sent = false;
-    bool headArrived = false;
-    enum class Expired { No, Connect, Read } expired = Expired::No;
-    QTimer connectTimer;
-    QTimer readTimer;
-    connectTimer.setSingleShot(true);
-    readTimer.setSingleShot(true);
-    QObject::connect(&connectTimer, &QTimer::timeout, reply, [&] {
-        expired = Expired::Connect;
-        reply->abort();
-    });
-    QObject::connect(&readTimer, &QTimer::timeout, reply, [&] {
-        expired = Expired::Read;
-        reply->abort();
-    });
-    QObject::connect(reply, &QNetworkReply::requestSent, reply, [&] {
-        sent = true;
-        connectTimer.stop();
-        readTimer.start(settings.read_timeout_ms);
-    });
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
-        if (!headArrived) {
-            headArrived = true;
-            result.elapsed_us = clock.nsecsElapsed() / 1000;
-        }
-        if (readTimer.isActive())
-            readTimer.start(settings.read_timeout_ms);
-    });
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
-        if (readTimer.isActive())
-            readTimer.start(settings.read_timeout_ms);
-    });
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    connectTimer.start(settings.connect_timeout_ms);
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    connectTimer.stop();
-    readTimer.stop();
-
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    result.error = reply->error();
-    if (!headArrived)
-        result.elapsed_us = clock.nsecsElapsed() / 1000;
-    if (expired == Expired::Read) {
-        result.outcome = Exchange::Outcome::ReadTimeout;
-    } else if (status.isValid() && expired == Expired::No) {
-        result.status = status.toInt();
-        result.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
-        result.content_type = reply->rawHeader("Content-Type");
-        result.location = reply->rawHeader("Location");
-        result.body = reply->readAll();
-    } else {
-        result.connect_timed_out = expired == Expired::Connect;
-        result.outcome = sent ? Exchange::Outcome::Dropped : Exchange::Outcome::ConnectFailed;
-    }
-    // Finished, so it can go at once; nothing may reach the lambdas of this frame any more.
-    reply->disconnect();
-    delete reply;
-    return result;
-}
-
-QString transport_error_text(const Exchange &e, const QUrl &url)
-{
-    const QString server = server_of(url);
-    if (e.connect_timed_out)
-        return tr("Zeitüberschreitung beim Verbindungsaufbau zu {server}.").replace("{server}", server);
-    switch (e.error) {
-    case QNetworkReply::ConnectionRefusedError:
-        return tr("Die Verbindung zu {server} wurde abgelehnt.").replace("{server}", server);
-    case QNetworkReply::HostNotFoundError:
-        return tr("Der Server {server} wurde nicht gefunden.").replace("{server}", server);
-    case QNetworkReply::SslHandshakeFailedError:
-        return tr("Die sichere Verbindung zu {server} konnte nicht aufgebaut werden (Zertifikat oder TLS).")
-            .replace("{server}", server);
-    case QNetworkReply::RemoteHostClosedError:
-        return tr("Die Verbindung zu {server} wurde unerwartet beendet.").replace("{server}", server);
-    default:
-        return tr("Die Verbindung zu {server} ist fehlgeschlagen (Fehler {code}).")
-            .replace("{server}", server)
-            .replace("{code}", QString::number(int(e.error)));
-    }
-}
-
 bool is_redirect(int status)
 {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -306,7 +153,7 @@ QByteArray basic_authorization(const KovraConfig &config, const QString &system)
 }
 
 // {"elapsed", "r"} for an expected JSON answer, {"elapsed", "raw"} with text or bytes otherwise.
-QVariantMap answer_dictionary(const Exchange &answer, bool expect_json, const QString &prefix)
+QVariantMap answer_dictionary(const HttpExchange::Result &answer, bool expect_json, const QString &prefix)
 {
     QVariantMap result{{QStringLiteral("elapsed"), double(answer.elapsed_us) / 1e6}};
     const QString contentType = QString::fromLatin1(answer.content_type);
@@ -381,7 +228,7 @@ QVariantMap KovraWebservices::_do_request(const QString &path, const KovraQuery 
         || url.host().isEmpty())
         throw KovraApplicationError(prefix + tr("Die Adresse \"{address}\" ist ungültig.").replace("{address}", address));
     if (!url_params.isEmpty())
-        url.setQuery(QString::fromLatin1(form_encode(url_params)));
+        url.setQuery(QString::fromLatin1(HttpExchange::form_encode(url_params)));
 
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.addCaCertificates(m_settings.ca_certificates);
@@ -389,6 +236,8 @@ QVariantMap KovraWebservices::_do_request(const QString &path, const KovraQuery 
         tls.setLocalCertificate(certificate->certificate);
         tls.setPrivateKey(certificate->key);
     }
+    const HttpExchange::Options options{m_settings.connect_timeout_ms, m_settings.read_timeout_ms};
+    using HttpExchange::Result;
     Body body;
     if (verb == "POST")
         body = make_body(body_data, files);
@@ -404,27 +253,27 @@ QVariantMap KovraWebservices::_do_request(const QString &path, const KovraQuery 
         if (verb == "POST" || verb == "PUT")
             request.setHeader(QNetworkRequest::ContentTypeHeader, body.content_type);
 
-        Exchange answer = exchange(request, verb, body.data, m_settings);
+        Result answer = HttpExchange::exchange(request, verb, body.data, options);
         // A connection that could not be set up is tried once more, on a fresh connection (Qt would
         // otherwise queue the retry on the stalled one); nothing that was sent is repeated. A server
         // that closes the connection before the request is out gets its second attempt from Qt's
         // own HTTP channel already.
-        if (answer.outcome == Exchange::Outcome::ConnectFailed && answer.error != QNetworkReply::RemoteHostClosedError) {
-            thread_session().clearConnectionCache();
-            answer = exchange(request, verb, body.data, m_settings);
+        if (answer.outcome == Result::Outcome::ConnectFailed && answer.error != QNetworkReply::RemoteHostClosedError) {
+            HttpExchange::clear_connections();
+            answer = HttpExchange::exchange(request, verb, body.data, options);
         }
-        if (answer.outcome == Exchange::Outcome::ReadTimeout) {
+        if (answer.outcome == Result::Outcome::ReadTimeout) {
             qCWarning(lcWebserviceCalls) << "RESPONSE: ReadTimeout";
             throw KovraApplicationError(prefix + tr("Der Server {server} hat nicht rechtzeitig geantwortet.")
                                                      .replace("{server}", server_of(url)));
         }
-        if (answer.outcome != Exchange::Outcome::Answer) {
+        if (answer.outcome != Result::Outcome::Answer) {
             qCWarning(lcWebserviceCalls) << "RESPONSE: ConnectionError";
-            throw KovraConnectionError(prefix + transport_error_text(answer, url));
+            throw KovraConnectionError(prefix + HttpExchange::transport_error_text(answer, server_of(url)));
         }
 
         const QString status = QString::number(answer.status);
-        const QString time = response_time(answer.elapsed_us);
+        const QString time = HttpExchange::response_time(answer.elapsed_us);
         qInfo().noquote() << "after request " + method + " " + address + query + " status code: " + status
                                  + ", response time: " + time + "s";
         if (answer.status >= 400) {
@@ -488,5 +337,5 @@ QVariantMap KovraWebservices::meldesystem_get_meldungen(qlonglong veranstaltung)
 void KovraWebservices::shutdown() const
 {
     qDebug() << "shutdown";
-    thread_session().clearConnectionCache();
+    HttpExchange::clear_connections();
 }

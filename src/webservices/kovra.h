@@ -5,6 +5,8 @@
 // event loop. Every request and answer is written to "webservice_calls.log"; query values,
 // credentials and keys never reach a log or an error text.
 
+#include "core/http_exchange.h"
+
 #include <QList>
 #include <QMap>
 #include <QSslCertificate>
@@ -14,9 +16,6 @@
 #include <utility>
 
 class KovraConfig;
-
-// Query parameters in their order.
-using KovraQuery = QList<std::pair<QString, QString>>;
 
 // One file part of a multipart POST.
 struct KovraUpload

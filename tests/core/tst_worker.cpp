@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMutex>
 #include <QPointer>
 #include <QThread>
 
@@ -170,6 +171,32 @@ private Q_SLOTS:
         delete worker;
         QTRY_VERIFY(carrier.isNull());
         QVERIFY(seen.events.isEmpty());
+    }
+
+    void devicePoolRunsOneAtATimeInOrder()
+    {
+        auto pool = create_device_pool();
+        QCOMPARE(pool->maxThreadCount(), 1);
+        QCOMPARE(pool->expiryTimeout(), -1);
+        QStringList order;
+        QMutex mutex;
+        std::atomic<int> running{0};
+        std::atomic<bool> overlapped{false};
+        for (int i = 0; i < 5; ++i) {
+            pool->start(new Worker(QString::number(i), [&, i] {
+                overlapped = overlapped || running.fetch_add(1) > 0;
+                QThread::msleep(5);
+                {
+                    QMutexLocker lock(&mutex);
+                    order << QString::number(i);
+                }
+                running.fetch_sub(1);
+                return QVariant();
+            }));
+        }
+        QVERIFY(pool->waitForDone(5000));
+        QCOMPARE(order, QStringList({"0", "1", "2", "3", "4"}));
+        QVERIFY(!overlapped);
     }
 };
 

@@ -113,6 +113,7 @@ private slots:
         QVERIFY(!f.pushButtonQuistorStations->isEnabled());
         QVERIFY(fixture.prompts->boxes.isEmpty());
         QCOMPARE(w.threadpool_quistor().maxThreadCount(), 1);
+        QCOMPARE(w.threadpool_quistor().expiryTimeout(), -1);
         QVERIFY(w.threadpool_quistor().parent() != &w);
         QVERIFY(w.db().isOpen());
         QCOMPARE(fixture.sound->preloaded.size(), 3);

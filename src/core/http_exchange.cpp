@@ -1,0 +1,168 @@
+#include "core/http_exchange.h"
+
+#include "core/helper.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkRequest>
+#include <QThreadStorage>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+struct ThreadSessions
+{
+    QNetworkAccessManager *proxied = nullptr;
+    QNetworkAccessManager *direct = nullptr;
+};
+
+// The managers of the calling thread; QThreadStorage deletes them when the thread ends.
+QNetworkAccessManager &thread_session(bool use_proxy)
+{
+    static QThreadStorage<ThreadSessions *> sessions;
+    if (!sessions.hasLocalData())
+        sessions.setLocalData(new ThreadSessions);
+    ThreadSessions &own = *sessions.localData();
+    QNetworkAccessManager *&manager = use_proxy ? own.proxied : own.direct;
+    if (!manager) {
+        manager = new QNetworkAccessManager;
+        if (!use_proxy)
+            manager->setProxy(QNetworkProxy::NoProxy);
+    }
+    return *manager;
+}
+
+QByteArray form_value(const QString &text)
+{
+    return QUrl::toPercentEncoding(text, "", " ").replace("%20", "+");
+}
+
+} // namespace
+
+namespace HttpExchange {
+
+Result exchange(const QNetworkRequest &request, const QByteArray &method, const QByteArray &body,
+                const Options &options)
+{
+    QNetworkAccessManager &session = thread_session(options.use_proxy);
+    QNetworkReply *reply = nullptr;
+    if (method == "GET")
+        reply = session.get(request);
+    else if (method == "DELETE")
+        reply = session.deleteResource(request);
+    else
+        reply = session.sendCustomRequest(request, method, body);
+
+    Result result;
+    QEventLoop loop;
+    QElapsedTimer clock;
+    clock.start();
+    bool sent = false;
+    bool headArrived = false;
+    enum class Expired { No, Connect, Read } expired = Expired::No;
+    QTimer connectTimer;
+    QTimer readTimer;
+    connectTimer.setSingleShot(true);
+    readTimer.setSingleShot(true);
+    QObject::connect(&connectTimer, &QTimer::timeout, reply, [&] {
+        expired = Expired::Connect;
+        reply->abort();
+    });
+    QObject::connect(&readTimer, &QTimer::timeout, reply, [&] {
+        expired = Expired::Read;
+        reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::requestSent, reply, [&] {
+        sent = true;
+        connectTimer.stop();
+        readTimer.start(options.read_timeout_ms);
+    });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
+        if (!headArrived) {
+            headArrived = true;
+            result.elapsed_us = clock.nsecsElapsed() / 1000;
+        }
+        if (readTimer.isActive())
+            readTimer.start(options.read_timeout_ms);
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
+        if (readTimer.isActive())
+            readTimer.start(options.read_timeout_ms);
+    });
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    connectTimer.start(options.connect_timeout_ms);
+    if (!reply->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    connectTimer.stop();
+    readTimer.stop();
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    result.error = reply->error();
+    if (!headArrived)
+        result.elapsed_us = clock.nsecsElapsed() / 1000;
+    if (expired == Expired::Read) {
+        result.outcome = Result::Outcome::ReadTimeout;
+    } else if (status.isValid() && expired == Expired::No) {
+        result.status = status.toInt();
+        result.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
+        result.content_type = reply->rawHeader("Content-Type");
+        result.location = reply->rawHeader("Location");
+        result.body = reply->readAll();
+    } else {
+        result.connect_timed_out = expired == Expired::Connect;
+        result.outcome = sent ? Result::Outcome::Dropped : Result::Outcome::ConnectFailed;
+    }
+    // Finished, so it can go at once; nothing may reach the lambdas of this frame any more.
+    reply->disconnect();
+    delete reply;
+    return result;
+}
+
+void clear_connections(bool use_proxy)
+{
+    thread_session(use_proxy).clearConnectionCache();
+}
+
+QByteArray form_encode(const KovraQuery &pairs)
+{
+    QByteArrayList parts;
+    for (const auto &[name, value] : pairs)
+        parts << form_value(name) + '=' + form_value(value);
+    return parts.join('&');
+}
+
+QString response_time(qint64 microseconds)
+{
+    const qint64 seconds = (microseconds / 1000000) % 60;
+    const qint64 micros = microseconds % 1000000;
+    QString text = QStringLiteral("%1").arg(seconds, 2, 10, QLatin1Char('0'));
+    if (micros != 0)
+        text += QStringLiteral(".%1").arg(micros, 6, 10, QLatin1Char('0'));
+    return text;
+}
+
+QString transport_error_text(const Result &result, const QString &server)
+{
+    if (result.connect_timed_out)
+        return tr("Zeitüberschreitung beim Verbindungsaufbau zu {server}.").replace("{server}", server);
+    switch (result.error) {
+    case QNetworkReply::ConnectionRefusedError:
+        return tr("Die Verbindung zu {server} wurde abgelehnt.").replace("{server}", server);
+    case QNetworkReply::HostNotFoundError:
+        return tr("Der Server {server} wurde nicht gefunden.").replace("{server}", server);
+    case QNetworkReply::SslHandshakeFailedError:
+        return tr("Die sichere Verbindung zu {server} konnte nicht aufgebaut werden (Zertifikat oder TLS).")
+            .replace("{server}", server);
+    case QNetworkReply::RemoteHostClosedError:
+        return tr("Die Verbindung zu {server} wurde unerwartet beendet.").replace("{server}", server);
+    default:
+        return tr("Die Verbindung zu {server} ist fehlgeschlagen (Fehler {code}).")
+            .replace("{server}", server)
+            .replace("{code}", QString::number(int(result.error)));
+    }
+}
+
+} // namespace HttpExchange

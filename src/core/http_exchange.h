@@ -1,0 +1,63 @@
+#pragma once
+// One blocking HTTP exchange for the web clients, which run inside workers: each thread keeps its
+// own network manager (so connections are reused by the calls of that thread) and waits for the
+// answer in a local event loop, with a time-out for setting up the connection and one for every
+// wait on the server afterwards. Redirects are never followed here.
+
+#include <QByteArray>
+#include <QList>
+#include <QNetworkReply>
+#include <QString>
+
+#include <utility>
+
+class QNetworkRequest;
+class QUrl;
+
+// Query parameters in their order.
+using KovraQuery = QList<std::pair<QString, QString>>;
+
+namespace HttpExchange {
+
+struct Options
+{
+    int connect_timeout_ms = 3000;
+    int read_timeout_ms = 3000;
+    // Off: the call goes straight to the server, whatever proxy the system names.
+    bool use_proxy = true;
+};
+
+// What one attempt brought back.
+struct Result
+{
+    enum class Outcome { Answer, ConnectFailed, Dropped, ReadTimeout };
+    Outcome outcome = Outcome::Answer;
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    bool connect_timed_out = false;
+    int status = 0;
+    QByteArray reason;
+    QByteArray content_type;
+    QByteArray location;
+    QByteArray body;
+    // From sending until the answer's head arrived (or until the attempt ended).
+    qint64 elapsed_us = 0;
+};
+
+// Sends one request ("GET", "DELETE" or any other verb with `body`) and waits for its end.
+Result exchange(const QNetworkRequest &request, const QByteArray &method, const QByteArray &body,
+                const Options &options);
+
+// Drops the open connections of the calling thread's manager (`use_proxy` as in Options).
+void clear_connections(bool use_proxy = true);
+
+// "a=1&b=%C3%A4+c": each name and value percent-encoded in UTF-8, blanks as "+".
+QByteArray form_encode(const KovraQuery &pairs);
+
+// "SS" or "SS.ffffff": the seconds of the duration within its minute, for the log lines.
+QString response_time(qint64 microseconds);
+
+// A German text for a failed attempt that names only `server` (never the address with its query,
+// which may hold a password).
+QString transport_error_text(const Result &result, const QString &server);
+
+} // namespace HttpExchange

@@ -1,0 +1,72 @@
+#include "preparation/csv_helper.h"
+
+#include "core/exceptions.h"
+#include "core/helper.h"
+#include "database/database.h"
+#include "preparation/startliste_lauf_2.h"
+
+#include <QDebug>
+#include <QSaveFile>
+#include <QStringList>
+
+namespace {
+
+// Quoted only when the field holds the separator, a quote or a line break.
+QString csv_field(const QString &text)
+{
+    if (!text.contains(QLatin1Char(';')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n'))
+        && !text.contains(QLatin1Char('\r')))
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QList<QStringList> run_1_lines(int wettkampf_id)
+{
+    QList<QStringList> lines;
+    const auto rows = KovraDatabase::select(QStringLiteral(
+        "SELECT startnummer, name, wettkampf_altersklasse FROM v_startliste WHERE wettkampf_id = :wettkampf_id"),
+                                            {{QStringLiteral(":wettkampf_id"), wettkampf_id}});
+    for (const QVariant &row : rows.value_or(QVariantList())) {
+        const QVariantList v = row.toList();
+        lines.append({v.at(0).toString(), v.at(1).toString(), v.at(2).toString()});
+    }
+    return lines;
+}
+
+QList<QStringList> run_2_lines(int wettkampf_id, bool alle, ErgebnisseModi::Reihenfolge order)
+{
+    QList<QStringList> lines;
+    try {
+        for (const Lauf2Gruppe &group : startliste_lauf_2(wettkampf_id, alle, order))
+            for (const Lauf2Starter &runner : group.starter)
+                lines.append({QString::number(runner.startnummer), runner.name, runner.altersklasse});
+    } catch (const KovraLogicException &error) {
+        qInfo().noquote() << error.message;
+    }
+    return lines;
+}
+
+} // namespace
+
+int CsvHelper::save_startliste_csv(const QString &path, int wettkampf_id, int lauf, bool alle_startberechtigt,
+                                   ErgebnisseModi::Reihenfolge reihenfolge)
+{
+    const QList<QStringList> lines =
+        lauf == 1 ? run_1_lines(wettkampf_id) : run_2_lines(wettkampf_id, alle_startberechtigt, reihenfolge);
+    if (lines.isEmpty())
+        return 0;
+    QString text = QStringLiteral("Short Name;Full Name;Gruppe\r\n");
+    for (const QStringList &line : lines) {
+        QStringList fields;
+        for (const QString &field : line)
+            fields.append(csv_field(field));
+        text += fields.join(QLatin1Char(';')) + QStringLiteral("\r\n");
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
+        throw KovraRuntimeException(
+            tr("Die Datei \"%1\" konnte nicht geschrieben werden: %2").arg(path, file.errorString()));
+    return int(lines.size());
+}

@@ -1,0 +1,302 @@
+#include "timing/quistor_timestamps.h"
+
+#include "core/config.h"
+#include "core/exceptions.h"
+#include "core/helper.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+#include <openssl/evp.h>
+
+#include <memory>
+
+const QStringList QuistorTimestamps::import_columns = {
+    QStringLiteral("Index"),        QStringLiteral("Modul"),     QStringLiteral("Name"),
+    QStringLiteral("Interne Zeit"), QStringLiteral("Tageszeit"), QStringLiteral("Datum")};
+
+namespace {
+
+// The event record keys of the import columns, position by position.
+const QStringList record_keys = {QStringLiteral("i"), QStringLiteral("c"), QStringLiteral("n"),
+                                 QStringLiteral("m"), QStringLiteral("t"), QStringLiteral("d")};
+const QStringList export_header = {QStringLiteral("Index"),       QStringLiteral("Station"),
+                                   QStringLiteral("Name"),        QStringLiteral("Zeitstempel"),
+                                   QStringLiteral("Uhrzeit"),     QStringLiteral("Datum")};
+enum Column { Index, Modul, Name, InterneZeit, Tageszeit, Datum };
+constexpr int block_size = 16;
+
+[[noreturn]] void csv_error(int line, const QString &reason)
+{
+    throw KovraRuntimeException(tr("Die CSV-Datei ist fehlerhaft: in Zeile %1 %2").arg(QString::number(line), reason));
+}
+
+// One record of a CSV text and the line on which it begins.
+struct CsvRecord
+{
+    int line = 1;
+    QStringList fields;
+};
+
+// Fields are separated by ","; a field that begins with a quote runs to the next single quote,
+// with doubled quotes standing for one and line breaks kept. Records end at LF or CR LF;
+// empty lines are skipped.
+QList<CsvRecord> parse_csv(const QString &text)
+{
+    QList<CsvRecord> records;
+    int line = 1;
+    CsvRecord record;
+    QString field;
+    bool quoted = false;
+    const auto end_record = [&] {
+        record.fields.append(field);
+        field.clear();
+        if (record.fields.size() > 1 || !record.fields.first().isEmpty())
+            records.append(record);
+        record = CsvRecord{line, {}};
+    };
+    for (qsizetype pos = 0; pos < text.size(); ++pos) {
+        const QChar c = text.at(pos);
+        const bool next_is = pos + 1 < text.size();
+        if (quoted) {
+            if (c == u'"' && next_is && text.at(pos + 1) == u'"') {
+                field += c;
+                ++pos;
+            } else if (c == u'"') {
+                quoted = false;
+            } else {
+                if (c == u'\n')
+                    ++line;
+                field += c;
+            }
+        } else if (c == u'"' && field.isEmpty()) {
+            quoted = true;
+        } else if (c == u',') {
+            record.fields.append(field);
+            field.clear();
+        } else if (c == u'\r' && next_is && text.at(pos + 1) == u'\n') {
+            continue;
+        } else if (c == u'\n') {
+            ++line;
+            end_record();
+        } else {
+            field += c;
+        }
+    }
+    if (quoted)
+        csv_error(record.line, tr("wird ein Anführungszeichen nicht geschlossen."));
+    if (!field.isEmpty() || !record.fields.isEmpty())
+        end_record();
+    return records;
+}
+
+QVariant whole_number(const QString &text, int line, const QString &column, bool required)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) {
+        if (required)
+            csv_error(line, tr("fehlt der Wert der Spalte \"%1\".").arg(column));
+        return QVariant();
+    }
+    bool ok = false;
+    // Index and station are 32-bit; a device stamp of a day fits as well, but is read wider.
+    const QVariant value = required ? QVariant(trimmed.toInt(&ok)) : QVariant(trimmed.toLongLong(&ok));
+    if (!ok)
+        csv_error(line, tr("ist \"%1\" in der Spalte \"%2\" keine ganze Zahl.").arg(text, column));
+    return value;
+}
+
+QByteArray checked_key(const QString &qsr_key)
+{
+    const QByteArray key = qsr_key.toUtf8();
+    if (qsr_key.size() != block_size || key.size() != block_size)
+        throw KovraRuntimeException(tr("Für .qsr-Dateien ist kein gültiger Schlüssel eingestellt "
+                                       "(Einstellung qsr_key im Abschnitt Quistor)."));
+    return key;
+}
+
+QByteArray decipher(const QByteArray &content, const QByteArray &key)
+{
+    const std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> context(EVP_CIPHER_CTX_new(),
+                                                                                 EVP_CIPHER_CTX_free);
+    const unsigned char iv[block_size] = {};
+    QByteArray plain(content.size(), Qt::Uninitialized);
+    auto *out = reinterpret_cast<unsigned char *>(plain.data());
+    int written = 0;
+    int final_written = 0;
+    if (!context ||
+        EVP_DecryptInit_ex(context.get(), EVP_aes_128_cbc(), nullptr,
+                           reinterpret_cast<const unsigned char *>(key.constData()), iv) != 1 ||
+        EVP_CIPHER_CTX_set_padding(context.get(), 0) != 1 ||
+        EVP_DecryptUpdate(context.get(), out, &written, reinterpret_cast<const unsigned char *>(content.constData()),
+                          int(content.size())) != 1 ||
+        EVP_DecryptFinal_ex(context.get(), out + written, &final_written) != 1)
+        throw KovraRuntimeException(tr("Die .qsr-Datei konnte nicht entschlüsselt werden."));
+    plain.resize(written + final_written);
+    return plain;
+}
+
+[[noreturn]] void undecodable(const QString &reason)
+{
+    qWarning().noquote() << "Die Daten der .qsr-Datei konnten nicht decodiert werden:" << reason;
+    throw KovraRuntimeException(tr("Die Daten der .qsr-Datei konnten nicht decodiert werden"));
+}
+
+QString csv_field(QString text)
+{
+    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\r') && !text.contains(u'\n'))
+        return text;
+    return u'"' + text.replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+} // namespace
+
+QString QuistorTimestamps::qsr_key(const KovraConfig &config)
+{
+    const QString section = QStringLiteral("Quistor");
+    const QString key = QStringLiteral("qsr_key");
+    return config.has_option(section, key) ? config.get(section, key) : QString();
+}
+
+DataFrame QuistorTimestamps::read_timestamps_from_file(const QString &path, const QString &qsr_key)
+{
+    const bool csv = path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive);
+    if (!csv && !path.endsWith(QStringLiteral(".qsr"), Qt::CaseInsensitive))
+        throw KovraRuntimeException(tr("Es können nur .csv und .qsr Dateien importiert werden"));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw KovraRuntimeException(tr("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(path, file.errorString()));
+    const QByteArray content = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw KovraRuntimeException(tr("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(path, file.errorString()));
+    return csv ? read_csv(content) : read_qsr(content, qsr_key);
+}
+
+DataFrame QuistorTimestamps::read_csv(const QByteArray &content)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(content);
+    if (decoder.hasError())
+        throw KovraRuntimeException(tr("Die CSV-Datei ist nicht in UTF-8 geschrieben."));
+    const QList<CsvRecord> records = parse_csv(text);
+    if (records.isEmpty())
+        throw KovraRuntimeException(tr("Die CSV-Datei ist leer."));
+
+    const QStringList &header = records.first().fields;
+    const QStringList &names = header.contains(QStringLiteral("Station")) ? export_header : import_columns;
+    QList<qsizetype> positions;
+    for (const QString &name : names) {
+        const qsizetype position = header.indexOf(name);
+        if (position < 0)
+            throw KovraRuntimeException(tr("Der CSV-Datei fehlt die Spalte \"%1\".").arg(name));
+        positions.append(position);
+    }
+
+    DataFrame table(import_columns);
+    for (qsizetype r = 1; r < records.size(); ++r) {
+        const CsvRecord &record = records.at(r);
+        if (record.fields.size() != header.size())
+            csv_error(record.line, tr("stehen %1 Werte, die Kopfzeile hat %2 Spalten.")
+                                       .arg(record.fields.size())
+                                       .arg(header.size()));
+        QVariantList row;
+        for (int column = Index; column <= Datum; ++column) {
+            const QString &text = record.fields.at(positions.at(column));
+            if (column == Index || column == Modul || column == InterneZeit)
+                row.append(whole_number(text, record.line, names.at(column), column != InterneZeit));
+            else
+                row.append(text.isEmpty() ? QVariant() : QVariant(text));
+        }
+        table.append_row(row);
+    }
+    return table;
+}
+
+DataFrame QuistorTimestamps::read_qsr(const QByteArray &content, const QString &qsr_key)
+{
+    const QByteArray key = checked_key(qsr_key);
+    if (content.isEmpty() || content.size() % block_size != 0)
+        throw KovraRuntimeException(tr("Die .qsr-Datei hat eine ungültige Länge und kann nicht entschlüsselt werden."));
+
+    // The device pads with blanks, so the parser must see every byte: any other filler is no JSON.
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(decipher(content, key), &error);
+    if (error.error != QJsonParseError::NoError)
+        undecodable(error.errorString() + QStringLiteral(" (Position ") + QString::number(error.offset) + u')');
+    const QJsonValue events = document.object().value(QStringLiteral("events"));
+    if (!events.isArray())
+        undecodable(QStringLiteral("kein Objekt mit der Liste \"events\""));
+
+    DataFrame table(import_columns);
+    for (const QJsonValue &event : events.toArray()) {
+        if (!event.isObject())
+            undecodable(QStringLiteral("ein Eintrag in \"events\" ist kein Objekt"));
+        const QJsonObject record = event.toObject();
+        QVariantList row;
+        for (const QString &key : record_keys) {
+            const QJsonValue value = record.value(key);
+            row.append(value.isUndefined() || value.isNull() ? QVariant() : value.toVariant());
+        }
+        table.append_row(row);
+    }
+    return table;
+}
+
+QVariantList QuistorTimestamps::event_records(const DataFrame &table)
+{
+    QList<qsizetype> positions;
+    for (const QString &column : import_columns)
+        positions.append(table.columns().indexOf(column));
+    QVariantList records;
+    for (int row = 0; row < table.row_count(); ++row) {
+        QVariantMap record;
+        for (qsizetype c = 0; c < record_keys.size(); ++c) {
+            const QVariant value = table.value(row, int(positions.at(c)));
+            if (value.isValid())
+                record.insert(record_keys.at(c), value.toString());
+        }
+        records.append(record);
+    }
+    return records;
+}
+
+QVariantList QuistorTimestamps::exported_events(const QVariant &answer)
+{
+    const QVariantMap object = answer.toMap();
+    const QVariantList events = object.value(QStringLiteral("events")).toList();
+    return events.isEmpty() ? object.value(QStringLiteral("times")).toList() : events;
+}
+
+QByteArray QuistorTimestamps::events_csv(const QVariantList &events)
+{
+    const QByteArray line_end = QByteArrayLiteral("\r\n");
+    QByteArray csv = export_header.join(u',').toUtf8() + line_end;
+    for (const QVariant &event : events) {
+        const QVariantMap record = event.toMap();
+        QStringList fields;
+        for (const QString &key : record_keys)
+            fields.append(csv_field(record.value(key).toString()));
+        csv += fields.join(u',').toUtf8() + line_end;
+    }
+    return csv;
+}
+
+QString QuistorTimestamps::backup_file_name(Backup kind, const QString &station_name, const QDateTime &moment)
+{
+    const bool qsr = kind == Backup::Qsr;
+    return (qsr ? QStringLiteral("quistor_fis_") : QStringLiteral("quistor_timestamps_")) + station_name + u'_' +
+           moment.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")) +
+           (qsr ? QStringLiteral(".qsr") : QStringLiteral(".csv"));
+}
+
+void QuistorTimestamps::write_file(const QString &path, const QByteArray &content)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.flush() || !file.commit())
+        throw KovraRuntimeException(
+            tr("Die Datei \"%1\" konnte nicht geschrieben werden: %2").arg(path, file.errorString()));
+}

@@ -1,0 +1,58 @@
+#pragma once
+// The runs among which the finish stamp of a run can be exchanged: built from the device's
+// neighbour stamps, with bib and name from the timing results, in finish order.
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+struct SwapStamp
+{
+    // The device stamp in 1/10000 s since midnight, 0 without a stamp.
+    qlonglong millis = 0;
+    // The time of day rounded to hundredths, "HH:MM:SS.cc"; empty without a stamp.
+    QString daytime;
+    // The stamp's moment in whole seconds since 1970 as the device sent it; empty without a stamp.
+    QString unixtime;
+};
+
+struct SwapRun
+{
+    // The timing index as sent; "-1" for a stamp of no run.
+    QString index;
+    QString stnr;
+    QString name;
+    SwapStamp start;
+    SwapStamp stop;
+};
+
+// What the timing results table shows of one row: its timing index, bib and name.
+struct SwapResultRow
+{
+    QString tindex;
+    QString bib;
+    QString name;
+};
+
+struct SwapRuns
+{
+    // Runs without a finish first, then by the finish's time of day.
+    QList<SwapRun> runs;
+    // The row of the run whose finish stamp is to be exchanged.
+    int reference = -1;
+};
+
+namespace FinishStampSwap {
+
+// Builds the runs from the JSON object of the neighbour answer. Each timing index is one run,
+// each stamp of index -1 a run of its own; start and finish come from stations 1 and 128, a
+// later stamp replacing an earlier; bib and name from the last results row of that index.
+// Throws KovraRuntimeException when the answer has no stamps, the reference index is empty, or
+// no run has it.
+SwapRuns build(const QVariant &answer, const QList<SwapResultRow> &results, const QString &reference_index);
+
+// "H:M:S.fraction" rounded to hundredths as "HH:MM:SS.cc", the carry going up into the hours;
+// any other text unchanged.
+QString rounded_daytime(const QString &time_of_day);
+
+} // namespace FinishStampSwap
