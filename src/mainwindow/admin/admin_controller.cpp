@@ -51,8 +51,7 @@ AdminController::AdminController(QObject *parent, const WindowServices &services
 
 void AdminController::edit_settings()
 {
-    ::edit_settings(&m_pages.page_stack, m_services.config, m_services.boxes,
-                    m_services.seams.run_dialog);
+    ::edit_settings(&m_pages.page_stack, m_services.config, m_services.boxes, m_services.seams.run_dialog);
 }
 
 void AdminController::show_about()

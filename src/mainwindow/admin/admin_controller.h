@@ -72,8 +72,9 @@ public:
     void show_about();
     void show_release_notes();
 
-    // Backup into the documents folder; restore and rebuild replace the whole database and end
-    // the program, each after a safety backup of what they replace.
+    // Backup into the documents folder. Rebuild and restore replace the whole database, each after
+    // a safety backup of what they replace, and end the program; a restore that is refused or
+    // fails leaves the database as it was and the program running.
     void database_backup();
     void database_restore();
     void database_rebuild();
