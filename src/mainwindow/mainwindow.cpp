@@ -130,7 +130,6 @@ void MainWindow::apply_debug_mode()
 void MainWindow::open_database()
 {
     const QString path = QFileInfo(database_file(m_config, m_data_path)).absoluteFilePath();
-    qInfo().noquote() << "opening database in" << path;
     try {
         m_db = KovraDatabase::open_default_connection(path);
     } catch (const KovraDatabaseException &error) {

@@ -1,45 +1,28 @@
 #include "mainwindow/admin/admin_controller.h"
 
 #include "core/helper.h"
-#include "database/table_definitions_base.h"
+#include "database/table_catalogue.h"
 #include "database/table_definitions_timing.h"
-#include "database/table_definitions_views.h"
 #include "ui/about.h"
 #include "ui/dialog_settings.h"
 #include "ui/form/page_datenbank.h"
 #include "ui/shell/message_boxes.h"
 #include "ui/shell/windowseams.h"
 
+#include <QTableView>
+
 namespace {
 
-template <class Table>
-std::function<std::unique_ptr<AbstractTableInfo>()> make_info()
-{
-    return [] { return std::make_unique<Table>(); };
-}
-
-// In tab order of the tables page.
+// Tab i of the tables page shows catalogue entry i; the reference tables are never edited there.
 QList<DatabaseTab> database_tabs(const Ui_PageDatenbank &f)
 {
-    return {{f.tableViewDbVeranstaltungen, make_info<TableVeranstaltungen>()},
-            {f.tableViewDbWettkaempfe, make_info<TableWettkaempfe>()},
-            {f.tableViewDbWettkampfmodus, make_info<TableWettkampfmodus>()},
-            {f.tableViewDbAltersklassenVorlagen, make_info<TableAltersklassenVorlagen>()},
-            {f.tableViewDbAltersklassenVorlagenAltersklassen, make_info<TableAltersklassenVorlagenAltersklassen>()},
-            {f.tableViewDbWettkampfAltersklassen, make_info<TableWettkampfAltersklassen>()},
-            {f.tableViewDbWettkaempfer, make_info<TableWettkaempfer>()},
-            {f.tableViewDbStarter, make_info<TableStarter>()},
-            {f.tableViewDbStartreihenfolge, make_info<TableStartreihenfolge>()},
-            {f.tableViewDbZeiten, make_info<TableZeiten>()},
-            {f.tableViewDbZeitnahmeLogbuch, make_info<TableZeitenLog>()},
-            {f.tableViewDbEreignisLogbuch, make_info<TableEreignisLog>()},
-            {f.tableViewDbVStarter, make_info<TableVStarter>()},
-            {f.tableViewDbVStartliste, make_info<TableVStartliste>()},
-            {f.tableViewDbVErgebnisliste, make_info<TableVErgebnisliste>()},
-            {f.tableViewDbQuistorStationen, make_info<TableQuistorStationen>(), true},
-            {f.tableViewDbZeitenGueltigkeit, make_info<TableZeitenGueltigkeit>(), true},
-            {f.tableViewDbDsvPunktelisten, make_info<TableDsvPunktelisten>()},
-            {f.tableViewDbDsvPunkte, make_info<TableDsvPunkte>()}};
+    const QStringList reference_tables = {TableQuistorStationen::table_name, TableZeitenGueltigkeit::table_name};
+    const QList<CatalogueEntry> &entries = table_catalogue();
+    QList<DatabaseTab> tabs;
+    for (int i = 0; i < entries.size(); ++i)
+        tabs.append({f.tabWidgetDatenbank->widget(i)->findChild<QTableView *>(),
+                     [make = entries[i].make] { return make(false); }, reference_tables.contains(entries[i].table_name)});
+    return tabs;
 }
 
 } // namespace
