@@ -48,14 +48,26 @@ public:
     // Nothing when the query is not active after an execution without error.
     static std::optional<QVariantList> select(const QString &sql, const QVariantMap &params = {},
                                               const QString &return_as = ReturnType::List);
+    // The rows of a reading statement as value lists in column order, with the column names
+    // once (none without rows), for wide results read by name without a mapping per row.
+    struct Table
+    {
+        QStringList columns;
+        QList<QVariantList> rows;
+        // The position of a column, -1 when the result has none of that name.
+        int column(const QString &name) const { return int(columns.indexOf(name)); }
+    };
+    // Nothing when the query is not active after an execution without error.
+    static std::optional<Table> select_table(const QString &sql, const QVariantMap &params = {});
+
     // The rows as catalogue records, made by column position. A column count that differs from
     // the record's field count throws KovraDatabaseException.
     template <class Entity>
     static std::optional<QList<Entity>> select(const QString &sql, const QVariantMap &params = {})
     {
         QList<Entity> rows;
-        if (!run_select(sql, params, [&rows](const QSqlRecord &record) {
-                rows.append(Entity::from_values(record_values(record)));
+        if (!run_select(sql, params, [&rows](const QSqlRecord &, QVariantList values) {
+                rows.append(Entity::from_values(values));
             }))
             return std::nullopt;
         return rows;
@@ -67,6 +79,10 @@ public:
 
     // The number of rows the statement inserted, changed or deleted.
     static int exec(const QString &sql, const QVariantMap &params = {});
+    // Prepares the statement once and runs it with each parameter set in turn; the rows changed in
+    // all. Failures are logged and thrown as by exec; the slow-statement warning covers the whole call.
+    static int exec_many(const QString &sql, const QList<QVariantMap> &param_sets);
+
     // The same with "?" placeholders bound in order, for statements with thousands of values: Qt's
     // SQLite driver makes each "?" a named placeholder, which SQLite prepares and binds in
     // quadratic time.
@@ -144,9 +160,9 @@ public:
     static QVariant get_wettkampf_short_name(const QVariant &w_id);
 
 private:
-    static bool run_select(const QString &sql, const QVariantMap &params,
-                           const std::function<void(const QSqlRecord &)> &read_row);
-    static QVariantList record_values(const QSqlRecord &record);
+    // Called per row with the result's columns and the row's values in column order.
+    using RowReader = std::function<void(const QSqlRecord &, QVariantList)>;
+    static bool run_select(const QString &sql, const QVariantMap &params, const RowReader &read_row);
     static qint64 insert_fields(const QString &table_name, const QStringList &names, const QVariantList &values);
     static int update_fields(const QString &table_name, const QStringList &names, const QVariantList &values);
 };

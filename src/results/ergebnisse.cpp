@@ -1,0 +1,380 @@
+// Result rows: the statement's rows turned into display-ready rows with ranks, run texts, time
+// behind and association ranks.
+
+#include "results/ergebnisse.h"
+
+#include "core/constants.h"
+#include "database/database.h"
+
+#include <QtDebug>
+
+#include <array>
+#include <charconv>
+
+namespace {
+
+using ModusKlasse = Ergebnisse::ModusKlasse;
+using ModusVerband = Ergebnisse::ModusVerband;
+
+const QString keine = QStringLiteral("");
+
+bool ist_zahl(const QVariant &value)
+{
+    return !value.toString().isEmpty();
+}
+
+// Which statement columns group a list, measure the time behind and rank it.
+struct Gruppierung
+{
+    QString spalte; // empty: one group for all
+    QString diff;
+    QString rang;
+};
+
+Gruppierung gruppierung(ModusKlasse ak_modus, bool team)
+{
+    if (team)
+        return {QStringLiteral("verband"), QStringLiteral("diff_gesamt"), QStringLiteral("rang_gesamt")};
+    switch (ak_modus) {
+    case ModusKlasse::NachGeschlecht:
+        return {QStringLiteral("geschlecht"), QStringLiteral("diff_mw"), QStringLiteral("rang_mw")};
+    case ModusKlasse::AlleZusammen:
+        return {QString(), QStringLiteral("diff_gesamt"), QStringLiteral("rang_gesamt")};
+    case ModusKlasse::NachStartreihenfolge:
+        return {QStringLiteral("ak_order"), QStringLiteral("diff_ak"), QStringLiteral("rang_ak")};
+    case ModusKlasse::NachAltersklasse:
+        break;
+    }
+    return {QStringLiteral("altersklasse"), QStringLiteral("diff_ak"), QStringLiteral("rang_ak")};
+}
+
+// The running association rank of one group: runners sharing a rank share the association
+// rank, the next one is skipped (1, 1, 3).
+class Verbandsrang
+{
+public:
+    void neue_gruppe()
+    {
+        m_zaehler = 1;
+        m_letzter_rang.reset();
+    }
+
+    int naechster(int rang)
+    {
+        if (m_letzter_rang != rang)
+            m_letzter_verbandsrang = m_zaehler;
+        m_letzter_rang = rang;
+        ++m_zaehler;
+        return m_letzter_verbandsrang;
+    }
+
+private:
+    int m_zaehler = 1;
+    std::optional<int> m_letzter_rang;
+    int m_letzter_verbandsrang = 0;
+};
+
+QString zwischenzeit_schluessel(int lauf, int kanal)
+{
+    return QStringLiteral("zeit_%1_zwischenzeit_%2").arg(lauf).arg(kanal);
+}
+
+// The keys of a result row, in row order.
+QStringList schluessel(int lauf, bool zwischenzeiten)
+{
+    QStringList keys{QStringLiteral("ak"),           QStringLiteral("ak_kurz"),      QStringLiteral("rang"),
+                     QStringLiteral("rang_verband"), QStringLiteral("zeit_1"),       QStringLiteral("zeit_2"),
+                     QStringLiteral("zeit_3"),       QStringLiteral("zeit_4"),       QStringLiteral("kommentar_1"),
+                     QStringLiteral("kommentar_2"),  QStringLiteral("kommentar_3"),  QStringLiteral("kommentar_4"),
+                     QStringLiteral("gesamt"),       QStringLiteral("startnummer"),  QStringLiteral("name"),
+                     QStringLiteral("jahrgang"),     QStringLiteral("geschlecht"),   QStringLiteral("verein"),
+                     QStringLiteral("verband"),      QStringLiteral("gestartet"),    QStringLiteral("diff"),
+                     QStringLiteral("rennpunkte"),   QStringLiteral("listenpunkte"), QStringLiteral("klasse"),
+                     QStringLiteral("code"),         QStringLiteral("teamzeit")};
+    if (zwischenzeiten)
+        for (int n = 1; n <= lauf; ++n)
+            for (int k = 1; k <= 3; ++k)
+                keys.append(zwischenzeit_schluessel(n, k));
+    return keys;
+}
+
+// The positions of the statement's columns, looked up once per list.
+struct Spalten
+{
+    Spalten(const KovraDatabase::Table &table, const Gruppierung &gruppierung)
+    {
+        const auto at = [&table](const QString &name) { return table.column(name); };
+        gruppe = gruppierung.spalte.isEmpty() ? -1 : at(gruppierung.spalte);
+        diff = at(gruppierung.diff);
+        rang = at(gruppierung.rang);
+        for (int n = 1; n <= 4; ++n) {
+            zeit[n - 1] = at(QStringLiteral("zeit_%1").arg(n));
+            zustand[n - 1] = at(QStringLiteral("zeit_%1_gueltig").arg(n));
+            kommentar[n - 1] = at(QStringLiteral("kommentar_%1").arg(n));
+            for (int k = 1; k <= 3; ++k)
+                zwischenzeit[n - 1][k - 1] = at(zwischenzeit_schluessel(n, k));
+        }
+        altersklasse = at(QStringLiteral("altersklasse"));
+        altersklasse_kurz = at(QStringLiteral("altersklasse_kurz"));
+        ak_order = at(QStringLiteral("ak_order"));
+        startnummer = at(QStringLiteral("startnummer"));
+        name = at(QStringLiteral("complete_name"));
+        jahrgang = at(QStringLiteral("jahrgang"));
+        geschlecht = at(QStringLiteral("geschlecht"));
+        verein = at(QStringLiteral("verein"));
+        verband = at(QStringLiteral("verband"));
+        gestartet = at(QStringLiteral("gestartet"));
+        rennpunkte = at(QStringLiteral("rennpunkte"));
+        listenpunkte = at(QStringLiteral("listenpunkte"));
+        code = at(QStringLiteral("code"));
+        zeit_gesamt = at(QStringLiteral("zeit_gesamt"));
+        summe_top_zeiten = at(QStringLiteral("summe_top_zeiten"));
+    }
+
+    // -1 for a column the statement does not have (a missing value reads as none).
+    int gruppe;
+    int diff;
+    int rang;
+    std::array<int, 4> zeit;
+    std::array<int, 4> zustand;
+    std::array<int, 4> kommentar;
+    std::array<std::array<int, 3>, 4> zwischenzeit;
+    int altersklasse;
+    int altersklasse_kurz;
+    int ak_order;
+    int startnummer;
+    int name;
+    int jahrgang;
+    int geschlecht;
+    int verein;
+    int verband;
+    int gestartet;
+    int rennpunkte;
+    int listenpunkte;
+    int code;
+    int zeit_gesamt;
+    int summe_top_zeiten;
+};
+
+class Zeilenbau
+{
+public:
+    Zeilenbau(const Ergebnisse::Auswahl &auswahl, const std::optional<Ergebnisse::PenaltyZeiten> &penalty_zeiten,
+              bool team, const KovraDatabase::Table &table)
+        : m_auswahl(auswahl), m_penalty_zeiten(penalty_zeiten), m_team(team),
+          m_spalten(table, gruppierung(auswahl.ak_modus, team)),
+          m_schluessel(schluessel(auswahl.lauf, auswahl.zwischenzeiten))
+    {
+        if (!team && auswahl.ak_modus == ModusKlasse::NachStartreihenfolge)
+            m_gruppen_namen = KovraDatabase::fetch_altersklassen_gruppen(auswahl.wettkampf_id);
+    }
+
+    OrderedRecord zeile(const QVariantList &r)
+    {
+        const QString geschlecht = r.value(m_spalten.geschlecht).toString();
+        if (m_spalten.gruppe >= 0) {
+            const QString gruppe = r.value(m_spalten.gruppe).toString();
+            if (gruppe != m_vorherige_gruppe) {
+                m_verbandsrang.neue_gruppe();
+                m_sieger_mit_penalty = false;
+                for (int n = 1; n <= m_auswahl.lauf; ++n)
+                    m_sieger_mit_penalty = m_sieger_mit_penalty || ist_penaltyzeit(r, n, geschlecht);
+            }
+            m_vorherige_gruppe = gruppe;
+        }
+
+        QStringList zeiten(4, keine);
+        QStringList kommentare(4, keine);
+        for (int n = 1; n <= m_auswahl.lauf; ++n) {
+            const QVariant zeit = r.value(m_spalten.zeit[n - 1]);
+            if (ist_penaltyzeit(r, n, geschlecht))
+                zeiten[n - 1] = QLatin1Char('*') + format(zeit);
+            else if (zustand(r, n) == Kovra::RunnerState::OK)
+                zeiten[n - 1] = format(zeit);
+            else
+                zeiten[n - 1] = zustand(r, n);
+            kommentare[n - 1] = r.value(m_spalten.kommentar[n - 1]).toString();
+        }
+
+        QString diff;
+        if (ist_penaltyzeit(r, 1, geschlecht)) {
+            diff = QStringLiteral("Penalty");
+        } else {
+            const QVariant rueckstand = r.value(m_spalten.diff);
+            if (ist_zahl(rueckstand) && rueckstand.toLongLong() != 0)
+                diff = QLatin1Char('+') + format(rueckstand);
+            if (m_sieger_mit_penalty)
+                diff = QStringLiteral("N/A");
+        }
+
+        QString gesamt;
+        bool klassiert = false;
+        if (m_auswahl.lauf == 1) {
+            gesamt = zeiten.at(0);
+            const QVariant zeit = r.value(m_spalten.zeit[0]);
+            klassiert = zustand(r, 1) == Kovra::RunnerState::OK
+                        || (m_penalty_zeiten && ist_zahl(zeit) && zeit.toLongLong() > 0);
+        } else {
+            const std::optional<qint64> summe = gesamtzeit(r);
+            klassiert = summe && *summe > 0;
+            gesamt = klassiert ? format(*summe) : erster_ausfall(r);
+        }
+
+        const QString verband = r.value(m_spalten.verband).toString();
+        QVariant rang = keine;
+        QVariant rang_verband = keine;
+        if (klassiert) {
+            rang = r.value(m_spalten.rang).toInt();
+            if (m_team || (m_auswahl.verband && verband.compare(*m_auswahl.verband, Qt::CaseInsensitive) == 0))
+                rang_verband = m_verbandsrang.naechster(rang.toInt());
+        }
+
+        QVariantList werte;
+        werte.reserve(m_schluessel.size());
+        werte << klassenname(r) << r.value(m_spalten.altersklasse_kurz).toString() << rang << rang_verband;
+        for (const QString &zeit : zeiten)
+            werte << zeit;
+        for (const QString &kommentar : kommentare)
+            werte << kommentar;
+        werte << gesamt << r.value(m_spalten.startnummer) << r.value(m_spalten.name).toString()
+              << r.value(m_spalten.jahrgang) << geschlecht << r.value(m_spalten.verein).toString() << verband
+              << r.value(m_spalten.gestartet).toInt() << diff << r.value(m_spalten.rennpunkte)
+              << r.value(m_spalten.listenpunkte) << klasse(r) << r.value(m_spalten.code).toString()
+              << (m_team ? format(r.value(m_spalten.summe_top_zeiten)) : keine);
+        if (m_auswahl.zwischenzeiten)
+            for (int n = 1; n <= m_auswahl.lauf; ++n)
+                for (int k = 1; k <= 3; ++k)
+                    werte << format(r.value(m_spalten.zwischenzeit[n - 1][k - 1]));
+        // Every row shares the one key list.
+        return OrderedRecord(m_schluessel, std::move(werte));
+    }
+
+private:
+    QString format(const QVariant &hundertstel) const
+    {
+        return KovraDatabase::time_from_splitseconds(hundertstel, QStringLiteral("centi"), m_auswahl.zeitformat);
+    }
+
+    QString zustand(const QVariantList &r, int n) const { return r.value(m_spalten.zustand[n - 1]).toString(); }
+
+    // Whether run n counts exactly the penalty time of the runner's gender.
+    bool ist_penaltyzeit(const QVariantList &r, int n, const QString &geschlecht) const
+    {
+        if (!m_penalty_zeiten)
+            return false;
+        const QVariant zeit = r.value(m_spalten.zeit[n - 1]);
+        const std::optional<int> penalty = m_penalty_zeiten->value(n).fuer(geschlecht);
+        return penalty && ist_zahl(zeit) && zeit.toLongLong() == *penalty;
+    }
+
+    std::optional<qint64> gesamtzeit(const QVariantList &r) const
+    {
+        if (!m_penalty_zeiten) {
+            const QVariant summe = r.value(m_spalten.zeit_gesamt);
+            return ist_zahl(summe) ? std::optional<qint64>(summe.toLongLong()) : std::nullopt;
+        }
+        qint64 summe = 0;
+        for (int n = 1; n <= m_auswahl.lauf; ++n) {
+            const QVariant zeit = r.value(m_spalten.zeit[n - 1]);
+            if (!ist_zahl(zeit) || zeit.toLongLong() <= 0)
+                return std::nullopt;
+            summe += zeit.toLongLong();
+        }
+        return summe;
+    }
+
+    // The state of the first run that is not "OK" with its run number ("NaS2").
+    QString erster_ausfall(const QVariantList &r) const
+    {
+        for (int n = 1; n <= m_auswahl.lauf; ++n)
+            if (zustand(r, n) != Kovra::RunnerState::OK)
+                return zustand(r, n) + QString::number(n);
+        return keine;
+    }
+
+    QString klassenname(const QVariantList &r) const
+    {
+        if (m_team || m_auswahl.ak_modus != ModusKlasse::NachStartreihenfolge)
+            return r.value(m_spalten.altersklasse).toString();
+        const QVariant position = r.value(m_spalten.ak_order);
+        return ist_zahl(position) ? m_gruppen_namen.value(position.toInt()) : keine;
+    }
+
+    QVariant klasse(const QVariantList &r) const
+    {
+        if (m_spalten.gruppe < 0)
+            return keine;
+        const QVariant wert = r.value(m_spalten.gruppe);
+        if (m_spalten.gruppe == m_spalten.ak_order)
+            return ist_zahl(wert) ? QVariant(wert.toInt()) : QVariant(keine);
+        return wert.toString();
+    }
+
+    const Ergebnisse::Auswahl &m_auswahl;
+    const std::optional<Ergebnisse::PenaltyZeiten> &m_penalty_zeiten;
+    const bool m_team;
+    const Spalten m_spalten;
+    const QStringList m_schluessel;
+    QMap<int, QString> m_gruppen_namen;
+    QString m_vorherige_gruppe;
+    bool m_sieger_mit_penalty = false;
+    Verbandsrang m_verbandsrang;
+};
+
+} // namespace
+
+QList<OrderedRecord> Ergebnisse::ergebnisliste(const Auswahl &auswahl)
+{
+    const bool team = auswahl.verband_modus == ModusVerband::Teamwertung;
+    const ModusKlasse ak_modus = team ? ModusKlasse::AlleZusammen : auswahl.ak_modus;
+    std::optional<PenaltyZeiten> penalty_zeiten;
+    if (auswahl.wertungsmodus == ModusGesamtzeit::Penalty) {
+        if (auswahl.verband_modus == ModusVerband::NurEinVerband) {
+            qInfo() << "Keine Penalty-Ergebnisliste, wenn Ergebnis auf einen Verband eingeschränkt";
+            return {};
+        }
+        if (ak_modus == ModusKlasse::AlleZusammen) {
+            qInfo() << "Keine Penalty-Ergebnisliste, wenn Ergebnis ohne Geschlechtertrennung";
+            return {};
+        }
+        const QVariant prozent = auswahl.penalty_prozent.isNull() ? penalty_prozent(KovraDatabase::select_one_field(
+                                     QStringLiteral("SELECT penalty FROM wettkaempfe WHERE id = :id"),
+                                     {{QStringLiteral(":id"), auswahl.wettkampf_id}}))
+                                                                  : auswahl.penalty_prozent;
+        penalty_zeiten = get_penalty_zeiten(auswahl.wettkampf_id, prozent);
+    }
+
+    const bool verband_filter = auswahl.verband_modus == ModusVerband::NurEinVerband && auswahl.verband;
+    QString sql = sql_ergebnisliste(auswahl.lauf, ak_modus, verband_filter, auswahl.f_wert, auswahl.wertungsmodus,
+                                    auswahl.zwischenzeiten, penalty_zeiten);
+    if (team)
+        sql = sql_ergebnisliste_teamwertung(sql, auswahl.team_size);
+    QVariantMap params{{QStringLiteral(":wettkampf_id"), auswahl.wettkampf_id}};
+    if (verband_filter)
+        params.insert(QStringLiteral(":verband"), auswahl.verband->isNull() ? keine : *auswahl.verband);
+
+    const KovraDatabase::Table table = KovraDatabase::select_table(sql, params).value_or(KovraDatabase::Table());
+    Ergebnisse::Auswahl gewaehlt = auswahl;
+    gewaehlt.ak_modus = ak_modus;
+    Zeilenbau zeilenbau(gewaehlt, penalty_zeiten, team, table);
+    QList<OrderedRecord> zeilen;
+    zeilen.reserve(table.rows.size());
+    for (const QVariantList &row : table.rows)
+        zeilen.append(zeilenbau.zeile(row));
+    return zeilen;
+}
+
+QString Ergebnisse::dezimalzahl(const QVariant &value, int stellen)
+{
+    const QString text = value.toString();
+    if (text.isEmpty())
+        return keine;
+    bool ok = false;
+    const double zahl = value.toDouble(&ok);
+    if (!ok)
+        return text;
+    // std::to_chars rounds the exact binary value, exact halves to even, whatever the locale.
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, zahl, std::chars_format::fixed, stellen);
+    return QString::fromLatin1(buffer, result.ptr - buffer);
+}

@@ -1,0 +1,532 @@
+// The printable result list: title block, headings, the result table with a heading row per
+// group, the runners not placed, the jury block and the race-penalty page. Only what Qt's
+// rich-text engine renders: tables, headings, inline styles and a page-break division.
+
+#include "results/ergebnisse.h"
+
+#include "core/constants.h"
+#include "core/helper.h"
+#include "database/database.h"
+#include "results/zuschlag.h"
+
+#include <QDate>
+
+#include <algorithm>
+
+namespace {
+
+using ModusKlasse = Ergebnisse::ModusKlasse;
+using ModusVerband = Ergebnisse::ModusVerband;
+using ModusDiff = Ergebnisse::ModusDiff;
+
+const QString nbsp = QStringLiteral("&nbsp;");
+constexpr int vereinsrennen = int(Kovra::Rennkategorie::Vereinsrennen);
+
+QString text(const OrderedRecord &row, const QString &key)
+{
+    return row.value(key).toString();
+}
+
+QString gekuerzt(const QString &text, int grenze)
+{
+    return text.size() > grenze ? text.left(grenze - 1) + QStringLiteral("…") : text;
+}
+
+QString zelle(const QString &inhalt, const QString &attribute = QString())
+{
+    return QStringLiteral("<td%1>%2</td>").arg(attribute, inhalt);
+}
+
+int laeufe(const Ergebnisse::Druckauswahl &auswahl)
+{
+    return auswahl.wettkampf.laeufe.toInt();
+}
+
+bool letzter_lauf(const Ergebnisse::Druckauswahl &auswahl)
+{
+    return auswahl.lauf == laeufe(auswahl);
+}
+
+bool penalty_rennen(const Ergebnisse::Druckauswahl &auswahl)
+{
+    return auswahl.wettkampf.modus_wertung.toInt() == int(Ergebnisse::ModusGesamtzeit::Penalty);
+}
+
+bool ist_vereinsrennen(const Ergebnisse::Druckauswahl &auswahl)
+{
+    return auswahl.wettkampf.modus.toInt() == vereinsrennen;
+}
+
+// Federation races with an F-value get the race-penalty page after the list of their last run.
+bool mit_zuschlagsseite(const Ergebnisse::Druckauswahl &auswahl)
+{
+    return !ist_vereinsrennen(auswahl) && _int(auswahl.wettkampf.f_wert, 0).toLongLong() > 0
+           && letzter_lauf(auswahl);
+}
+
+QString rennname(const TableWettkaempfe::Entity &wettkampf)
+{
+    QString name = wettkampf.name.toString().toHtmlEscaped();
+    if (!wettkampf.disziplin.toString().isEmpty())
+        name += QStringLiteral(" (") + wettkampf.disziplin.toString().toHtmlEscaped() + QLatin1Char(')');
+    return name;
+}
+
+QString rennort(const Ergebnisse::Druckauswahl &auswahl)
+{
+    QString ort = auswahl.veranstaltung.value(QStringLiteral("ort")).toString().toHtmlEscaped();
+    const QDate datum = QDate::fromString(auswahl.wettkampf.datum.toString(), Qt::ISODate);
+    if (datum.isValid())
+        ort += QStringLiteral(", ") + datum.toString(QStringLiteral("dd.MM.yyyy"));
+    return ort;
+}
+
+QString verbands_ueberschrift(const Ergebnisse::Druckauswahl &auswahl)
+{
+    const QString verband = auswahl.verband.toHtmlEscaped();
+    switch (auswahl.verband_modus) {
+    case ModusVerband::MitVerbandswertung:
+        return tr("<h4>mit Verbandswertung für: {verband}</h4>").replace(QStringLiteral("{verband}"), verband);
+    case ModusVerband::NurEinVerband:
+        return tr("<h4>Verbandswertung für: {verband}</h4>").replace(QStringLiteral("{verband}"), verband);
+    case ModusVerband::Teamwertung:
+        if (auswahl.team_size == 1)
+            return tr("<h4>Teamwertung: Beste Zeit pro Team</h4>");
+        return tr("<h4>Teamwertung: Summe der besten {team_size} Zeiten pro Team</h4>")
+            .replace(QStringLiteral("{team_size}"), QString::number(auswahl.team_size));
+    case ModusVerband::Alle:
+        break;
+    }
+    return QString();
+}
+
+QString penalty_ueberschrift(const Ergebnisse::Druckauswahl &auswahl, const Ergebnisse::Druckdaten &daten)
+{
+    if (!penalty_rennen(auswahl))
+        return QString();
+    if (!auswahl.show_penalty || !daten.penalty_zeiten)
+        return QStringLiteral("<h5>%1</h5>\n")
+            .arg(tr("Rennen mit Penalty-Wertung, Ergebnisse ohne Penalty-Berechnung:"));
+    // Only runs 1 and 2 are shown, whatever the number of runs.
+    const int gezeigt = auswahl.lauf >= 2 ? 2 : 1;
+    const auto zeit = [](int hundertstel) {
+        return KovraDatabase::time_from_splitseconds(hundertstel, QStringLiteral("centi"));
+    };
+    QString html =
+        QStringLiteral("<h5>%1</h5>\n<table cellspacing=\"0\">\n<tr><td></td>").arg(tr("Rennen mit Penalty-Wertung"));
+    for (int lauf = 1; lauf <= gezeigt; ++lauf)
+        html += zelle(QString()) + zelle(tr("Bestzeit"), QStringLiteral(" align=\"right\""))
+                + zelle(nbsp + nbsp + tr("Penalty"), QStringLiteral(" align=\"right\""));
+    html += QStringLiteral("</tr>\n");
+    for (const auto &[geschlecht, bezeichnung] : {std::pair{QStringLiteral("w"), QStringLiteral("Mädchen")},
+                                                  std::pair{QStringLiteral("m"), QStringLiteral("Buben")}}) {
+        QString zeile = QStringLiteral("<tr>") + zelle(bezeichnung);
+        bool vollstaendig = true;
+        for (int lauf = 1; lauf <= gezeigt; ++lauf) {
+            const Ergebnisse::PenaltyZeit p = daten.penalty_zeiten->value(lauf);
+            const int best = geschlecht == QLatin1String("w") ? p.w_best : p.m_best;
+            vollstaendig = vollstaendig && best > 0;
+            zeile += zelle(QString::number(lauf) + QStringLiteral(".DG"))
+                     + zelle(zeit(best), QStringLiteral(" align=\"right\""))
+                     + zelle(zeit(*p.fuer(geschlecht)), QStringLiteral(" align=\"right\""));
+        }
+        if (vollstaendig)
+            html += zeile + QStringLiteral("</tr>\n");
+    }
+    return html + QStringLiteral("</table>\n");
+}
+
+// The columns of one printed list.
+class Spalten
+{
+public:
+    Spalten(const Ergebnisse::Druckauswahl &auswahl, const Ergebnisse::Druckdaten &daten,
+            const QList<OrderedRecord> &starter)
+        : lauf(auswahl.lauf), team(auswahl.verband_modus == ModusVerband::Teamwertung),
+          verbandsrang(auswahl.verband_modus == ModusVerband::MitVerbandswertung || team), verband(!team),
+          diff(!ist_vereinsrennen(auswahl) && letzter_lauf(auswahl) && !penalty_rennen(auswahl) ? ModusDiff::Punkte
+                                                                                                     : ModusDiff::Zeit)
+    {
+        code = std::any_of(starter.cbegin(), starter.cend(),
+                           [](const OrderedRecord &row) { return !text(row, QStringLiteral("code")).isEmpty(); });
+        for (int r = 1; r <= lauf; ++r) {
+            QList<int> kanaele;
+            if (auswahl.zwischenzeiten)
+                for (int k = 1; k <= 3; ++k)
+                    if (daten.zwischenzeiten.value(r - 1).at(k - 1))
+                        kanaele.append(k);
+            zwischenzeiten.append(kanaele);
+            anzahl_zwischenzeiten += int(kanaele.size());
+            QStringList schluessel;
+            for (int k : kanaele)
+                schluessel.append(QStringLiteral("zeit_%1_zwischenzeit_%2").arg(r).arg(k));
+            schluessel.append(QStringLiteral("zeit_%1").arg(r));
+            zeit_schluessel.append(schluessel);
+        }
+    }
+
+    int anzahl() const
+    {
+        return 5 + int(verbandsrang) + int(code) + int(verband) + anzahl_zwischenzeiten + lauf + int(lauf > 1) + 1
+               + int(diff == ModusDiff::Punkte);
+    }
+
+    const int lauf;
+    const bool team;
+    const bool verbandsrang;
+    const bool verband;
+    const ModusDiff diff;
+    bool code = false;
+    QList<QList<int>> zwischenzeiten;   // used channels of runs 1 to `lauf`
+    QList<QStringList> zeit_schluessel; // per run: the used intermediate keys, then the run's
+    int anzahl_zwischenzeiten = 0;
+};
+
+QString kopfzeile(const Spalten &spalten, const QString &verband)
+{
+    QString html = QStringLiteral("<tr><th nowrap>Rang</th>");
+    if (spalten.verbandsrang)
+        html += QStringLiteral("<th width=\"25\">%1</th>").arg(verband.toHtmlEscaped());
+    html += QStringLiteral("<th>Stnr</th>");
+    if (spalten.code)
+        html += QStringLiteral("<th align=\"center\">%1</th>").arg(tr("Code"));
+    html += QStringLiteral("<th align=\"left\">%1</th><th>%2</th><th align=\"left\">%3</th>")
+                .arg(tr("Name, Vorname"), tr("JG"), tr("Verein"));
+    if (spalten.verband)
+        html += QStringLiteral("<th>%1</th>").arg(tr("Verb."));
+    const auto zeitkopf = [&html](const QString &inhalt) { html += QStringLiteral("<th>%1&nbsp;</th>").arg(inhalt); };
+    for (int r = 1; r <= spalten.lauf; ++r) {
+        for (int k : spalten.zwischenzeiten.at(r - 1))
+            zeitkopf((spalten.lauf == 1 ? tr("ZZ") : QStringLiteral("ZZ")) + QString::number(k));
+        zeitkopf(spalten.lauf == 1 ? tr("Zeit") : QString::number(r) + QStringLiteral(".DG"));
+    }
+    if (spalten.lauf > 1)
+        zeitkopf(tr("Gesamt"));
+    zeitkopf(tr("Diff"));
+    if (spalten.diff == ModusDiff::Punkte)
+        html += QStringLiteral("<th>%1</th>").arg(tr("Punkte"));
+    return html + QStringLiteral("</tr>\n");
+}
+
+QString gruppenkopf(const Spalten &spalten, const Ergebnisse::Druckauswahl &auswahl, const OrderedRecord &row)
+{
+    const QString oben = QStringLiteral(" style=\"padding-top: 6px\"");
+    if (spalten.team) {
+        const QString klasse = text(row, QStringLiteral("klasse"));
+        const QString team = klasse.isEmpty() ? tr("keinem Team zugeordnet") : tr("Team: ") + klasse.toHtmlEscaped();
+        const QString teamzeit = text(row, QStringLiteral("teamzeit"));
+        return QStringLiteral(
+                   "<tr><td colspan=\"4\" align=\"left\"%1>%2</td><td colspan=\"%3\" align=\"right\"%1>%4</td></tr>\n")
+            .arg(oben, team, QString::number(spalten.anzahl() - 4),
+                 teamzeit.isEmpty() ? QString() : tr("Teamzeit") + QStringLiteral(": ") + teamzeit.toHtmlEscaped());
+    }
+    QString titel;
+    if (auswahl.ak_modus == ModusKlasse::NachGeschlecht)
+        titel = (text(row, QStringLiteral("klasse")) == QLatin1String("w") ? tr("weiblich") : tr("männlich"))
+                + tr(" (alle Altersklassen)");
+    else
+        titel = text(row, QStringLiteral("ak")).toHtmlEscaped();
+    return QStringLiteral("<tr><td colspan=\"%1\" align=\"left\"%2>%3</td></tr>\n")
+        .arg(QString::number(spalten.anzahl()), oben, titel);
+}
+
+// The person columns of a row as printed: shortened, then escaped.
+struct Person
+{
+    Person(const OrderedRecord &row, bool team)
+        : startnummer(text(row, QStringLiteral("startnummer")).toHtmlEscaped()),
+          code(text(row, QStringLiteral("code")).toHtmlEscaped()),
+          name(gekuerzt(text(row, QStringLiteral("name")), 30).toHtmlEscaped()),
+          jahrgang(text(row, QStringLiteral("jahrgang")).toHtmlEscaped()),
+          verein(gekuerzt(text(row, QStringLiteral("verein")), 21).toHtmlEscaped()),
+          verband(team ? QString() : text(row, QStringLiteral("verband")).toHtmlEscaped())
+    {
+    }
+
+    QString startnummer;
+    QString code;
+    QString name;
+    QString jahrgang;
+    QString verein;
+    QString verband;
+};
+
+void zelle_anhaengen(QString &html, const QString &attribute, const QString &inhalt)
+{
+    html += QLatin1String("<td");
+    html += attribute;
+    html += QLatin1Char('>');
+    html += inhalt;
+    html += QLatin1String("</td>");
+}
+
+void ergebniszeile(QString &html, const Spalten &spalten, const OrderedRecord &row, const Person &person,
+                   bool gruppenanfang)
+{
+    static const QString mitte[2] = {QStringLiteral(" align=\"center\""),
+                                     QStringLiteral(" align=\"center\" style=\"border-top: 1px solid black\"")};
+    static const QString rechts[2] = {QStringLiteral(" align=\"right\""),
+                                      QStringLiteral(" align=\"right\" style=\"border-top: 1px solid black\"")};
+    static const QString links[2] = {QString(), QStringLiteral(" style=\"border-top: 1px solid black\"")};
+    const int r = gruppenanfang ? 1 : 0;
+    const bool fett = spalten.anzahl_zwischenzeiten > 0;
+    // Times, states and differences are the program's own texts: nothing to escape.
+    const auto zeit = [&](const QString &key, bool hervorheben) {
+        const QString inhalt = text(row, key) + nbsp;
+        zelle_anhaengen(html, rechts[r], hervorheben ? QLatin1String("<b>") + inhalt + QLatin1String("</b>") : inhalt);
+    };
+
+    html += QLatin1String("<tr>");
+    zelle_anhaengen(html, mitte[r], text(row, QStringLiteral("rang")));
+    if (spalten.verbandsrang)
+        zelle_anhaengen(html, mitte[r], text(row, QStringLiteral("rang_verband")));
+    zelle_anhaengen(html, rechts[r], person.startnummer + nbsp + nbsp);
+    if (spalten.code)
+        zelle_anhaengen(html, rechts[r], person.code + nbsp + nbsp);
+    zelle_anhaengen(html, links[r], person.name);
+    zelle_anhaengen(html, links[r], nbsp + person.jahrgang + nbsp);
+    zelle_anhaengen(html, links[r], person.verein);
+    if (spalten.verband)
+        zelle_anhaengen(html, mitte[r], person.verband + nbsp);
+    for (const QStringList &lauf : spalten.zeit_schluessel) {
+        for (qsizetype k = 0; k + 1 < lauf.size(); ++k)
+            zeit(lauf.at(k), false);
+        zeit(lauf.last(), fett);
+    }
+    if (spalten.lauf > 1)
+        zeit(QStringLiteral("gesamt"), fett);
+    zeit(QStringLiteral("diff"), false);
+    if (spalten.diff == ModusDiff::Punkte)
+        zelle_anhaengen(html, rechts[r], Ergebnisse::dezimalzahl(row.value(QStringLiteral("rennpunkte"))));
+    html += QLatin1String("</tr>\n");
+}
+
+// The runners not placed, per run and state.
+class NichtPlatziert
+{
+public:
+    static inline const QStringList zustaende{Kovra::RunnerState::NAS, Kovra::RunnerState::NIZ, Kovra::RunnerState::DQ};
+
+    explicit NichtPlatziert(int lauf) : m_lauf(lauf) {}
+
+    void eintragen(const OrderedRecord &row, const Person &person)
+    {
+        for (int r = 1; r <= m_lauf; ++r) {
+            static const QStringList laufzeiten{QStringLiteral("zeit_1"), QStringLiteral("zeit_2"),
+                                                QStringLiteral("zeit_3"), QStringLiteral("zeit_4")};
+            const QString zustand = text(row, laufzeiten.at(r - 1));
+            if (!zustaende.contains(zustand))
+                continue;
+            // Not at start in run 1 is enough said for the later runs.
+            if (r > 1 && zustand == Kovra::RunnerState::NAS && text(row, laufzeiten.at(0)) == Kovra::RunnerState::NAS)
+                continue;
+            QString html = QStringLiteral("<tr><td></td>");
+            zelle_anhaengen(html, QStringLiteral(" align=\"right\""), person.startnummer + nbsp);
+            QStringList felder{person.code, person.name, person.jahrgang, person.verein, person.verband};
+            if (zustand == Kovra::RunnerState::DQ)
+                felder.append(text(row, QStringLiteral("kommentar_%1").arg(r)).toHtmlEscaped());
+            for (const QString &feld : felder)
+                zelle_anhaengen(html, QString(), feld + nbsp);
+            m_zeilen[{r, zustand}].append(html + QStringLiteral("</tr>\n"));
+        }
+    }
+
+    QString html() const
+    {
+        QString html = QStringLiteral("<h4 align=\"left\">%1</h4>\n<table cellspacing=\"0\">\n")
+                           .arg(tr("Nicht platzierte Teilnehmer"));
+        for (int r = 1; r <= m_lauf; ++r)
+            for (const QString &zustand : zustaende) {
+                html += QStringLiteral("<tr><td colspan=\"6\">%1 %2. %3</td></tr>\n")
+                            .arg(ueberschrift(zustand))
+                            .arg(r)
+                            .arg(tr("Durchgang"));
+                const QStringList zeilen = m_zeilen.value({r, zustand});
+                if (zeilen.isEmpty())
+                    html += QStringLiteral("<tr><td colspan=\"6\">[%1]</td></tr>\n").arg(tr("keine"));
+                html += zeilen.join(QString());
+            }
+        return html + QStringLiteral("</table>\n");
+    }
+
+private:
+    static QString ueberschrift(const QString &zustand)
+    {
+        if (zustand == Kovra::RunnerState::NAS)
+            return tr("Nicht am Start");
+        if (zustand == Kovra::RunnerState::NIZ)
+            return tr("Nicht im Ziel");
+        return tr("Disqualifiziert");
+    }
+
+    const int m_lauf;
+    QMap<std::pair<int, QString>, QStringList> m_zeilen;
+};
+
+QString eintrag_paar(const QString &bezeichnung, const QString &wert)
+{
+    return zelle(bezeichnung) + zelle(wert.toHtmlEscaped());
+}
+
+QString json_text(const QVariant &json, const QString &feld, const QString &unterfeld = QString())
+{
+    return get_json_field(json, feld, unterfeld).toString();
+}
+
+// Two values joined by " / " when either is there.
+QString paar(const QString &a, const QString &b)
+{
+    return a.isEmpty() && b.isEmpty() ? QString() : a + QStringLiteral(" / ") + b;
+}
+
+} // namespace
+
+Ergebnisse::Druckdaten Ergebnisse::ergebnisliste_html_daten(const Druckauswahl &auswahl)
+{
+    const int wettkampf_id = auswahl.wettkampf.id.toInt();
+    Druckdaten daten;
+    if (auswahl.zwischenzeiten)
+        for (int r = 1; r <= auswahl.lauf; ++r)
+            daten.zwischenzeiten.append(get_used_intermediates(wettkampf_id, r));
+    if (penalty_rennen(auswahl) && auswahl.show_penalty)
+        daten.penalty_zeiten = get_penalty_zeiten(wettkampf_id, penalty_prozent(auswahl.wettkampf.penalty));
+    if (letzter_lauf(auswahl))
+        daten.kopfdaten = kopfdaten_html(wettkampf_id);
+    if (mit_zuschlagsseite(auswahl)) {
+        Zuschlagsberechnung zuschlag(wettkampf_id);
+        zuschlag.calculate();
+        daten.zuschlag = zuschlag.to_html();
+    }
+    return daten;
+}
+
+QString Ergebnisse::ergebnisliste_html(const Druckauswahl &auswahl, QList<OrderedRecord> starter)
+{
+    const Druckdaten daten = ergebnisliste_html_daten(auswahl);
+    return ergebnisliste_html(auswahl, daten, std::move(starter));
+}
+
+QString Ergebnisse::ergebnisliste_html(const Druckauswahl &auswahl, const Druckdaten &daten,
+                                       QList<OrderedRecord> starter)
+{
+    const Spalten spalten(auswahl, daten, starter);
+    const QVariantMap &veranstaltung = auswahl.veranstaltung;
+    const QString bezeichnung = veranstaltung.value(QStringLiteral("bezeichnung")).toString().toHtmlEscaped();
+    const QString lauf_zusatz =
+        auswahl.lauf < laeufe(auswahl) ? QStringLiteral(" - %1. Durchgang").arg(auswahl.lauf) : QString();
+
+    QString html =
+        QStringLiteral(
+            "<body style=\"font-family: 'DejaVu Sans Mono', monospace; font-size: 9pt; margin-top: 0; "
+            "padding-top: 0; color: black; background-color: white;\">\n"
+            "<div align=\"center\" style=\"margin: 0; padding: 0;\">\n<h3 style=\"margin-top: 0;\">%1<br>%2</h3>\n"
+            "<h3>%3 - %4%5</h3>\n")
+            .arg(bezeichnung, rennort(auswahl), tr("Ergebnisliste"), rennname(auswahl.wettkampf), lauf_zusatz);
+    html += verbands_ueberschrift(auswahl) + penalty_ueberschrift(auswahl, daten) + QStringLiteral("<hr>\n</div>\n");
+    if (letzter_lauf(auswahl))
+        html += daten.kopfdaten;
+
+    html += QStringLiteral("<table cellspacing=\"0\" width=\"100%\">\n") + kopfzeile(spalten, auswahl.verband);
+    NichtPlatziert nicht_platziert(auswahl.lauf);
+    QString vorherige_klasse;
+    // Room for the rows, the not-placed section and the penalty page, so the text is not copied
+    // while it grows.
+    html.reserve(html.size() + starter.size() * 700 + daten.zuschlag.size());
+    for (const OrderedRecord &row : starter) {
+        const Person person(row, spalten.team);
+        const QString klasse = text(row, QStringLiteral("klasse"));
+        const bool gruppenanfang = klasse != vorherige_klasse;
+        if (gruppenanfang)
+            html += gruppenkopf(spalten, auswahl, row);
+        vorherige_klasse = klasse;
+        ergebniszeile(html, spalten, row, person, gruppenanfang);
+        nicht_platziert.eintragen(row, person);
+    }
+    html += QLatin1String("</table>\n");
+    html += nicht_platziert.html();
+
+    if (mit_zuschlagsseite(auswahl))
+        html += QStringLiteral(
+                    "<div style=\"page-break-after: always\"></div>\n<h4 align=\"center\" style=\"margin-top: 0\">"
+                    "%1<br>%2, %3<br>%4</h4>\n")
+                    .arg(bezeichnung, veranstaltung.value(QStringLiteral("ort")).toString().toHtmlEscaped(),
+                         veranstaltung.value(QStringLiteral("datum_von")).toString().toHtmlEscaped(),
+                         rennname(auswahl.wettkampf))
+                + daten.zuschlag;
+    html += QLatin1String("</body>\n");
+    return html;
+}
+
+QString Ergebnisse::kopfdaten_html(int wettkampf_id)
+{
+    const std::optional<TableWettkaempfe::Entity> wettkampf =
+        KovraDatabase::fetch_entity<TableWettkaempfe>(wettkampf_id);
+    if (!wettkampf)
+        return QString();
+    const TableWettkaempfe::Entity &wk = *wettkampf;
+
+    QList<std::pair<QString, QString>> links;
+    for (const auto &[bezeichnung, wert] :
+         {std::pair{tr("Schiedsrichter") + QStringLiteral("/TD"), wk.schiedsrichter},
+          std::pair{tr("Rennleiter"), wk.rennleiter}, std::pair{tr("Trainervertreter"), wk.trainer},
+          std::pair{tr("Zeitnahme"), wk.zeitnehmer}})
+        if (!wert.toString().isEmpty())
+            links.append({bezeichnung, wert.toString()});
+    QList<std::pair<QString, QString>> rechts;
+    const QString strecke = json_text(wk.strecke, QStringLiteral("1"));
+    const QString hoehen = paar(json_text(wk.streckendaten, QStringLiteral("1"), QStringLiteral("hoehe_start")),
+                                json_text(wk.streckendaten, QStringLiteral("1"), QStringLiteral("hoehe_ziel")));
+    const QString wetter = paar(json_text(wk.meteo, QStringLiteral("1"), QStringLiteral("wetter")),
+                                json_text(wk.meteo, QStringLiteral("1"), QStringLiteral("schnee")));
+    const QString temperatur = json_text(wk.meteo, QStringLiteral("1"), QStringLiteral("temp"));
+    for (const auto &[bezeichnung, wert] :
+         {std::pair{tr("Strecke"), strecke}, std::pair{tr("Höhe Start") + QLatin1Char('/') + tr("Ziel"), hoehen},
+          std::pair{tr("Wetter") + QLatin1Char('/') + tr("Schnee"), wetter}, std::pair{tr("Temperatur"), temperatur}})
+        if (!wert.isEmpty())
+            rechts.append({bezeichnung, wert});
+
+    const QString leer = zelle(nbsp).repeated(2);
+    QString html = QStringLiteral("<table width=\"95%\">\n");
+    if (!links.isEmpty() || !rechts.isEmpty()) {
+        const auto kopf = [&leer](bool da, const QString &titel) {
+            return da ? QStringLiteral("<td colspan=\"2\"><b>%1</b></td>").arg(titel) : leer;
+        };
+        html += QStringLiteral("<tr>") + kopf(!links.isEmpty(), tr("Kampfgericht/Jury"))
+                + kopf(!rechts.isEmpty(), tr("Technische Daten")) + QStringLiteral("</tr>\n");
+    }
+    for (qsizetype i = 0; i < std::max(links.size(), rechts.size()); ++i)
+        html += QStringLiteral("<tr>") + (i < links.size() ? eintrag_paar(links.at(i).first, links.at(i).second) : leer)
+                + (i < rechts.size() ? eintrag_paar(rechts.at(i).first, rechts.at(i).second) : leer)
+                + QStringLiteral("</tr>\n");
+
+    const auto kurssetzer = [&wk](int lauf) { return json_text(wk.kurssetzer, QString::number(lauf)); };
+    const auto tore = [&wk](int lauf) {
+        return paar(json_text(wk.tore, QString::number(lauf), QStringLiteral("tore")),
+                    json_text(wk.tore, QString::number(lauf), QStringLiteral("richtungsaenderungen")));
+    };
+    const QString startzeit = wk.startzeit.toString();
+    if (wk.laeufe.toInt() <= 1) {
+        for (const auto &[bezeichnung, wert] :
+             {std::pair{tr("Kurssetzer"), kurssetzer(1)}, std::pair{tr("Tore / RA"), tore(1)},
+              std::pair{tr("Startzeit"), startzeit}})
+            if (!wert.isEmpty())
+                html += QStringLiteral("<tr>") + eintrag_paar(bezeichnung, wert) + leer + QStringLiteral("</tr>\n");
+    } else {
+        const bool kurs = !kurssetzer(1).isEmpty() || !kurssetzer(2).isEmpty();
+        const bool tor = !tore(1).isEmpty() || !tore(2).isEmpty();
+        if (kurs || tor || !startzeit.isEmpty())
+            html += QStringLiteral("<tr><td colspan=\"2\"><b>%1</b></td><td colspan=\"2\"><b>%2</b></td></tr>\n")
+                        .arg(tr("1. Durchgang"), tr("2. Durchgang"));
+        const auto zeile = [&leer](const QString &bezeichnung, const QString &erster, const QString &zweiter) {
+            return QStringLiteral("<tr>") + eintrag_paar(bezeichnung, erster)
+                   + (zweiter.isEmpty() ? leer : eintrag_paar(bezeichnung, zweiter)) + QStringLiteral("</tr>\n");
+        };
+        if (kurs)
+            html += zeile(tr("Kurssetzer"), kurssetzer(1), kurssetzer(2));
+        if (tor)
+            html += zeile(tr("Tore / RA"), tore(1), tore(2));
+        if (!startzeit.isEmpty())
+            html += zeile(tr("Startzeit"), startzeit, wk.startzeit2.toString());
+    }
+    return html + QStringLiteral("</table>\n<hr>\n");
+}
