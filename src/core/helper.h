@@ -1,13 +1,9 @@
 #pragma once
 // Small helpers shared by every part of the program.
 
-#include <QMessageBox>
 #include <QSet>
 #include <QString>
 #include <QVariant>
-
-class QComboBox;
-class QWidget;
 
 // Translates a text built in code (context "@default").
 QString tr(const char *text);
@@ -21,16 +17,6 @@ QVariant _int(const QVariant &value, const QVariant &default_value = QVariant())
 // One member (and optionally a member of that) of a JSON object stored as text; "" when the
 // text is empty, not JSON, or the member is missing. A JSON null gives a null QVariant.
 QVariant get_json_field(const QVariant &json_string, const QString &field, const QString &subfield = QString());
-
-// Makes the first item whose data equals `new_data` current (a number never equals a text);
-// nothing changes when none matches.
-void combobox_set_current_data(QComboBox *combobox, const QVariant &new_data);
-
-// A modal message box with a 12 pt font and a text at least 600 px wide; returns the pressed button.
-QMessageBox::StandardButton msg_box(QMessageBox::Icon icon, const QString &title, const QString &text,
-                                    QMessageBox::StandardButtons buttons = QMessageBox::Ok | QMessageBox::Cancel,
-                                    QMessageBox::StandardButton default_button = QMessageBox::Ok,
-                                    QWidget *parent = nullptr);
 
 // The set of numbers a text such as "2,4-10,13" names. Throws KovraRuntimeException on a part
 // that is neither a number nor an ascending range, or on a range of more than 10 000 numbers.
