@@ -101,6 +101,20 @@ QVariant get_json_field(const QVariant &json_string, const QString &field, const
     return value.toVariant();
 }
 
+QString csv_record(const QStringList &fields, QChar separator)
+{
+    QStringList written;
+    written.reserve(fields.size());
+    for (const QString &field : fields) {
+        if (!field.contains(separator) && !field.contains(u'"') && !field.contains(u'\n') && !field.contains(u'\r')) {
+            written.append(field);
+            continue;
+        }
+        written.append(u'"' + QString(field).replace(u'"', QStringLiteral("\"\"")) + u'"');
+    }
+    return written.join(separator);
+}
+
 void combobox_set_current_data(QComboBox *combobox, const QVariant &new_data)
 {
     const bool wantText = new_data.typeId() == QMetaType::QString;
