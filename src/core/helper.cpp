@@ -106,11 +106,9 @@ QString csv_record(const QStringList &fields, QChar separator)
     QStringList written;
     written.reserve(fields.size());
     for (const QString &field : fields) {
-        if (!field.contains(separator) && !field.contains(u'"') && !field.contains(u'\n') && !field.contains(u'\r')) {
-            written.append(field);
-            continue;
-        }
-        written.append(u'"' + QString(field).replace(u'"', QStringLiteral("\"\"")) + u'"');
+        const bool quoted =
+            field.contains(separator) || field.contains(u'"') || field.contains(u'\n') || field.contains(u'\r');
+        written.append(quoted ? u'"' + QString(field).replace(u'"', QStringLiteral("\"\"")) + u'"' : field);
     }
     return written.join(separator);
 }

@@ -28,10 +28,15 @@ using Person = DsvXmlExport::Person;
 
 constexpr double kein_punktwert = 9999.99;
 
+bool bruchzahl(const QVariant &value)
+{
+    return value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float;
+}
+
 // A stored or JSON value as text; numbers in decimal, never in exponent form.
 QString wert_text(const QVariant &value)
 {
-    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+    if (bruchzahl(value))
         return QString::number(value.toDouble(), 'f', QLocale::FloatingPointShortest);
     return value.toString();
 }
@@ -515,7 +520,7 @@ QString DsvXmlExport::to_string(const QVariant &value, int decimals)
 {
     if (!value.isValid() || value.isNull())
         return {};
-    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+    if (bruchzahl(value))
         return Ergebnisse::dezimalzahl(value, decimals);
     return value.toString();
 }

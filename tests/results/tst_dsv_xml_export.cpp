@@ -114,6 +114,21 @@ QString schema_errors(const QString &path)
     return result.succeeded() ? QString() : QString::fromUtf8(result.standard_error);
 }
 
+// The file of the race, exported into a fresh folder, and xmllint's complaints about it.
+struct Exported
+{
+    QByteArray xml;
+    QString schema_errors;
+};
+
+Exported exported(int race)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ergebnis.xml"));
+    DsvXmlExport::is_export(race, path);
+    return {file_bytes(path), schema_errors(path)};
+}
+
 // A race whose mandatory fields are all filled: two runs, category "DSV points race".
 RaceFixture::Rennen complete_race()
 {
@@ -219,13 +234,8 @@ void TestDsvXmlExport::federation_race_file()
             {.gueltig = "DQ", .kommentar = "Tor 12 ausgelassen"});
     fx.starter({.name = "Pichler", .geschlecht = "m", .startnummer = 15});
 
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("ergebnis.xml"));
-    DsvXmlExport::is_export(race, path);
-    const QString errors = schema_errors(path);
+    const auto [xml, errors] = exported(race);
     QVERIFY2(errors.isEmpty(), qPrintable(errors));
-
-    const QByteArray xml = file_bytes(path);
     const QList<QByteArray> lines = xml.split('\n');
     QCOMPARE(lines.value(0), QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?>"));
     QCOMPARE(lines.value(1), QByteArray("<dsv_alpine_raceresults>"));
@@ -362,12 +372,9 @@ void TestDsvXmlExport::run_count()
     fx.zeiten(fx.starter({}), "OK 5000, OK 5000, OK 5000");
     fx.zeiten(fx.starter({}), "NiZ");
 
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("ergebnis.xml"));
-    DsvXmlExport::is_export(race, path);
-    const QString errors = schema_errors(path);
+    const auto [xml, errors] = exported(race);
     QVERIFY2(errors.isEmpty(), qPrintable(errors));
-    const Node root = parse(file_bytes(path));
+    const Node root = parse(xml);
     QStringList starts;
     for (const Node &lauf : root.at("racedata").all("rundata"))
         starts.append(lauf.text_at("starttime"));
@@ -388,18 +395,14 @@ void TestDsvXmlExport::penalty_race_writes_effective_times()
     fx.zeiten(fx.starter({}), "OK 5000, OK 5000");
     fx.zeiten(fx.starter({}), "OK 5100, NiZ");
 
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("ergebnis.xml"));
-    DsvXmlExport::is_export(race, path);
-    const QByteArray xml = file_bytes(path);
+    const auto [xml, errors] = exported(race);
+    QVERIFY2(errors.isEmpty(), qPrintable(errors));
     QVERIFY2(!xml.contains('*'), xml.constData());
     // The run-2 penalty time is 50,00 + 30 % = 1:05,00.
     const Node zweite = parse(xml).at("raceresults/classified_competitors").all("ranked").value(1);
     QCOMPARE(zweite.attribute("bib"), QStringLiteral("2"));
     QCOMPARE(zweite.text_at("raceresult/totaltime"), QStringLiteral("01:56.00"));
     QCOMPARE(zweite.at("raceresult").all("runtime").value(1).text_at("time_of_run"), QStringLiteral("01:05.00"));
-    const QString errors = schema_errors(path);
-    QVERIFY2(errors.isEmpty(), qPrintable(errors));
 }
 
 void TestDsvXmlExport::missing_mandatory_fields_write_nothing()
