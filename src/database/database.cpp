@@ -102,17 +102,7 @@ QSqlDatabase KovraDatabase::open_default_connection(const QString &db_file)
     return db;
 }
 
-QVariantList KovraDatabase::record_values(const QSqlRecord &record)
-{
-    QVariantList values;
-    values.reserve(record.count());
-    for (int i = 0; i < record.count(); ++i)
-        values.append(record.value(i));
-    return values;
-}
-
-bool KovraDatabase::run_select(const QString &sql, const QVariantMap &params,
-                               const std::function<void(const QSqlRecord &)> &read_row)
+bool KovraDatabase::run_select(const QString &sql, const QVariantMap &params, const RowReader &read_row)
 {
     log_statement("select", sql, params);
     QSqlQuery query;
@@ -121,8 +111,17 @@ bool KovraDatabase::run_select(const QString &sql, const QVariantMap &params,
     prepare_and_exec(query, timer, sql, params, false);
     if (!query.isActive())
         return false;
-    while (query.next())
-        read_row(query.record());
+    // The columns are read once; a record per row costs several times the statement itself on
+    // wide results.
+    const QSqlRecord columns = query.record();
+    const int count = columns.count();
+    while (query.next()) {
+        QVariantList values;
+        values.reserve(count);
+        for (int i = 0; i < count; ++i)
+            values.append(query.value(i));
+        read_row(columns, std::move(values));
+    }
     if (query.lastError().isValid())
         raise_error(query.lastError(), sql);
     log_if_slow(timer, sql);
@@ -135,21 +134,35 @@ std::optional<QVariantList> KovraDatabase::select(const QString &sql, const QVar
 {
     QVariantList rows;
     const bool as_dict = return_as == ReturnType::Dict;
-    const bool active = run_select(sql, params, [&](const QSqlRecord &record) {
-        if (record.count() == 1) {
-            rows.append(record.value(0));
+    const bool active = run_select(sql, params, [&](const QSqlRecord &columns, QVariantList values) {
+        if (values.size() == 1) {
+            rows.append(values.first());
         } else if (as_dict) {
             QVariantMap row;
-            for (int i = 0; i < record.count(); ++i)
-                row.insert(record.fieldName(i), record.value(i));
+            for (int i = 0; i < columns.count(); ++i)
+                row.insert(columns.fieldName(i), values.at(i));
             rows.append(row);
         } else {
-            rows.append(QVariant(record_values(record)));
+            rows.append(QVariant(values));
         }
     });
     if (!active)
         return std::nullopt;
     return rows;
+}
+
+std::optional<KovraDatabase::Table> KovraDatabase::select_table(const QString &sql, const QVariantMap &params)
+{
+    Table table;
+    const bool active = run_select(sql, params, [&table](const QSqlRecord &columns, QVariantList values) {
+        if (table.columns.isEmpty())
+            for (int i = 0; i < columns.count(); ++i)
+                table.columns.append(columns.fieldName(i));
+        table.rows.append(std::move(values));
+    });
+    if (!active)
+        return std::nullopt;
+    return table;
 }
 
 QVariant KovraDatabase::select_one_field(const QString &sql, const QVariantMap &params)
@@ -251,13 +264,29 @@ void KovraDatabase::checkpoint()
 QString KovraDatabase::time_from_splitseconds(const QVariant &splitseconds, const QString &scale,
                                               const QString &length)
 {
-    const QString text = splitseconds.toString();
-    if (text.isEmpty())
-        return {};
-    bool ok = false;
-    const qlonglong value = text.toLongLong(&ok);
-    if (!ok)
-        throw KovraRuntimeException(tr("Keine ganze Zahl: %1").arg(text));
+    // Result lists format several times per row: whole numbers skip the detour through text.
+    qlonglong value = 0;
+    bool negative = false;
+    switch (splitseconds.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        value = splitseconds.toLongLong();
+        negative = value < 0;
+        break;
+    default: {
+        const QString text = splitseconds.toString();
+        if (text.isEmpty())
+            return {};
+        bool ok = false;
+        value = text.toLongLong(&ok);
+        if (!ok)
+            throw KovraRuntimeException(tr("Keine ganze Zahl: %1").arg(text));
+        negative = text.startsWith(QLatin1Char('-'));
+    }
+    }
     if (value == 0) {
         if (length == QLatin1String("medium"))
             return QStringLiteral("0:00,00");
@@ -265,7 +294,6 @@ QString KovraDatabase::time_from_splitseconds(const QVariant &splitseconds, cons
             return QStringLiteral("00:00:00,00");
         return QStringLiteral("0,00");
     }
-    const QString sign = text.startsWith(QLatin1Char('-')) ? QStringLiteral("-") : QString();
     const qlonglong magnitude = value < 0 ? -value : value;
     qlonglong hundredths = 0;
     if (scale == QLatin1String("decimilli"))
@@ -280,12 +308,30 @@ QString KovraDatabase::time_from_splitseconds(const QVariant &splitseconds, cons
     const qlonglong minutes = hundredths / 6000;
     const qlonglong seconds = hundredths / 100 % 60;
     const qlonglong rest = hundredths % 100;
-    const auto two = [](qlonglong n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
-    if (length == QLatin1String("long"))
-        return sign + QStringLiteral("00:") + two(minutes) + QLatin1Char(':') + two(seconds) + QLatin1Char(',') + two(rest);
-    if (length == QLatin1String("medium") || minutes > 0)
-        return sign + QString::number(minutes) + QLatin1Char(':') + two(seconds) + QLatin1Char(',') + two(rest);
-    return sign + QString::number(seconds) + QLatin1Char(',') + two(rest);
+    QString out;
+    out.reserve(12);
+    const auto two = [&out](qlonglong n) {
+        if (n < 10)
+            out += QLatin1Char('0');
+        out += QString::number(n);
+    };
+    if (negative)
+        out += QLatin1Char('-');
+    if (length == QLatin1String("long")) {
+        out += QLatin1String("00:");
+        two(minutes);
+        out += QLatin1Char(':');
+        two(seconds);
+    } else if (length == QLatin1String("medium") || minutes > 0) {
+        out += QString::number(minutes);
+        out += QLatin1Char(':');
+        two(seconds);
+    } else {
+        out += QString::number(seconds);
+    }
+    out += QLatin1Char(',');
+    two(rest);
+    return out;
 }
 
 QVariant KovraDatabase::get_veranstaltung_short_name(const QVariant &v_id)

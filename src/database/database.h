@@ -43,14 +43,26 @@ public:
     // Nothing when the query is not active after an execution without error.
     static std::optional<QVariantList> select(const QString &sql, const QVariantMap &params = {},
                                               const QString &return_as = ReturnType::List);
+    // The rows of a reading statement as value lists in column order, with the column names
+    // once (none without rows), for wide results read by name without a mapping per row.
+    struct Table
+    {
+        QStringList columns;
+        QList<QVariantList> rows;
+        // The position of a column, -1 when the result has none of that name.
+        int column(const QString &name) const { return int(columns.indexOf(name)); }
+    };
+    // Nothing when the query is not active after an execution without error.
+    static std::optional<Table> select_table(const QString &sql, const QVariantMap &params = {});
+
     // The rows as catalogue records, made by column position. A column count that differs from
     // the record's field count throws KovraDatabaseException.
     template <class Entity>
     static std::optional<QList<Entity>> select(const QString &sql, const QVariantMap &params = {})
     {
         QList<Entity> rows;
-        if (!run_select(sql, params, [&rows](const QSqlRecord &record) {
-                rows.append(Entity::from_values(record_values(record)));
+        if (!run_select(sql, params, [&rows](const QSqlRecord &, QVariantList values) {
+                rows.append(Entity::from_values(values));
             }))
             return std::nullopt;
         return rows;
@@ -136,9 +148,9 @@ public:
     static QVariant get_wettkampf_short_name(const QVariant &w_id);
 
 private:
-    static bool run_select(const QString &sql, const QVariantMap &params,
-                           const std::function<void(const QSqlRecord &)> &read_row);
-    static QVariantList record_values(const QSqlRecord &record);
+    // Called per row with the result's columns and the row's values in column order.
+    using RowReader = std::function<void(const QSqlRecord &, QVariantList)>;
+    static bool run_select(const QString &sql, const QVariantMap &params, const RowReader &read_row);
     static void collect_fields(const QStringList &names, const QVariantList &values, QStringList &columns,
                                QVariantMap &params);
     static int update_fields(const QString &table_name, const QStringList &names, const QVariantList &values);

@@ -9,6 +9,7 @@
 
 #include <QtDebug>
 
+#include <array>
 #include <charconv>
 
 namespace {
@@ -74,23 +75,104 @@ private:
     int m_letzter_verbandsrang = 0;
 };
 
+QString zwischenzeit_schluessel(int lauf, int kanal)
+{
+    return QStringLiteral("zeit_%1_zwischenzeit_%2").arg(lauf).arg(kanal);
+}
+
+// The keys of a result row, in row order.
+QStringList schluessel(int lauf, bool zwischenzeiten)
+{
+    QStringList keys{QStringLiteral("ak"), QStringLiteral("ak_kurz"), QStringLiteral("rang"), QStringLiteral("rang_verband"),
+                     QStringLiteral("zeit_1"), QStringLiteral("zeit_2"), QStringLiteral("zeit_3"), QStringLiteral("zeit_4"),
+                     QStringLiteral("kommentar_1"), QStringLiteral("kommentar_2"), QStringLiteral("kommentar_3"),
+                     QStringLiteral("kommentar_4"), QStringLiteral("gesamt"), QStringLiteral("startnummer"),
+                     QStringLiteral("name"), QStringLiteral("jahrgang"), QStringLiteral("geschlecht"), QStringLiteral("verein"),
+                     QStringLiteral("verband"), QStringLiteral("gestartet"), QStringLiteral("diff"), QStringLiteral("rennpunkte"),
+                     QStringLiteral("listenpunkte"), QStringLiteral("klasse"), QStringLiteral("code"), QStringLiteral("teamzeit")};
+    if (zwischenzeiten)
+        for (int n = 1; n <= lauf; ++n)
+            for (int k = 1; k <= 3; ++k)
+                keys.append(zwischenzeit_schluessel(n, k));
+    return keys;
+}
+
+// The positions of the statement's columns, looked up once per list.
+struct Spalten
+{
+    Spalten(const KovraDatabase::Table &table, const Gruppierung &gruppierung)
+    {
+        const auto at = [&table](const QString &name) { return table.column(name); };
+        gruppe = gruppierung.spalte.isEmpty() ? -1 : at(gruppierung.spalte);
+        diff = at(gruppierung.diff);
+        rang = at(gruppierung.rang);
+        for (int n = 1; n <= 4; ++n) {
+            zeit[n - 1] = at(QStringLiteral("zeit_%1").arg(n));
+            zustand[n - 1] = at(QStringLiteral("zeit_%1_gueltig").arg(n));
+            kommentar[n - 1] = at(QStringLiteral("kommentar_%1").arg(n));
+            for (int k = 1; k <= 3; ++k)
+                zwischenzeit[n - 1][k - 1] = at(zwischenzeit_schluessel(n, k));
+        }
+    }
+
+    int gruppe;
+    int diff;
+    int rang;
+    std::array<int, 4> zeit;
+    std::array<int, 4> zustand;
+    std::array<int, 4> kommentar;
+    std::array<std::array<int, 3>, 4> zwischenzeit;
+    int altersklasse = -1;
+    int altersklasse_kurz = -1;
+    int ak_order = -1;
+    int startnummer = -1;
+    int name = -1;
+    int jahrgang = -1;
+    int geschlecht = -1;
+    int verein = -1;
+    int verband = -1;
+    int gestartet = -1;
+    int rennpunkte = -1;
+    int listenpunkte = -1;
+    int code = -1;
+    int zeit_gesamt = -1;
+    int summe_top_zeiten = -1;
+};
+
 class Zeilenbau
 {
 public:
     Zeilenbau(const Ergebnisse::Auswahl &auswahl, const std::optional<Ergebnisse::PenaltyZeiten> &penalty_zeiten,
-              bool team)
+              bool team, const KovraDatabase::Table &table)
         : m_auswahl(auswahl), m_penalty_zeiten(penalty_zeiten), m_team(team),
-          m_gruppierung(gruppierung(auswahl.ak_modus, team))
+          m_gruppierung(gruppierung(auswahl.ak_modus, team)), m_spalten(table, m_gruppierung),
+          m_schluessel(schluessel(auswahl.lauf, auswahl.zwischenzeiten))
     {
+        const auto at = [&table](const char *name) { return table.column(QLatin1String(name)); };
+        m_spalten.altersklasse = at("altersklasse");
+        m_spalten.altersklasse_kurz = at("altersklasse_kurz");
+        m_spalten.ak_order = at("ak_order");
+        m_spalten.startnummer = at("startnummer");
+        m_spalten.name = at("complete_name");
+        m_spalten.jahrgang = at("jahrgang");
+        m_spalten.geschlecht = at("geschlecht");
+        m_spalten.verein = at("verein");
+        m_spalten.verband = at("verband");
+        m_spalten.gestartet = at("gestartet");
+        m_spalten.rennpunkte = at("rennpunkte");
+        m_spalten.listenpunkte = at("listenpunkte");
+        m_spalten.code = at("code");
+        m_spalten.zeit_gesamt = at("zeit_gesamt");
+        m_spalten.summe_top_zeiten = at("summe_top_zeiten");
         if (!team && auswahl.ak_modus == ModusKlasse::NachStartreihenfolge)
             m_gruppen_namen = KovraDatabase::fetch_altersklassen_gruppen(auswahl.wettkampf_id);
     }
 
-    OrderedRecord zeile(const QVariantMap &r)
+    OrderedRecord zeile(const QVariantList &r)
     {
-        const QString geschlecht = r.value(QStringLiteral("geschlecht")).toString();
-        if (!m_gruppierung.spalte.isEmpty()) {
-            const QString gruppe = r.value(m_gruppierung.spalte).toString();
+        const QString geschlecht = r.value(m_spalten.geschlecht).toString();
+        if (m_spalten.gruppe >= 0) {
+            const QString gruppe = r.value(m_spalten.gruppe).toString();
             if (gruppe != m_vorherige_gruppe) {
                 m_verbandsrang.neue_gruppe();
                 m_sieger_mit_penalty = false;
@@ -100,29 +182,24 @@ public:
             m_vorherige_gruppe = gruppe;
         }
 
-        QStringList zeiten;
-        QStringList kommentare;
-        for (int n = 1; n <= 4; ++n) {
-            if (n > m_auswahl.lauf) {
-                zeiten.append(keine);
-                kommentare.append(keine);
-                continue;
-            }
-            const QVariant zeit = r.value(QStringLiteral("zeit_%1").arg(n));
+        QStringList zeiten(4, keine);
+        QStringList kommentare(4, keine);
+        for (int n = 1; n <= m_auswahl.lauf; ++n) {
+            const QVariant zeit = r.value(m_spalten.zeit[n - 1]);
             if (ist_penaltyzeit(r, n, geschlecht))
-                zeiten.append(QLatin1Char('*') + format(zeit));
+                zeiten[n - 1] = QLatin1Char('*') + format(zeit);
             else if (zustand(r, n) == Kovra::RunnerState::OK)
-                zeiten.append(format(zeit));
+                zeiten[n - 1] = format(zeit);
             else
-                zeiten.append(zustand(r, n));
-            kommentare.append(r.value(QStringLiteral("kommentar_%1").arg(n)).toString());
+                zeiten[n - 1] = zustand(r, n);
+            kommentare[n - 1] = r.value(m_spalten.kommentar[n - 1]).toString();
         }
 
         QString diff;
         if (ist_penaltyzeit(r, 1, geschlecht)) {
             diff = QStringLiteral("Penalty");
         } else {
-            const QVariant rueckstand = r.value(m_gruppierung.diff);
+            const QVariant rueckstand = r.value(m_spalten.diff);
             if (ist_zahl(rueckstand) && rueckstand.toLongLong() != 0)
                 diff = QLatin1Char('+') + format(rueckstand);
             if (m_sieger_mit_penalty)
@@ -133,7 +210,7 @@ public:
         bool klassiert = false;
         if (m_auswahl.lauf == 1) {
             gesamt = zeiten.at(0);
-            const QVariant zeit = r.value(QStringLiteral("zeit_1"));
+            const QVariant zeit = r.value(m_spalten.zeit[0]);
             klassiert = zustand(r, 1) == Kovra::RunnerState::OK
                         || (m_penalty_zeiten && ist_zahl(zeit) && zeit.toLongLong() > 0);
         } else {
@@ -142,45 +219,33 @@ public:
             gesamt = klassiert ? format(*summe) : erster_ausfall(r);
         }
 
+        const QString verband = r.value(m_spalten.verband).toString();
         QVariant rang = keine;
         QVariant rang_verband = keine;
         if (klassiert) {
-            rang = r.value(m_gruppierung.rang).toInt();
-            const QString verband = r.value(QStringLiteral("verband")).toString();
+            rang = r.value(m_spalten.rang).toInt();
             if (m_team || (m_auswahl.verband && verband.compare(*m_auswahl.verband, Qt::CaseInsensitive) == 0))
                 rang_verband = m_verbandsrang.naechster(rang.toInt());
         }
 
-        OrderedRecord zeile;
-        zeile.insert(QStringLiteral("ak"), klassenname(r));
-        zeile.insert(QStringLiteral("ak_kurz"), r.value(QStringLiteral("altersklasse_kurz")).toString());
-        zeile.insert(QStringLiteral("rang"), rang);
-        zeile.insert(QStringLiteral("rang_verband"), rang_verband);
-        for (int n = 1; n <= 4; ++n)
-            zeile.insert(QStringLiteral("zeit_%1").arg(n), zeiten.at(n - 1));
-        for (int n = 1; n <= 4; ++n)
-            zeile.insert(QStringLiteral("kommentar_%1").arg(n), kommentare.at(n - 1));
-        zeile.insert(QStringLiteral("gesamt"), gesamt);
-        zeile.insert(QStringLiteral("startnummer"), r.value(QStringLiteral("startnummer")));
-        zeile.insert(QStringLiteral("name"), r.value(QStringLiteral("complete_name")).toString());
-        zeile.insert(QStringLiteral("jahrgang"), r.value(QStringLiteral("jahrgang")));
-        zeile.insert(QStringLiteral("geschlecht"), geschlecht);
-        zeile.insert(QStringLiteral("verein"), r.value(QStringLiteral("verein")).toString());
-        zeile.insert(QStringLiteral("verband"), r.value(QStringLiteral("verband")).toString());
-        zeile.insert(QStringLiteral("gestartet"), r.value(QStringLiteral("gestartet")).toInt());
-        zeile.insert(QStringLiteral("diff"), diff);
-        zeile.insert(QStringLiteral("rennpunkte"), r.value(QStringLiteral("rennpunkte")));
-        zeile.insert(QStringLiteral("listenpunkte"), r.value(QStringLiteral("listenpunkte")));
-        zeile.insert(QStringLiteral("klasse"), klasse(r));
-        zeile.insert(QStringLiteral("code"), r.value(QStringLiteral("code")).toString());
-        zeile.insert(QStringLiteral("teamzeit"), m_team ? format(r.value(QStringLiteral("summe_top_zeiten"))) : keine);
+        QVariantList werte;
+        werte.reserve(m_schluessel.size());
+        werte << klassenname(r) << r.value(m_spalten.altersklasse_kurz).toString() << rang << rang_verband;
+        for (const QString &zeit : zeiten)
+            werte << zeit;
+        for (const QString &kommentar : kommentare)
+            werte << kommentar;
+        werte << gesamt << r.value(m_spalten.startnummer) << r.value(m_spalten.name).toString() << r.value(m_spalten.jahrgang)
+              << geschlecht << r.value(m_spalten.verein).toString() << verband << r.value(m_spalten.gestartet).toInt() << diff
+              << r.value(m_spalten.rennpunkte) << r.value(m_spalten.listenpunkte) << klasse(r)
+              << r.value(m_spalten.code).toString()
+              << (m_team ? format(r.value(m_spalten.summe_top_zeiten)) : keine);
         if (m_auswahl.zwischenzeiten)
             for (int n = 1; n <= m_auswahl.lauf; ++n)
-                for (int k = 1; k <= 3; ++k) {
-                    const QString key = QStringLiteral("zeit_%1_zwischenzeit_%2").arg(n).arg(k);
-                    zeile.insert(key, format(r.value(key)));
-                }
-        return zeile;
+                for (int k = 1; k <= 3; ++k)
+                    werte << format(r.value(m_spalten.zwischenzeit[n - 1][k - 1]));
+        // Every row shares the one key list.
+        return OrderedRecord(m_schluessel, std::move(werte));
     }
 
 private:
@@ -189,30 +254,30 @@ private:
         return KovraDatabase::time_from_splitseconds(hundertstel, QStringLiteral("centi"), m_auswahl.zeitformat);
     }
 
-    static QString zustand(const QVariantMap &r, int n)
+    QString zustand(const QVariantList &r, int n) const
     {
-        return r.value(QStringLiteral("zeit_%1_gueltig").arg(n)).toString();
+        return r.value(m_spalten.zustand[n - 1]).toString();
     }
 
     // Whether run n counts exactly the penalty time of the runner's gender.
-    bool ist_penaltyzeit(const QVariantMap &r, int n, const QString &geschlecht) const
+    bool ist_penaltyzeit(const QVariantList &r, int n, const QString &geschlecht) const
     {
         if (!m_penalty_zeiten)
             return false;
-        const QVariant zeit = r.value(QStringLiteral("zeit_%1").arg(n));
+        const QVariant zeit = r.value(m_spalten.zeit[n - 1]);
         const std::optional<int> penalty = m_penalty_zeiten->value(n).fuer(geschlecht);
         return penalty && ist_zahl(zeit) && zeit.toLongLong() == *penalty;
     }
 
-    std::optional<qint64> gesamtzeit(const QVariantMap &r) const
+    std::optional<qint64> gesamtzeit(const QVariantList &r) const
     {
         if (!m_penalty_zeiten) {
-            const QVariant summe = r.value(QStringLiteral("zeit_gesamt"));
+            const QVariant summe = r.value(m_spalten.zeit_gesamt);
             return ist_zahl(summe) ? std::optional<qint64>(summe.toLongLong()) : std::nullopt;
         }
         qint64 summe = 0;
         for (int n = 1; n <= m_auswahl.lauf; ++n) {
-            const QVariant zeit = r.value(QStringLiteral("zeit_%1").arg(n));
+            const QVariant zeit = r.value(m_spalten.zeit[n - 1]);
             if (!ist_zahl(zeit) || zeit.toLongLong() <= 0)
                 return std::nullopt;
             summe += zeit.toLongLong();
@@ -221,7 +286,7 @@ private:
     }
 
     // The state of the first run that is not "OK" with its run number ("NaS2").
-    QString erster_ausfall(const QVariantMap &r) const
+    QString erster_ausfall(const QVariantList &r) const
     {
         for (int n = 1; n <= m_auswahl.lauf; ++n)
             if (zustand(r, n) != Kovra::RunnerState::OK)
@@ -229,20 +294,20 @@ private:
         return keine;
     }
 
-    QString klassenname(const QVariantMap &r) const
+    QString klassenname(const QVariantList &r) const
     {
         if (m_team || m_auswahl.ak_modus != ModusKlasse::NachStartreihenfolge)
-            return r.value(QStringLiteral("altersklasse")).toString();
-        const QVariant position = r.value(QStringLiteral("ak_order"));
+            return r.value(m_spalten.altersklasse).toString();
+        const QVariant position = r.value(m_spalten.ak_order);
         return ist_zahl(position) ? m_gruppen_namen.value(position.toInt()) : keine;
     }
 
-    QVariant klasse(const QVariantMap &r) const
+    QVariant klasse(const QVariantList &r) const
     {
-        if (m_gruppierung.spalte.isEmpty())
+        if (m_spalten.gruppe < 0)
             return keine;
-        const QVariant wert = r.value(m_gruppierung.spalte);
-        if (m_gruppierung.spalte == QLatin1String("ak_order"))
+        const QVariant wert = r.value(m_spalten.gruppe);
+        if (m_spalten.gruppe == m_spalten.ak_order)
             return ist_zahl(wert) ? QVariant(wert.toInt()) : QVariant(keine);
         return wert.toString();
     }
@@ -251,6 +316,8 @@ private:
     const std::optional<Ergebnisse::PenaltyZeiten> &m_penalty_zeiten;
     const bool m_team;
     const Gruppierung m_gruppierung;
+    Spalten m_spalten;
+    const QStringList m_schluessel;
     QMap<int, QString> m_gruppen_namen;
     QString m_vorherige_gruppe;
     bool m_sieger_mit_penalty = false;
@@ -290,14 +357,14 @@ QList<OrderedRecord> Ergebnisse::ergebnisliste(const Auswahl &auswahl)
     if (verband_filter)
         params.insert(QStringLiteral(":verband"), auswahl.verband->isNull() ? keine : *auswahl.verband);
 
+    const KovraDatabase::Table table = KovraDatabase::select_table(sql, params).value_or(KovraDatabase::Table());
     Ergebnisse::Auswahl gewaehlt = auswahl;
     gewaehlt.ak_modus = ak_modus;
-    Zeilenbau zeilenbau(gewaehlt, penalty_zeiten, team);
+    Zeilenbau zeilenbau(gewaehlt, penalty_zeiten, team, table);
     QList<OrderedRecord> zeilen;
-    const QVariantList rows = KovraDatabase::select(sql, params, KovraDatabase::ReturnType::Dict).value_or(QVariantList());
-    zeilen.reserve(rows.size());
-    for (const QVariant &row : rows)
-        zeilen.append(zeilenbau.zeile(row.toMap()));
+    zeilen.reserve(table.rows.size());
+    for (const QVariantList &row : table.rows)
+        zeilen.append(zeilenbau.zeile(row));
     return zeilen;
 }
 

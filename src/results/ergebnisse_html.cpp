@@ -152,6 +152,11 @@ public:
                         kanaele.append(k);
             zwischenzeiten.append(kanaele);
             anzahl_zwischenzeiten += int(kanaele.size());
+            QStringList schluessel;
+            for (int k : kanaele)
+                schluessel.append(QStringLiteral("zeit_%1_zwischenzeit_%2").arg(r).arg(k));
+            schluessel.append(QStringLiteral("zeit_%1").arg(r));
+            zeit_schluessel.append(schluessel);
         }
     }
 
@@ -168,6 +173,7 @@ public:
     const ModusDiff diff;
     bool code = false;
     QList<QList<int>> zwischenzeiten; // used channels of runs 1 to `lauf`
+    QList<QStringList> zeit_schluessel; // per run: the used intermediate keys, then the run's
     int anzahl_zwischenzeiten = 0;
 };
 
@@ -218,38 +224,75 @@ QString gruppenkopf(const Spalten &spalten, const Ergebnisse::Druckauswahl &ausw
     return QStringLiteral("<tr><td colspan=\"%1\" align=\"left\"%2>%3</td></tr>\n").arg(spalten.anzahl()).arg(oben, titel);
 }
 
-QString ergebniszeile(const Spalten &spalten, const OrderedRecord &row, bool gruppenanfang)
+// The person columns of a row as printed: shortened, then escaped.
+struct Person
 {
-    const QString rand = gruppenanfang ? QStringLiteral(" style=\"border-top: 1px solid black\"") : QString();
-    const QString mitte = QStringLiteral(" align=\"center\"") + rand;
-    const QString rechts = QStringLiteral(" align=\"right\"") + rand;
+    Person(const OrderedRecord &row, bool team)
+        : startnummer(text(row, QStringLiteral("startnummer")).toHtmlEscaped()),
+          code(text(row, QStringLiteral("code")).toHtmlEscaped()),
+          name(gekuerzt(text(row, QStringLiteral("name")), 30).toHtmlEscaped()),
+          jahrgang(text(row, QStringLiteral("jahrgang")).toHtmlEscaped()),
+          verein(gekuerzt(text(row, QStringLiteral("verein")), 21).toHtmlEscaped()),
+          verband(team ? QString() : text(row, QStringLiteral("verband")).toHtmlEscaped())
+    {
+    }
+
+    QString startnummer;
+    QString code;
+    QString name;
+    QString jahrgang;
+    QString verein;
+    QString verband;
+};
+
+void zelle_anhaengen(QString &html, const QString &attribute, const QString &inhalt)
+{
+    html += QLatin1String("<td");
+    html += attribute;
+    html += QLatin1Char('>');
+    html += inhalt;
+    html += QLatin1String("</td>");
+}
+
+void ergebniszeile(QString &html, const Spalten &spalten, const OrderedRecord &row, const Person &person,
+                   bool gruppenanfang)
+{
+    static const QString mitte[2] = {QStringLiteral(" align=\"center\""),
+                                     QStringLiteral(" align=\"center\" style=\"border-top: 1px solid black\"")};
+    static const QString rechts[2] = {QStringLiteral(" align=\"right\""),
+                                      QStringLiteral(" align=\"right\" style=\"border-top: 1px solid black\"")};
+    static const QString links[2] = {QString(), QStringLiteral(" style=\"border-top: 1px solid black\"")};
+    const int r = gruppenanfang ? 1 : 0;
     const bool fett = spalten.anzahl_zwischenzeiten > 0;
-    const auto zeit = [&](const QString &inhalt, bool hervorheben) {
-        return zelle((hervorheben ? QStringLiteral("<b>%1</b>") : QStringLiteral("%1")).arg(inhalt.toHtmlEscaped()) + nbsp, rechts);
+    // Times, states and differences are the program's own texts: nothing to escape.
+    const auto zeit = [&](const QString &key, bool hervorheben) {
+        const QString inhalt = text(row, key) + nbsp;
+        zelle_anhaengen(html, rechts[r], hervorheben ? QLatin1String("<b>") + inhalt + QLatin1String("</b>") : inhalt);
     };
 
-    QString html = QStringLiteral("<tr>") + zelle(text(row, QStringLiteral("rang")), mitte);
+    html += QLatin1String("<tr>");
+    zelle_anhaengen(html, mitte[r], text(row, QStringLiteral("rang")));
     if (spalten.verbandsrang)
-        html += zelle(text(row, QStringLiteral("rang_verband")), mitte);
-    html += zelle(text(row, QStringLiteral("startnummer")).toHtmlEscaped() + nbsp + nbsp, rechts);
+        zelle_anhaengen(html, mitte[r], text(row, QStringLiteral("rang_verband")));
+    zelle_anhaengen(html, rechts[r], person.startnummer + nbsp + nbsp);
     if (spalten.code)
-        html += zelle(text(row, QStringLiteral("code")).toHtmlEscaped() + nbsp + nbsp, rechts);
-    html += zelle(text(row, QStringLiteral("name")).toHtmlEscaped(), rand)
-            + zelle(nbsp + text(row, QStringLiteral("jahrgang")).toHtmlEscaped() + nbsp, rand)
-            + zelle(text(row, QStringLiteral("verein")).toHtmlEscaped(), rand);
+        zelle_anhaengen(html, rechts[r], person.code + nbsp + nbsp);
+    zelle_anhaengen(html, links[r], person.name);
+    zelle_anhaengen(html, links[r], nbsp + person.jahrgang + nbsp);
+    zelle_anhaengen(html, links[r], person.verein);
     if (spalten.verband)
-        html += zelle(text(row, QStringLiteral("verband")).toHtmlEscaped() + nbsp, mitte);
-    for (int r = 1; r <= spalten.lauf; ++r) {
-        for (int k : spalten.zwischenzeiten.at(r - 1))
-            html += zeit(text(row, QStringLiteral("zeit_%1_zwischenzeit_%2").arg(r).arg(k)), false);
-        html += zeit(text(row, QStringLiteral("zeit_%1").arg(r)), fett);
+        zelle_anhaengen(html, mitte[r], person.verband + nbsp);
+    for (const QStringList &lauf : spalten.zeit_schluessel) {
+        for (qsizetype k = 0; k + 1 < lauf.size(); ++k)
+            zeit(lauf.at(k), false);
+        zeit(lauf.last(), fett);
     }
     if (spalten.lauf > 1)
-        html += zeit(text(row, QStringLiteral("gesamt")), fett);
-    html += zeit(text(row, QStringLiteral("diff")), false);
+        zeit(QStringLiteral("gesamt"), fett);
+    zeit(QStringLiteral("diff"), false);
     if (spalten.diff == ModusDiff::Punkte)
-        html += zelle(Ergebnisse::dezimalzahl(row.value(QStringLiteral("rennpunkte"))), rechts);
-    return html + QStringLiteral("</tr>\n");
+        zelle_anhaengen(html, rechts[r], Ergebnisse::dezimalzahl(row.value(QStringLiteral("rennpunkte"))));
+    html += QLatin1String("</tr>\n");
 }
 
 // The runners not placed, per run and state.
@@ -260,17 +303,26 @@ public:
 
     explicit NichtPlatziert(int lauf) : m_lauf(lauf) {}
 
-    void eintragen(const OrderedRecord &row)
+    void eintragen(const OrderedRecord &row, const Person &person)
     {
         for (int r = 1; r <= m_lauf; ++r) {
-            const QString zustand = text(row, QStringLiteral("zeit_%1").arg(r));
+            static const QStringList laufzeiten{QStringLiteral("zeit_1"), QStringLiteral("zeit_2"), QStringLiteral("zeit_3"),
+                                                QStringLiteral("zeit_4")};
+            const QString zustand = text(row, laufzeiten.at(r - 1));
             if (!zustaende.contains(zustand))
                 continue;
             // Not at start in run 1 is enough said for the later runs.
             if (r > 1 && zustand == Kovra::RunnerState::NAS
-                && text(row, QStringLiteral("zeit_1")) == Kovra::RunnerState::NAS)
+                && text(row, laufzeiten.at(0)) == Kovra::RunnerState::NAS)
                 continue;
-            m_laeufer[{r, zustand}].append(row);
+            QString html = QStringLiteral("<tr><td></td>");
+            zelle_anhaengen(html, QStringLiteral(" align=\"right\""), person.startnummer + nbsp);
+            QStringList felder{person.code, person.name, person.jahrgang, person.verein, person.verband};
+            if (zustand == Kovra::RunnerState::DQ)
+                felder.append(text(row, QStringLiteral("kommentar_%1").arg(r)).toHtmlEscaped());
+            for (const QString &feld : felder)
+                zelle_anhaengen(html, QString(), feld + nbsp);
+            m_zeilen[{r, zustand}].append(html + QStringLiteral("</tr>\n"));
         }
     }
 
@@ -283,20 +335,10 @@ public:
                             .arg(ueberschrift(zustand))
                             .arg(r)
                             .arg(tr("Durchgang"));
-                const QList<OrderedRecord> laeufer = m_laeufer.value({r, zustand});
-                if (laeufer.isEmpty())
+                const QStringList zeilen = m_zeilen.value({r, zustand});
+                if (zeilen.isEmpty())
                     html += QStringLiteral("<tr><td colspan=\"6\">[%1]</td></tr>\n").arg(tr("keine"));
-                for (const OrderedRecord &row : laeufer) {
-                    html += QStringLiteral("<tr><td></td>")
-                            + zelle(text(row, QStringLiteral("startnummer")).toHtmlEscaped() + nbsp, QStringLiteral(" align=\"right\""));
-                    QStringList felder{QStringLiteral("code"), QStringLiteral("name"), QStringLiteral("jahrgang"),
-                                       QStringLiteral("verein"), QStringLiteral("verband")};
-                    if (zustand == Kovra::RunnerState::DQ)
-                        felder.append(QStringLiteral("kommentar_%1").arg(r));
-                    for (const QString &feld : felder)
-                        html += zelle(text(row, feld).toHtmlEscaped() + nbsp);
-                    html += QStringLiteral("</tr>\n");
-                }
+                html += zeilen.join(QString());
             }
         return html + QStringLiteral("</table>\n");
     }
@@ -312,7 +354,7 @@ private:
     }
 
     const int m_lauf;
-    QMap<std::pair<int, QString>, QList<OrderedRecord>> m_laeufer;
+    QMap<std::pair<int, QString>, QStringList> m_zeilen;
 };
 
 QString eintrag_paar(const QString &bezeichnung, const QString &wert)
@@ -378,20 +420,21 @@ QString Ergebnisse::ergebnisliste_html(const Druckauswahl &auswahl, const Druckd
     html += QStringLiteral("<table cellspacing=\"0\" width=\"100%\">\n") + kopfzeile(spalten, auswahl.verband);
     NichtPlatziert nicht_platziert(auswahl.lauf);
     QString vorherige_klasse;
-    for (OrderedRecord &row : starter) {
-        row.insert(QStringLiteral("verein"), gekuerzt(text(row, QStringLiteral("verein")), 21));
-        row.insert(QStringLiteral("name"), gekuerzt(text(row, QStringLiteral("name")), 30));
-        if (spalten.team)
-            row.insert(QStringLiteral("verband"), QString());
+    // Room for the rows, the not-placed section and the penalty page, so the text is not copied
+    // while it grows.
+    html.reserve(html.size() + starter.size() * 700 + daten.zuschlag.size());
+    for (const OrderedRecord &row : starter) {
+        const Person person(row, spalten.team);
         const QString klasse = text(row, QStringLiteral("klasse"));
         const bool gruppenanfang = klasse != vorherige_klasse;
         if (gruppenanfang)
             html += gruppenkopf(spalten, auswahl, row);
         vorherige_klasse = klasse;
-        html += ergebniszeile(spalten, row, gruppenanfang);
-        nicht_platziert.eintragen(row);
+        ergebniszeile(html, spalten, row, person, gruppenanfang);
+        nicht_platziert.eintragen(row, person);
     }
-    html += QStringLiteral("</table>\n") + nicht_platziert.html();
+    html += QLatin1String("</table>\n");
+    html += nicht_platziert.html();
 
     if (mit_zuschlagsseite(auswahl))
         html += QStringLiteral("<div style=\"page-break-after: always\"></div>\n<h4 align=\"center\" style=\"margin-top: 0\">"
@@ -400,7 +443,8 @@ QString Ergebnisse::ergebnisliste_html(const Druckauswahl &auswahl, const Druckd
                          veranstaltung.value(QStringLiteral("datum_von")).toString().toHtmlEscaped(),
                          rennname(auswahl.wettkampf))
                 + daten.zuschlag;
-    return html + QStringLiteral("</body>\n");
+    html += QLatin1String("</body>\n");
+    return html;
 }
 
 QString Ergebnisse::kopfdaten_html(int wettkampf_id)

@@ -200,18 +200,25 @@ bool Zuschlagsberechnung::calculate()
 
 void Zuschlagsberechnung::berechne(Zuschlag &z, const QList<Laeufer> &alle)
 {
-    QList<Laeufer> klassiert;
-    QList<Laeufer> gestartet;
+    // Sorted by pointer: a runner carries a dozen texts and values.
+    QList<const Laeufer *> klassiert;
+    QList<const Laeufer *> gestartet;
     for (const Laeufer &l : alle) {
         if (l.geschlecht != z.geschlecht)
             continue;
         if (l.rang)
-            klassiert.append(l);
+            klassiert.append(&l);
         if (l.gestartet)
-            gestartet.append(l);
+            gestartet.append(&l);
     }
-    std::stable_sort(klassiert.begin(), klassiert.end(), [](const Laeufer &a, const Laeufer &b) { return *a.rang < *b.rang; });
-    z.beste_10_klassiert = klassiert.mid(0, 10);
+    const auto kopien = [](const QList<const Laeufer *> &laeufer, qsizetype anzahl) {
+        QList<Laeufer> liste;
+        for (const Laeufer *l : laeufer.mid(0, anzahl))
+            liste.append(*l);
+        return liste;
+    };
+    std::stable_sort(klassiert.begin(), klassiert.end(), [](const Laeufer *a, const Laeufer *b) { return *a->rang < *b->rang; });
+    z.beste_10_klassiert = kopien(klassiert, 10);
     if (z.beste_10_klassiert.size() < 5) {
         z.status = Zuschlag::Status::ZuWenigLaeuferInWertung;
         return;
@@ -243,8 +250,8 @@ void Zuschlagsberechnung::berechne(Zuschlag &z, const QList<Laeufer> &alle)
     z.wert_c = summe(z.niedrigste_5_listenpunkte_klassiert, [](const Laeufer &l) { return l.rennpunkte.value_or(0.0); });
 
     std::stable_sort(gestartet.begin(), gestartet.end(),
-                     [](const Laeufer &a, const Laeufer &b) { return a.listenpunkte_max < b.listenpunkte_max; });
-    z.niedrigste_5_listenpunkte_gestartet = gestartet.mid(0, 5);
+                     [](const Laeufer *a, const Laeufer *b) { return a->listenpunkte_max < b->listenpunkte_max; });
+    z.niedrigste_5_listenpunkte_gestartet = kopien(gestartet, 5);
     z.wert_b = summe(z.niedrigste_5_listenpunkte_gestartet, gezaehlt);
     z.berechne_zuschlag();
     z.status = Zuschlag::Status::OK;

@@ -4,7 +4,6 @@
 #include "support/racefixture.h"
 #include "support/testmain.h"
 
-using Auswahl = Ergebnisse::Auswahl;
 using ModusKlasse = Ergebnisse::ModusKlasse;
 using ModusVerband = Ergebnisse::ModusVerband;
 using ModusGesamtzeit = Ergebnisse::ModusGesamtzeit;
@@ -12,22 +11,6 @@ using ModusGesamtzeit = Ergebnisse::ModusGesamtzeit;
 namespace {
 
 const QVariant none = QStringLiteral("");
-
-OrderedRecord by_bib(const QList<OrderedRecord> &rows, int bib)
-{
-    for (const OrderedRecord &row : rows)
-        if (row.value(QStringLiteral("startnummer")).toInt() == bib)
-            return row;
-    return {};
-}
-
-QList<int> bibs(const QList<OrderedRecord> &rows)
-{
-    QList<int> list;
-    for (const OrderedRecord &row : rows)
-        list.append(row.value(QStringLiteral("startnummer")).toInt());
-    return list;
-}
 
 QStringList column(const QList<OrderedRecord> &rows, const QString &key)
 {
@@ -146,13 +129,13 @@ void TestErgebnisliste::run_texts_and_totals()
 
     const QList<OrderedRecord> rows = Ergebnisse::ergebnisliste(
         {.wettkampf_id = race, .lauf = laeufe, .ak_modus = ModusKlasse::AlleZusammen, .wertungsmodus = ModusGesamtzeit(wertung)});
-    const OrderedRecord row = by_bib(rows, 2);
+    const OrderedRecord row = zeile_mit_startnummer(rows, 2);
     QCOMPARE((QStringList{row.value("zeit_1").toString(), row.value("zeit_2").toString(), row.value("gesamt").toString(),
                           row.value("diff").toString()}),
              texts);
     QCOMPARE(row.value("rang"), rank);
-    QCOMPARE(by_bib(rows, 1).value("rang"), QVariant(1));
-    QCOMPARE(by_bib(rows, 1).value("diff").toString(), QString());
+    QCOMPARE(zeile_mit_startnummer(rows, 1).value("rang"), QVariant(1));
+    QCOMPARE(zeile_mit_startnummer(rows, 1).value("diff").toString(), QString());
 }
 
 void TestErgebnisliste::association_ranks_share_and_restart()
@@ -169,7 +152,7 @@ void TestErgebnisliste::association_ranks_share_and_restart()
 
     const QList<OrderedRecord> rows = Ergebnisse::ergebnisliste(
         {.wettkampf_id = race, .verband = QStringLiteral("SVX"), .ak_modus = ModusKlasse::NachGeschlecht});
-    QCOMPARE(bibs(rows).mid(2), (QList<int>{3, 4, 5, 6, 7}));
+    QCOMPARE(startnummern(rows).mid(2), (QList<int>{3, 4, 5, 6, 7}));
     QCOMPARE(column(rows, "rang"), (QStringList{"1", "1", "3", "4", "", "1", "2"}));
     // Tied association winners both get 1, the next is 3; the men start again at 1.
     QCOMPARE(column(rows, "rang_verband"), (QStringList{"1", "1", "", "3", "", "", "1"}));
@@ -214,22 +197,22 @@ void TestErgebnisliste::penalty_one_run()
     const QList<OrderedRecord> rows = Ergebnisse::ergebnisliste(
         {.wettkampf_id = race, .ak_modus = ModusKlasse::NachGeschlecht, .wertungsmodus = ModusGesamtzeit::Penalty});
     // Women's penalty time 5000 × 1.3 = 6500; NiZ and the slow run both count it.
-    const OrderedRecord niz = by_bib(rows, 2);
+    const OrderedRecord niz = zeile_mit_startnummer(rows, 2);
     QCOMPARE(niz.value("zeit_1").toString(), QStringLiteral("*1:05,00"));
     QCOMPARE(niz.value("gesamt").toString(), QStringLiteral("*1:05,00"));
     QCOMPARE(niz.value("diff").toString(), QStringLiteral("Penalty"));
     QCOMPARE(niz.value("rang"), QVariant(3));
-    QCOMPARE(by_bib(rows, 4).value("zeit_1").toString(), QStringLiteral("*1:05,00"));
-    QCOMPARE(by_bib(rows, 4).value("rang"), QVariant(3));
-    QCOMPARE(by_bib(rows, 5).value("diff").toString(), QStringLiteral("+5,00"));
-    QCOMPARE(by_bib(rows, 5).value("rang"), QVariant(2));
-    QCOMPARE(by_bib(rows, 1).value("diff").toString(), QString());
-    const OrderedRecord nas = by_bib(rows, 3);
+    QCOMPARE(zeile_mit_startnummer(rows, 4).value("zeit_1").toString(), QStringLiteral("*1:05,00"));
+    QCOMPARE(zeile_mit_startnummer(rows, 4).value("rang"), QVariant(3));
+    QCOMPARE(zeile_mit_startnummer(rows, 5).value("diff").toString(), QStringLiteral("+5,00"));
+    QCOMPARE(zeile_mit_startnummer(rows, 5).value("rang"), QVariant(2));
+    QCOMPARE(zeile_mit_startnummer(rows, 1).value("diff").toString(), QString());
+    const OrderedRecord nas = zeile_mit_startnummer(rows, 3);
     QCOMPARE(nas.value("zeit_1").toString(), QStringLiteral("NaS"));
     QCOMPARE(nas.value("rang"), none);
     // Neither "m" nor "w": no penalty time, no "*".
-    QCOMPARE(by_bib(rows, 6).value("zeit_1").toString(), QStringLiteral("DQ"));
-    QCOMPARE(by_bib(rows, 6).value("rang"), none);
+    QCOMPARE(zeile_mit_startnummer(rows, 6).value("zeit_1").toString(), QStringLiteral("DQ"));
+    QCOMPARE(zeile_mit_startnummer(rows, 6).value("rang"), none);
 }
 
 void TestErgebnisliste::penalty_winner_mark_data()
@@ -258,11 +241,11 @@ void TestErgebnisliste::penalty_winner_mark()
     const QList<OrderedRecord> rows = Ergebnisse::ergebnisliste({.wettkampf_id = race, .lauf = laeufe,
                                                                  .ak_modus = ModusKlasse::NachGeschlecht,
                                                                  .wertungsmodus = ModusGesamtzeit::Penalty});
-    QCOMPARE(bibs(rows).first(), 1);
+    QCOMPARE(startnummern(rows).first(), 1);
     QCOMPARE(column(rows, "diff"), (QStringList{"N/A", "N/A", "N/A"}));
-    QCOMPARE(by_bib(rows, 1).value(QStringLiteral("zeit_%1").arg(laeufe)).toString().first(1), QStringLiteral("*"));
-    QCOMPARE((QStringList{by_bib(rows, 1).value("gesamt").toString(), by_bib(rows, 2).value("gesamt").toString(),
-                          by_bib(rows, 3).value("gesamt").toString()}),
+    QCOMPARE(zeile_mit_startnummer(rows, 1).value(QStringLiteral("zeit_%1").arg(laeufe)).toString().first(1), QStringLiteral("*"));
+    QCOMPARE((QStringList{zeile_mit_startnummer(rows, 1).value("gesamt").toString(), zeile_mit_startnummer(rows, 2).value("gesamt").toString(),
+                          zeile_mit_startnummer(rows, 3).value("gesamt").toString()}),
              totals);
 }
 
@@ -311,8 +294,8 @@ void TestErgebnisliste::penalty_by_start_order()
     // One start-order group, ranked per class: two rank sequences listed by rank.
     QCOMPARE(column(rows, "rang"), (QStringList{"1", "1", "2", "2"}));
     QCOMPARE(column(rows, "ak"), QStringList(4, QStringLiteral("Jugend m, Jugend w")));
-    QCOMPARE(by_bib(rows, 4).value("diff").toString(), QStringLiteral("+2,00"));
-    QCOMPARE(by_bib(rows, 2).value("diff").toString(), QStringLiteral("+2,00"));
+    QCOMPARE(zeile_mit_startnummer(rows, 4).value("diff").toString(), QStringLiteral("+2,00"));
+    QCOMPARE(zeile_mit_startnummer(rows, 2).value("diff").toString(), QStringLiteral("+2,00"));
 }
 
 void TestErgebnisliste::start_order_groups()
@@ -329,10 +312,10 @@ void TestErgebnisliste::start_order_groups()
 
     const QList<OrderedRecord> rows = Ergebnisse::ergebnisliste(
         {.wettkampf_id = race, .verband = QString(), .ak_modus = ModusKlasse::NachStartreihenfolge});
-    QCOMPARE(bibs(rows), (QList<int>{4, 3, 2, 1}));
+    QCOMPARE(startnummern(rows), (QList<int>{4, 3, 2, 1}));
     QCOMPARE(column(rows, "ak"), (QStringList{"", "Jugend w", "Damen, Herren", "Damen, Herren"}));
-    QCOMPARE(by_bib(rows, 1).value("klasse"), QVariant(2));
-    QCOMPARE(by_bib(rows, 4).value("klasse"), none);
+    QCOMPARE(zeile_mit_startnummer(rows, 1).value("klasse"), QVariant(2));
+    QCOMPARE(zeile_mit_startnummer(rows, 4).value("klasse"), none);
     QCOMPARE(column(rows, "rang"), (QStringList{"1", "1", "1", "2"}));
     QCOMPARE(column(rows, "diff"), (QStringList{"", "", "", "+2,00"}));
     // The association counter restarts with every group.
@@ -356,13 +339,13 @@ void TestErgebnisliste::team_rows()
                                                                  .verband_modus = ModusVerband::Teamwertung,
                                                                  .ak_modus = ModusKlasse::NachAltersklasse,
                                                                  .team_size = 2});
-    QCOMPARE(bibs(rows), (QList<int>{1, 2, 3, 4, 5, 6}));
+    QCOMPARE(startnummern(rows), (QList<int>{1, 2, 3, 4, 5, 6}));
     QCOMPARE(column(rows, "rang"), (QStringList{"3", "4", "2", "5", "", "1"}));
     QCOMPARE(column(rows, "diff"), (QStringList{"+2,00", "+4,00", "+1,00", "+6,00", "", ""}));
     QCOMPARE(column(rows, "klasse"), (QStringList{"SVA", "SVA", "SVB", "SVB", "SVB", ""}));
     QCOMPARE(column(rows, "teamzeit"), (QStringList{"1:42,00", "1:42,00", "1:43,00", "1:43,00", "1:43,00", ""}));
     QCOMPARE(column(rows, "rang_verband"), (QStringList{"1", "2", "1", "2", "", "1"}));
-    QCOMPARE(by_bib(rows, 1).value("ak").toString(), QStringLiteral("Damen"));
+    QCOMPARE(zeile_mit_startnummer(rows, 1).value("ak").toString(), QStringLiteral("Damen"));
 }
 
 void TestErgebnisliste::intermediates_in_long_format()

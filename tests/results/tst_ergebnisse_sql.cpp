@@ -8,7 +8,6 @@
 
 using ModusKlasse = Ergebnisse::ModusKlasse;
 using ModusGesamtzeit = Ergebnisse::ModusGesamtzeit;
-using Laeufer = RaceFixture::Laeufer;
 
 namespace {
 
@@ -20,23 +19,6 @@ QList<QVariantMap> run(const QString &sql, int wettkampf_id, const QVariantMap &
     for (const QVariant &row : KovraDatabase::select(sql, params, KovraDatabase::ReturnType::Dict).value_or(QVariantList()))
         rows.append(row.toMap());
     return rows;
-}
-
-// The row of the runner with that bib.
-QVariantMap by_bib(const QList<QVariantMap> &rows, int bib)
-{
-    for (const QVariantMap &row : rows)
-        if (row.value(QStringLiteral("startnummer")).toInt() == bib)
-            return row;
-    return {};
-}
-
-QList<int> bibs(const QList<QVariantMap> &rows)
-{
-    QList<int> list;
-    for (const QVariantMap &row : rows)
-        list.append(row.value(QStringLiteral("startnummer")).toInt());
-    return list;
 }
 
 bool is_null(const QVariant &value)
@@ -89,24 +71,24 @@ void TestErgebnisseSql::ranks_follow_states_then_totals()
     const QMap<int, int> expected_rank{{1, 1}, {2, 1}, {3, 3}, {4, 4}, {5, 5}, {9, 6}, {6, 7}, {7, 8}, {8, 9}};
     for (const QVariantMap &row : rows)
         QCOMPARE(row.value("rang_gesamt").toInt(), expected_rank.value(row.value("startnummer").toInt()));
-    QCOMPARE(bibs(rows).mid(2), (QList<int>{3, 4, 5, 9, 6, 7, 8}));
+    QCOMPARE(startnummern(rows).mid(2), (QList<int>{3, 4, 5, 9, 6, 7, 8}));
 
-    QCOMPARE(by_bib(rows, 1).value("zeit_gesamt").toInt(), 10000);
-    QCOMPARE(by_bib(rows, 3).value("diff_gesamt").toInt(), 100);
-    QCOMPARE(by_bib(rows, 2).value("diff_gesamt").toInt(), 0);
-    QVERIFY(is_null(by_bib(rows, 4).value("zeit_gesamt")));
-    QVERIFY(is_null(by_bib(rows, 4).value("diff_gesamt")));
-    QVERIFY(is_null(by_bib(rows, 5).value("zeit_2")));
-    QCOMPARE(by_bib(rows, 5).value("zeit_2_gueltig").toString(), QStringLiteral("DQ"));
+    QCOMPARE(zeile_mit_startnummer(rows, 1).value("zeit_gesamt").toInt(), 10000);
+    QCOMPARE(zeile_mit_startnummer(rows, 3).value("diff_gesamt").toInt(), 100);
+    QCOMPARE(zeile_mit_startnummer(rows, 2).value("diff_gesamt").toInt(), 0);
+    QVERIFY(is_null(zeile_mit_startnummer(rows, 4).value("zeit_gesamt")));
+    QVERIFY(is_null(zeile_mit_startnummer(rows, 4).value("diff_gesamt")));
+    QVERIFY(is_null(zeile_mit_startnummer(rows, 5).value("zeit_2")));
+    QCOMPARE(zeile_mit_startnummer(rows, 5).value("zeit_2_gueltig").toString(), QStringLiteral("DQ"));
 
-    const QVariantMap without_rows = by_bib(rows, 8);
+    const QVariantMap without_rows = zeile_mit_startnummer(rows, 8);
     QCOMPARE(without_rows.value("zeit_1_gueltig").toString(), QStringLiteral("NaS"));
     QCOMPARE(without_rows.value("zeit_2_gueltig").toString(), QStringLiteral("NaS"));
     QVERIFY(is_null(without_rows.value("zeit_1")));
     QCOMPARE(without_rows.value("gestartet").toInt(), 0);
-    QCOMPARE(by_bib(rows, 7).value("gestartet").toInt(), 0);
-    QCOMPARE(by_bib(rows, 6).value("gestartet").toInt(), 1);
-    QCOMPARE(by_bib(rows, 5).value("gestartet").toInt(), 1);
+    QCOMPARE(zeile_mit_startnummer(rows, 7).value("gestartet").toInt(), 0);
+    QCOMPARE(zeile_mit_startnummer(rows, 6).value("gestartet").toInt(), 1);
+    QCOMPARE(zeile_mit_startnummer(rows, 5).value("gestartet").toInt(), 1);
 }
 
 void TestErgebnisseSql::newest_row_counts_and_run_zero_is_ignored()
@@ -123,11 +105,11 @@ void TestErgebnisseSql::newest_row_counts_and_run_zero_is_ignored()
     fx.zeit(repeated, 1, "OK", 5500);
 
     const QList<QVariantMap> rows = run(Ergebnisse::sql_ergebnisliste(1, ModusKlasse::AlleZusammen), race);
-    QCOMPARE(bibs(rows), (QList<int>{1, 3, 2}));
-    QCOMPARE(by_bib(rows, 1).value("zeit_1").toInt(), 5200);
-    QCOMPARE(by_bib(rows, 2).value("zeit_1_gueltig").toString(), QStringLiteral("NaS"));
-    QCOMPARE(by_bib(rows, 2).value("gestartet").toInt(), 0);
-    QCOMPARE(by_bib(rows, 3).value("zeit_1").toInt(), 5500);
+    QCOMPARE(startnummern(rows), (QList<int>{1, 3, 2}));
+    QCOMPARE(zeile_mit_startnummer(rows, 1).value("zeit_1").toInt(), 5200);
+    QCOMPARE(zeile_mit_startnummer(rows, 2).value("zeit_1_gueltig").toString(), QStringLiteral("NaS"));
+    QCOMPARE(zeile_mit_startnummer(rows, 2).value("gestartet").toInt(), 0);
+    QCOMPARE(zeile_mit_startnummer(rows, 3).value("zeit_1").toInt(), 5500);
 }
 
 void TestErgebnisseSql::final_order_per_class_mode_data()
@@ -163,7 +145,7 @@ void TestErgebnisseSql::final_order_per_class_mode()
 
     const auto ak_modus = ModusKlasse(mode);
     const QList<QVariantMap> rows = run(Ergebnisse::sql_ergebnisliste(1, ak_modus), race);
-    QCOMPARE(bibs(rows), order);
+    QCOMPARE(startnummern(rows), order);
     const QString rank_column = ak_modus == ModusKlasse::AlleZusammen   ? QStringLiteral("rang_gesamt")
                                 : ak_modus == ModusKlasse::NachGeschlecht ? QStringLiteral("rang_mw")
                                                                           : QStringLiteral("rang_ak");
@@ -171,8 +153,8 @@ void TestErgebnisseSql::final_order_per_class_mode()
     for (const QVariantMap &row : rows)
         actual_ranks.append(row.value(rank_column).toInt());
     QCOMPARE(actual_ranks, ranks);
-    QVERIFY(is_null(by_bib(rows, 4).value("altersklasse")));
-    QVERIFY(is_null(by_bib(rows, 4).value("ak_order")));
+    QVERIFY(is_null(zeile_mit_startnummer(rows, 4).value("altersklasse")));
+    QVERIFY(is_null(zeile_mit_startnummer(rows, 4).value("ak_order")));
 }
 
 void TestErgebnisseSql::race_points_and_their_guard_data()
@@ -224,10 +206,10 @@ void TestErgebnisseSql::race_points_and_their_guard()
             QVERIFY2(is_null(row.value("rennpunkte")), qPrintable(row.value("rennpunkte").toString()));
         return;
     }
-    QCOMPARE(by_bib(rows, 2).value("rennpunkte").toDouble(), points.toDouble());
-    QCOMPARE(by_bib(rows, 1).value("rennpunkte").toDouble(), 0.0);
-    QVERIFY(!is_null(by_bib(rows, 3).value("rennpunkte")));
-    QCOMPARE(by_bib(rows, 3).value("rennpunkte").toDouble(), 0.0);
+    QCOMPARE(zeile_mit_startnummer(rows, 2).value("rennpunkte").toDouble(), points.toDouble());
+    QCOMPARE(zeile_mit_startnummer(rows, 1).value("rennpunkte").toDouble(), 0.0);
+    QVERIFY(!is_null(zeile_mit_startnummer(rows, 3).value("rennpunkte")));
+    QCOMPARE(zeile_mit_startnummer(rows, 3).value("rennpunkte").toDouble(), 0.0);
 }
 
 void TestErgebnisseSql::best_run_mode()
@@ -242,7 +224,7 @@ void TestErgebnisseSql::best_run_mode()
 
     const QList<QVariantMap> rows =
         run(Ergebnisse::sql_ergebnisliste(2, ModusKlasse::AlleZusammen, false, 730, ModusGesamtzeit::Best), race);
-    QCOMPARE(bibs(rows), (QList<int>{5, 1, 2, 3, 4}));
+    QCOMPARE(startnummern(rows), (QList<int>{5, 1, 2, 3, 4}));
     const QList<int> ranks{1, 2, 3, 4, 5};
     const QList<int> totals{4900, 5000, 5000, 5100};
     const QList<int> diffs{0, 100, 100, 200};
@@ -277,7 +259,7 @@ void TestErgebnisseSql::penalty_statement()
     const QList<QVariantMap> rows = run(Ergebnisse::sql_ergebnisliste(2, ModusKlasse::NachGeschlecht, false, 730,
                                                                       ModusGesamtzeit::Penalty, true, penalty),
                                         race);
-    QCOMPARE(bibs(rows), (QList<int>{1, 3, 2, 4, 5, 6}));
+    QCOMPARE(startnummern(rows), (QList<int>{1, 3, 2, 4, 5, 6}));
     QVERIFY(!rows.first().contains("rang_gesamt"));
     QVERIFY(!rows.first().contains("zeit_gesamt"));
     QVERIFY(!rows.first().contains("diff_gesamt"));
@@ -287,15 +269,15 @@ void TestErgebnisseSql::penalty_statement()
         QCOMPARE(rows.at(i).value("rang_mw").toInt(), ranks.at(i));
         QVERIFY(is_null(rows.at(i).value("rennpunkte")));
     }
-    QCOMPARE(by_bib(rows, 2).value("zeit_1").toInt(), 6500);
-    QCOMPARE(by_bib(rows, 3).value("zeit_1").toInt(), 6500);
-    QCOMPARE(by_bib(rows, 4).value("zeit_1").toInt(), 6500);
-    QVERIFY(is_null(by_bib(rows, 5).value("zeit_1")));
-    QCOMPARE(by_bib(rows, 6).value("zeit_2").toInt(), 0);
+    QCOMPARE(zeile_mit_startnummer(rows, 2).value("zeit_1").toInt(), 6500);
+    QCOMPARE(zeile_mit_startnummer(rows, 3).value("zeit_1").toInt(), 6500);
+    QCOMPARE(zeile_mit_startnummer(rows, 4).value("zeit_1").toInt(), 6500);
+    QVERIFY(is_null(zeile_mit_startnummer(rows, 5).value("zeit_1")));
+    QCOMPARE(zeile_mit_startnummer(rows, 6).value("zeit_2").toInt(), 0);
     // Time behind on the runs' own times: (7000 + 5100) - 10000.
-    QCOMPARE(by_bib(rows, 3).value("diff_mw").toInt(), 2100);
-    QCOMPARE(by_bib(rows, 1).value("diff_mw").toInt(), 0);
-    QVERIFY(is_null(by_bib(rows, 2).value("diff_mw")));
+    QCOMPARE(zeile_mit_startnummer(rows, 3).value("diff_mw").toInt(), 2100);
+    QCOMPARE(zeile_mit_startnummer(rows, 1).value("diff_mw").toInt(), 0);
+    QVERIFY(is_null(zeile_mit_startnummer(rows, 2).value("diff_mw")));
 }
 
 void TestErgebnisseSql::penalty_times()
@@ -376,12 +358,12 @@ void TestErgebnisseSql::team_sums()
             teams.append(row.value("verband").toString());
     QCOMPARE(teams, (QStringList{"SVB", "SVA", "SVC", ""}));
     QCOMPARE(rows.first().value("summe_top_zeiten").toInt(), 14950);
-    QCOMPARE(by_bib(rows, 1).value("summe_top_zeiten").toInt(), 15300);
-    QVERIFY(is_null(by_bib(rows, 9).value("summe_top_zeiten")));
-    QVERIFY(is_null(by_bib(rows, lonely).value("summe_top_zeiten")));
+    QCOMPARE(zeile_mit_startnummer(rows, 1).value("summe_top_zeiten").toInt(), 15300);
+    QVERIFY(is_null(zeile_mit_startnummer(rows, 9).value("summe_top_zeiten")));
+    QVERIFY(is_null(zeile_mit_startnummer(rows, lonely).value("summe_top_zeiten")));
     QCOMPARE(rows.last().value("startnummer").toInt(), lonely);
     // Within a team by overall rank, the runner without total last.
-    QCOMPARE(bibs(rows).mid(3, 5), (QList<int>{1, 2, 3, 4, disqualified}));
+    QCOMPARE(startnummern(rows).mid(3, 5), (QList<int>{1, 2, 3, 4, disqualified}));
 }
 
 void TestErgebnisseSql::used_intermediates()

@@ -5,6 +5,7 @@
 
 #include "support/testdb.h"
 
+#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -91,3 +92,23 @@ private:
     int m_laeufer = 0;
     int m_naechste_startnummer = 1;
 };
+
+// The bibs of rows (statement rows or result rows) in list order.
+template <class Row>
+QList<int> startnummern(const QList<Row> &rows)
+{
+    QList<int> bibs;
+    for (const Row &row : rows)
+        bibs.append(row.value(QStringLiteral("startnummer")).toInt());
+    return bibs;
+}
+
+// The row of the runner with that bib; an empty row when there is none.
+template <class Row>
+Row zeile_mit_startnummer(const QList<Row> &rows, int bib)
+{
+    for (const Row &row : rows)
+        if (row.value(QStringLiteral("startnummer")).toInt() == bib)
+            return row;
+    return {};
+}

@@ -118,6 +118,13 @@ void TestDatabase::row_shapes()
     QCOMPARE(list, (QVariantList{QVariantList{2, QStringLiteral("b")}}));
     QCOMPARE(list.first().toList().first().typeId(), QMetaType::LongLong);
 
+    const auto table = KovraDatabase::select_table(QStringLiteral("SELECT id, name AS label, note FROM probe ORDER BY id"));
+    QCOMPARE(table->columns, (QStringList{"id", "label", "note"}));
+    QCOMPARE(table->column(QStringLiteral("note")), 2);
+    QCOMPARE(table->column(QStringLiteral("missing")), -1);
+    QCOMPARE(table->rows, (QList<QVariantList>{{1, QStringLiteral("a"), QString()}, {2, QStringLiteral("b"), QStringLiteral("x")}}));
+    QVERIFY(table->rows.first().at(2).isNull());
+
     const auto entities = KovraDatabase::select<probe::Entity>(QStringLiteral("SELECT id, name, note FROM probe ORDER BY id"));
     QCOMPARE(entities->size(), 2);
     QCOMPARE(entities->at(1).name, QVariant(QStringLiteral("b")));
