@@ -2,6 +2,7 @@
 
 #include "core/helper.h"
 #include "core/logs.h"
+#include "database/initdb_sqlite.h"
 
 #include <QElapsedTimer>
 #include <QSqlDriver>
@@ -187,6 +188,42 @@ int KovraDatabase::exec(const QString &sql, const QVariantMap &params)
     prepare_and_exec(query, timer, sql, params, true);
     log_rows_affected(query, sql);
     return query.numRowsAffected();
+}
+
+sqlite3 *KovraDatabase::sqlite_handle()
+{
+    const QVariant handle = QSqlDatabase::database().driver()->handle();
+    return handle.isValid() ? *static_cast<sqlite3 *const *>(handle.constData()) : nullptr;
+}
+
+int KovraDatabase::exec_positional(const QString &sql, const QVariantList &values)
+{
+    qDebug().noquote() << QStringLiteral("exec_positional with sql \"%1\" and %2 values")
+                              .arg(sql.left(120))
+                              .arg(values.size());
+    // SQLite's own statement on the default connection, inside its transaction: Qt's driver
+    // would turn every "?" into a named placeholder.
+    sqlite3 *db = sqlite_handle();
+    if (!db)
+        throw KovraDatabaseException(tr("Die Datenbank ist nicht geöffnet."));
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        SqliteStatement statement(db, sql);
+        for (qsizetype i = 0; i < values.size(); ++i)
+            statement.bind(int(i + 1), bindable(values.at(i)));
+        while (statement.step()) {
+        }
+    } catch (const KovraDatabaseException &e) {
+        qCritical().noquote() << QStringLiteral("SQL Error Code %1: %2 - Statement: %3")
+                                     .arg(sqlite3_extended_errcode(db))
+                                     .arg(e.message, sql.left(255));
+        throw;
+    }
+    log_if_slow(timer, sql);
+    const int changes = sqlite3_changes(db);
+    qInfo().noquote() << QStringLiteral("rows affected: %1").arg(changes);
+    return changes;
 }
 
 void KovraDatabase::collect_fields(const QStringList &names, const QVariantList &values, QStringList &columns,

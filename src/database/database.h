@@ -19,6 +19,7 @@
 #include <optional>
 
 class QSqlRecord;
+struct sqlite3;
 
 class KovraDatabase
 {
@@ -74,6 +75,13 @@ public:
 
     // The number of rows the statement inserted, changed or deleted.
     static int exec(const QString &sql, const QVariantMap &params = {});
+    // The same with "?" placeholders bound in order, for statements with thousands of values: Qt's
+    // SQLite driver makes each "?" a named placeholder, which SQLite prepares and binds in
+    // quadratic time.
+    static int exec_positional(const QString &sql, const QVariantList &values);
+
+    // SQLite's handle of the default connection; nothing while it is not open.
+    static sqlite3 *sqlite_handle();
 
     // The record of catalogue class `Table` with that id, or nothing.
     template <class Table>

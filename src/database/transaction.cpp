@@ -4,7 +4,6 @@
 
 #include <QDebug>
 #include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -12,8 +11,7 @@
 
 bool KovraTransaction::in_transaction()
 {
-    const QVariant handle = QSqlDatabase::database().driver()->handle();
-    auto *connection = handle.isValid() ? *static_cast<sqlite3 *const *>(handle.constData()) : nullptr;
+    sqlite3 *connection = KovraDatabase::sqlite_handle();
     return connection && !sqlite3_get_autocommit(connection);
 }
 

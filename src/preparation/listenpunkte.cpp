@@ -4,26 +4,13 @@
 #include "core/exceptions.h"
 #include "core/helper.h"
 #include "database/database.h"
+#include "preparation/punktelisten.h"
 
 #include <QDebug>
 
 QString Listenpunkte::listenkategorie(int modus)
 {
-    using Kovra::Rennkategorie;
-    switch (Rennkategorie(modus)) {
-    case Rennkategorie::DsvPunkterennen:
-        return QStringLiteral("DSV Aktive");
-    case Rennkategorie::DsvSchuelerpunkteKat1:
-    case Rennkategorie::DsvSchuelerpunkteKat2:
-    case Rennkategorie::DsvSchuelerpunkteKat3:
-        return QStringLiteral("DSV Schüler");
-    case Rennkategorie::DsvU12KidsCross:
-        return QStringLiteral("DSV Kinder");
-    case Rennkategorie::PistenbuchDe:
-        return QStringLiteral("Pistenbuch");
-    default:
-        return {};
-    }
+    return Punktelisten::kategorie_mapping.value(Kovra::Rennkategorie(modus));
 }
 
 std::optional<QStringList> Listenpunkte::aktualisieren(int wettkampf_id, const Bestaetigung &bestaetigen)

@@ -1,0 +1,104 @@
+#pragma once
+// The federation's race administration program (DSV Alpin) keeps one race per Access database
+// file (.mdb). The importer reads such a file (in a worker thread: it runs external tools) and
+// then writes the race, its age groups, the event's competitors and the race's starters (in the
+// GUI thread, in one transaction).
+
+#include "core/orderedrecord.h"
+#include "preparation/import_fragen.h"
+
+#include <QList>
+#include <QMap>
+#include <QMetaType>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class CommandRunner;
+
+// One table of the file; a missing value is an invalid QVariant.
+struct MdbTable
+{
+    QStringList columns;
+    QList<QVariantMap> rows;
+};
+
+// Where the tables of a .mdb file come from.
+class MdbSource
+{
+public:
+    virtual ~MdbSource() = default;
+    // Each throws KovraApplicationError with a German text.
+    virtual QStringList get_tables(const QString &mdb_path) = 0;
+    virtual MdbTable get_data_from_table(const QString &mdb_path, const QString &table) = 0;
+};
+
+// Reads the file with mdbtools' mdb-tables and mdb-export, started without a shell.
+class MdbToolsSource : public MdbSource
+{
+public:
+    static inline const QStringList default_extra_dirs{QStringLiteral("/opt/homebrew/bin/"),
+                                                       QStringLiteral("/usr/local/bin/")};
+
+    // `extra_dirs` are searched after PATH; a tool running longer than `timeout_ms` is killed.
+    explicit MdbToolsSource(std::shared_ptr<CommandRunner> runner, QStringList extra_dirs = default_extra_dirs,
+                            int timeout_ms = 120000);
+
+    QStringList get_tables(const QString &mdb_path) override;
+    MdbTable get_data_from_table(const QString &mdb_path, const QString &table) override;
+
+    // The absolute path of the tool; throws KovraApplicationError "{command} nicht gefunden. ...".
+    static QString find_mdb_command(const QString &command, const QStringList &extra_dirs = default_extra_dirs);
+
+    // mdb-export's output: a header row, fields separated by ",", double quotes around text (a
+    // doubled quote stands for one, line breaks inside quotes belong to the field). A quoted field
+    // stays text, an unquoted one is a number where it reads as one, an empty one is missing.
+    static MdbTable parse_export(const QByteArray &output);
+
+private:
+    std::shared_ptr<CommandRunner> m_runner;
+    QStringList m_extra_dirs;
+    int m_timeout_ms;
+};
+
+// What the import takes from the file, checked and ready to be written.
+struct DsvAlpinDatei
+{
+    QString mdb_path;
+    // Race columns in their order, without `veranstaltungs_id`.
+    OrderedRecord wettkampf;
+    // The discipline letter(s) of the active discipline ("A", "SG", "RS", "SL").
+    QString disziplin;
+    QList<QVariantMap> klassen;
+    QList<QVariantMap> teilnehmer;
+};
+Q_DECLARE_METATYPE(DsvAlpinDatei)
+
+class DsvAlpinImporter
+{
+public:
+    // Reads and checks the file (suffix ".mdb", the expected tables, one competition of a known
+    // type, one active discipline of a known kind) and builds the race row. For a worker thread:
+    // it touches no database. Throws KovraApplicationError with a German text.
+    static DsvAlpinDatei read_mdb(const QString &mdb_path, MdbSource &source);
+
+    // Writes the file's race into the event, in one transaction. When the event has the race
+    // already, `duplicate_question` decides: Ja replaces it, Nein updates it, Abbrechen writes
+    // nothing and gives nothing. Returns the number of competitors imported. Throws
+    // KovraApplicationError with a German text (a database refusal with the database's).
+    static std::optional<int> dsv_alpin_mdb_import(const DsvAlpinDatei &datei, qint64 veranstaltungs_id,
+                                                   const std::function<ImportAntwort()> &duplicate_question);
+
+    // The race's age groups from the file's classes (with `replace` the race's groups are deleted
+    // first); returns the age-group id per class id.
+    static QMap<qlonglong, qlonglong> altersklassen_import(qint64 wettkampf_id, const QList<QVariantMap> &klassen,
+                                                           bool replace);
+
+    // A race without age groups gets the inactive groups of the template "FIS/DWO" (id 1), and the
+    // event's starters their calculated groups.
+    static void set_wettkampf_altersklassen(qint64 wettkampf_id);
+};

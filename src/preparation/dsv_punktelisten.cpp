@@ -1,0 +1,221 @@
+#include "preparation/dsv_punktelisten.h"
+
+#include "core/exceptions.h"
+#include "core/helper.h"
+#include "database/database.h"
+#include "database/transaction.h"
+#include "preparation/import_support.h"
+#include "preparation/punktelisten.h"
+
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <QtDebug>
+
+namespace {
+
+constexpr qint64 kTrailerId = 1000;
+// A multi-row statement is sent after every 1000th entry.
+constexpr int kBatchSize = 1000;
+
+QString line_error(const QString &file_name, int line_number, const QString &text)
+{
+    return tr("Punkteliste {file}, Zeile {line}: {text}")
+        .replace("{file}", file_name)
+        .replace("{line}", QString::number(line_number))
+        .replace("{text}", text);
+}
+
+// An empty field stands for no value, which the table refuses where a value is required.
+QVariant text_value(const QString &text)
+{
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+// Replaces the stored list of `kategorie` by `liste`; returns the number of entries stored.
+int store_list(const QString &kategorie, const QString &dateiname, const QString &kalenderwoche,
+               const Punkteliste &liste, const QString &missing_verband = QString())
+{
+    KovraTransaction transaction;
+    KovraDatabase::exec(QStringLiteral("DELETE FROM dsv_punktelisten WHERE kategorie = :kategorie"),
+                        {{":kategorie", kategorie}});
+    const QVariant list_id =
+        KovraDatabase::select(QStringLiteral("INSERT INTO dsv_punktelisten (kategorie, dateiname, kalenderwoche) "
+                                             "VALUES (:kategorie, :dateiname, :kalenderwoche) RETURNING id"),
+                              {{":kategorie", kategorie}, {":dateiname", dateiname}, {":kalenderwoche", kalenderwoche}})
+            .value_or(QVariantList())
+            .value(0);
+    // Multi-row statements with positional values: one statement per thousand entries.
+    qsizetype rows = 0;
+    QVariantList values;
+    const auto send = [&] {
+        if (rows == 0)
+            return;
+        QStringList tuples(rows, QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        KovraDatabase::exec_positional(QStringLiteral("INSERT INTO dsv_punkte (list_id, dsv_id, name, vorname, "
+                                                      "jahrgang, verein, verband, punkte, geschlecht) VALUES ")
+                                           + tuples.join(QStringLiteral(", ")),
+                                       values);
+        rows = 0;
+        values.clear();
+    };
+    for (qsizetype i = 0; i < liste.eintraege.size(); ++i) {
+        const PunktelistenEintrag &e = liste.eintraege.at(i);
+        values << list_id << e.dsv_id << text_value(e.name) << text_value(e.vorname) << e.jahrgang
+               << text_value(e.verein) << text_value(e.verband.isEmpty() ? missing_verband : e.verband) << e.punkte
+               << text_value(e.geschlecht);
+        ++rows;
+        if (i > 0 && i % kBatchSize == 0)
+            send();
+    }
+    send();
+    transaction.commit();
+    return int(liste.eintraege.size());
+}
+
+QString read_utf8_file(const QString &path)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(read_import_file(path));
+    if (decoder.hasError())
+        throw KovraApplicationError(
+            tr("Die Punkteliste {file} ist keine UTF-8-Textdatei.").replace("{file}", QFileInfo(path).fileName()));
+    return text;
+}
+
+} // namespace
+
+Punkteliste DSVPunktelistenReader::read_list(const QString &text, int id_length, const QString &file_name)
+{
+    Punkteliste liste;
+    const QStringList lines = split_lines(text);
+    liste.eintraege.reserve(lines.size());
+    bool trailer = false;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QStringView line = lines.at(i);
+        const int line_number = int(i + 1);
+        if (line.trimmed().isEmpty())
+            continue;
+        // A field is its character range with the blanks around it removed.
+        const auto field = [&line](qsizetype start, qsizetype length) {
+            return start < line.size() ? line.sliced(start, std::min(length, line.size() - start)).trimmed()
+                                       : QStringView();
+        };
+        liste.letzte_zeile_id = field(0, id_length).toString();
+        liste.letzte_zeile_vorname = field(30, 14).toString();
+        if (trailer)
+            continue;
+        bool ok = false;
+        PunktelistenEintrag e;
+        e.dsv_id = field(0, id_length).toLongLong(&ok);
+        if (!ok)
+            throw KovraApplicationError(line_error(file_name, line_number,
+                                                   tr("Die Kennung \"{id}\" ist keine ganze Zahl.")
+                                                       .replace("{id}", liste.letzte_zeile_id)));
+        if (e.dsv_id == kTrailerId) {
+            trailer = true;
+            continue;
+        }
+        e.name = field(10, 20).toString();
+        e.vorname = liste.letzte_zeile_vorname;
+        e.jahrgang = field(44, 4).toInt(&ok);
+        if (!ok)
+            throw KovraApplicationError(line_error(file_name, line_number,
+                                                   tr("Der Jahrgang \"{year}\" ist keine ganze Zahl.")
+                                                       .replace("{year}", field(44, 4).toString())));
+        e.verein = field(54, 30).toString();
+        e.verband = field(84, 12).toString();
+        const QStringView punkte = field(96, 7);
+        if (!punkte.isEmpty()) {
+            e.punkte = punkte.toDouble(&ok);
+            if (!ok)
+                e.punkte = punkte.toString().replace(u',', u'.').toDouble(&ok);
+            if (!ok)
+                throw KovraApplicationError(line_error(file_name, line_number,
+                                                       tr("Die Punkte \"{points}\" sind keine Zahl.")
+                                                           .replace("{points}", punkte.toString())));
+        }
+        e.geschlecht = field(105, 1).toString();
+        liste.eintraege.append(e);
+    }
+    return liste;
+}
+
+int DSVPunktelistenReader::import_lists_to_db(const QStringList &paths)
+{
+    int count = 0;
+    for (const QString &path : paths) {
+        const std::optional<Punktelisten::DsvListe> art = Punktelisten::dsv_liste(path);
+        if (!art)
+            continue;
+        const QString dateiname = QFileInfo(path).fileName();
+        const Punkteliste liste = read_list(read_utf8_file(path), dsv_id_length, dateiname);
+        try {
+            count += store_list(art->kategorie, dateiname, art->kalenderwoche, liste);
+        } catch (const KovraDatabaseException &e) {
+            throw KovraApplicationError(tr("Die Punkteliste {file} konnte nicht gespeichert werden:")
+                                            .replace("{file}", dateiname)
+                                        + u'\n' + e.message);
+        }
+        qInfo().noquote() << QStringLiteral("Punkteliste %1 (%2, %3) mit %4 Einträgen gespeichert")
+                                 .arg(dateiname, art->kategorie, art->kalenderwoche)
+                                 .arg(liste.eintraege.size());
+    }
+    KovraDatabase::optimize();
+    return count;
+}
+
+int PistenbuchPunktelistenDownload::import_df(const Punkteliste &liste)
+{
+    int count = 0;
+    try {
+        count = store_list(Punktelisten::Kategorie::Pistenbuch, filename, liste.letzte_zeile_vorname, liste,
+                           QStringLiteral("N/A"));
+    } catch (const KovraDatabaseException &e) {
+        throw KovraApplicationError(tr("Die Pistenbuch-Liste konnte nicht gespeichert werden:") + u'\n' + e.message);
+    }
+    KovraDatabase::optimize();
+    return count;
+}
+
+int WkvUebernahme::wettkaempfer_uebernehmen(const QList<PunktelistenEintrag> &rows, qint64 veranstaltungs_id,
+                                           qint64 wettkampf_id)
+{
+    static const QMap<QString, QString> geschlechter{{"M", "m"}, {"F", "w"}, {"m", "m"}, {"w", "w"}};
+    try {
+        KovraTransaction transaction;
+        for (const PunktelistenEintrag &row : rows) {
+            if (!geschlechter.contains(row.geschlecht))
+                throw KovraApplicationError(tr("Ungültiges Geschlecht: ") + u'\'' + row.geschlecht + u'\'');
+            const QVariant wettkaempfer_id =
+                KovraDatabase::select(
+                    QStringLiteral("INSERT INTO wettkaempfer (veranstaltungs_id, name, vorname, jahrgang, verein, "
+                                   "verband, code, geschlecht) VALUES (:veranstaltungs_id, :name, :vorname, "
+                                   ":jahrgang, :verein, :verband, :code, :geschlecht) "
+                                   "ON CONFLICT (veranstaltungs_id, name, vorname, jahrgang, verein) DO UPDATE SET "
+                                   "geschlecht = excluded.geschlecht, verband = excluded.verband, "
+                                   "code = excluded.code RETURNING id"),
+                    {{":veranstaltungs_id", veranstaltungs_id},
+                     {":name", row.name},
+                     {":vorname", row.vorname},
+                     {":jahrgang", row.jahrgang},
+                     {":verein", row.verein},
+                     {":verband", row.verband},
+                     {":code", row.dsv_id},
+                     {":geschlecht", geschlechter.value(row.geschlecht)}})
+                    .value_or(QVariantList())
+                    .value(0);
+            if (wettkampf_id > 0)
+                KovraDatabase::exec(QStringLiteral("INSERT INTO starter (wettkampf_id, wettkaempfer_id, punkte) "
+                                                   "VALUES (:wettkampf_id, :wettkaempfer_id, :punkte) "
+                                                   "ON CONFLICT (wettkampf_id, wettkaempfer_id) "
+                                                   "DO UPDATE SET punkte = excluded.punkte"),
+                                    {{":wettkampf_id", wettkampf_id},
+                                     {":wettkaempfer_id", wettkaempfer_id},
+                                     {":punkte", row.punkte}});
+        }
+        transaction.commit();
+    } catch (const KovraDatabaseException &e) {
+        throw KovraApplicationError(e.message);
+    }
+    return int(rows.size());
+}

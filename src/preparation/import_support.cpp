@@ -1,0 +1,32 @@
+#include "preparation/import_support.h"
+
+#include "core/helper.h"
+
+#include <QFile>
+
+QByteArray read_import_file(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw KovraApplicationError(tr("Die Datei {file} konnte nicht geöffnet werden: {error}")
+                                        .replace("{file}", path)
+                                        .replace("{error}", file.errorString()));
+    return file.readAll();
+}
+
+QStringList split_lines(const QString &text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) != u'\r' && text.at(i) != u'\n')
+            continue;
+        lines.append(text.mid(start, i - start));
+        if (text.at(i) == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines.append(text.mid(start));
+    return lines;
+}

@@ -1,0 +1,430 @@
+#include "core/exceptions.h"
+#include "preparation/csv_helper.h"
+
+#include "support/failuretext.h"
+#include "support/punktelistenfixtures.h"
+#include "support/testdb.h"
+#include "support/testmain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QQueue>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+
+namespace {
+
+const QByteArray kSpreadsheetCsv = "Name,Vorname,Jahrgang,Geschlecht,Verein,Verband,Code\n"
+                                   "Müller,Anna,2012,F,SC Quernau,RKMLN,12345\n"
+                                   "Berg,Paul,2011,M,\"TSV Berg, Abt. Ski\",RKM,\n";
+
+// Minimal .xlsx parts with the same table as kSpreadsheetCsv (numbers as numbers).
+QByteArray xlsx()
+{
+    const QByteArray strings[] = {"Name", "Vorname", "Jahrgang", "Geschlecht", "Verein", "Verband", "Code",
+                                  "Müller", "Anna", "F", "SC Quernau", "RKMLN", "Berg", "Paul", "M",
+                                  "TSV Berg, Abt. Ski", "RKM"};
+    QByteArray shared = R"(<?xml version="1.0" encoding="UTF-8"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)";
+    for (const QByteArray &s : strings)
+        shared += "<si><t>" + s + "</t></si>";
+    shared += "</sst>";
+    const auto s = [](const char *ref, int index) {
+        return QByteArray("<c r=\"") + ref + "\" t=\"s\"><v>" + QByteArray::number(index) + "</v></c>";
+    };
+    const auto n = [](const char *ref, const char *value) {
+        return QByteArray("<c r=\"") + ref + "\"><v>" + value + "</v></c>";
+    };
+    const QByteArray sheet =
+        R"(<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)"
+        "<row r=\"1\">" + s("A1", 0) + s("B1", 1) + s("C1", 2) + s("D1", 3) + s("E1", 4) + s("F1", 5) + s("G1", 6) + "</row>"
+        "<row r=\"2\">" + s("A2", 7) + s("B2", 8) + n("C2", "2012") + s("D2", 9) + s("E2", 10) + s("F2", 11) + n("G2", "12345") + "</row>"
+        "<row r=\"3\">" + s("A3", 12) + s("B3", 13) + n("C3", "2011.0") + s("D3", 14) + s("E3", 15) + s("F3", 16) + "</row>"
+        "</sheetData></worksheet>";
+    return PunktelistenFixtures::zip({
+        {"[Content_Types].xml",
+         R"(<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+         R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+         R"(<Default Extension="xml" ContentType="application/xml"/>)"
+         R"(<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>)"
+         R"(<Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>)"
+         R"(<Override PartName="/xl/sharedStrings.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml"/>)"
+         "</Types>"},
+        {"_rels/.rels",
+         R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+         R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/>)"
+         "</Relationships>"},
+        {"xl/workbook.xml",
+         R"(<?xml version="1.0" encoding="UTF-8"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+         R"(<sheets><sheet name="Teilnehmer" sheetId="1" r:id="rId1"/></sheets></workbook>)"},
+        {"xl/_rels/workbook.xml.rels",
+         R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+         R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)"
+         R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/>)"
+         "</Relationships>"},
+        {"xl/worksheets/sheet1.xml", sheet},
+        {"xl/sharedStrings.xml", shared},
+    });
+}
+
+// Minimal .ods parts with the same table as kSpreadsheetCsv.
+QByteArray ods()
+{
+    const auto t = [](const QByteArray &text) {
+        return "<table:table-cell office:value-type=\"string\"><text:p>" + text + "</text:p></table:table-cell>";
+    };
+    const auto n = [](const QByteArray &value) {
+        return "<table:table-cell office:value-type=\"float\" office:value=\"" + value + "\"><text:p>" + value
+               + "</text:p></table:table-cell>";
+    };
+    const QByteArray content =
+        R"(<?xml version="1.0" encoding="UTF-8"?><office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" )"
+        R"(xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" office:version="1.2">)"
+        R"(<office:body><office:spreadsheet><table:table table:name="Teilnehmer">)"
+        "<table:table-row>" + t("Name") + t("Vorname") + t("Jahrgang") + t("Geschlecht") + t("Verein") + t("Verband") + t("Code") + "</table:table-row>"
+        "<table:table-row>" + t("Müller") + t("Anna") + n("2012") + t("F") + t("SC Quernau") + t("RKMLN") + n("12345") + "</table:table-row>"
+        "<table:table-row>" + t("Berg") + t("Paul") + n("2011") + t("M") + t("TSV Berg, Abt. Ski") + t("RKM") + "<table:table-cell/></table:table-row>"
+        R"(</table:table><table:table table:name="Notizen"><table:table-row>)" + t("nicht importieren") + "</table:table-row></table:table>"
+        "</office:spreadsheet></office:body></office:document-content>";
+    return PunktelistenFixtures::zip({
+        {"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+        {"META-INF/manifest.xml",
+         R"(<?xml version="1.0" encoding="UTF-8"?><manifest:manifest xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0" manifest:version="1.2">)"
+         R"(<manifest:file-entry manifest:full-path="/" manifest:media-type="application/vnd.oasis.opendocument.spreadsheet"/>)"
+         R"(<manifest:file-entry manifest:full-path="content.xml" manifest:media-type="text/xml"/></manifest:manifest>)"},
+        {"content.xml", content},
+    });
+}
+
+QString header_error(const QString &specific)
+{
+    return "Die erste Zeile der Datei entspricht nicht dem erwarteten Format.\n"
+           "Erwartet werden (Komma-, Semikolon- order Tab-getrennt) mindestens folgende Spalten:\n"
+           "Name,Vorname,Jahrgang,Geschlecht,Verein\n\n"
+           + specific;
+}
+
+} // namespace
+
+class TestCsvHelper : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestDb> m_db;
+    QTemporaryDir m_files;
+    QTemporaryDir m_data;
+    qint64 m_event = 0;
+    qint64 m_race = 0;
+    QQueue<ImportAntwort> m_answers;
+    QList<ImportFrage> m_questions;
+
+    QString file(const QString &name, const QByteArray &content)
+    {
+        const QString path = m_files.filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(content);
+        return path;
+    }
+
+    int import(const QString &path, qint64 race = 0)
+    {
+        return CsvHelper(m_data.path()).parse_participants_file_into_db(path, m_event, race, [this](const ImportFrage &q) {
+            m_questions.append(q);
+            return m_answers.isEmpty() ? ImportAntwort::Abbrechen : m_answers.dequeue();
+        });
+    }
+
+    QString failure(const QString &path, qint64 race = 0)
+    {
+        return failure_text([&] { import(path, race); });
+    }
+
+    QList<QVariantList> competitors()
+    {
+        return m_db->query("SELECT name, vorname, jahrgang, geschlecht, verein, verband, disziplinen_meldesystem, "
+                           "code, handy FROM wettkaempfer ORDER BY id");
+    }
+
+    QList<QVariantList> starters()
+    {
+        return m_db->query("SELECT w.name, s.startnummer, r.startposition FROM starter s "
+                           "JOIN wettkaempfer w ON w.id = s.wettkaempfer_id "
+                           "LEFT JOIN startreihenfolge r ON r.starter_id = s.id AND r.lauf = 1 ORDER BY w.id");
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_db = std::make_unique<TestDb>();
+        m_db->open_default_connection();
+        m_event = m_db->value("INSERT INTO veranstaltungen (bezeichnung, datum_von) VALUES ('Cup', '2025-01-15') "
+                              "RETURNING id").toLongLong();
+        m_race = m_db->value("INSERT INTO wettkaempfe (veranstaltungs_id, name, disziplin) VALUES (:v, 'Kinderrennen', "
+                             "'RS') RETURNING id", {{":v", m_event}}).toLongLong();
+        m_answers.clear();
+        m_questions.clear();
+    }
+
+    void cleanup()
+    {
+        // Temporary copies go however the import ended.
+        QCOMPARE(QDir(m_data.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
+        m_db.reset();
+    }
+
+    void headerErrors_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("empty") << QByteArray() << header_error("Die erste Zeile der Datei ist leer");
+        QTest::newRow("no name") << QByteArray("Jahrgang;Verein\n1;A\n")
+                                 << header_error("Die erste Zeile der Datei enthält nicht das Pflichtfeld \"Name\" "
+                                                 "(oder name/NAME)");
+        QTest::newRow("no delimiter") << QByteArray("Name Vorname\n")
+                                      << header_error("Das Spalten-Trennzeichen konnte nicht erkannt werden "
+                                                      "(erlaubt: , ; TAB)");
+        // Cells are not trimmed: only "Name" is recognised.
+        QTest::newRow("blanks after commas") << QByteArray("Name, Vorname, Jahrgang, Geschlecht, Verein\n")
+                                             << header_error("Pflichtfelder fehlen: vorname, jahrgang, geschlecht, "
+                                                             "verein");
+    }
+
+    void headerErrors()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, expected);
+        QCOMPARE(failure(file("t.csv", content), m_race), expected);
+        QVERIFY(m_questions.isEmpty());
+    }
+
+    void questions_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("withRace");
+        QTest::addColumn<QList<ImportAntwort>>("answers");
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<int>("count");
+        // name, bib, position per starter; "" for no starter row.
+        QTest::addColumn<QStringList>("starterRows");
+        QTest::addColumn<QString>("disziplinen");
+
+        const QByteArray bibs = "Name;Vorname;Jahrgang;Geschlecht;Verein;Startnummer;Startposition\n"
+                                "Arm;Ada;2010;w;SC;7;2\nBein;Bo;2011;m;SC;8;1\n";
+        const QByteArray positions = "Name;Vorname;Jahrgang;Geschlecht;Verein;Startpos\nArm;Ada;2010;w;SC;2\n";
+        const QByteArray plain = "Name;Vorname;Jahrgang;Geschlecht;Verein\nArm;Ada;2010;w;SC\n";
+        const QByteArray registered = "Name;Vorname;Jahrgang;Geschlecht;Verein;Disziplinen\nArm;Ada;2010;w;SC;SL\n";
+        using A = ImportAntwort;
+        const QStringList bib = {"Startnummern zuweisen"};
+        QTest::newRow("bibs, no race, yes") << bibs << false << QList<A>{A::Ja} << bib << 2 << QStringList() << "";
+        QTest::newRow("bibs, no race, no") << bibs << false << QList<A>{A::Nein} << bib << 0 << QStringList() << "";
+        QTest::newRow("bibs, race, yes") << bibs << true << QList<A>{A::Ja} << bib << 2
+                                         << QStringList{"Arm 7 2", "Bein 8 1"} << "Kinderrennen";
+        QTest::newRow("bibs, race, no") << bibs << true << QList<A>{A::Nein} << bib << 2 << QStringList()
+                                        << "Kinderrennen";
+        QTest::newRow("bibs, race, cancel") << bibs << true << QList<A>{A::Abbrechen} << bib << 0 << QStringList()
+                                            << "";
+        QTest::newRow("positions only, yes") << positions << true << QList<A>{A::Ja} << QStringList{"Startnummern fehlen"}
+                                             << 1 << QStringList() << "";
+        QTest::newRow("positions only, closed") << positions << true << QList<A>{A::Abbrechen}
+                                                << QStringList{"Startnummern fehlen"} << 0 << QStringList() << "";
+        QTest::newRow("plain, no race, yes") << plain << false << QList<A>{A::Ja}
+                                             << QStringList{"Wettkämpfer importieren"} << 1 << QStringList() << "";
+        QTest::newRow("plain, no race, no") << plain << false << QList<A>{A::Nein}
+                                            << QStringList{"Wettkämpfer importieren"} << 0 << QStringList() << "";
+        QTest::newRow("plain, race") << plain << true << QList<A>() << QStringList() << 1 << QStringList()
+                                     << "Kinderrennen";
+        QTest::newRow("registered, no race") << registered << false << QList<A>() << QStringList() << 1
+                                             << QStringList() << "SL";
+    }
+
+    void questions()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, withRace);
+        QFETCH(QList<ImportAntwort>, answers);
+        QFETCH(QStringList, titles);
+        QFETCH(int, count);
+        QFETCH(QStringList, starterRows);
+        QFETCH(QString, disziplinen);
+        for (ImportAntwort a : answers)
+            m_answers.enqueue(a);
+        QCOMPARE(import(file("t.csv", content), withRace ? m_race : 0), count);
+        QStringList shown;
+        for (const ImportFrage &q : m_questions)
+            shown << q.titel;
+        QCOMPARE(shown, titles);
+        QCOMPARE(int(competitors().size()), count);
+        if (count > 0)
+            QCOMPARE(competitors().first().at(6).toString(), disziplinen);
+        QStringList rows;
+        for (const QVariantList &s : starters())
+            rows << QStringLiteral("%1 %2 %3").arg(s.at(0).toString(), s.at(1).toString(), s.at(2).toString());
+        QCOMPARE(rows, starterRows);
+    }
+
+    void questionTexts()
+    {
+        m_answers.enqueue(ImportAntwort::Abbrechen);
+        import(file("t.csv", "Name;Vorname;Jahrgang;Geschlecht;Verein;Startnr\n"), m_race);
+        QCOMPARE(m_questions.size(), 1);
+        const ImportFrage q = m_questions.first();
+        QCOMPARE(q.antworten, (QList<ImportAntwort>{ImportAntwort::Ja, ImportAntwort::Nein, ImportAntwort::Abbrechen}));
+        QCOMPARE(q.vorgabe, ImportAntwort::Ja);
+        QCOMPARE(q.text, "Die Datei enthält eine Startnummern-Spalte.\nSollen die Wettkämpfer dem oben ausgewählten "
+                         "Rennen hinzugefügt, und ggf. bereits vorhandene Startnummern überschrieben werden?\n\n"
+                         "Wähle Ja/Yes, um die Startnummern zu berücksichtigen.\nWähle Nein/No, um die "
+                         "Wettkämpferdaten ohne Startnummern zu importieren.\nWähle Abbrechen/Cancel, um den Vorgang "
+                         "abzubrechen und nichts zu importieren.");
+    }
+
+    void valueRules()
+    {
+        // Header names of another program, quotes, a skipped ";;" record of a spreadsheet export,
+        // a bib of 7 characters and a trailing empty line.
+        const QByteArray content = "Nachname;Vorname;JG;M/W;Team;Nation;Startnr;Telefon\r\n"
+                                   "\"Öz;gür\";Ali;2010;F;\"SC \"\"Alt\"\"\";RKMLN;12;0170\r\n"
+                                   ";;;;;;;\r\n"
+                                   "Lang;Lea;2011;M;SC;GER;1234567;\r\n"
+                                   "\r\n";
+        m_answers.enqueue(ImportAntwort::Ja);
+        QCOMPARE(import(file("t.csv", content), m_race), 2);
+        const QList<QVariantList> rows = competitors();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(0), (QVariantList{"Öz;gür", "Ali", 2010, "w", "SC \"Alt\"", "RKM", "Kinderrennen", {}, "0170"}));
+        QCOMPARE(rows.at(1).mid(3, 3), (QVariantList{"m", "SC", "GER"}));
+        QCOMPARE(starters().size(), 1);
+        QCOMPARE(starters().first().at(1), QVariant(12));
+    }
+
+    void reimportKeepsWhatTheFileLacks()
+    {
+        const QString full = file("full.csv", "Name,Vorname,Jahrgang,Geschlecht,Verein,Disziplinen,Code,Handy\n"
+                                              "Arm,Ada,2010,w,SC,SL,D123,0170\n");
+        QCOMPARE(import(full), 1);
+        QCOMPARE(import(full), 1);
+        QCOMPARE(competitors().first().mid(6), (QVariantList{"SL,SL", "D123", "0170"}));
+        m_answers.enqueue(ImportAntwort::Ja);
+        QCOMPARE(import(file("short.csv", "Name,Vorname,Jahrgang,Geschlecht,Verein\nArm,Ada,2010,m,SC\n")), 1);
+        const QList<QVariantList> rows = competitors();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().at(3), QVariant("m"));
+        QCOMPARE(rows.first().mid(6), (QVariantList{"SL,SL", "D123", "0170"}));
+    }
+
+    void failingRecordChangesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("third");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("empty required cell") << QByteArray("Cid;;2012;w;SC")
+                                             << "In der Zeile ist ein Pflichtfeld nicht gefüllt:\nCid;;2012;w;SC";
+        QTest::newRow("too few fields") << QByteArray("Cid;Cy;2012") << "Die Zeile entspricht nicht dem erwarteten "
+                                                                        "Format:\nCid;Cy;2012";
+        // Two characters do not fit the sex column.
+        QTest::newRow("database refusal") << QByteArray("Cid;Cy;2012;ww;SC")
+                                          << "Zeile 4 konnte nicht gespeichert werden:\nCid;Cy;2012;ww;SC";
+    }
+
+    void failingRecordChangesNothing()
+    {
+        QFETCH(QByteArray, third);
+        QFETCH(QString, expected);
+        m_db->query("CREATE TRIGGER one_letter BEFORE INSERT ON wettkaempfer WHEN length(NEW.geschlecht) > 1 "
+                    "BEGIN SELECT RAISE(ABORT, 'Geschlecht zu lang'); END");
+        const QString path = file("t.csv", "Name;Vorname;Jahrgang;Geschlecht;Verein\nArm;Ada;2010;w;SC\n"
+                                           "Bein;Bo;2011;m;SC\n" + third + "\n");
+        QVERIFY(failure(path, m_race).startsWith(expected));
+        QVERIFY(competitors().isEmpty());
+    }
+
+    void encodings_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        const QString text = "Name;Vorname;Jahrgang;Geschlecht;Verein\nMüller;Jörg;2010;m;Skiclub Öhringen\n"
+                             "Weiß;Käthe;2011;w;SV Füssen\n";
+        QStringEncoder cp1252("windows-1252");
+        QTest::newRow("cp1252") << QByteArray(cp1252.encode(text));
+        QTest::newRow("utf-8 with bom") << "\xEF\xBB\xBF" + text.toUtf8();
+        QTest::newRow("cr line ends") << text.toUtf8().replace('\n', '\r');
+    }
+
+    void encodings()
+    {
+        QFETCH(QByteArray, content);
+        QCOMPARE(import(file("t.txt", content), m_race), 2);
+        const QList<QVariantList> rows = competitors();
+        QCOMPARE(rows.at(0).mid(0, 2), (QVariantList{"Müller", "Jörg"}));
+        QCOMPARE(rows.at(0).at(4), QVariant("Skiclub Öhringen"));
+        QCOMPARE(rows.at(1).mid(0, 2), (QVariantList{"Weiß", "Käthe"}));
+    }
+
+    void unreadableFiles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("expected");
+        QByteArray binary;
+        for (int i = 0; i < 4096; ++i)
+            binary.append(char((i * 7919) % 256));
+        QTest::newRow("binary") << "t.csv" << binary
+                                << "Die Datei t.csv ist keine lesbare Textdatei: Ihre Zeichen sind weder UTF-8 noch "
+                                   "in einer anderen erkennbaren Kodierung gespeichert. Bitte die Datei als CSV in "
+                                   "UTF-8 speichern.";
+        QTest::newRow("capital suffix") << "t.CSV" << QByteArray("Name,Vorname\n")
+                                        << "Nicht unterstützter Dateityp \".CSV\".\nEs werden folgende Dateitypen "
+                                           "akzeptiert:\n.csv, .xls, .xlsx, .ods, .txt";
+        QTest::newRow("broken xlsx") << "t.xlsx" << QByteArray("kein zip")
+                                     << "Die Tabelle \"t.xlsx\" konnte nicht gelesen werden: ";
+        QTest::newRow("broken xls") << "t.xls" << QByteArray("kein xls")
+                                    << "Die Tabelle \"t.xls\" konnte nicht gelesen werden: keine lesbare .xls-Datei";
+    }
+
+    void unreadableFiles()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, expected);
+        const QString message = failure(file(name, content), m_race);
+        QVERIFY2(message.startsWith(expected), qPrintable(message));
+    }
+
+    void spreadsheets_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QFile xls(QFINDTESTDATA("fixtures/teilnehmer.xls"));
+        QVERIFY(xls.open(QIODevice::ReadOnly));
+        QTest::newRow("csv") << "t.csv" << kSpreadsheetCsv;
+        QTest::newRow("xls") << "t.xls" << xls.readAll();
+        QTest::newRow("xlsx") << "t.xlsx" << xlsx();
+        QTest::newRow("ods") << "t.ods" << ods();
+    }
+
+    void spreadsheets()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QCOMPARE(import(file(name, content), m_race), 2);
+        const QList<QVariantList> rows = competitors();
+        QCOMPARE(rows.at(0), (QVariantList{"Müller", "Anna", 2012, "w", "SC Quernau", "RKM", "Kinderrennen", "12345", {}}));
+        QCOMPARE(rows.at(1), (QVariantList{"Berg", "Paul", 2011, "m", "TSV Berg, Abt. Ski", "RKM", "Kinderrennen", {}, {}}));
+    }
+
+    void duplicateBibsAreReported()
+    {
+        m_answers.enqueue(ImportAntwort::Ja);
+        import(file("t.csv", "Name;Vorname;Jahrgang;Geschlecht;Verein;Startnummer\nArm;Ada;2010;w;SC;5\n"
+                             "Bein;Bo;2011;m;SC;5\n"),
+               m_race);
+        QCOMPARE(m_questions.size(), 2);
+        const ImportFrage warning = m_questions.last();
+        QVERIFY(warning.warnung);
+        QCOMPARE(warning.titel, "Startnummern mehrfach vergeben");
+        QCOMPARE(warning.antworten, QList<ImportAntwort>{ImportAntwort::Ok});
+        QCOMPARE(warning.text, "Durch den Import mit Startnummern sind nun eine oder mehrere Startnummern in diesem "
+                               "Rennen mehrfach vergeben.\n\nBitte die Startliste nach dem letzten Import ggf. "
+                               "manuell korrigieren.");
+    }
+};
+
+KOVRA_TEST_MAIN(TestCsvHelper)
+#include "tst_csv_helper.moc"
