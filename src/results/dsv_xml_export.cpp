@@ -99,10 +99,12 @@ std::optional<qlonglong> startnummer(const OrderedRecord &row)
     return ok ? std::optional<qlonglong>(nummer) : std::nullopt;
 }
 
-// One race as the file sees it: race and event records, runs and result rows.
+// One race as the file sees it: race and event records, runs, penalties and result rows, all read
+// before anything is written.
 class Ergebnisdatei
 {
 public:
+    // Throws when the race is missing or lacks mandatory fields.
     explicit Ergebnisdatei(int wettkampf_id)
     {
         const auto wettkampf = KovraDatabase::fetch_entity<TableWettkaempfe>(wettkampf_id);
@@ -112,8 +114,33 @@ public:
         m_veranstaltung = KovraDatabase::fetch_entity<TableVeranstaltungen>(m_wettkampf.veranstaltungs_id)
                               .value_or(TableVeranstaltungen::Entity{});
         m_laeufe = std::clamp(m_wettkampf.laeufe.toInt(), 1, 4);
+        pruefe_pflichtfelder();
+
+        Zuschlagsberechnung berechnung(wettkampf_id);
+        berechnung.calculate();
+        m_zuschlaege = {berechnung.fuer(QStringLiteral("w")), berechnung.fuer(QStringLiteral("m"))};
+        lade_ergebnisse();
     }
 
+    // The whole document, pretty-printed.
+    QByteArray dokument() const
+    {
+        QByteArray xml;
+        QXmlStreamWriter w(&xml);
+        w.setAutoFormatting(true);
+        w.setAutoFormattingIndent(2);
+        w.writeStartElement(QStringLiteral("dsv_alpine_raceresults"));
+        rennbeschreibung(w);
+        renndaten(w);
+        ergebnisse(w);
+        w.writeEndDocument();
+        // writeStartDocument() would name the encoding "UTF-8"; the format's files say "utf-8".
+        if (xml.startsWith('\n'))
+            xml.remove(0, 1);
+        return QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n") + xml;
+    }
+
+private:
     // Throws the list of every missing mandatory field.
     void pruefe_pflichtfelder() const
     {
@@ -147,25 +174,26 @@ public:
                                         + fehlend.join(u'\n'));
     }
 
-    // The whole document, pretty-printed.
-    QByteArray dokument() const
+    // The ranked runners (women, then men, each by rank) and the others by bib; rows whose bib is
+    // not a number are left out.
+    void lade_ergebnisse()
     {
-        QByteArray xml;
-        QXmlStreamWriter w(&xml);
-        w.setAutoFormatting(true);
-        w.setAutoFormattingIndent(2);
-        w.writeStartElement(QStringLiteral("dsv_alpine_raceresults"));
-        rennbeschreibung(w);
-        renndaten(w);
-        ergebnisse(w);
-        w.writeEndDocument();
-        // writeStartDocument() would name the encoding "UTF-8"; the format's files say "utf-8".
-        if (xml.startsWith('\n'))
-            xml.remove(0, 1);
-        return QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n") + xml;
+        Ergebnisse::Auswahl auswahl;
+        auswahl.wettkampf_id = m_wettkampf.id.toInt();
+        auswahl.lauf = m_laeufe;
+        auswahl.verband_modus = Ergebnisse::ModusVerband::Alle;
+        auswahl.ak_modus = Ergebnisse::ModusKlasse::NachGeschlecht;
+        auswahl.f_wert = m_wettkampf.f_wert;
+        auswahl.wertungsmodus = Ergebnisse::ModusGesamtzeit(m_wettkampf.modus_wertung.toInt());
+        for (const OrderedRecord &row : Ergebnisse::ergebnisliste(auswahl)) {
+            if (!startnummer(row))
+                continue;
+            (row.value(QStringLiteral("rang")).toInt() != 0 ? m_klassiert : m_nicht_klassiert).append(row);
+        }
+        std::stable_sort(m_nicht_klassiert.begin(), m_nicht_klassiert.end(),
+                         [](const OrderedRecord &a, const OrderedRecord &b) { return *startnummer(a) < *startnummer(b); });
     }
 
-private:
     static QVariant lauf_wert(const QVariant &json, int lauf, const char *feld = nullptr)
     {
         return get_json_field(json, QString::number(lauf), feld ? QString::fromLatin1(feld) : QString());
@@ -217,12 +245,9 @@ private:
 
     void zuschlaege(QXmlStreamWriter &w) const
     {
-        Zuschlagsberechnung berechnung(m_wettkampf.id.toInt());
-        berechnung.calculate();
-        for (const QString &geschlecht : {QStringLiteral("w"), QStringLiteral("m")}) {
-            const Zuschlag &zuschlag = berechnung.fuer(geschlecht);
+        for (const Zuschlag &zuschlag : m_zuschlaege) {
             w.writeStartElement(QStringLiteral("racepenalty"));
-            w.writeAttribute(QStringLiteral("gender"), geschlecht_code(geschlecht));
+            w.writeAttribute(QStringLiteral("gender"), geschlecht_code(zuschlag.geschlecht));
             element(w, QStringLiteral("applied_penalty"), DsvXmlExport::to_string(zuschlag.angewandter_zuschlag));
             element(w, QStringLiteral("calculated_penalty"), DsvXmlExport::to_string(zuschlag.berechneter_zuschlag));
             w.writeEndElement();
@@ -274,30 +299,13 @@ private:
 
     void ergebnisse(QXmlStreamWriter &w) const
     {
-        Ergebnisse::Auswahl auswahl;
-        auswahl.wettkampf_id = m_wettkampf.id.toInt();
-        auswahl.lauf = m_laeufe;
-        auswahl.verband_modus = Ergebnisse::ModusVerband::Alle;
-        auswahl.ak_modus = Ergebnisse::ModusKlasse::NachGeschlecht;
-        auswahl.f_wert = m_wettkampf.f_wert;
-        auswahl.wertungsmodus = Ergebnisse::ModusGesamtzeit(m_wettkampf.modus_wertung.toInt());
-        QList<OrderedRecord> klassiert;
-        QList<OrderedRecord> nicht_klassiert;
-        for (const OrderedRecord &row : Ergebnisse::ergebnisliste(auswahl)) {
-            if (!startnummer(row))
-                continue;
-            (row.value(QStringLiteral("rang")).toInt() != 0 ? klassiert : nicht_klassiert).append(row);
-        }
-        std::stable_sort(nicht_klassiert.begin(), nicht_klassiert.end(),
-                         [](const OrderedRecord &a, const OrderedRecord &b) { return *startnummer(a) < *startnummer(b); });
-
         w.writeStartElement(QStringLiteral("raceresults"));
         w.writeStartElement(QStringLiteral("classified_competitors"));
-        for (const OrderedRecord &row : klassiert)
+        for (const OrderedRecord &row : m_klassiert)
             gewertet(w, row);
         w.writeEndElement();
         w.writeStartElement(QStringLiteral("not_classified_competitors"));
-        for (const OrderedRecord &row : nicht_klassiert)
+        for (const OrderedRecord &row : m_nicht_klassiert)
             nicht_gewertet(w, row);
         w.writeEndElement();
         w.writeEndElement();
@@ -366,6 +374,9 @@ private:
     TableWettkaempfe::Entity m_wettkampf;
     TableVeranstaltungen::Entity m_veranstaltung;
     int m_laeufe = 1;
+    QList<Zuschlag> m_zuschlaege; // women, then men
+    QList<OrderedRecord> m_klassiert;
+    QList<OrderedRecord> m_nicht_klassiert;
 };
 
 // The last extension of the file name replaced by ".zip", or ".zip" appended.
@@ -421,7 +432,6 @@ void DsvXmlExport::is_export(int wettkampf_id, const QString &path)
     qInfo().noquote() << "Exportiere DSV XML Ergebnisdatei für wettkampf_id" << wettkampf_id;
     try {
         const Ergebnisdatei datei(wettkampf_id);
-        datei.pruefe_pflichtfelder();
         QElapsedTimer uhr;
         uhr.start();
         const QByteArray xml = datei.dokument();
