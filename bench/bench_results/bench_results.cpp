@@ -47,8 +47,12 @@ QString run_text(std::mt19937 &random, int base)
 int build_race(RaceFixture &fx)
 {
     KovraTransaction transaction;
-    const int race = fx.wettkampf({.name = QStringLiteral("Riesenslalom"), .laeufe = 2, .modus = 2, .f_wert = 1010,
-                                   .schiedsrichter = QStringLiteral("Huber"), .kurssetzer = R"({"1": "Berger", "2": "Wolf"})"});
+    const int race = fx.wettkampf({.name = QStringLiteral("Riesenslalom"),
+                                   .laeufe = 2,
+                                   .modus = 2,
+                                   .f_wert = 1010,
+                                   .schiedsrichter = QStringLiteral("Huber"),
+                                   .kurssetzer = R"({"1": "Berger", "2": "Wolf"})"});
     QList<int> classes;
     for (int i = 0; i < class_count; ++i) {
         const bool women = i % 2 == 0;
@@ -59,14 +63,14 @@ int build_race(RaceFixture &fx)
     for (int i = 0; i < starter_count; ++i) {
         const int klasse = int(random() % class_count);
         const int association = int(random() % (association_count + 1));
-        const int starter = fx.starter(
-            {.geschlecht = klasse % 2 == 0 ? QStringLiteral("w") : QStringLiteral("m"),
-             .jahrgang = 1960 + int(random() % 55),
-             .verein = QStringLiteral("Skiclub %1").arg(random() % 60),
-             .verband = association == 0 ? QVariant() : QVariant(QStringLiteral("SV%1").arg(association)),
-             .code = random() % 3 == 0 ? QVariant() : QVariant(QString::number(100000 + i)),
-             .punkte = random() % 4 == 0 ? QVariant() : QVariant(double(random() % 30000) / 100.0),
-             .klasse = classes.at(klasse)});
+        const int starter =
+            fx.starter({.geschlecht = klasse % 2 == 0 ? QStringLiteral("w") : QStringLiteral("m"),
+                        .jahrgang = 1960 + int(random() % 55),
+                        .verein = QStringLiteral("Skiclub %1").arg(random() % 60),
+                        .verband = association == 0 ? QVariant() : QVariant(QStringLiteral("SV%1").arg(association)),
+                        .code = random() % 3 == 0 ? QVariant() : QVariant(QString::number(100000 + i)),
+                        .punkte = random() % 4 == 0 ? QVariant() : QVariant(double(random() % 30000) / 100.0),
+                        .klasse = classes.at(klasse)});
         const QString first = run_text(random, 5000);
         QString runs = first;
         if (first.startsWith(QLatin1String("OK")))
@@ -147,15 +151,12 @@ int main(int argc, char *argv[])
     RaceFixture fx;
     const int race = build_race(fx);
     const TableWettkaempfe::Entity wettkampf = *KovraDatabase::fetch_entity<TableWettkaempfe>(race);
-    const Ergebnisse::Auswahl auswahl{.wettkampf_id = race,
-                                      .lauf = 2,
-                                      .verband = QStringLiteral("SV1"),
-                                      .f_wert = wettkampf.f_wert};
-    const Ergebnisse::Druckauswahl druck{.veranstaltung = fx.veranstaltung(),
-                                         .wettkampf = wettkampf,
-                                         .lauf = 2,
-                                         .verband = QStringLiteral("SV1")};
-    const QString sql = Ergebnisse::sql_ergebnisliste(2, Ergebnisse::ModusKlasse::NachAltersklasse, false, wettkampf.f_wert);
+    const Ergebnisse::Auswahl auswahl{
+        .wettkampf_id = race, .lauf = 2, .verband = QStringLiteral("SV1"), .f_wert = wettkampf.f_wert};
+    const Ergebnisse::Druckauswahl druck{
+        .veranstaltung = fx.veranstaltung(), .wettkampf = wettkampf, .lauf = 2, .verband = QStringLiteral("SV1")};
+    const QString sql =
+        Ergebnisse::sql_ergebnisliste(2, Ergebnisse::ModusKlasse::NachAltersklasse, false, wettkampf.f_wert);
 
     QList<double> full;
     QList<double> full_cpu;
@@ -187,9 +188,10 @@ int main(int argc, char *argv[])
     std::printf("Ergebnisliste: %d Starter, 2 Läufe, %d Klassen, %d Verbände (%lld Zeilen, %lld Zeichen HTML)\n",
                 starter_count, class_count, association_count, qlonglong(row_count), qlonglong(html_size));
     std::printf("Mediane aus %d Läufen, Prozessorzeit (Wanduhr in Klammern):\n", repetitions);
-    std::printf("  Vollständige Berechnung (Abfrage, Zeilen, Zuschlag, HTML): %.1f ms (%.1f ms)\n", full_ms, median(full));
-    std::printf("  Reine Abfrage über sqlite3 (vorbereiten, alle Zeilen und Spalten lesen): %.1f ms (%.1f ms)\n", bare_ms,
-                median(bare));
+    std::printf("  Vollständige Berechnung (Abfrage, Zeilen, Zuschlag, HTML): %.1f ms (%.1f ms)\n", full_ms,
+                median(full));
+    std::printf("  Reine Abfrage über sqlite3 (vorbereiten, alle Zeilen und Spalten lesen): %.1f ms (%.1f ms)\n",
+                bare_ms, median(bare));
     std::printf("Verhältnis: %.2f (Ziel: unter %.0f ms und höchstens %.0fx) - %s\n", ratio, target_ms, target_ratio,
                 full_ms < target_ms && ratio <= target_ratio ? "Ziel erreicht" : "Ziel verfehlt");
     return 0;

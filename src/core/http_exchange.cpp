@@ -111,6 +111,7 @@ Result exchange(const QNetworkRequest &request, const QByteArray &method, const 
         result.content_type = reply->rawHeader("Content-Type");
         result.location = reply->rawHeader("Location");
         result.body = reply->readAll();
+        result.headers = reply->rawHeaderPairs();
     } else {
         result.connect_timed_out = expired == Expired::Connect;
         result.outcome = sent ? Result::Outcome::Dropped : Result::Outcome::ConnectFailed;
@@ -146,6 +147,8 @@ QString response_time(qint64 microseconds)
 
 QString transport_error_text(const Result &result, const QString &server)
 {
+    if (result.outcome == Result::Outcome::ReadTimeout)
+        return tr("Der Server {server} hat nicht rechtzeitig geantwortet.").replace("{server}", server);
     if (result.connect_timed_out)
         return tr("Zeitüberschreitung beim Verbindungsaufbau zu {server}.").replace("{server}", server);
     switch (result.error) {

@@ -39,6 +39,7 @@ struct Result
     QByteArray content_type;
     QByteArray location;
     QByteArray body;
+    QList<QNetworkReply::RawHeaderPair> headers;
     // From sending until the answer's head arrived (or until the attempt ended).
     qint64 elapsed_us = 0;
 };

@@ -27,7 +27,8 @@ public:
     OrderedRecord(const QStringList &keys, QVariantList values) : m_keys(keys), m_values(std::move(values))
     {
         if (m_keys.size() != m_values.size())
-            throw KovraLogicException(QStringLiteral("OrderedRecord: %1 Schlüssel, %2 Werte").arg(m_keys.size()).arg(m_values.size()));
+            throw KovraLogicException(
+                QStringLiteral("OrderedRecord: %1 Schlüssel, %2 Werte").arg(m_keys.size()).arg(m_values.size()));
     }
 
     void insert(const QString &key, const QVariant &value)

@@ -4,7 +4,6 @@
 #include "results/ergebnisse.h"
 
 #include "core/constants.h"
-#include "core/exceptions.h"
 #include "database/database.h"
 
 #include <QtDebug>
@@ -83,13 +82,15 @@ QString zwischenzeit_schluessel(int lauf, int kanal)
 // The keys of a result row, in row order.
 QStringList schluessel(int lauf, bool zwischenzeiten)
 {
-    QStringList keys{QStringLiteral("ak"), QStringLiteral("ak_kurz"), QStringLiteral("rang"), QStringLiteral("rang_verband"),
-                     QStringLiteral("zeit_1"), QStringLiteral("zeit_2"), QStringLiteral("zeit_3"), QStringLiteral("zeit_4"),
-                     QStringLiteral("kommentar_1"), QStringLiteral("kommentar_2"), QStringLiteral("kommentar_3"),
-                     QStringLiteral("kommentar_4"), QStringLiteral("gesamt"), QStringLiteral("startnummer"),
-                     QStringLiteral("name"), QStringLiteral("jahrgang"), QStringLiteral("geschlecht"), QStringLiteral("verein"),
-                     QStringLiteral("verband"), QStringLiteral("gestartet"), QStringLiteral("diff"), QStringLiteral("rennpunkte"),
-                     QStringLiteral("listenpunkte"), QStringLiteral("klasse"), QStringLiteral("code"), QStringLiteral("teamzeit")};
+    QStringList keys{QStringLiteral("ak"),           QStringLiteral("ak_kurz"),      QStringLiteral("rang"),
+                     QStringLiteral("rang_verband"), QStringLiteral("zeit_1"),       QStringLiteral("zeit_2"),
+                     QStringLiteral("zeit_3"),       QStringLiteral("zeit_4"),       QStringLiteral("kommentar_1"),
+                     QStringLiteral("kommentar_2"),  QStringLiteral("kommentar_3"),  QStringLiteral("kommentar_4"),
+                     QStringLiteral("gesamt"),       QStringLiteral("startnummer"),  QStringLiteral("name"),
+                     QStringLiteral("jahrgang"),     QStringLiteral("geschlecht"),   QStringLiteral("verein"),
+                     QStringLiteral("verband"),      QStringLiteral("gestartet"),    QStringLiteral("diff"),
+                     QStringLiteral("rennpunkte"),   QStringLiteral("listenpunkte"), QStringLiteral("klasse"),
+                     QStringLiteral("code"),         QStringLiteral("teamzeit")};
     if (zwischenzeiten)
         for (int n = 1; n <= lauf; ++n)
             for (int k = 1; k <= 3; ++k)
@@ -113,8 +114,24 @@ struct Spalten
             for (int k = 1; k <= 3; ++k)
                 zwischenzeit[n - 1][k - 1] = at(zwischenzeit_schluessel(n, k));
         }
+        altersklasse = at(QStringLiteral("altersklasse"));
+        altersklasse_kurz = at(QStringLiteral("altersklasse_kurz"));
+        ak_order = at(QStringLiteral("ak_order"));
+        startnummer = at(QStringLiteral("startnummer"));
+        name = at(QStringLiteral("complete_name"));
+        jahrgang = at(QStringLiteral("jahrgang"));
+        geschlecht = at(QStringLiteral("geschlecht"));
+        verein = at(QStringLiteral("verein"));
+        verband = at(QStringLiteral("verband"));
+        gestartet = at(QStringLiteral("gestartet"));
+        rennpunkte = at(QStringLiteral("rennpunkte"));
+        listenpunkte = at(QStringLiteral("listenpunkte"));
+        code = at(QStringLiteral("code"));
+        zeit_gesamt = at(QStringLiteral("zeit_gesamt"));
+        summe_top_zeiten = at(QStringLiteral("summe_top_zeiten"));
     }
 
+    // -1 for a column the statement does not have (a missing value reads as none).
     int gruppe;
     int diff;
     int rang;
@@ -122,21 +139,21 @@ struct Spalten
     std::array<int, 4> zustand;
     std::array<int, 4> kommentar;
     std::array<std::array<int, 3>, 4> zwischenzeit;
-    int altersklasse = -1;
-    int altersklasse_kurz = -1;
-    int ak_order = -1;
-    int startnummer = -1;
-    int name = -1;
-    int jahrgang = -1;
-    int geschlecht = -1;
-    int verein = -1;
-    int verband = -1;
-    int gestartet = -1;
-    int rennpunkte = -1;
-    int listenpunkte = -1;
-    int code = -1;
-    int zeit_gesamt = -1;
-    int summe_top_zeiten = -1;
+    int altersklasse;
+    int altersklasse_kurz;
+    int ak_order;
+    int startnummer;
+    int name;
+    int jahrgang;
+    int geschlecht;
+    int verein;
+    int verband;
+    int gestartet;
+    int rennpunkte;
+    int listenpunkte;
+    int code;
+    int zeit_gesamt;
+    int summe_top_zeiten;
 };
 
 class Zeilenbau
@@ -145,25 +162,9 @@ public:
     Zeilenbau(const Ergebnisse::Auswahl &auswahl, const std::optional<Ergebnisse::PenaltyZeiten> &penalty_zeiten,
               bool team, const KovraDatabase::Table &table)
         : m_auswahl(auswahl), m_penalty_zeiten(penalty_zeiten), m_team(team),
-          m_gruppierung(gruppierung(auswahl.ak_modus, team)), m_spalten(table, m_gruppierung),
+          m_spalten(table, gruppierung(auswahl.ak_modus, team)),
           m_schluessel(schluessel(auswahl.lauf, auswahl.zwischenzeiten))
     {
-        const auto at = [&table](const char *name) { return table.column(QLatin1String(name)); };
-        m_spalten.altersklasse = at("altersklasse");
-        m_spalten.altersklasse_kurz = at("altersklasse_kurz");
-        m_spalten.ak_order = at("ak_order");
-        m_spalten.startnummer = at("startnummer");
-        m_spalten.name = at("complete_name");
-        m_spalten.jahrgang = at("jahrgang");
-        m_spalten.geschlecht = at("geschlecht");
-        m_spalten.verein = at("verein");
-        m_spalten.verband = at("verband");
-        m_spalten.gestartet = at("gestartet");
-        m_spalten.rennpunkte = at("rennpunkte");
-        m_spalten.listenpunkte = at("listenpunkte");
-        m_spalten.code = at("code");
-        m_spalten.zeit_gesamt = at("zeit_gesamt");
-        m_spalten.summe_top_zeiten = at("summe_top_zeiten");
         if (!team && auswahl.ak_modus == ModusKlasse::NachStartreihenfolge)
             m_gruppen_namen = KovraDatabase::fetch_altersklassen_gruppen(auswahl.wettkampf_id);
     }
@@ -235,10 +236,10 @@ public:
             werte << zeit;
         for (const QString &kommentar : kommentare)
             werte << kommentar;
-        werte << gesamt << r.value(m_spalten.startnummer) << r.value(m_spalten.name).toString() << r.value(m_spalten.jahrgang)
-              << geschlecht << r.value(m_spalten.verein).toString() << verband << r.value(m_spalten.gestartet).toInt() << diff
-              << r.value(m_spalten.rennpunkte) << r.value(m_spalten.listenpunkte) << klasse(r)
-              << r.value(m_spalten.code).toString()
+        werte << gesamt << r.value(m_spalten.startnummer) << r.value(m_spalten.name).toString()
+              << r.value(m_spalten.jahrgang) << geschlecht << r.value(m_spalten.verein).toString() << verband
+              << r.value(m_spalten.gestartet).toInt() << diff << r.value(m_spalten.rennpunkte)
+              << r.value(m_spalten.listenpunkte) << klasse(r) << r.value(m_spalten.code).toString()
               << (m_team ? format(r.value(m_spalten.summe_top_zeiten)) : keine);
         if (m_auswahl.zwischenzeiten)
             for (int n = 1; n <= m_auswahl.lauf; ++n)
@@ -254,10 +255,7 @@ private:
         return KovraDatabase::time_from_splitseconds(hundertstel, QStringLiteral("centi"), m_auswahl.zeitformat);
     }
 
-    QString zustand(const QVariantList &r, int n) const
-    {
-        return r.value(m_spalten.zustand[n - 1]).toString();
-    }
+    QString zustand(const QVariantList &r, int n) const { return r.value(m_spalten.zustand[n - 1]).toString(); }
 
     // Whether run n counts exactly the penalty time of the runner's gender.
     bool ist_penaltyzeit(const QVariantList &r, int n, const QString &geschlecht) const
@@ -315,8 +313,7 @@ private:
     const Ergebnisse::Auswahl &m_auswahl;
     const std::optional<Ergebnisse::PenaltyZeiten> &m_penalty_zeiten;
     const bool m_team;
-    const Gruppierung m_gruppierung;
-    Spalten m_spalten;
+    const Spalten m_spalten;
     const QStringList m_schluessel;
     QMap<int, QString> m_gruppen_namen;
     QString m_vorherige_gruppe;
@@ -340,11 +337,10 @@ QList<OrderedRecord> Ergebnisse::ergebnisliste(const Auswahl &auswahl)
             qInfo() << "Keine Penalty-Ergebnisliste, wenn Ergebnis ohne Geschlechtertrennung";
             return {};
         }
-        const QVariant prozent = auswahl.penalty_prozent.isNull()
-                                     ? penalty_prozent(KovraDatabase::select_one_field(
-                                           QStringLiteral("SELECT penalty FROM wettkaempfe WHERE id = :id"),
-                                           {{QStringLiteral(":id"), auswahl.wettkampf_id}}))
-                                     : auswahl.penalty_prozent;
+        const QVariant prozent = auswahl.penalty_prozent.isNull() ? penalty_prozent(KovraDatabase::select_one_field(
+                                     QStringLiteral("SELECT penalty FROM wettkaempfe WHERE id = :id"),
+                                     {{QStringLiteral(":id"), auswahl.wettkampf_id}}))
+                                                                  : auswahl.penalty_prozent;
         penalty_zeiten = get_penalty_zeiten(auswahl.wettkampf_id, prozent);
     }
 

@@ -96,7 +96,7 @@ public:
         QVariant f_wert{};
         ModusGesamtzeit wertungsmodus = ModusGesamtzeit::Addition;
         QString zeitformat = QStringLiteral("short"); // "short", "medium" or "long"
-        int team_size = 1;                             // totals counted per team
+        int team_size = 1;                            // totals counted per team
         bool zwischenzeiten = false;
         // Null: the race's stored percentage (30 when none or 0).
         QVariant penalty_prozent{};
@@ -135,7 +135,7 @@ public:
     // rendered away from the database connection.
     struct Druckdaten
     {
-        QList<std::array<bool, 3>> zwischenzeiten{}; // used channels of runs 1 to `lauf`
+        QList<std::array<bool, 3>> zwischenzeiten{};   // used channels of runs 1 to `lauf`
         std::optional<PenaltyZeiten> penalty_zeiten{}; // penalty races printed with penalty
         QString kopfdaten{};                           // jury and course block, last run only
         QString zuschlag{};                            // the race-penalty page, when it applies

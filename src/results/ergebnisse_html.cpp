@@ -52,7 +52,7 @@ bool penalty_rennen(const Ergebnisse::Druckauswahl &auswahl)
     return auswahl.wettkampf.modus_wertung.toInt() == int(Ergebnisse::ModusGesamtzeit::Penalty);
 }
 
-bool vereinsrennen_gewaehlt(const Ergebnisse::Druckauswahl &auswahl)
+bool ist_vereinsrennen(const Ergebnisse::Druckauswahl &auswahl)
 {
     return auswahl.wettkampf.modus.toInt() == vereinsrennen;
 }
@@ -60,7 +60,8 @@ bool vereinsrennen_gewaehlt(const Ergebnisse::Druckauswahl &auswahl)
 // Federation races with an F-value get the race-penalty page after the list of their last run.
 bool mit_zuschlagsseite(const Ergebnisse::Druckauswahl &auswahl)
 {
-    return !vereinsrennen_gewaehlt(auswahl) && _int(auswahl.wettkampf.f_wert, 0).toLongLong() > 0 && letzter_lauf(auswahl);
+    return !ist_vereinsrennen(auswahl) && _int(auswahl.wettkampf.f_wert, 0).toLongLong() > 0
+           && letzter_lauf(auswahl);
 }
 
 QString rennname(const TableWettkaempfe::Entity &wettkampf)
@@ -104,26 +105,29 @@ QString penalty_ueberschrift(const Ergebnisse::Druckauswahl &auswahl, const Erge
     if (!penalty_rennen(auswahl))
         return QString();
     if (!auswahl.show_penalty || !daten.penalty_zeiten)
-        return QStringLiteral("<h5>%1</h5>\n").arg(tr("Rennen mit Penalty-Wertung, Ergebnisse ohne Penalty-Berechnung:"));
+        return QStringLiteral("<h5>%1</h5>\n")
+            .arg(tr("Rennen mit Penalty-Wertung, Ergebnisse ohne Penalty-Berechnung:"));
     // Only runs 1 and 2 are shown, whatever the number of runs.
     const int gezeigt = auswahl.lauf >= 2 ? 2 : 1;
     const auto zeit = [](int hundertstel) {
         return KovraDatabase::time_from_splitseconds(hundertstel, QStringLiteral("centi"));
     };
-    QString html = QStringLiteral("<h5>%1</h5>\n<table cellspacing=\"0\">\n<tr><td></td>").arg(tr("Rennen mit Penalty-Wertung"));
+    QString html =
+        QStringLiteral("<h5>%1</h5>\n<table cellspacing=\"0\">\n<tr><td></td>").arg(tr("Rennen mit Penalty-Wertung"));
     for (int lauf = 1; lauf <= gezeigt; ++lauf)
         html += zelle(QString()) + zelle(tr("Bestzeit"), QStringLiteral(" align=\"right\""))
                 + zelle(nbsp + nbsp + tr("Penalty"), QStringLiteral(" align=\"right\""));
     html += QStringLiteral("</tr>\n");
     for (const auto &[geschlecht, bezeichnung] : {std::pair{QStringLiteral("w"), QStringLiteral("Mädchen")},
-                                                   std::pair{QStringLiteral("m"), QStringLiteral("Buben")}}) {
+                                                  std::pair{QStringLiteral("m"), QStringLiteral("Buben")}}) {
         QString zeile = QStringLiteral("<tr>") + zelle(bezeichnung);
         bool vollstaendig = true;
         for (int lauf = 1; lauf <= gezeigt; ++lauf) {
             const Ergebnisse::PenaltyZeit p = daten.penalty_zeiten->value(lauf);
             const int best = geschlecht == QLatin1String("w") ? p.w_best : p.m_best;
             vollstaendig = vollstaendig && best > 0;
-            zeile += zelle(QString::number(lauf) + QStringLiteral(".DG")) + zelle(zeit(best), QStringLiteral(" align=\"right\""))
+            zeile += zelle(QString::number(lauf) + QStringLiteral(".DG"))
+                     + zelle(zeit(best), QStringLiteral(" align=\"right\""))
                      + zelle(zeit(*p.fuer(geschlecht)), QStringLiteral(" align=\"right\""));
         }
         if (vollstaendig)
@@ -140,10 +144,11 @@ public:
             const QList<OrderedRecord> &starter)
         : lauf(auswahl.lauf), team(auswahl.verband_modus == ModusVerband::Teamwertung),
           verbandsrang(auswahl.verband_modus == ModusVerband::MitVerbandswertung || team), verband(!team),
-          diff(!vereinsrennen_gewaehlt(auswahl) && letzter_lauf(auswahl) && !penalty_rennen(auswahl) ? ModusDiff::Punkte
-                                                                                                      : ModusDiff::Zeit)
+          diff(!ist_vereinsrennen(auswahl) && letzter_lauf(auswahl) && !penalty_rennen(auswahl) ? ModusDiff::Punkte
+                                                                                                     : ModusDiff::Zeit)
     {
-        code = std::any_of(starter.cbegin(), starter.cend(), [](const OrderedRecord &row) { return !text(row, QStringLiteral("code")).isEmpty(); });
+        code = std::any_of(starter.cbegin(), starter.cend(),
+                           [](const OrderedRecord &row) { return !text(row, QStringLiteral("code")).isEmpty(); });
         for (int r = 1; r <= lauf; ++r) {
             QList<int> kanaele;
             if (auswahl.zwischenzeiten)
@@ -172,7 +177,7 @@ public:
     const bool verband;
     const ModusDiff diff;
     bool code = false;
-    QList<QList<int>> zwischenzeiten; // used channels of runs 1 to `lauf`
+    QList<QList<int>> zwischenzeiten;   // used channels of runs 1 to `lauf`
     QList<QStringList> zeit_schluessel; // per run: the used intermediate keys, then the run's
     int anzahl_zwischenzeiten = 0;
 };
@@ -210,10 +215,10 @@ QString gruppenkopf(const Spalten &spalten, const Ergebnisse::Druckauswahl &ausw
         const QString klasse = text(row, QStringLiteral("klasse"));
         const QString team = klasse.isEmpty() ? tr("keinem Team zugeordnet") : tr("Team: ") + klasse.toHtmlEscaped();
         const QString teamzeit = text(row, QStringLiteral("teamzeit"));
-        return QStringLiteral("<tr><td colspan=\"4\" align=\"left\"%1>%2</td><td colspan=\"%3\" align=\"right\"%1>%4</td></tr>\n")
-            .arg(oben, team)
-            .arg(spalten.anzahl() - 4)
-            .arg(teamzeit.isEmpty() ? QString() : tr("Teamzeit") + QStringLiteral(": ") + teamzeit.toHtmlEscaped());
+        return QStringLiteral(
+                   "<tr><td colspan=\"4\" align=\"left\"%1>%2</td><td colspan=\"%3\" align=\"right\"%1>%4</td></tr>\n")
+            .arg(oben, team, QString::number(spalten.anzahl() - 4),
+                 teamzeit.isEmpty() ? QString() : tr("Teamzeit") + QStringLiteral(": ") + teamzeit.toHtmlEscaped());
     }
     QString titel;
     if (auswahl.ak_modus == ModusKlasse::NachGeschlecht)
@@ -221,7 +226,8 @@ QString gruppenkopf(const Spalten &spalten, const Ergebnisse::Druckauswahl &ausw
                 + tr(" (alle Altersklassen)");
     else
         titel = text(row, QStringLiteral("ak")).toHtmlEscaped();
-    return QStringLiteral("<tr><td colspan=\"%1\" align=\"left\"%2>%3</td></tr>\n").arg(spalten.anzahl()).arg(oben, titel);
+    return QStringLiteral("<tr><td colspan=\"%1\" align=\"left\"%2>%3</td></tr>\n")
+        .arg(QString::number(spalten.anzahl()), oben, titel);
 }
 
 // The person columns of a row as printed: shortened, then escaped.
@@ -306,14 +312,13 @@ public:
     void eintragen(const OrderedRecord &row, const Person &person)
     {
         for (int r = 1; r <= m_lauf; ++r) {
-            static const QStringList laufzeiten{QStringLiteral("zeit_1"), QStringLiteral("zeit_2"), QStringLiteral("zeit_3"),
-                                                QStringLiteral("zeit_4")};
+            static const QStringList laufzeiten{QStringLiteral("zeit_1"), QStringLiteral("zeit_2"),
+                                                QStringLiteral("zeit_3"), QStringLiteral("zeit_4")};
             const QString zustand = text(row, laufzeiten.at(r - 1));
             if (!zustaende.contains(zustand))
                 continue;
             // Not at start in run 1 is enough said for the later runs.
-            if (r > 1 && zustand == Kovra::RunnerState::NAS
-                && text(row, laufzeiten.at(0)) == Kovra::RunnerState::NAS)
+            if (r > 1 && zustand == Kovra::RunnerState::NAS && text(row, laufzeiten.at(0)) == Kovra::RunnerState::NAS)
                 continue;
             QString html = QStringLiteral("<tr><td></td>");
             zelle_anhaengen(html, QStringLiteral(" align=\"right\""), person.startnummer + nbsp);
@@ -328,7 +333,8 @@ public:
 
     QString html() const
     {
-        QString html = QStringLiteral("<h4 align=\"left\">%1</h4>\n<table cellspacing=\"0\">\n").arg(tr("Nicht platzierte Teilnehmer"));
+        QString html = QStringLiteral("<h4 align=\"left\">%1</h4>\n<table cellspacing=\"0\">\n")
+                           .arg(tr("Nicht platzierte Teilnehmer"));
         for (int r = 1; r <= m_lauf; ++r)
             for (const QString &zustand : zustaende) {
                 html += QStringLiteral("<tr><td colspan=\"6\">%1 %2. %3</td></tr>\n")
@@ -400,19 +406,22 @@ QString Ergebnisse::ergebnisliste_html(const Druckauswahl &auswahl, QList<Ordere
     return ergebnisliste_html(auswahl, daten, std::move(starter));
 }
 
-QString Ergebnisse::ergebnisliste_html(const Druckauswahl &auswahl, const Druckdaten &daten, QList<OrderedRecord> starter)
+QString Ergebnisse::ergebnisliste_html(const Druckauswahl &auswahl, const Druckdaten &daten,
+                                       QList<OrderedRecord> starter)
 {
     const Spalten spalten(auswahl, daten, starter);
     const QVariantMap &veranstaltung = auswahl.veranstaltung;
     const QString bezeichnung = veranstaltung.value(QStringLiteral("bezeichnung")).toString().toHtmlEscaped();
-    const QString lauf_zusatz = auswahl.lauf < laeufe(auswahl) ? QStringLiteral(" - %1. Durchgang").arg(auswahl.lauf) : QString();
+    const QString lauf_zusatz =
+        auswahl.lauf < laeufe(auswahl) ? QStringLiteral(" - %1. Durchgang").arg(auswahl.lauf) : QString();
 
-    QString html = QStringLiteral(
-                       "<body style=\"font-family: 'DejaVu Sans Mono', monospace; font-size: 9pt; margin-top: 0; "
-                       "padding-top: 0; color: black; background-color: white;\">\n"
-                       "<div align=\"center\" style=\"margin: 0; padding: 0;\">\n<h3 style=\"margin-top: 0;\">%1<br>%2</h3>\n"
-                       "<h3>%3 - %4%5</h3>\n")
-                       .arg(bezeichnung, rennort(auswahl), tr("Ergebnisliste"), rennname(auswahl.wettkampf), lauf_zusatz);
+    QString html =
+        QStringLiteral(
+            "<body style=\"font-family: 'DejaVu Sans Mono', monospace; font-size: 9pt; margin-top: 0; "
+            "padding-top: 0; color: black; background-color: white;\">\n"
+            "<div align=\"center\" style=\"margin: 0; padding: 0;\">\n<h3 style=\"margin-top: 0;\">%1<br>%2</h3>\n"
+            "<h3>%3 - %4%5</h3>\n")
+            .arg(bezeichnung, rennort(auswahl), tr("Ergebnisliste"), rennname(auswahl.wettkampf), lauf_zusatz);
     html += verbands_ueberschrift(auswahl) + penalty_ueberschrift(auswahl, daten) + QStringLiteral("<hr>\n</div>\n");
     if (letzter_lauf(auswahl))
         html += daten.kopfdaten;
@@ -437,8 +446,9 @@ QString Ergebnisse::ergebnisliste_html(const Druckauswahl &auswahl, const Druckd
     html += nicht_platziert.html();
 
     if (mit_zuschlagsseite(auswahl))
-        html += QStringLiteral("<div style=\"page-break-after: always\"></div>\n<h4 align=\"center\" style=\"margin-top: 0\">"
-                               "%1<br>%2, %3<br>%4</h4>\n")
+        html += QStringLiteral(
+                    "<div style=\"page-break-after: always\"></div>\n<h4 align=\"center\" style=\"margin-top: 0\">"
+                    "%1<br>%2, %3<br>%4</h4>\n")
                     .arg(bezeichnung, veranstaltung.value(QStringLiteral("ort")).toString().toHtmlEscaped(),
                          veranstaltung.value(QStringLiteral("datum_von")).toString().toHtmlEscaped(),
                          rennname(auswahl.wettkampf))
@@ -449,15 +459,17 @@ QString Ergebnisse::ergebnisliste_html(const Druckauswahl &auswahl, const Druckd
 
 QString Ergebnisse::kopfdaten_html(int wettkampf_id)
 {
-    const std::optional<TableWettkaempfe::Entity> wettkampf = KovraDatabase::fetch_entity<TableWettkaempfe>(wettkampf_id);
+    const std::optional<TableWettkaempfe::Entity> wettkampf =
+        KovraDatabase::fetch_entity<TableWettkaempfe>(wettkampf_id);
     if (!wettkampf)
         return QString();
     const TableWettkaempfe::Entity &wk = *wettkampf;
 
     QList<std::pair<QString, QString>> links;
     for (const auto &[bezeichnung, wert] :
-         {std::pair{tr("Schiedsrichter") + QStringLiteral("/TD"), wk.schiedsrichter}, std::pair{tr("Rennleiter"), wk.rennleiter},
-          std::pair{tr("Trainervertreter"), wk.trainer}, std::pair{tr("Zeitnahme"), wk.zeitnehmer}})
+         {std::pair{tr("Schiedsrichter") + QStringLiteral("/TD"), wk.schiedsrichter},
+          std::pair{tr("Rennleiter"), wk.rennleiter}, std::pair{tr("Trainervertreter"), wk.trainer},
+          std::pair{tr("Zeitnahme"), wk.zeitnehmer}})
         if (!wert.toString().isEmpty())
             links.append({bezeichnung, wert.toString()});
     QList<std::pair<QString, QString>> rechts;
@@ -484,7 +496,8 @@ QString Ergebnisse::kopfdaten_html(int wettkampf_id)
     }
     for (qsizetype i = 0; i < std::max(links.size(), rechts.size()); ++i)
         html += QStringLiteral("<tr>") + (i < links.size() ? eintrag_paar(links.at(i).first, links.at(i).second) : leer)
-                + (i < rechts.size() ? eintrag_paar(rechts.at(i).first, rechts.at(i).second) : leer) + QStringLiteral("</tr>\n");
+                + (i < rechts.size() ? eintrag_paar(rechts.at(i).first, rechts.at(i).second) : leer)
+                + QStringLiteral("</tr>\n");
 
     const auto kurssetzer = [&wk](int lauf) { return json_text(wk.kurssetzer, QString::number(lauf)); };
     const auto tore = [&wk](int lauf) {
@@ -494,7 +507,8 @@ QString Ergebnisse::kopfdaten_html(int wettkampf_id)
     const QString startzeit = wk.startzeit.toString();
     if (wk.laeufe.toInt() <= 1) {
         for (const auto &[bezeichnung, wert] :
-             {std::pair{tr("Kurssetzer"), kurssetzer(1)}, std::pair{tr("Tore / RA"), tore(1)}, std::pair{tr("Startzeit"), startzeit}})
+             {std::pair{tr("Kurssetzer"), kurssetzer(1)}, std::pair{tr("Tore / RA"), tore(1)},
+              std::pair{tr("Startzeit"), startzeit}})
             if (!wert.isEmpty())
                 html += QStringLiteral("<tr>") + eintrag_paar(bezeichnung, wert) + leer + QStringLiteral("</tr>\n");
     } else {

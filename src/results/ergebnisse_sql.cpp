@@ -47,15 +47,23 @@ public:
         return teile.join(trenner);
     }
 
-    QString summe(const QString &muster) const { return QLatin1Char('(') + je_lauf(muster, QStringLiteral(" + ")) + QLatin1Char(')'); }
+    QString summe(const QString &muster) const
+    {
+        return QLatin1Char('(') + je_lauf(muster, QStringLiteral(" + ")) + QLatin1Char(')');
+    }
 
     // Every run "OK", tested on the joined states so that a run without a row fails.
     QString alle_ok() const
     {
-        return QStringLiteral("(%1) = '%2'").arg(je_lauf(QStringLiteral("z%1.gueltig"), QStringLiteral(" || ")),
-                                                 QStringLiteral("OK").repeated(m_anzahl));
+        return QStringLiteral("(%1) = '%2'")
+            .arg(je_lauf(QStringLiteral("z%1.gueltig"), QStringLiteral(" || ")),
+                 QStringLiteral("OK").repeated(m_anzahl));
     }
-    QString eines_ok() const { return QLatin1Char('(') + je_lauf(QStringLiteral("z%1.gueltig = 'OK'"), QStringLiteral(" OR ")) + QLatin1Char(')'); }
+    QString eines_ok() const
+    {
+        return QLatin1Char('(') + je_lauf(QStringLiteral("z%1.gueltig = 'OK'"), QStringLiteral(" OR "))
+               + QLatin1Char(')');
+    }
     QString sort_orders() const { return je_lauf(QStringLiteral("zg%1.sort_order NULLS LAST"), QStringLiteral(", ")); }
 
 private:
@@ -66,8 +74,10 @@ private:
 // time cut to it; nothing for other states or genders.
 QString effektive_zeit(int n, const Ergebnisse::PenaltyZeit &penalty)
 {
-    const QString p = QStringLiteral("(CASE w.geschlecht WHEN 'm' THEN %1 WHEN 'w' THEN %2 END)").arg(penalty.m).arg(penalty.w);
-    return QStringLiteral("(CASE WHEN z%1.gueltig IN ('NiZ', 'DQ') THEN %2 WHEN z%1.gueltig = 'OK' THEN min(z%1.zeit, %2) END)")
+    const QString p =
+        QStringLiteral("(CASE w.geschlecht WHEN 'm' THEN %1 WHEN 'w' THEN %2 END)").arg(penalty.m).arg(penalty.w);
+    return QStringLiteral(
+               "(CASE WHEN z%1.gueltig IN ('NiZ', 'DQ') THEN %2 WHEN z%1.gueltig = 'OK' THEN min(z%1.zeit, %2) END)")
         .arg(n)
         .arg(p);
 }
@@ -103,7 +113,8 @@ QString Ergebnisse::sql_ergebnisliste(int lauf, ModusKlasse ak_modus, bool verba
 
     QString fenster_ordnung;
     if (penalty)
-        fenster_ordnung = QLatin1Char('(') + zeit_ausdruecke.join(QStringLiteral(" + ")) + QStringLiteral(") NULLS LAST");
+        fenster_ordnung =
+            QLatin1Char('(') + zeit_ausdruecke.join(QStringLiteral(" + ")) + QStringLiteral(") NULLS LAST");
     else if (best)
         fenster_ordnung = QStringLiteral("CASE WHEN %1 THEN 0 ELSE 1 END, %2 NULLS LAST, %3")
                               .arg(laeufe.eines_ok(), bestzeit, laeufe.sort_orders());
@@ -113,17 +124,25 @@ QString Ergebnisse::sql_ergebnisliste(int lauf, ModusKlasse ak_modus, bool verba
     const std::optional<qint64> f = ganze_zahl(f_wert);
     const bool mit_rennpunkten = !penalty && !best && lauf <= 3 && !verband_filter && f && *f >= 0 && *f <= 9999;
 
-    QStringList spalten{
-        QStringLiteral("s.id AS starter_id"), QStringLiteral("s.wettkampf_id"), QStringLiteral("s.startnummer"),
-        QStringLiteral("s.punkte AS listenpunkte"), QStringLiteral("wak.altersklasse"), QStringLiteral("wak.altersklasse_kurz"),
-        QStringLiteral("wak.id AS altersklassen_id"), QStringLiteral("w.geschlecht"), QStringLiteral("w.complete_name"),
-        QStringLiteral("w.jahrgang"), QStringLiteral("w.verein"), QStringLiteral("NULLIF(w.verband, '') AS verband"),
-        QStringLiteral("w.code")};
+    QStringList spalten{QStringLiteral("s.id AS starter_id"),
+                        QStringLiteral("s.wettkampf_id"),
+                        QStringLiteral("s.startnummer"),
+                        QStringLiteral("s.punkte AS listenpunkte"),
+                        QStringLiteral("wak.altersklasse"),
+                        QStringLiteral("wak.altersklasse_kurz"),
+                        QStringLiteral("wak.id AS altersklassen_id"),
+                        QStringLiteral("w.geschlecht"),
+                        QStringLiteral("w.complete_name"),
+                        QStringLiteral("w.jahrgang"),
+                        QStringLiteral("w.verein"),
+                        QStringLiteral("NULLIF(w.verband, '') AS verband"),
+                        QStringLiteral("w.code")};
     if (!penalty)
         spalten.append(QStringLiteral("rank() OVER gesamt AS rang_gesamt"));
     spalten << QStringLiteral("rank() OVER mw AS rang_mw") << QStringLiteral("rank() OVER ak AS rang_ak")
             << QStringLiteral("wak.startreihenfolge_a AS ak_order")
-            << QStringLiteral("IFNULL(z1.gueltig, 'NaS') AS zeit_1_gueltig") << QStringLiteral("z1.kommentar AS kommentar_1")
+            << QStringLiteral("IFNULL(z1.gueltig, 'NaS') AS zeit_1_gueltig")
+            << QStringLiteral("z1.kommentar AS kommentar_1")
             << QStringLiteral("CASE WHEN z1.gueltig IN ('OK', 'DQ', 'NiZ') THEN 1 ELSE 0 END AS gestartet");
     if (zwischenzeiten)
         spalten.append(zwischenzeit_spalten(1));
@@ -132,7 +151,8 @@ QString Ergebnisse::sql_ergebnisliste(int lauf, ModusKlasse ak_modus, bool verba
     if (penalty) {
         const QString alle_ok = laeufe.alle_ok();
         for (const QString &fenster : {QStringLiteral("mw"), QStringLiteral("ak")})
-            spalten.append(QStringLiteral("CASE WHEN %1 THEN %2 - first_value(%2) OVER %3 END AS diff_%3").arg(alle_ok, summe, fenster));
+            spalten.append(QStringLiteral("CASE WHEN %1 THEN %2 - first_value(%2) OVER %3 END AS diff_%3")
+                               .arg(alle_ok, summe, fenster));
         spalten.append(QStringLiteral("NULL AS rennpunkte"));
     } else if (best) {
         const QString beste = QStringLiteral("CASE WHEN %1 THEN %2 END").arg(laeufe.eines_ok(), bestzeit);
@@ -142,12 +162,13 @@ QString Ergebnisse::sql_ergebnisliste(int lauf, ModusKlasse ak_modus, bool verba
     } else {
         const QString alle_ok = laeufe.alle_ok();
         for (const QString &fenster : {QStringLiteral("gesamt"), QStringLiteral("mw"), QStringLiteral("ak")})
-            spalten.append(QStringLiteral("CASE WHEN %1 THEN %2 - first_value(%2) OVER %3 END AS diff_%3").arg(alle_ok, summe, fenster));
-        spalten.append(mit_rennpunkten
-                           ? QStringLiteral("CASE WHEN %1 THEN ROUND((CAST(%2 AS REAL) / first_value(%2) OVER mw - 1) * %3, 3) END AS rennpunkte")
-                                 .arg(alle_ok, summe)
-                                 .arg(*f)
-                           : QStringLiteral("NULL AS rennpunkte"));
+            spalten.append(QStringLiteral("CASE WHEN %1 THEN %2 - first_value(%2) OVER %3 END AS diff_%3")
+                               .arg(alle_ok, summe, fenster));
+        spalten.append(mit_rennpunkten ? QStringLiteral("CASE WHEN %1 THEN ROUND((CAST(%2 AS REAL) / first_value(%2) "
+                                                        "OVER mw - 1) * %3, 3) END AS rennpunkte")
+                                             .arg(alle_ok, summe)
+                                             .arg(*f)
+                                       : QStringLiteral("NULL AS rennpunkte"));
         spalten.append(QStringLiteral("CASE WHEN %1 THEN %2 END AS zeit_gesamt").arg(alle_ok, summe));
     }
 
@@ -161,12 +182,14 @@ QString Ergebnisse::sql_ergebnisliste(int lauf, ModusKlasse ak_modus, bool verba
 
     // Of several rows of one starter in one run the newest counts, so a list is repeatable.
     const QString joins = laeufe.je_lauf(
-        QStringLiteral("LEFT JOIN zeiten z%1 ON z%1.id = (SELECT max(id) FROM zeiten WHERE starter_id = s.id AND lauf_nr = %1)\n"
-                       "LEFT JOIN zeiten_gueltigkeit zg%1 ON zg%1.gueltig = z%1.gueltig"),
+        QStringLiteral(
+            "LEFT JOIN zeiten z%1 ON z%1.id = (SELECT max(id) FROM zeiten WHERE starter_id = s.id AND lauf_nr = %1)\n"
+            "LEFT JOIN zeiten_gueltigkeit zg%1 ON zg%1.gueltig = z%1.gueltig"),
         QStringLiteral("\n"));
 
-    const QString klasse = !penalty && ak_modus == ModusKlasse::NachStartreihenfolge ? QStringLiteral("wak.startreihenfolge_a")
-                                                                                     : QStringLiteral("wak.altersklasse_kurz");
+    const QString klasse = !penalty && ak_modus == ModusKlasse::NachStartreihenfolge
+                               ? QStringLiteral("wak.startreihenfolge_a")
+                               : QStringLiteral("wak.altersklasse_kurz");
     QStringList fenster{QStringLiteral("mw AS (PARTITION BY w.geschlecht ORDER BY %1)").arg(fenster_ordnung),
                         QStringLiteral("ak AS (PARTITION BY %1 ORDER BY %2)").arg(klasse, fenster_ordnung)};
     if (!penalty)
@@ -281,12 +304,13 @@ GROUP BY z.lauf_nr, lower(w.geschlecht)
 
 std::array<bool, 3> get_used_intermediates(int wettkampf_id, int lauf)
 {
-    const auto rows = KovraDatabase::select(QStringLiteral(R"(
+    const auto rows =
+        KovraDatabase::select(QStringLiteral(R"(
 SELECT IFNULL(max(zwischenzeit1 IS NOT NULL), 0), IFNULL(max(zwischenzeit2 IS NOT NULL), 0),
     IFNULL(max(zwischenzeit3 IS NOT NULL), 0)
 FROM zeiten WHERE wettkampf_id = :wettkampf_id AND lauf_nr = :lauf
 )"),
-                                            {{QStringLiteral(":wettkampf_id"), wettkampf_id}, {QStringLiteral(":lauf"), lauf}});
+                              {{QStringLiteral(":wettkampf_id"), wettkampf_id}, {QStringLiteral(":lauf"), lauf}});
     std::array<bool, 3> benutzt{false, false, false};
     if (rows && !rows->isEmpty()) {
         const QVariantList values = rows->first().toList();

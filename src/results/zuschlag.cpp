@@ -49,8 +49,7 @@ Laeufer laeufer(const OrderedRecord &row, double cap)
     return l;
 }
 
-template <class Wert>
-double summe(const QList<Laeufer> &laeufer, Wert wert)
+template <class Wert> double summe(const QList<Laeufer> &laeufer, Wert wert)
 {
     return std::accumulate(laeufer.cbegin(), laeufer.cend(), 0.0,
                            [&wert](double s, const Laeufer &l) { return s + wert(l); });
@@ -77,29 +76,34 @@ QString kopfzelle(const QString &inhalt)
 
 QString beste_10_html(const Zuschlag &z)
 {
-    QString html = QStringLiteral("<div>%1</div>\n<table cellspacing=\"0\">\n<tr>").arg(tr("Die besten 10 klassierten Läufer des Rennens:"));
-    for (const QString &kopf : {tr("Rang"), tr("Code"), tr("Name"), tr("Listenpunkte"), nbsp + tr("Beste 5"), tr("Diff"),
-                                nbsp + tr("Rennpunkte")})
+    QString html = QStringLiteral("<div>%1</div>\n<table cellspacing=\"0\">\n<tr>")
+                       .arg(tr("Die besten 10 klassierten Läufer des Rennens:"));
+    for (const QString &kopf : {tr("Rang"), tr("Code"), tr("Name"), tr("Listenpunkte"), nbsp + tr("Beste 5"),
+                                tr("Diff"), nbsp + tr("Rennpunkte")})
         html += kopfzelle(kopf);
     html += QStringLiteral("</tr>\n");
     for (const Laeufer &l : z.beste_10_klassiert) {
         // Counted runners are found by bib: runners without a code would all match each other.
-        const bool gezaehlt = std::any_of(z.niedrigste_5_listenpunkte_klassiert.cbegin(),
-                                          z.niedrigste_5_listenpunkte_klassiert.cend(),
-                                          [&l](const Laeufer &g) { return g.startnummer == l.startnummer; });
-        html += QStringLiteral("<tr>") + zelle(l.rang ? QString::number(*l.rang) : QString(), QStringLiteral(" align=\"center\""))
+        const bool gezaehlt =
+            std::any_of(z.niedrigste_5_listenpunkte_klassiert.cbegin(), z.niedrigste_5_listenpunkte_klassiert.cend(),
+                        [&l](const Laeufer &g) { return g.startnummer == l.startnummer; });
+        html += QStringLiteral("<tr>")
+                + zelle(l.rang ? QString::number(*l.rang) : QString(), QStringLiteral(" align=\"center\""))
                 + zelle(nbsp + l.code.toHtmlEscaped() + nbsp, QStringLiteral(" align=\"center\""))
                 + zelle(l.name.toHtmlEscaped())
-                + zelle(l.hat_punkte ? Ergebnisse::dezimalzahl(l.listenpunkte) : QString(), QStringLiteral(" align=\"right\""))
+                + zelle(l.hat_punkte ? Ergebnisse::dezimalzahl(l.listenpunkte) : QString(),
+                        QStringLiteral(" align=\"right\""))
                 + zelle(gezaehlt ? gezaehlte_punkte(l) : QString(), QStringLiteral(" align=\"right\""))
                 + zelle(nbsp + l.diff.toHtmlEscaped(), QStringLiteral(" align=\"right\""))
                 + zelle(gezaehlt && l.rennpunkte ? zahl(*l.rennpunkte) : QString(), QStringLiteral(" align=\"right\""))
                 + QStringLiteral("</tr>\n");
     }
-    html += QStringLiteral("<tr>") + zelle(QString(), oberer_rand).repeated(4) + zelle(zahl(z.wert_a), oberer_rand_rechts)
-            + zelle(QString(), oberer_rand) + zelle(zahl(z.wert_c), oberer_rand_rechts) + QStringLiteral("</tr>\n");
-    html += QStringLiteral("<tr>") + zelle(QString()).repeated(4) + zelle(QStringLiteral("<b>A</b>"), QStringLiteral(" align=\"center\""))
-            + zelle(QString()) + zelle(QStringLiteral("<b>C</b>") + nbsp.repeated(3), QStringLiteral(" align=\"right\""))
+    html += QStringLiteral("<tr>") + zelle(QString(), oberer_rand).repeated(4)
+            + zelle(zahl(z.wert_a), oberer_rand_rechts) + zelle(QString(), oberer_rand)
+            + zelle(zahl(z.wert_c), oberer_rand_rechts) + QStringLiteral("</tr>\n");
+    html += QStringLiteral("<tr>") + zelle(QString()).repeated(4)
+            + zelle(QStringLiteral("<b>A</b>"), QStringLiteral(" align=\"center\"")) + zelle(QString())
+            + zelle(QStringLiteral("<b>C</b>") + nbsp.repeated(3), QStringLiteral(" align=\"right\""))
             + QStringLiteral("</tr>\n</table>\n");
     return html;
 }
@@ -113,15 +117,17 @@ QString beste_5_gestartet_html(const Zuschlag &z)
     html += QStringLiteral("</tr>\n");
     int nummer = 0;
     for (const Laeufer &l : z.niedrigste_5_listenpunkte_gestartet)
-        html += QStringLiteral("<tr>") + zelle(QString::number(++nummer), QStringLiteral(" align=\"center\""))
-                + zelle(l.code.toHtmlEscaped()) + zelle(l.name.toHtmlEscaped())
-                + zelle(gezaehlte_punkte(l), QStringLiteral(" align=\"right\""))
-                + zelle(l.rang ? QString::number(*l.rang) : l.gesamt.toHtmlEscaped(), QStringLiteral(" align=\"right\""))
-                + QStringLiteral("</tr>\n");
-    html += QStringLiteral("<tr>") + zelle(QString(), oberer_rand).repeated(3) + zelle(zahl(z.wert_b), oberer_rand_rechts)
-            + zelle(QString(), oberer_rand) + QStringLiteral("</tr>\n");
-    html += QStringLiteral("<tr>") + zelle(QString()).repeated(3) + zelle(QStringLiteral("<b>B</b>"), QStringLiteral(" align=\"right\""))
-            + zelle(QString()) + QStringLiteral("</tr>\n</table>\n");
+        html +=
+            QStringLiteral("<tr>") + zelle(QString::number(++nummer), QStringLiteral(" align=\"center\""))
+            + zelle(l.code.toHtmlEscaped()) + zelle(l.name.toHtmlEscaped())
+            + zelle(gezaehlte_punkte(l), QStringLiteral(" align=\"right\""))
+            + zelle(l.rang ? QString::number(*l.rang) : l.gesamt.toHtmlEscaped(), QStringLiteral(" align=\"right\""))
+            + QStringLiteral("</tr>\n");
+    html += QStringLiteral("<tr>") + zelle(QString(), oberer_rand).repeated(3)
+            + zelle(zahl(z.wert_b), oberer_rand_rechts) + zelle(QString(), oberer_rand) + QStringLiteral("</tr>\n");
+    html += QStringLiteral("<tr>") + zelle(QString()).repeated(3)
+            + zelle(QStringLiteral("<b>B</b>"), QStringLiteral(" align=\"right\"")) + zelle(QString())
+            + QStringLiteral("</tr>\n</table>\n");
     return html;
 }
 
@@ -130,10 +136,11 @@ QString formel_html(const Zuschlag &z)
     const QString mitte = QStringLiteral(" align=\"center\"");
     const QString rechts = QStringLiteral(" align=\"right\"");
     const QString zeile_rest = QStringLiteral("<tr><td colspan=\"8\">%1</td><td align=\"right\">%2</td></tr>\n");
-    return QStringLiteral("<table cellspacing=\"0\" style=\"margin-top: 3px\">\n<tr>") + zelle(tr("Berechneter Zuschlag:"))
-           + zelle(QStringLiteral("(")) + zelle(zahl(z.wert_a), rechts) + zelle(QStringLiteral("+"))
-           + zelle(zahl(z.wert_b), rechts) + zelle(QStringLiteral("-")) + zelle(zahl(z.wert_c), rechts)
-           + zelle(QStringLiteral(") / 10 =")) + zelle(zahl(z.berechneter_zuschlag, 3), rechts) + QStringLiteral("</tr>\n<tr>")
+    return QStringLiteral("<table cellspacing=\"0\" style=\"margin-top: 3px\">\n<tr>")
+           + zelle(tr("Berechneter Zuschlag:")) + zelle(QStringLiteral("(")) + zelle(zahl(z.wert_a), rechts)
+           + zelle(QStringLiteral("+")) + zelle(zahl(z.wert_b), rechts) + zelle(QStringLiteral("-"))
+           + zelle(zahl(z.wert_c), rechts) + zelle(QStringLiteral(") / 10 ="))
+           + zelle(zahl(z.berechneter_zuschlag, 3), rechts) + QStringLiteral("</tr>\n<tr>")
            + zelle(QString()).repeated(2) + zelle(QStringLiteral("<b>A</b>"), mitte) + zelle(QString())
            + zelle(QStringLiteral("<b>B</b>"), mitte) + zelle(QString()) + zelle(QStringLiteral("<b>C</b>"), mitte)
            + zelle(QString()).repeated(2) + QStringLiteral("</tr>\n")
@@ -146,7 +153,9 @@ QString formel_html(const Zuschlag &z)
 
 } // namespace
 
-Zuschlag::Zuschlag(const QString &geschlecht, double min_zuschlag) : geschlecht(geschlecht), min_zuschlag(min_zuschlag) {}
+Zuschlag::Zuschlag(const QString &geschlecht, double min_zuschlag) : geschlecht(geschlecht), min_zuschlag(min_zuschlag)
+{
+}
 
 void Zuschlag::berechne_zuschlag()
 {
@@ -217,7 +226,8 @@ void Zuschlagsberechnung::berechne(Zuschlag &z, const QList<Laeufer> &alle)
             liste.append(*l);
         return liste;
     };
-    std::stable_sort(klassiert.begin(), klassiert.end(), [](const Laeufer *a, const Laeufer *b) { return *a->rang < *b->rang; });
+    std::stable_sort(klassiert.begin(), klassiert.end(),
+                     [](const Laeufer *a, const Laeufer *b) { return *a->rang < *b->rang; });
     z.beste_10_klassiert = kopien(klassiert, 10);
     if (z.beste_10_klassiert.size() < 5) {
         z.status = Zuschlag::Status::ZuWenigLaeuferInWertung;
@@ -247,7 +257,8 @@ void Zuschlagsberechnung::berechne(Zuschlag &z, const QList<Laeufer> &alle)
     const auto gezaehlt = [](const Laeufer &l) { return l.listenpunkte_max; };
     z.wert_a = summe(z.niedrigste_5_listenpunkte_klassiert, gezaehlt);
     // Races without race points (four runs) count C = 0.
-    z.wert_c = summe(z.niedrigste_5_listenpunkte_klassiert, [](const Laeufer &l) { return l.rennpunkte.value_or(0.0); });
+    z.wert_c =
+        summe(z.niedrigste_5_listenpunkte_klassiert, [](const Laeufer &l) { return l.rennpunkte.value_or(0.0); });
 
     std::stable_sort(gestartet.begin(), gestartet.end(),
                      [](const Laeufer *a, const Laeufer *b) { return a->listenpunkte_max < b->listenpunkte_max; });

@@ -264,8 +264,7 @@ QVariantMap KovraWebservices::_do_request(const QString &path, const KovraQuery 
         }
         if (answer.outcome == Result::Outcome::ReadTimeout) {
             qCWarning(lcWebserviceCalls) << "RESPONSE: ReadTimeout";
-            throw KovraApplicationError(prefix + tr("Der Server {server} hat nicht rechtzeitig geantwortet.")
-                                                     .replace("{server}", server_of(url)));
+            throw KovraApplicationError(prefix + HttpExchange::transport_error_text(answer, server_of(url)));
         }
         if (answer.outcome != Result::Outcome::Answer) {
             qCWarning(lcWebserviceCalls) << "RESPONSE: ConnectionError";

@@ -6,6 +6,8 @@
 // credentials and keys never reach a log or an error text.
 
 #include "core/http_exchange.h"
+#include "core/orderedrecord.h"
+#include "database/table_definitions_base.h"
 
 #include <QList>
 #include <QMap>
@@ -63,6 +65,16 @@ public:
     QVariantMap meldesystem_get_veranstaltungen(int since_year) const;
     // The registrations of one event of the registration system ("r").
     QVariantMap meldesystem_get_meldungen(qlonglong veranstaltung) const;
+
+    // The Velmor live-timing service (kovra_livetiming.cpp); each answer is the dictionary of
+    // _do_request. Connects the race ("r": {"race_id": the service's id, above 0 when connected}).
+    QVariantMap live_timing_connect(const TableWettkaempfe::Entity &wettkampf,
+                                    const TableVeranstaltungen::Entity &veranstaltung,
+                                    const QString &infotext = QString()) const;
+    // Sends the runners of result rows ("r": {"success": true when accepted}).
+    QVariantMap live_timing_send_times(qint64 race_id, const QList<OrderedRecord> &times) const;
+    QVariantMap live_timing_disconnect(qint64 race_id) const;
+    QVariantMap live_timing_delete(qint64 race_id) const;
 
     // Closes the calling thread's session; called once while the main window closes.
     void shutdown() const;

@@ -51,18 +51,47 @@ void TestErgebnisliste::keys_and_types()
     RaceFixture fx;
     const int race = fx.wettkampf({.laeufe = 2});
     const int damen = fx.klasse("Damen", "D", "w", 1);
-    fx.zeiten(fx.starter({.name = "Berg", .vorname = "Anna", .verband = "SVX", .code = "D123", .punkte = 45.67, .klasse = damen}),
-              "OK 5000, OK 5100");
+    fx.zeiten(
+        fx.starter(
+            {.name = "Berg", .vorname = "Anna", .verband = "SVX", .code = "D123", .punkte = 45.67, .klasse = damen}),
+        "OK 5000, OK 5100");
     fx.zeiten(fx.starter({.klasse = damen}), "OK 5000, OK 5200");
 
-    const QList<OrderedRecord> rows = Ergebnisse::ergebnisliste(
-        {.wettkampf_id = race, .lauf = 2, .f_wert = 1010, .zwischenzeiten = true});
+    const QList<OrderedRecord> rows =
+        Ergebnisse::ergebnisliste({.wettkampf_id = race, .lauf = 2, .f_wert = 1010, .zwischenzeiten = true});
     QCOMPARE(rows.size(), 2);
-    const QStringList keys{"ak", "ak_kurz", "rang", "rang_verband", "zeit_1", "zeit_2", "zeit_3", "zeit_4", "kommentar_1",
-                           "kommentar_2", "kommentar_3", "kommentar_4", "gesamt", "startnummer", "name", "jahrgang",
-                           "geschlecht", "verein", "verband", "gestartet", "diff", "rennpunkte", "listenpunkte", "klasse",
-                           "code", "teamzeit", "zeit_1_zwischenzeit_1", "zeit_1_zwischenzeit_2", "zeit_1_zwischenzeit_3",
-                           "zeit_2_zwischenzeit_1", "zeit_2_zwischenzeit_2", "zeit_2_zwischenzeit_3"};
+    const QStringList keys{"ak",
+                           "ak_kurz",
+                           "rang",
+                           "rang_verband",
+                           "zeit_1",
+                           "zeit_2",
+                           "zeit_3",
+                           "zeit_4",
+                           "kommentar_1",
+                           "kommentar_2",
+                           "kommentar_3",
+                           "kommentar_4",
+                           "gesamt",
+                           "startnummer",
+                           "name",
+                           "jahrgang",
+                           "geschlecht",
+                           "verein",
+                           "verband",
+                           "gestartet",
+                           "diff",
+                           "rennpunkte",
+                           "listenpunkte",
+                           "klasse",
+                           "code",
+                           "teamzeit",
+                           "zeit_1_zwischenzeit_1",
+                           "zeit_1_zwischenzeit_2",
+                           "zeit_1_zwischenzeit_3",
+                           "zeit_2_zwischenzeit_1",
+                           "zeit_2_zwischenzeit_2",
+                           "zeit_2_zwischenzeit_3"};
     QCOMPARE(rows.first().keys(), keys);
 
     const OrderedRecord anna = rows.first();
@@ -102,7 +131,8 @@ void TestErgebnisliste::run_texts_and_totals_data()
     QTest::addColumn<QVariant>("rank");
     // A leader with 50,00 in every run is always ranked first.
     const int addition = int(ModusGesamtzeit::Addition);
-    QTest::newRow("valid run") << 1 << addition << "OK 5050" << QStringList{"50,50", "", "50,50", "+0,50"} << QVariant(2);
+    QTest::newRow("valid run") << 1 << addition << "OK 5050" << QStringList{"50,50", "", "50,50", "+0,50"}
+                               << QVariant(2);
     QTest::newRow("DQ, one run") << 1 << addition << "DQ 4000" << QStringList{"DQ", "", "DQ", ""} << none;
     QTest::newRow("no run-2 row") << 2 << addition << "OK 5000, -" << QStringList{"50,00", "NaS", "NaS2", ""} << none;
     QTest::newRow("NiZ then DQ") << 2 << addition << "NiZ, DQ 5000" << QStringList{"NiZ", "DQ", "NiZ1", ""} << none;
@@ -111,8 +141,8 @@ void TestErgebnisliste::run_texts_and_totals_data()
                                     << QStringList{"50,00", "51,00", "1:41,00", "+1,00"} << QVariant(2);
     QTest::newRow("best run after DQ") << 2 << int(ModusGesamtzeit::Best) << "DQ 4000, OK 5100"
                                        << QStringList{"DQ", "51,00", "51,00", "+1,00"} << QVariant(2);
-    QTest::newRow("best run, none valid") << 2 << int(ModusGesamtzeit::Best) << "NiZ, DQ 4000"
-                                          << QStringList{"NiZ", "DQ", "NiZ1", ""} << none;
+    QTest::newRow("best run, none valid")
+        << 2 << int(ModusGesamtzeit::Best) << "NiZ, DQ 4000" << QStringList{"NiZ", "DQ", "NiZ1", ""} << none;
 }
 
 void TestErgebnisliste::run_texts_and_totals()
@@ -127,11 +157,13 @@ void TestErgebnisliste::run_texts_and_totals()
     fx.zeiten(fx.starter({.startnummer = 1}), "OK 5000, OK 5000");
     fx.zeiten(fx.starter({.startnummer = 2}), runs);
 
-    const QList<OrderedRecord> rows = Ergebnisse::ergebnisliste(
-        {.wettkampf_id = race, .lauf = laeufe, .ak_modus = ModusKlasse::AlleZusammen, .wertungsmodus = ModusGesamtzeit(wertung)});
+    const QList<OrderedRecord> rows = Ergebnisse::ergebnisliste({.wettkampf_id = race,
+                                                                 .lauf = laeufe,
+                                                                 .ak_modus = ModusKlasse::AlleZusammen,
+                                                                 .wertungsmodus = ModusGesamtzeit(wertung)});
     const OrderedRecord row = zeile_mit_startnummer(rows, 2);
-    QCOMPARE((QStringList{row.value("zeit_1").toString(), row.value("zeit_2").toString(), row.value("gesamt").toString(),
-                          row.value("diff").toString()}),
+    QCOMPARE((QStringList{row.value("zeit_1").toString(), row.value("zeit_2").toString(),
+                          row.value("gesamt").toString(), row.value("diff").toString()}),
              texts);
     QCOMPARE(row.value("rang"), rank);
     QCOMPARE(zeile_mit_startnummer(rows, 1).value("rang"), QVariant(1));
@@ -178,8 +210,8 @@ void TestErgebnisliste::association_choice()
     fx.zeiten(fx.starter({.verband = "SVX"}), "OK 5100");
     fx.zeiten(fx.starter({.verband = ""}), "OK 5200");
 
-    const QList<OrderedRecord> rows = Ergebnisse::ergebnisliste(
-        {.wettkampf_id = race, .verband = verband, .ak_modus = ModusKlasse::AlleZusammen});
+    const QList<OrderedRecord> rows =
+        Ergebnisse::ergebnisliste({.wettkampf_id = race, .verband = verband, .ak_modus = ModusKlasse::AlleZusammen});
     QCOMPARE(column(rows, "rang_verband"), ranks);
 }
 
@@ -224,7 +256,9 @@ void TestErgebnisliste::penalty_winner_mark_data()
     QTest::newRow("two runs") << 2 << QStringList{"OK 5000, NiZ", "OK 6300, OK 4000", "OK 5500, OK 4900"}
                               << QStringList{"1:42,00", "1:43,00", "1:44,00"};
     // Three runs: penalty time 5200 each; the leader's slow DQ time would give negative diffs.
-    QTest::newRow("three runs") << 3 << QStringList{"OK 4000, OK 4000, DQ 7000", "OK 5000, OK 5000, OK 4000", "OK 4500, OK 4500, OK 5100"}
+    QTest::newRow("three runs") << 3
+                                << QStringList{"OK 4000, OK 4000, DQ 7000", "OK 5000, OK 5000, OK 4000",
+                                               "OK 4500, OK 4500, OK 5100"}
                                 << QStringList{"2:12,00", "2:20,00", "2:21,00"};
 }
 
@@ -238,13 +272,16 @@ void TestErgebnisliste::penalty_winner_mark()
     for (int i = 0; i < runs.size(); ++i)
         fx.zeiten(fx.starter({.startnummer = i + 1}), runs.at(i));
 
-    const QList<OrderedRecord> rows = Ergebnisse::ergebnisliste({.wettkampf_id = race, .lauf = laeufe,
+    const QList<OrderedRecord> rows = Ergebnisse::ergebnisliste({.wettkampf_id = race,
+                                                                 .lauf = laeufe,
                                                                  .ak_modus = ModusKlasse::NachGeschlecht,
                                                                  .wertungsmodus = ModusGesamtzeit::Penalty});
     QCOMPARE(startnummern(rows).first(), 1);
     QCOMPARE(column(rows, "diff"), (QStringList{"N/A", "N/A", "N/A"}));
-    QCOMPARE(zeile_mit_startnummer(rows, 1).value(QStringLiteral("zeit_%1").arg(laeufe)).toString().first(1), QStringLiteral("*"));
-    QCOMPARE((QStringList{zeile_mit_startnummer(rows, 1).value("gesamt").toString(), zeile_mit_startnummer(rows, 2).value("gesamt").toString(),
+    QCOMPARE(zeile_mit_startnummer(rows, 1).value(QStringLiteral("zeit_%1").arg(laeufe)).toString().first(1),
+             QStringLiteral("*"));
+    QCOMPARE((QStringList{zeile_mit_startnummer(rows, 1).value("gesamt").toString(),
+                          zeile_mit_startnummer(rows, 2).value("gesamt").toString(),
                           zeile_mit_startnummer(rows, 3).value("gesamt").toString()}),
              totals);
 }
@@ -254,9 +291,11 @@ void TestErgebnisliste::penalty_lists_not_made_data()
     QTest::addColumn<int>("verband_modus");
     QTest::addColumn<int>("ak_modus");
     QTest::addColumn<QString>("info");
-    const QString association = QStringLiteral("Keine Penalty-Ergebnisliste, wenn Ergebnis auf einen Verband eingeschränkt");
+    const QString association =
+        QStringLiteral("Keine Penalty-Ergebnisliste, wenn Ergebnis auf einen Verband eingeschränkt");
     const QString genders = QStringLiteral("Keine Penalty-Ergebnisliste, wenn Ergebnis ohne Geschlechtertrennung");
-    QTest::newRow("one association") << int(ModusVerband::NurEinVerband) << int(ModusKlasse::NachAltersklasse) << association;
+    QTest::newRow("one association") << int(ModusVerband::NurEinVerband) << int(ModusKlasse::NachAltersklasse)
+                                     << association;
     QTest::newRow("all together") << int(ModusVerband::Alle) << int(ModusKlasse::AlleZusammen) << genders;
     QTest::newRow("team list") << int(ModusVerband::Teamwertung) << int(ModusKlasse::NachGeschlecht) << genders;
 }
@@ -271,8 +310,10 @@ void TestErgebnisliste::penalty_lists_not_made()
     fx.zeiten(fx.starter({.verband = "SVX"}), "OK 5000");
 
     QTest::ignoreMessage(QtInfoMsg, qPrintable(info));
-    QVERIFY(Ergebnisse::ergebnisliste({.wettkampf_id = race, .verband = QStringLiteral("SVX"),
-                                       .verband_modus = ModusVerband(verband_modus), .ak_modus = ModusKlasse(ak_modus),
+    QVERIFY(Ergebnisse::ergebnisliste({.wettkampf_id = race,
+                                       .verband = QStringLiteral("SVX"),
+                                       .verband_modus = ModusVerband(verband_modus),
+                                       .ak_modus = ModusKlasse(ak_modus),
                                        .wertungsmodus = ModusGesamtzeit::Penalty})
                 .isEmpty());
 }
@@ -357,7 +398,8 @@ void TestErgebnisliste::intermediates_in_long_format()
     fx.zeit(starter, 2, {.hundertstel = 6000, .zwischenzeiten = {std::nullopt, 3000, std::nullopt}});
 
     const OrderedRecord row =
-        Ergebnisse::ergebnisliste({.wettkampf_id = race, .lauf = 2, .zeitformat = "long", .zwischenzeiten = true}).first();
+        Ergebnisse::ergebnisliste({.wettkampf_id = race, .lauf = 2, .zeitformat = "long", .zwischenzeiten = true})
+            .first();
     QCOMPARE(row.keys().mid(row.keys().indexOf("teamzeit") + 1),
              (QStringList{"zeit_1_zwischenzeit_1", "zeit_1_zwischenzeit_2", "zeit_1_zwischenzeit_3",
                           "zeit_2_zwischenzeit_1", "zeit_2_zwischenzeit_2", "zeit_2_zwischenzeit_3"}));

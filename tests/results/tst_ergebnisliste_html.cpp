@@ -145,29 +145,36 @@ void TestErgebnislisteHtml::header_cells_data()
     const QStringList person{"Name, Vorname", "JG", "Verein"};
     const int alle = int(ModusVerband::Alle);
     QTest::newRow("club race") << 1 << 1 << club_race << 0 << alle << true << false
-                               << QStringList{"Rang", "Stnr", "Code"} + person + QStringList{"Verb.", "Zeit", "Diff"} << false;
+                               << QStringList{"Rang", "Stnr", "Code"} + person + QStringList{"Verb.", "Zeit", "Diff"}
+                               << false;
     QTest::newRow("no code") << 1 << 1 << club_race << 0 << alle << false << false
                              << QStringList{"Rang", "Stnr"} + person + QStringList{"Verb.", "Zeit", "Diff"} << false;
-    QTest::newRow("federation, run 1 of 2") << 2 << 1 << federation_race << 0 << alle << true << false
-                                            << QStringList{"Rang", "Stnr", "Code"} + person + QStringList{"Verb.", "Zeit", "Diff"}
-                                            << false;
-    QTest::newRow("federation, last run")
-        << 2 << 2 << federation_race << 0 << alle << true << false
-        << QStringList{"Rang", "Stnr", "Code"} + person + QStringList{"Verb.", "1.DG", "2.DG", "Gesamt", "Diff", "Punkte"} << false;
+    QTest::newRow("federation, run 1 of 2")
+        << 2 << 1 << federation_race << 0 << alle << true << false
+        << QStringList{"Rang", "Stnr", "Code"} + person + QStringList{"Verb.", "Zeit", "Diff"} << false;
+    QTest::newRow("federation, last run") << 2 << 2 << federation_race << 0 << alle << true << false
+                                          << QStringList{"Rang", "Stnr", "Code"} + person
+                                                 + QStringList{"Verb.", "1.DG", "2.DG", "Gesamt", "Diff", "Punkte"}
+                                          << false;
     QTest::newRow("penalty race, last run")
         << 2 << 2 << federation_race << int(ModusGesamtzeit::Penalty) << int(ModusVerband::Alle) << true << false
-        << QStringList{"Rang", "Stnr", "Code"} + person + QStringList{"Verb.", "1.DG", "2.DG", "Gesamt", "Diff"} << false;
-    QTest::newRow("association rank") << 1 << 1 << club_race << 0 << int(ModusVerband::MitVerbandswertung) << true << false
-                                      << QStringList{"Rang", "SVX", "Stnr", "Code"} + person + QStringList{"Verb.", "Zeit", "Diff"}
+        << QStringList{"Rang", "Stnr", "Code"} + person + QStringList{"Verb.", "1.DG", "2.DG", "Gesamt", "Diff"}
+        << false;
+    QTest::newRow("association rank") << 1 << 1 << club_race << 0 << int(ModusVerband::MitVerbandswertung) << true
+                                      << false
+                                      << QStringList{"Rang", "SVX", "Stnr", "Code"} + person
+                                             + QStringList{"Verb.", "Zeit", "Diff"}
                                       << false;
     QTest::newRow("team list") << 1 << 1 << club_race << 0 << int(ModusVerband::Teamwertung) << true << false
-                               << QStringList{"Rang", "SVX", "Stnr", "Code"} + person + QStringList{"Zeit", "Diff"} << false;
-    QTest::newRow("intermediates, none stored") << 2 << 1 << club_race << 0 << alle << true << true
-                                                << QStringList{"Rang", "Stnr", "Code"} + person + QStringList{"Verb.", "Zeit", "Diff"}
-                                                << false;
+                               << QStringList{"Rang", "SVX", "Stnr", "Code"} + person + QStringList{"Zeit", "Diff"}
+                               << false;
+    QTest::newRow("intermediates, none stored")
+        << 2 << 1 << club_race << 0 << alle << true << true
+        << QStringList{"Rang", "Stnr", "Code"} + person + QStringList{"Verb.", "Zeit", "Diff"} << false;
     QTest::newRow("intermediates, two runs")
         << 2 << 2 << club_race << 0 << alle << true << true
-        << QStringList{"Rang", "Stnr", "Code"} + person + QStringList{"Verb.", "1.DG", "ZZ1", "ZZ3", "2.DG", "Gesamt", "Diff"}
+        << QStringList{"Rang", "Stnr", "Code"} + person
+               + QStringList{"Verb.", "1.DG", "ZZ1", "ZZ3", "2.DG", "Gesamt", "Diff"}
         << true;
 }
 
@@ -193,9 +200,11 @@ void TestErgebnislisteHtml::header_cells()
     fx.zeit(second, 1, "OK", 5100);
     fx.zeit(second, 2, {.hundertstel = 5100, .zwischenzeiten = {1000, std::nullopt, std::nullopt}});
 
-    const HtmlTable table = result_table(HtmlDocument(render(
-        fx, race,
-        {.lauf = lauf, .verband_modus = ModusVerband(verband_modus), .verband = "SVX", .zwischenzeiten = zwischenzeiten})));
+    const HtmlTable table = result_table(HtmlDocument(render(fx, race,
+                                                             {.lauf = lauf,
+                                                              .verband_modus = ModusVerband(verband_modus),
+                                                              .verband = "SVX",
+                                                              .zwischenzeiten = zwischenzeiten})));
     QCOMPARE(table.texts(0), header);
     verify_columns(table);
     const int run_time = int(header.indexOf(lauf == 1 ? "Zeit" : "1.DG"));
@@ -211,10 +220,12 @@ void TestErgebnislisteHtml::group_headings_data()
     QTest::addColumn<QList<QStringList>>("expected");
     QTest::newRow("by class") << int(ModusVerband::Alle) << int(ModusKlasse::NachAltersklasse)
                               << QList<QStringList>{{"Damen"}, {"Herren"}};
-    QTest::newRow("by class with association rank") << int(ModusVerband::MitVerbandswertung) << int(ModusKlasse::NachAltersklasse)
-                                                    << QList<QStringList>{{"Damen"}, {"Herren"}};
+    QTest::newRow("by class with association rank")
+        << int(ModusVerband::MitVerbandswertung) << int(ModusKlasse::NachAltersklasse)
+        << QList<QStringList>{{"Damen"}, {"Herren"}};
     QTest::newRow("by gender") << int(ModusVerband::Alle) << int(ModusKlasse::NachGeschlecht)
-                               << QList<QStringList>{{"weiblich (alle Altersklassen)"}, {"männlich (alle Altersklassen)"}};
+                               << QList<QStringList>{{"weiblich (alle Altersklassen)"},
+                                                     {"männlich (alle Altersklassen)"}};
     QTest::newRow("team list") << int(ModusVerband::Teamwertung) << int(ModusKlasse::NachAltersklasse)
                                << QList<QStringList>{{"Team: SVA", "Teamzeit: 49,00"},
                                                      {"Team: SVB", "Teamzeit: 51,00"},
@@ -235,8 +246,9 @@ void TestErgebnislisteHtml::group_headings()
     fx.zeiten(fx.starter({.geschlecht = "m", .verband = "SVA", .klasse = herren}), "OK 4900");
     fx.zeiten(fx.starter({.geschlecht = "m", .klasse = herren}), "OK 5200");
 
-    const HtmlTable table = result_table(HtmlDocument(render(
-        fx, race, {.verband_modus = ModusVerband(verband_modus), .ak_modus = ModusKlasse(ak_modus), .verband = "SVA"})));
+    const HtmlTable table = result_table(HtmlDocument(
+        render(fx, race,
+               {.verband_modus = ModusVerband(verband_modus), .ak_modus = ModusKlasse(ak_modus), .verband = "SVA"})));
     QCOMPARE(headings(table), expected);
     verify_columns(table);
     if (ModusVerband(verband_modus) == ModusVerband::Teamwertung)
@@ -259,18 +271,12 @@ void TestErgebnislisteHtml::not_placed_section()
     const HtmlTable table = table_starting(document, "Nicht am Start 1. Durchgang");
     QVERIFY(document.text.contains("Nicht platzierte Teilnehmer"));
     const QList<QStringList> expected{
-        {"Nicht am Start 1. Durchgang"},
-        {"", "2", "", "Beta, Vorname", "2010", "SC Tal", ""},
-        {"Nicht im Ziel 1. Durchgang"},
-        {"", "4", "", "Delta, Vorname", "2010", "SC Tal", ""},
-        {"Disqualifiziert 1. Durchgang"},
-        {"[keine]"},
-        {"Nicht am Start 2. Durchgang"},
-        {"", "4", "", "Delta, Vorname", "2010", "SC Tal", ""},
-        {"Nicht im Ziel 2. Durchgang"},
-        {"[keine]"},
-        {"Disqualifiziert 2. Durchgang"},
-        {"", "3", "", "Gamma, Vorname", "2010", "SC Tal", "SVX", "Torfehler Tor 12"},
+        {"Nicht am Start 1. Durchgang"},  {"", "2", "", "Beta, Vorname", "2010", "SC Tal", ""},
+        {"Nicht im Ziel 1. Durchgang"},   {"", "4", "", "Delta, Vorname", "2010", "SC Tal", ""},
+        {"Disqualifiziert 1. Durchgang"}, {"[keine]"},
+        {"Nicht am Start 2. Durchgang"},  {"", "4", "", "Delta, Vorname", "2010", "SC Tal", ""},
+        {"Nicht im Ziel 2. Durchgang"},   {"[keine]"},
+        {"Disqualifiziert 2. Durchgang"}, {"", "3", "", "Gamma, Vorname", "2010", "SC Tal", "SVX", "Torfehler Tor 12"},
     };
     QCOMPARE(table.rows.size(), expected.size());
     for (int r = 0; r < expected.size(); ++r) {
@@ -288,13 +294,17 @@ void TestErgebnislisteHtml::data_values_are_escaped_and_shortened()
     const int race = fx.wettkampf({.name = "Cup <Nord> & Süd"});
     const QString club25 = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXY");
     const QString club21 = QStringLiteral("ABCDEFGHIJKLMNOPQRSTU");
-    fx.zeiten(fx.starter({.name = "<b>Anna & Co", .vorname = "X", .verein = club25, .verband = "S&V", .startnummer = 1}), "OK 5000");
-    fx.zeiten(fx.starter({.name = "Maximiliane-Theresa", .vorname = "von Hohenzollern", .verein = club21, .startnummer = 2}),
-              "OK 5100");
+    fx.zeiten(
+        fx.starter({.name = "<b>Anna & Co", .vorname = "X", .verein = club25, .verband = "S&V", .startnummer = 1}),
+        "OK 5000");
+    fx.zeiten(
+        fx.starter({.name = "Maximiliane-Theresa", .vorname = "von Hohenzollern", .verein = club21, .startnummer = 2}),
+        "OK 5100");
     const int dq = fx.starter({.name = "Dora", .startnummer = 3});
     fx.zeit(dq, 1, {.gueltig = "DQ", .kommentar = "<Tor 3> & mehr"});
 
-    const HtmlDocument document(render(fx, race, {.verband_modus = ModusVerband::MitVerbandswertung, .verband = "S&V"}));
+    const HtmlDocument document(
+        render(fx, race, {.verband_modus = ModusVerband::MitVerbandswertung, .verband = "S&V"}));
     QVERIFY(document.text.contains("mit Verbandswertung für: S&V"));
     QVERIFY(document.text.contains("Ergebnisliste - Cup <Nord> & Süd (RS)"));
     const HtmlTable table = result_table(document);
@@ -319,13 +329,14 @@ void TestErgebnislisteHtml::title_and_blocks_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<bool>("jury");
     QTest::addColumn<bool>("penalty_page");
-    QTest::newRow("club race") << club_race << 1 << 1 << QVariant(730) << "Ergebnisliste - Riesenslalom (RS)" << true << false;
+    QTest::newRow("club race") << club_race << 1 << 1 << QVariant(730) << "Ergebnisliste - Riesenslalom (RS)" << true
+                               << false;
     QTest::newRow("federation, run 1 of 2") << federation_race << 2 << 1 << QVariant(730)
                                             << "Ergebnisliste - Riesenslalom (RS) - 1. Durchgang" << false << false;
-    QTest::newRow("federation, last run") << federation_race << 2 << 2 << QVariant(730) << "Ergebnisliste - Riesenslalom (RS)"
-                                          << true << true;
-    QTest::newRow("federation without F-value") << federation_race << 1 << 1 << QVariant() << "Ergebnisliste - Riesenslalom (RS)"
-                                                << true << false;
+    QTest::newRow("federation, last run")
+        << federation_race << 2 << 2 << QVariant(730) << "Ergebnisliste - Riesenslalom (RS)" << true << true;
+    QTest::newRow("federation without F-value")
+        << federation_race << 1 << 1 << QVariant() << "Ergebnisliste - Riesenslalom (RS)" << true << false;
 }
 
 void TestErgebnislisteHtml::title_and_blocks()
@@ -349,7 +360,8 @@ void TestErgebnislisteHtml::title_and_blocks()
     QCOMPARE(document.text.contains("Zuschlagsberechnung Damen"), penalty_page);
     QCOMPARE(html.contains("page-break-after: always"), penalty_page);
     if (penalty_page)
-        QVERIFY(document.text.contains("Vereinsmeisterschaft\nTal, 18.01.2025\nRiesenslalom (RS)\nZuschlagsberechnung Damen"));
+        QVERIFY(document.text.contains(
+            "Vereinsmeisterschaft\nTal, 18.01.2025\nRiesenslalom (RS)\nZuschlagsberechnung Damen"));
 }
 
 void TestErgebnislisteHtml::association_headings_data()
@@ -359,7 +371,8 @@ void TestErgebnislisteHtml::association_headings_data()
     QTest::addColumn<QString>("heading");
     QTest::newRow("one association") << int(ModusVerband::NurEinVerband) << 1 << "Verbandswertung für: SVX";
     QTest::newRow("team of one") << int(ModusVerband::Teamwertung) << 1 << "Teamwertung: Beste Zeit pro Team";
-    QTest::newRow("team of three") << int(ModusVerband::Teamwertung) << 3 << "Teamwertung: Summe der besten 3 Zeiten pro Team";
+    QTest::newRow("team of three") << int(ModusVerband::Teamwertung) << 3
+                                   << "Teamwertung: Summe der besten 3 Zeiten pro Team";
 }
 
 void TestErgebnislisteHtml::association_headings()
@@ -384,11 +397,13 @@ void TestErgebnislisteHtml::penalty_heading_data()
     const QStringList header{"", "", "Bestzeit", "Penalty"};
     // Women's best 50,00 and 51,00 (penalty 1:05,00 and 1:06,30); the man has no valid run 2.
     QTest::newRow("run 1") << 1 << true
-                           << QList<QStringList>{header, {"Mädchen", "1.DG", "50,00", "1:05,00"}, {"Buben", "1.DG", "1:00,00", "1:18,00"}};
-    QTest::newRow("three runs show two")
-        << 3 << true
-        << QList<QStringList>{header + QStringList{"", "Bestzeit", "Penalty"},
-                              {"Mädchen", "1.DG", "50,00", "1:05,00", "2.DG", "51,00", "1:06,30"}};
+                           << QList<QStringList>{header,
+                                                 {"Mädchen", "1.DG", "50,00", "1:05,00"},
+                                                 {"Buben", "1.DG", "1:00,00", "1:18,00"}};
+    QTest::newRow("three runs show two") << 3 << true
+                                         << QList<QStringList>{
+                                                header + QStringList{"", "Bestzeit", "Penalty"},
+                                                {"Mädchen", "1.DG", "50,00", "1:05,00", "2.DG", "51,00", "1:06,30"}};
     QTest::newRow("list without penalty") << 3 << false << QList<QStringList>{};
 }
 
@@ -419,22 +434,23 @@ void TestErgebnislisteHtml::jury_and_course_block_data()
 {
     QTest::addColumn<RaceFixture::Rennen>("rennen");
     QTest::addColumn<QList<QStringList>>("rows");
-    QTest::newRow("one run") << RaceFixture::Rennen{.startzeit = "10:00",
-                                                    .schiedsrichter = "Huber",
-                                                    .rennleiter = "Maier",
-                                                    .strecke = R"({"1": "Hang Nord"})",
-                                                    .streckendaten = R"({"1": {"hoehe_start": 1200, "hoehe_ziel": 900}})",
-                                                    .meteo = R"({"1": {"wetter": "sonnig", "schnee": "hart", "temp": "-3"}})",
-                                                    .kurssetzer = R"({"1": "Berger"})",
-                                                    .tore = R"({"1": {"tore": 30, "richtungsaenderungen": 28}})"}
-                             << QList<QStringList>{{"Kampfgericht/Jury", "Technische Daten"},
-                                                   {"Schiedsrichter/TD", "Huber", "Strecke", "Hang Nord"},
-                                                   {"Rennleiter", "Maier", "Höhe Start/Ziel", "1200 / 900"},
-                                                   {"", "", "Wetter/Schnee", "sonnig / hart"},
-                                                   {"", "", "Temperatur", "-3"},
-                                                   {"Kurssetzer", "Berger", "", ""},
-                                                   {"Tore / RA", "30 / 28", "", ""},
-                                                   {"Startzeit", "10:00", "", ""}};
+    QTest::newRow("one run")
+        << RaceFixture::Rennen{.startzeit = "10:00",
+                               .schiedsrichter = "Huber",
+                               .rennleiter = "Maier",
+                               .strecke = R"({"1": "Hang Nord"})",
+                               .streckendaten = R"({"1": {"hoehe_start": 1200, "hoehe_ziel": 900}})",
+                               .meteo = R"({"1": {"wetter": "sonnig", "schnee": "hart", "temp": "-3"}})",
+                               .kurssetzer = R"({"1": "Berger"})",
+                               .tore = R"({"1": {"tore": 30, "richtungsaenderungen": 28}})"}
+        << QList<QStringList>{{"Kampfgericht/Jury", "Technische Daten"},
+                              {"Schiedsrichter/TD", "Huber", "Strecke", "Hang Nord"},
+                              {"Rennleiter", "Maier", "Höhe Start/Ziel", "1200 / 900"},
+                              {"", "", "Wetter/Schnee", "sonnig / hart"},
+                              {"", "", "Temperatur", "-3"},
+                              {"Kurssetzer", "Berger", "", ""},
+                              {"Tore / RA", "30 / 28", "", ""},
+                              {"Startzeit", "10:00", "", ""}};
     QTest::newRow("two runs") << RaceFixture::Rennen{.laeufe = 2,
                                                      .startzeit = "10:00",
                                                      .startzeit2 = "13:00",

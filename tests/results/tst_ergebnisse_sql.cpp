@@ -16,7 +16,8 @@ QList<QVariantMap> run(const QString &sql, int wettkampf_id, const QVariantMap &
     QVariantMap params{{QStringLiteral(":wettkampf_id"), wettkampf_id}};
     params.insert(extra);
     QList<QVariantMap> rows;
-    for (const QVariant &row : KovraDatabase::select(sql, params, KovraDatabase::ReturnType::Dict).value_or(QVariantList()))
+    for (const QVariant &row :
+         KovraDatabase::select(sql, params, KovraDatabase::ReturnType::Dict).value_or(QVariantList()))
         rows.append(row.toMap());
     return rows;
 }
@@ -53,15 +54,15 @@ void TestErgebnisseSql::ranks_follow_states_then_totals()
     RaceFixture fx;
     const int race = fx.wettkampf({.laeufe = 2});
     const QList<std::pair<int, QString>> runners{
-        {1, "OK 5000, OK 5000"},  // total 10000
-        {2, "OK 4000, OK 6000"},  // the same total: shares rank 1
-        {3, "OK 5000, OK 5100"},  // 10100: rank 3, not 2
-        {4, "OK 4000, NiZ"},      // states (1, 2)
-        {5, "OK 4500, DQ 3000"},  // states (1, 3), its fast DQ time does not count
-        {6, "NiZ, OK 3000"},      // states (2, 1) after every valid run 1
-        {7, "NaS, -"},            // a "NaS" row, then no row
-        {8, "-, -"},              // no rows at all sorts after the "NaS" row
-        {9, "OK 5000, NaS"},      // states (1, 5)
+        {1, "OK 5000, OK 5000"}, // total 10000
+        {2, "OK 4000, OK 6000"}, // the same total: shares rank 1
+        {3, "OK 5000, OK 5100"}, // 10100: rank 3, not 2
+        {4, "OK 4000, NiZ"},     // states (1, 2)
+        {5, "OK 4500, DQ 3000"}, // states (1, 3), its fast DQ time does not count
+        {6, "NiZ, OK 3000"},     // states (2, 1) after every valid run 1
+        {7, "NaS, -"},           // a "NaS" row, then no row
+        {8, "-, -"},             // no rows at all sorts after the "NaS" row
+        {9, "OK 5000, NaS"},     // states (1, 5)
     };
     for (const auto &[bib, laeufe] : runners)
         fx.zeiten(fx.starter({.startnummer = bib}), laeufe);
@@ -121,8 +122,10 @@ void TestErgebnisseSql::final_order_per_class_mode_data()
     // women's youth class (position 1), 4 a man without class; times 5000, 4800, 5200, 4900, 5100.
     QTest::newRow("all together") << int(ModusKlasse::AlleZusammen) << QList<int>{2, 4, 1, 5, 3}
                                   << QList<int>{1, 2, 3, 4, 5};
-    QTest::newRow("by gender") << int(ModusKlasse::NachGeschlecht) << QList<int>{1, 5, 3, 2, 4} << QList<int>{1, 2, 3, 1, 2};
-    QTest::newRow("by class") << int(ModusKlasse::NachAltersklasse) << QList<int>{4, 3, 1, 5, 2} << QList<int>{1, 1, 1, 2, 1};
+    QTest::newRow("by gender") << int(ModusKlasse::NachGeschlecht) << QList<int>{1, 5, 3, 2, 4}
+                               << QList<int>{1, 2, 3, 1, 2};
+    QTest::newRow("by class") << int(ModusKlasse::NachAltersklasse) << QList<int>{4, 3, 1, 5, 2}
+                              << QList<int>{1, 1, 1, 2, 1};
     QTest::newRow("by start order") << int(ModusKlasse::NachStartreihenfolge) << QList<int>{4, 3, 2, 1, 5}
                                     << QList<int>{1, 1, 1, 2, 3};
 }
@@ -146,7 +149,7 @@ void TestErgebnisseSql::final_order_per_class_mode()
     const auto ak_modus = ModusKlasse(mode);
     const QList<QVariantMap> rows = run(Ergebnisse::sql_ergebnisliste(1, ak_modus), race);
     QCOMPARE(startnummern(rows), order);
-    const QString rank_column = ak_modus == ModusKlasse::AlleZusammen   ? QStringLiteral("rang_gesamt")
+    const QString rank_column = ak_modus == ModusKlasse::AlleZusammen     ? QStringLiteral("rang_gesamt")
                                 : ak_modus == ModusKlasse::NachGeschlecht ? QStringLiteral("rang_mw")
                                                                           : QStringLiteral("rang_ak");
     QList<int> actual_ranks;
@@ -189,7 +192,8 @@ void TestErgebnisseSql::race_points_and_their_guard()
     const int race = fx.wettkampf({.laeufe = 4});
     fx.zeiten(fx.starter({.verband = "SVX", .startnummer = 1}), "OK 5000, OK 5000, OK 5000, OK 5000");
     fx.zeiten(fx.starter({.verband = "SVX", .startnummer = 2}), "OK 5000, OK 5100, OK 5000, OK 5000");
-    fx.zeiten(fx.starter({.geschlecht = "m", .verband = "SVX", .startnummer = 3}), "OK 6000, OK 6000, OK 6000, OK 6000");
+    fx.zeiten(fx.starter({.geschlecht = "m", .verband = "SVX", .startnummer = 3}),
+              "OK 6000, OK 6000, OK 6000, OK 6000");
 
     std::optional<Ergebnisse::PenaltyZeiten> penalty_zeiten;
     if (penalty)
@@ -217,7 +221,7 @@ void TestErgebnisseSql::best_run_mode()
     RaceFixture fx;
     const int race = fx.wettkampf({.laeufe = 2, .modus_wertung = int(ModusGesamtzeit::Best)});
     fx.zeiten(fx.starter({.startnummer = 1}), "OK 5000, OK 5200");
-    fx.zeiten(fx.starter({.startnummer = 2}), "OK 5000, NiZ");    // same best, worse states
+    fx.zeiten(fx.starter({.startnummer = 2}), "OK 5000, NiZ");     // same best, worse states
     fx.zeiten(fx.starter({.startnummer = 3}), "DQ 4000, OK 5100"); // the DQ time does not count
     fx.zeiten(fx.starter({.startnummer = 4}), "NiZ, NiZ");         // no valid run: last
     fx.zeiten(fx.starter({.startnummer = 5}), "NaS, OK 4900");
@@ -324,8 +328,9 @@ void TestErgebnisseSql::penalty_factor_is_checked()
         Ergebnisse::get_penalty_zeiten(race, factor);
         QFAIL("no error");
     } catch (const KovraRuntimeException &error) {
-        QCOMPARE(error.message,
-                 QStringLiteral("penalty_faktor ist ein Prozentwert und muss zwischen 1 und 100 liegen (Standard: 30)"));
+        QCOMPARE(
+            error.message,
+            QStringLiteral("penalty_faktor ist ein Prozentwert und muss zwischen 1 und 100 liegen (Standard: 30)"));
     }
 }
 
@@ -350,7 +355,8 @@ void TestErgebnisseSql::team_sums()
     runner("SVC", "OK 5500");
     const int lonely = runner(QVariant(), "OK 4700");
 
-    const QString sql = Ergebnisse::sql_ergebnisliste_teamwertung(Ergebnisse::sql_ergebnisliste(1, ModusKlasse::AlleZusammen), 3);
+    const QString sql =
+        Ergebnisse::sql_ergebnisliste_teamwertung(Ergebnisse::sql_ergebnisliste(1, ModusKlasse::AlleZusammen), 3);
     const QList<QVariantMap> rows = run(sql, race);
     QStringList teams;
     for (const QVariantMap &row : rows)

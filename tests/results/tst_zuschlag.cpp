@@ -94,10 +94,19 @@ void TestZuschlag::best_ten_top_up_cap_and_starters()
     RaceFixture fx;
     const int race = fx.wettkampf({.modus = federation_race, .f_wert = 730});
     // Bib, run, list points (none: no points; 9999.99 also means none).
-    const QList<std::tuple<int, QString, QVariant>> women{
-        {1, "OK 5000", 20.0},     {2, "OK 5100", 300.0}, {3, "OK 5200", QVariant()}, {4, "OK 5300", 35.5},
-        {5, "OK 5400", QVariant()}, {6, "OK 5500", 10.0},  {7, "OK 5600", QVariant()}, {8, "OK 5700", 9999.99},
-        {9, "OK 5800", QVariant()}, {10, "OK 5900", QVariant()}, {11, "OK 6000", 5.0}, {12, "DQ", 1.0}, {13, "NaS", 0.5}};
+    const QList<std::tuple<int, QString, QVariant>> women{{1, "OK 5000", 20.0},
+                                                          {2, "OK 5100", 300.0},
+                                                          {3, "OK 5200", QVariant()},
+                                                          {4, "OK 5300", 35.5},
+                                                          {5, "OK 5400", QVariant()},
+                                                          {6, "OK 5500", 10.0},
+                                                          {7, "OK 5600", QVariant()},
+                                                          {8, "OK 5700", 9999.99},
+                                                          {9, "OK 5800", QVariant()},
+                                                          {10, "OK 5900", QVariant()},
+                                                          {11, "OK 6000", 5.0},
+                                                          {12, "DQ", 1.0},
+                                                          {13, "NaS", 0.5}};
     for (const auto &[bib, run, points] : women)
         fx.zeiten(fx.starter({.startnummer = bib, .punkte = points}), run);
 
@@ -122,7 +131,8 @@ void TestZuschlag::best_ten_top_up_cap_and_starters()
 
     const HtmlDocument html(berechnung.to_html());
     QVERIFY(html.text.contains(QStringLiteral("F-Wert: 730")));
-    QVERIFY(html.text.contains(QStringLiteral("Es waren zu wenig Läufer in der Wertung, Zuschlagsberechnung nicht möglich.")));
+    QVERIFY(html.text.contains(
+        QStringLiteral("Es waren zu wenig Läufer in der Wertung, Zuschlagsberechnung nicht möglich.")));
     QCOMPARE(html.tables.size(), 3);
     const HtmlTable &best_ten = html.tables.at(0);
     QCOMPARE(best_ten.texts(0), (QStringList{"Rang", "Code", "Name", "Listenpunkte", "Beste 5", "Diff", "Rennpunkte"}));
@@ -141,7 +151,8 @@ void TestZuschlag::best_ten_top_up_cap_and_starters()
     QCOMPARE(starters.texts(6).mid(3, 1), QStringList{"71.50"});
 
     const HtmlTable &formula = html.tables.at(2);
-    QCOMPARE(formula.texts(0), (QStringList{"Berechneter Zuschlag:", "(", "565.50", "+", "71.50", "-", "262.80", ") / 10 =", "37.420"}));
+    QCOMPARE(formula.texts(0),
+             (QStringList{"Berechneter Zuschlag:", "(", "565.50", "+", "71.50", "-", "262.80", ") / 10 =", "37.420"}));
     QCOMPARE(formula.texts(1), (QStringList{"", "", "A", "", "B", "", "C", "", ""}));
     QCOMPARE(formula.texts(4), (QStringList{"Angewandter Zuschlag:", "37.42"}));
     QVERIFY(formula.rows.at(4).at(1).bold);
@@ -155,7 +166,8 @@ void TestZuschlag::too_few_ranked_women_leave_the_men_alone()
         fx.zeiten(fx.starter({.punkte = 10}), "OK 5000");
     fx.zeiten(fx.starter({.punkte = 10}), "NiZ");
     for (int i = 0; i < 5; ++i)
-        fx.zeiten(fx.starter({.geschlecht = "m", .punkte = 10.0 * (i + 1)}), QStringLiteral("OK %1").arg(5000 + 100 * i));
+        fx.zeiten(fx.starter({.geschlecht = "m", .punkte = 10.0 * (i + 1)}),
+                  QStringLiteral("OK %1").arg(5000 + 100 * i));
 
     Zuschlagsberechnung berechnung(race);
     QVERIFY(berechnung.calculate());
@@ -167,7 +179,8 @@ void TestZuschlag::too_few_ranked_women_leave_the_men_alone()
     QCOMPARE(herren.berechneter_zuschlag, 15.4);
     QCOMPARE(herren.angewandter_zuschlag, 20.0);
     const QString text = HtmlDocument(berechnung.to_html()).text;
-    QCOMPARE(text.count(QStringLiteral("Es waren zu wenig Läufer in der Wertung, Zuschlagsberechnung nicht möglich.")), 1);
+    QCOMPARE(text.count(QStringLiteral("Es waren zu wenig Läufer in der Wertung, Zuschlagsberechnung nicht möglich.")),
+             1);
     QVERIFY(text.contains(QStringLiteral("Minimum Zuschlag:")));
 }
 
@@ -176,7 +189,8 @@ void TestZuschlag::too_few_with_points()
     RaceFixture fx;
     const int race = fx.wettkampf({.modus = federation_race, .f_wert = 730});
     for (int i = 1; i <= 11; ++i)
-        fx.zeiten(fx.starter({.punkte = i <= 2 || i == 11 ? QVariant(10.0 * i) : QVariant()}), QStringLiteral("OK %1").arg(5000 + i));
+        fx.zeiten(fx.starter({.punkte = i <= 2 || i == 11 ? QVariant(10.0 * i) : QVariant()}),
+                  QStringLiteral("OK %1").arg(5000 + i));
 
     Zuschlagsberechnung berechnung(race);
     QVERIFY(berechnung.calculate());
@@ -199,8 +213,10 @@ void TestZuschlag::berechne_zuschlag_data()
     QTest::newRow("above the minimum") << 400.0 << 300.0 << 100.0 << 20.0 << 60.0
                                        << QStringList{"60.000", "60.00", "20.00", "60.00"};
     // 0.0625 and 0.1875 are exact halves in binary: both go to the even digit.
-    QTest::newRow("half down to even") << 0.625 << 0.0 << 0.0 << 0.0 << 0.062 << QStringList{"0.062", "0.06", "0.00", "0.06"};
-    QTest::newRow("half up to even") << 1.875 << 0.0 << 0.0 << 0.0 << 0.188 << QStringList{"0.188", "0.19", "0.00", "0.19"};
+    QTest::newRow("half down to even") << 0.625 << 0.0 << 0.0 << 0.0 << 0.062
+                                       << QStringList{"0.062", "0.06", "0.00", "0.06"};
+    QTest::newRow("half up to even") << 1.875 << 0.0 << 0.0 << 0.0 << 0.188
+                                     << QStringList{"0.188", "0.19", "0.00", "0.19"};
 }
 
 void TestZuschlag::berechne_zuschlag()
@@ -223,7 +239,8 @@ void TestZuschlag::berechne_zuschlag()
     Zuschlagsberechnung berechnung(fx.wettkampf({.modus = federation_race, .f_wert = 730}));
     berechnung.zuschlag[0] = zuschlag;
     const HtmlTable formula = HtmlDocument(berechnung.to_html()).tables.at(2);
-    QCOMPARE((QStringList{formula.texts(0).last(), formula.texts(2).last(), formula.texts(3).last(), formula.texts(4).last()}),
+    QCOMPARE((QStringList{formula.texts(0).last(), formula.texts(2).last(), formula.texts(3).last(),
+                          formula.texts(4).last()}),
              printed);
     QCOMPARE(formula.texts(2).first(), QStringLiteral("Gerundet:"));
 }
@@ -233,7 +250,8 @@ void TestZuschlag::best_run_race_counts_added_times()
     RaceFixture fx;
     const int race = fx.wettkampf({.laeufe = 2, .modus = federation_race, .modus_wertung = -1, .f_wert = 1010});
     // Totals 10000, 10200, 10200, 10400, 10600; bib 2 has the best single run.
-    five_women(fx, {"OK 5000, OK 5000", "OK 4800, OK 5400", "OK 5100, OK 5100", "OK 5200, OK 5200", "OK 5300, OK 5300"});
+    five_women(fx,
+               {"OK 5000, OK 5000", "OK 4800, OK 5400", "OK 5100, OK 5100", "OK 5200, OK 5200", "OK 5300, OK 5300"});
 
     Zuschlagsberechnung berechnung(race);
     QVERIFY(berechnung.calculate());

@@ -134,7 +134,7 @@ FakeHttpResponse FakeHttpResponse::hang()
     return r;
 }
 
-FakeHttpServer::FakeHttpServer(Handler handler, const std::optional<FakeTls> &tls)
+FakeHttpServer::FakeHttpServer(Handler handler, const std::optional<FakeTls> &tls, quint16 port)
     : m_handler(std::move(handler)), m_tls(tls.has_value())
 {
     m_context = new QObject;
@@ -143,7 +143,7 @@ FakeHttpServer::FakeHttpServer(Handler handler, const std::optional<FakeTls> &tl
     m_thread.start();
     QMetaObject::invokeMethod(
         m_context,
-        [this, tls] {
+        [this, tls, port] {
             QTcpServer *server = nullptr;
             const auto accept = [this](QTcpServer *from) {
                 while (QTcpSocket *socket = from->nextPendingConnection()) {
@@ -179,7 +179,7 @@ FakeHttpServer::FakeHttpServer(Handler handler, const std::optional<FakeTls> &tl
                 server = new QTcpServer(m_context);
                 QObject::connect(server, &QTcpServer::newConnection, server, [accept, server] { accept(server); });
             }
-            server->listen(QHostAddress::LocalHost, 0);
+            server->listen(QHostAddress::LocalHost, port);
             m_port = server->serverPort();
         },
         Qt::BlockingQueuedConnection);

@@ -51,15 +51,15 @@ struct FakeTls
     QList<QSslCertificate> client_ca;
 };
 
-// A small HTTP/1.1 server on 127.0.0.1 with a port chosen by the system. It runs in its own
-// thread, so a client may block its own thread while waiting for the answer. The handler is
-// called in the server's thread.
+// A small HTTP/1.1 server on 127.0.0.1 with a port chosen by the system (or a given one). It
+// runs in its own thread, so a client may block its own thread while waiting for the answer.
+// The handler is called in the server's thread.
 class FakeHttpServer
 {
 public:
     using Handler = std::function<FakeHttpResponse(const FakeHttpRequest &)>;
 
-    explicit FakeHttpServer(Handler handler, const std::optional<FakeTls> &tls = std::nullopt);
+    explicit FakeHttpServer(Handler handler, const std::optional<FakeTls> &tls = std::nullopt, quint16 port = 0);
     ~FakeHttpServer();
     FakeHttpServer(const FakeHttpServer &) = delete;
     FakeHttpServer &operator=(const FakeHttpServer &) = delete;

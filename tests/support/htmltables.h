@@ -24,6 +24,6 @@ struct HtmlDocument
 {
     explicit HtmlDocument(const QString &html);
 
-    QString text; // the whole plain text, non-breaking spaces as blanks
+    QString text;            // the whole plain text, non-breaking spaces as blanks
     QList<HtmlTable> tables; // in document order
 };

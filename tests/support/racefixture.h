@@ -94,8 +94,7 @@ private:
 };
 
 // The bibs of rows (statement rows or result rows) in list order.
-template <class Row>
-QList<int> startnummern(const QList<Row> &rows)
+template <class Row> QList<int> startnummern(const QList<Row> &rows)
 {
     QList<int> bibs;
     for (const Row &row : rows)
@@ -104,8 +103,7 @@ QList<int> startnummern(const QList<Row> &rows)
 }
 
 // The row of the runner with that bib; an empty row when there is none.
-template <class Row>
-Row zeile_mit_startnummer(const QList<Row> &rows, int bib)
+template <class Row> Row zeile_mit_startnummer(const QList<Row> &rows, int bib)
 {
     for (const Row &row : rows)
         if (row.value(QStringLiteral("startnummer")).toInt() == bib)

@@ -5,6 +5,7 @@
 #include "core/q_worker.h"
 #include "webservices/kovra.h"
 
+#include "support/failuretext.h"
 #include "support/fakehttpserver.h"
 #include "support/testcertificates.h"
 #include "support/testmain.h"
@@ -36,22 +37,6 @@ QString calls_log()
 QString main_log()
 {
     return read_text(DataFolders::data_path() + "/kovra.log");
-}
-
-// The exception `fn` throws, as its class name and message.
-template<typename Fn>
-std::pair<QString, QString> failure_of(Fn fn)
-{
-    try {
-        fn();
-    } catch (const KovraConnectionError &e) {
-        return {"KovraConnectionError", e.message};
-    } catch (const KovraApplicationError &e) {
-        return {"KovraApplicationError", e.message};
-    } catch (const KovraRuntimeException &e) {
-        return {"KovraRuntimeException", e.message};
-    }
-    return {};
 }
 
 FakeHttpResponse with_type(const QByteArray &body, const QByteArray &type)
