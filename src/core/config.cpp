@@ -2,13 +2,14 @@
 
 #include "core/buildsettings.h"
 #include "core/exceptions.h"
+#include "core/file_writer.h"
 #include "core/helper.h"
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <initializer_list>
 #include <utility>
 
@@ -26,8 +27,7 @@ QString fill(QString text, std::initializer_list<std::pair<const char *, QString
 
 [[noreturn]] void throw_file_error(const QString &path, int line, const QString &reason)
 {
-    throw KovraRuntimeException(fill(tr("Fehler in der Konfigurationsdatei \"{file}\", Zeile {line}: {reason}"),
-                                     {{"file", path}, {"line", QString::number(line)}, {"reason", reason}}));
+    throw KovraConfigFileException(path, line, reason);
 }
 
 [[noreturn]] void throw_value_error(const QString &section, const QString &key, const QString &reason)
@@ -54,6 +54,39 @@ qsizetype leading_blanks(const QString &line)
     return n;
 }
 
+bool is_comment(const QString &stripped)
+{
+    return stripped.startsWith(QLatin1Char('#')) || stripped.startsWith(QLatin1Char(';'));
+}
+
+// The lines of a UTF-8 file; a line that is no UTF-8 is an error naming it.
+QStringList utf8_lines(const QString &path, const QByteArray &bytes)
+{
+    QStringList lines;
+    int number = 0;
+    for (const QByteArray &raw : bytes.split('\n')) {
+        ++number;
+        // Stateless: a sequence cut off at the line end is an error, not kept for the next line.
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        lines.append(decoder.decode(raw));
+        if (decoder.hasError())
+            throw_file_error(path, number, tr("Die Zeile ist nicht in UTF-8 geschrieben."));
+    }
+    return lines;
+}
+
+// The value as the file can hold it: the reader trims every line and drops empty lines at the
+// end, so the value in memory is already what the next start reads back.
+QString storable(const QString &value)
+{
+    QStringList lines = value.split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        line = line.trimmed();
+    while (lines.size() > 1 && lines.last().isEmpty())
+        lines.removeLast();
+    return lines.join(QLatin1Char('\n'));
+}
+
 } // namespace
 
 void KovraConfig::read_defaults(const QString &path)
@@ -76,38 +109,36 @@ void KovraConfig::read_file(const QString &path, bool defaults)
     if (!file.exists())
         return;
     if (!file.open(QIODevice::ReadOnly))
-        throw KovraRuntimeException(fill(tr("Die Konfigurationsdatei \"{file}\" kann nicht gelesen werden: {error}"),
-                                         {{"file", path}, {"error", file.errorString()}}));
-    const QByteArray bytes = file.readAll();
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        throw KovraRuntimeException(
-            fill(tr("Die Konfigurationsdatei \"{file}\" ist nicht in UTF-8 geschrieben."), {{"file", path}}));
+        throw_file_error(path, 0, file.errorString());
+    const QStringList lines = utf8_lines(path, file.readAll());
 
     // Parsed completely before anything is merged, so a broken file leaves the configuration as it was.
     QList<Section> parsed;
     Section *section = nullptr;
     Entry *entry = nullptr;
     qsizetype entryIndent = 0;
+    // Empty lines inside a value belong to it when a continuation line follows them.
+    int emptyLines = 0;
     int lineNumber = 0;
-    for (QString line : text.split(QLatin1Char('\n'))) {
+    for (QString line : lines) {
         ++lineNumber;
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
         const QString stripped = line.trimmed();
         if (stripped.isEmpty()) {
-            entry = nullptr;
+            ++emptyLines;
             continue;
         }
-        if (stripped.startsWith(QLatin1Char('#')) || stripped.startsWith(QLatin1Char(';')))
+        if (is_comment(stripped))
             continue;
         const qsizetype indent = leading_blanks(line);
         if (entry && indent > entryIndent) {
-            entry->value += QLatin1Char('\n') + stripped;
+            entry->value += QString(emptyLines + 1, QLatin1Char('\n')) + stripped;
+            emptyLines = 0;
             continue;
         }
         entry = nullptr;
+        emptyLines = 0;
         if (stripped.size() > 2 && stripped.startsWith(QLatin1Char('[')) && stripped.endsWith(QLatin1Char(']'))) {
             const QString name = stripped.mid(1, stripped.size() - 2);
             for (const Section &s : std::as_const(parsed))
@@ -276,10 +307,15 @@ bool KovraConfig::debug_mode() const
     return get(QStringLiteral("Kovra"), QStringLiteral("debug")) == QLatin1String("1");
 }
 
-void KovraConfig::set(const QString &section, const QString &key, const QString &value)
+void KovraConfig::set(const QString &section, const QString &key, const QString &given)
 {
+    const QString value = storable(given);
     if (!has_valid_percent_syntax(value))
         throw_value_error(section, key, tr("Ein Prozentzeichen muss als \"%%\" geschrieben werden."));
+    const QStringList lines = value.split(QLatin1Char('\n'));
+    if (std::any_of(lines.cbegin() + 1, lines.cend(), is_comment))
+        throw_value_error(section, key,
+                          tr("Eine Folgezeile darf nicht mit \"#\" oder \";\" beginnen, sie wäre ein Kommentar."));
     const QString lower = key.toLower();
     QWriteLocker lock(&m_lock);
     Section *s = find_section(section);
@@ -320,16 +356,8 @@ void KovraConfig::save() const
     QReadLocker lock(&m_lock);
     if (m_local_path.isEmpty())
         throw KovraLogicException(tr("Der Ort der lokalen Konfigurationsdatei ist nicht bekannt."));
-    QSaveFile file(m_local_path);
-    const auto fail = [&](const QString &error) {
-        throw KovraRuntimeException(fill(tr("Die Konfigurationsdatei \"{file}\" kann nicht geschrieben werden: {error}"),
-                                         {{"file", m_local_path}, {"error", error}}));
-    };
-    // Owner-only before the first byte: the file may hold access data.
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        fail(file.errorString());
-    if (file.write(serialized().toUtf8()) < 0 || !file.commit())
-        fail(file.errorString());
+    // Owner-only: the file may hold access data.
+    KovraFileWriter::write_file(m_local_path, serialized().toUtf8(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 QString KovraConfig::local_path() const

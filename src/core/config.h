@@ -4,9 +4,9 @@
 // written in the GUI thread and read from worker threads, so every single read and write is locked.
 //
 // INI rules: "[Section]" (case-sensitive), "key = value" or "key: value" (keys case-insensitive,
-// held in lower case), full-line comments with "#" or ";", indented lines continue a value, a
-// section or key twice in one file is an error. Values are kept raw; reading them resolves "%%"
-// to "%" and "%(key)s" to the value of that key in the same section.
+// held in lower case), full-line comments with "#" or ";", indented lines continue a value (with
+// the empty lines before them), a section or key twice in one file is an error. Values are kept
+// raw; reading them resolves "%%" to "%" and "%(key)s" to the value of that key in the same section.
 
 #include <QList>
 #include <QReadWriteLock>
@@ -20,7 +20,8 @@ public:
     KovraConfig &operator=(const KovraConfig &) = delete;
 
     // Read the defaults first, then the local file; a file that does not exist is skipped.
-    // A broken file throws KovraRuntimeException naming the file and line; nothing of it is taken.
+    // A broken file throws KovraConfigFileException naming the file, line and reason; nothing of
+    // it is taken.
     void read_defaults(const QString &path);
     void read_local(const QString &path);
 
@@ -38,7 +39,9 @@ public:
     bool debug_mode() const;
 
     // Stores the raw value (a "%" must be written "%%"); the section is added when missing.
-    // A value whose "%" cannot be resolved throws KovraRuntimeException and changes nothing.
+    // Every line is trimmed and empty lines at the end are dropped, as the file cannot hold them.
+    // A value whose "%" cannot be resolved, or with a following line that begins like a comment,
+    // throws KovraRuntimeException and changes nothing.
     void set(const QString &section, const QString &key, const QString &value);
 
     // Writes the whole configuration to the local file given to read_local(), atomically and

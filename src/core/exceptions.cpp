@@ -1,5 +1,7 @@
 #include "core/exceptions.h"
 
+#include "core/helper.h"
+
 KovraError::KovraError(const QString &message) : message(message), m_what(message.toUtf8())
 {
 }
@@ -11,5 +13,23 @@ const char *KovraError::what() const noexcept
 
 KovraDbSchemaException::KovraDbSchemaException(const QString &text, int code)
     : KovraError(QStringLiteral("Schema Error %1: %2").arg(code).arg(text)), code(code)
+{
+}
+
+namespace {
+
+QString config_file_message(const QString &file, int line, const QString &reason)
+{
+    const QString text = line > 0 ? tr("Fehler in der Konfigurationsdatei \"{file}\", Zeile {line}: {reason}")
+                                  : tr("Die Konfigurationsdatei \"{file}\" kann nicht gelesen werden: {reason}");
+    return QString(text).replace(QLatin1String("{file}"), file)
+        .replace(QLatin1String("{line}"), QString::number(line))
+        .replace(QLatin1String("{reason}"), reason);
+}
+
+} // namespace
+
+KovraConfigFileException::KovraConfigFileException(const QString &file, int line, const QString &reason)
+    : KovraRuntimeException(config_file_message(file, line, reason)), file(file), line(line), reason(reason)
 {
 }

@@ -60,6 +60,18 @@ public:
     using KovraError::KovraError;
 };
 
+// A configuration file that cannot be read or breaks the INI rules. `message` names the file,
+// the line (when one is at fault) and the reason; `line` is 0 when the file as a whole is.
+class KovraConfigFileException : public KovraRuntimeException
+{
+public:
+    KovraConfigFileException(const QString &file, int line, const QString &reason);
+
+    QString file;
+    int line;
+    QString reason;
+};
+
 // The runner is already in the timing device's start queue.
 class KovraDuplicateRunnerException : public KovraError
 {

@@ -3,6 +3,7 @@
 #include "core/helper.h"
 #include "core/logs.h"
 #include "database/initdb_sqlite.h"
+#include "database/table_catalogue.h"
 
 #include <QElapsedTimer>
 #include <QSqlDriver>
@@ -92,15 +93,33 @@ QSqlDatabase KovraDatabase::open_default_connection(const QString &db_file)
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=500"));
     db.setDatabaseName(db_file);
+    qInfo().noquote() << "opening database in" << db_file;
     if (!db.open())
         throw KovraDatabaseException(db.lastError().text());
     // Distinguishes a violated UNIQUE constraint (2067) from other constraint failures.
-    if (auto handle = db.driver()->handle(); handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-        sqlite3_extended_result_codes(*static_cast<sqlite3 **>(handle.data()), 1);
+    if (sqlite3 *handle = sqlite_handle())
+        sqlite3_extended_result_codes(handle, 1);
     run_pragma(db, QStringLiteral("PRAGMA foreign_keys = ON"));
     run_pragma(db, QStringLiteral("PRAGMA journal_mode=WAL"));
     run_pragma(db, QStringLiteral("PRAGMA optimize=0x10002"));
     return db;
+}
+
+sqlite3 *KovraDatabase::sqlite_handle()
+{
+    const QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+    if (!db.isOpen())
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+qint64 KovraDatabase::total_changes()
+{
+    sqlite3 *handle = sqlite_handle();
+    return handle ? sqlite3_total_changes64(handle) : 0;
 }
 
 bool KovraDatabase::run_select(const QString &sql, const QVariantMap &params, const RowReader &read_row)
@@ -190,12 +209,6 @@ int KovraDatabase::exec(const QString &sql, const QVariantMap &params)
     return query.numRowsAffected();
 }
 
-sqlite3 *KovraDatabase::sqlite_handle()
-{
-    const QVariant handle = QSqlDatabase::database().driver()->handle();
-    return handle.isValid() ? *static_cast<sqlite3 *const *>(handle.constData()) : nullptr;
-}
-
 int KovraDatabase::exec_positional(const QString &sql, const QVariantList &values)
 {
     qDebug().noquote() << QStringLiteral("exec_positional with sql \"%1\" and %2 values")
@@ -226,15 +239,44 @@ int KovraDatabase::exec_positional(const QString &sql, const QVariantList &value
     return changes;
 }
 
-void KovraDatabase::collect_fields(const QStringList &names, const QVariantList &values, QStringList &columns,
-                                   QVariantMap &params)
+namespace {
+
+// The fields a statement writes: never `id` or a generated column of the catalogue's table.
+struct Written
 {
+    QStringList columns;
+    QVariantMap params;
+};
+
+Written written_fields(const QString &table_name, const QStringList &names, const QVariantList &values,
+                       bool skip_unset)
+{
+    const std::unique_ptr<AbstractTableInfo> table = make_table_info(table_name);
+    Written written;
     for (qsizetype i = 0; i < names.size(); ++i) {
-        if (names.at(i) == QLatin1String("id"))
+        const QString &name = names.at(i);
+        if (name == QLatin1String("id") || (skip_unset && !values.at(i).isValid()))
             continue;
-        columns.append(names.at(i));
-        params.insert(QLatin1Char(':') + names.at(i), values.at(i));
+        if (table && table->columns.value(name).generated_always)
+            continue;
+        written.columns.append(name);
+        written.params.insert(QLatin1Char(':') + name, values.at(i));
     }
+    return written;
+}
+
+} // namespace
+
+qint64 KovraDatabase::insert_fields(const QString &table_name, const QStringList &names, const QVariantList &values)
+{
+    const Written written = written_fields(table_name, names, values, true);
+    if (written.columns.isEmpty())
+        return select_one_field(QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING id").arg(table_name)).toLongLong();
+    return select_one_field(QStringLiteral("INSERT INTO %1 (%2) VALUES (:%3) RETURNING id")
+                                .arg(table_name, written.columns.join(QStringLiteral(", ")),
+                                     written.columns.join(QStringLiteral(", :"))),
+                            written.params)
+        .toLongLong();
 }
 
 int KovraDatabase::update_fields(const QString &table_name, const QStringList &names, const QVariantList &values)
@@ -247,15 +289,14 @@ int KovraDatabase::update_fields(const QString &table_name, const QStringList &n
     if (id_text.isEmpty() || id_text == QLatin1String("0"))
         throw KovraLogicException(tr("update_entity mit leerer id aufgerufen"));
 
-    QStringList columns;
-    QVariantMap params;
-    collect_fields(names, values, columns, params);
+    Written written = written_fields(table_name, names, values, false);
     QStringList assignments;
-    for (const QString &column : columns)
+    for (const QString &column : std::as_const(written.columns))
         assignments.append(QStringLiteral("%1 = :%1").arg(column));
-    params.insert(QStringLiteral(":id"), id);
+    written.params.insert(QStringLiteral(":id"), id);
     const int changed = exec(
-        QStringLiteral("UPDATE %1 SET %2 WHERE id = :id").arg(table_name, assignments.join(QLatin1Char(','))), params);
+        QStringLiteral("UPDATE %1 SET %2 WHERE id = :id").arg(table_name, assignments.join(QLatin1Char(','))),
+        written.params);
     if (changed != 1)
         qWarning().noquote() << QStringLiteral("affected rows war nicht 1 bei update_entity (Tabelle: %1, ID: %2)")
                                     .arg(table_name, id_text);
@@ -281,21 +322,10 @@ void KovraDatabase::optimize()
 void KovraDatabase::checkpoint()
 {
     qInfo() << "Führe SQLite Checkpoint aus";
-    QSqlQuery query;
-    if (!query.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"))) {
-        qCritical().noquote() << QStringLiteral("Failed to execute query: ") + query.lastError().text();
-        return;
-    }
-    if (!query.next()) {
-        qCritical() << "No results returned from the checkpoint command.";
-        return;
-    }
-    const int busy = query.value(0).toInt();
-    if (busy == 0)
-        qInfo().noquote() << QStringLiteral("Checkpoint successful. WAL frames: %1, Frames checkpointed: %2")
-                                 .arg(query.value(1).toString(), query.value(2).toString());
+    if (sqlite3 *handle = sqlite_handle())
+        sqlite_checkpoint(handle);
     else
-        qCritical().noquote() << QStringLiteral("Checkpoint failed with result code: %1").arg(busy);
+        qCritical() << "Failed to execute query: the database is not open";
 }
 
 QString KovraDatabase::time_from_splitseconds(const QVariant &splitseconds, const QString &scale,

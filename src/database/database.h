@@ -36,8 +36,10 @@ public:
     static const QLoggingCategory &slow_query_logger();
 
     // Opens Qt's default connection on `db_file` (waiting up to 500 ms for a lock, foreign keys
-    // on, WAL journal). Throws KovraDatabaseException with the driver's text when it cannot be
-    // opened; a failing pragma is only logged.
+    // on, WAL journal, SQLite's extended result codes so that a violated UNIQUE constraint is
+    // told apart). The one opener of that connection for the program and its tests. Throws
+    // KovraDatabaseException with the driver's text when it cannot be opened; a failing pragma
+    // is only logged.
     static QSqlDatabase open_default_connection(const QString &db_file);
 
     // The rows of a reading statement: bare values, QVariantMaps ("dict") or QVariantLists.
@@ -82,6 +84,9 @@ public:
 
     // SQLite's handle of the default connection; nothing while it is not open.
     static sqlite3 *sqlite_handle();
+    // The rows inserted, changed or deleted on the default connection since it was opened,
+    // those of triggers included (an edit through a view changes rows only in its trigger).
+    static qint64 total_changes();
 
     // The record of catalogue class `Table` with that id, or nothing.
     template <class Table>
@@ -96,25 +101,18 @@ public:
         return rows->first();
     }
 
-    // Inserts every field but `id` (the database assigns it) and returns the new id.
+    // Inserts the record and returns the new id. Left out are `id` (the database assigns it), the
+    // catalogue's generated columns and every field the record leaves unset (an invalid QVariant),
+    // so the database fills in its defaults.
     template <class Entity>
     static qint64 insert_entity(const QString &table_name, const Entity &entity)
     {
-        QStringList columns;
-        QStringList placeholders;
-        QVariantMap params;
-        collect_fields(Entity::field_names(), entity.values(), columns, params);
-        for (const QString &column : columns)
-            placeholders.append(QLatin1Char(':') + column);
-        return select_one_field(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING id")
-                                    .arg(table_name, columns.join(QStringLiteral(", ")),
-                                         placeholders.join(QStringLiteral(", "))),
-                                params)
-            .toLongLong();
+        return insert_fields(table_name, Entity::field_names(), entity.values());
     }
 
-    // Writes every field but `id` into the row with the record's id; returns the rows changed.
-    // Throws KovraLogicException for a record without an id field or without an id value.
+    // Writes every field but `id` and the catalogue's generated columns into the row with the
+    // record's id; returns the rows changed. Throws KovraLogicException for a record without an
+    // id field or without an id value.
     template <class Entity>
     static int update_entity(const QString &table_name, const Entity &entity)
     {
@@ -159,7 +157,6 @@ private:
     // Called per row with the result's columns and the row's values in column order.
     using RowReader = std::function<void(const QSqlRecord &, QVariantList)>;
     static bool run_select(const QString &sql, const QVariantMap &params, const RowReader &read_row);
-    static void collect_fields(const QStringList &names, const QVariantList &values, QStringList &columns,
-                               QVariantMap &params);
+    static qint64 insert_fields(const QString &table_name, const QStringList &names, const QVariantList &values);
     static int update_fields(const QString &table_name, const QStringList &names, const QVariantList &values);
 };

@@ -224,26 +224,39 @@ void InitKovraDatabase::create_by_name(const QString &name)
     (this->*(find_object(name)->create))(true);
 }
 
+void InitKovraDatabase::run_in_transaction(const std::function<void()> &work)
+{
+    run(QStringLiteral("BEGIN IMMEDIATE TRANSACTION"));
+    try {
+        work();
+        run(QStringLiteral("COMMIT"));
+    } catch (...) {
+        if (connection && !sqlite3_get_autocommit(connection))
+            sqlite3_exec(connection, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
 void InitKovraDatabase::create_tables()
 {
     qInfo() << "creating tables, views and triggers";
     connect();
     try {
         // One transaction: a failure leaves no half-built schema behind.
-        run(QStringLiteral("BEGIN IMMEDIATE TRANSACTION"));
-        for (const QString &name : tables)
-            create_by_name(name);
-        qInfo() << "finished creating tables";
-        for (const QString &name : views)
-            create_by_name(name);
-        qInfo() << "finished creating views";
-        for (const QString &name : triggers)
-            create_by_name(name);
-        qInfo() << "finished creating triggers";
-        for (const QString &name : indexes)
-            create_by_name(name);
-        qInfo() << "finished creating indexes";
-        run(QStringLiteral("COMMIT"));
+        run_in_transaction([this] {
+            for (const QString &name : tables)
+                create_by_name(name);
+            qInfo() << "finished creating tables";
+            for (const QString &name : views)
+                create_by_name(name);
+            qInfo() << "finished creating views";
+            for (const QString &name : triggers)
+                create_by_name(name);
+            qInfo() << "finished creating triggers";
+            for (const QString &name : indexes)
+                create_by_name(name);
+            qInfo() << "finished creating indexes";
+        });
         checkpoint();
         qInfo() << "optimizing database";
         run(QStringLiteral("PRAGMA optimize=0x10002"));
@@ -265,16 +278,7 @@ void InitKovraDatabase::checkpoint()
     if (!connection)
         return;
     qInfo() << "performing database checkpoint action";
-    const QList<QVariantList> rows = run(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-    if (rows.isEmpty() || rows.first().size() < 3)
-        return;
-    const QVariantList &result = rows.first();
-    if (result.at(0).toInt() == 0)
-        qInfo().noquote() << QStringLiteral("Checkpoint successful. WAL frames: %1, Frames checkpointed: %2")
-                                 .arg(result.at(1).toLongLong())
-                                 .arg(result.at(2).toLongLong());
-    else
-        qCritical().noquote() << QStringLiteral("Checkpoint failed with result code: %1").arg(result.at(0).toInt());
+    sqlite_checkpoint(connection);
 }
 
 void InitKovraDatabase::keep_ak_templates()
@@ -304,13 +308,9 @@ void InitKovraDatabase::restore_ak_templates()
         return;
     try {
         connect();
-        run(QStringLiteral("BEGIN IMMEDIATE TRANSACTION"));
-        restore_templates_in_transaction();
-        run(QStringLiteral("COMMIT"));
+        run_in_transaction([this] { restore_templates_in_transaction(); });
     } catch (const KovraError &error) {
         qCritical().noquote() << error.message;
-        if (connection && !sqlite3_get_autocommit(connection))
-            sqlite3_exec(connection, "ROLLBACK", nullptr, nullptr, nullptr);
         throw KovraDatabaseException(
             tr("Die eigenen Altersklassen-Vorlagen konnten nicht wiederhergestellt werden: %1").arg(error.message));
     }

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <initializer_list>
 #include <optional>
 
@@ -52,6 +53,9 @@ public:
 
     void drop_database();
     void backup_database(const QString &path);
+    // Replaces the database by the backup at `path`. Refused, with the database untouched, when
+    // the file is no backup of this program, is cut off before its COMMIT or does not give, after
+    // the migrations, the program's schema.
     void restore_database(const QString &path);
     // Runs a script file in one exclusive transaction. False (logged) when a statement failed,
     // then nothing of the script remains; a file that cannot be read raises.
@@ -64,6 +68,7 @@ public:
     // names run. Stops at the first script that fails and raises KovraDatabaseException.
     QStringList migrate(const QString &sql_folder);
 
+    // Inserts the test event with its three races in one transaction, leaving the connection open.
     void create_test_data();
 
     // The expected objects in creation order.
@@ -150,7 +155,10 @@ private:
     // One statement on the open connection, timed for the slow-query log.
     QList<QVariantList> run(const QString &sql, const QVariantMap &params = {});
     sqlite3 *require_connection();
+    // Runs `work` in one transaction on the open connection: all of it, or nothing on an error.
+    void run_in_transaction(const std::function<void()> &work);
     void restore_templates_in_transaction();
+    void insert_test_data();
 
     sqlite3 *connection = nullptr;
     QList<QVariantList> altersklassen_vorlagen_temp;

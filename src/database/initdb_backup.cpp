@@ -2,13 +2,14 @@
 
 #include "database/initdb.h"
 
+#include "core/app_context.h"
 #include "core/exceptions.h"
+#include "core/file_writer.h"
 #include "core/helper.h"
 #include "database/initdb_sqlite.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <sqlite3.h>
@@ -103,7 +104,7 @@ void remove_file(const QString &path)
 }
 
 // Builds the restored database in `target` and proves it sound; raises on any failure.
-void restore_into(const QString &target, const QString &script)
+void restore_into(const QString &target, const QString &script, const QString &backup)
 {
     sqlite3 *raw = nullptr;
     const int rc = sqlite3_open_v2(target.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -122,8 +123,12 @@ void restore_into(const QString &target, const QString &script)
         throw;
     }
     sqlite3_set_authorizer(raw, nullptr, nullptr);
-    if (!sqlite3_get_autocommit(raw))
-        sqlite_exec_script(raw, QStringLiteral("COMMIT"));
+    // A dump cut off before its COMMIT would otherwise go in half.
+    if (!sqlite3_get_autocommit(raw)) {
+        sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw KovraDatabaseException(
+            tr("Die Sicherung %1 ist unvollständig: ihre Transaktion wird nicht abgeschlossen.").arg(backup));
+    }
     const QList<QVariantList> integrity = sqlite_query(raw, QStringLiteral("PRAGMA integrity_check"));
     if (integrity.isEmpty() || integrity.first().first().toString() != QLatin1String("ok"))
         throw KovraDatabaseException(tr("Die wiederhergestellte Datenbank ist beschädigt."));
@@ -131,9 +136,24 @@ void restore_into(const QString &target, const QString &script)
     if (!violations.isEmpty())
         throw KovraDatabaseException(tr("Die Sicherung verletzt Fremdschlüssel in Tabelle %1.")
                                          .arg(violations.first().first().toString()));
-    sqlite_query(raw, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    sqlite_checkpoint(raw);
     sqlite_query(raw, QStringLiteral("PRAGMA foreign_keys=ON"));
     sqlite_query(raw, QStringLiteral("PRAGMA optimize=0x10002"));
+}
+
+// Only a race database of this program replaces the current one; an older version is brought
+// up to date first.
+void prove_race_database(const QString &path, const QString &backup)
+{
+    InitKovraDatabase restored(path);
+    try {
+        restored.migrate(VelmorAppContext::get_resource(QStringLiteral("sql")));
+        restored.assert_schema();
+    } catch (const KovraError &error) {
+        throw KovraDatabaseException(
+            tr("Die Datei %1 enthält keine Datenbank dieses Programms und wird nicht wiederhergestellt: %2")
+                .arg(backup, error.message));
+    }
 }
 
 void remove_database_files(const QString &path)
@@ -174,13 +194,10 @@ void InitKovraDatabase::backup_database(const QString &path)
         raise_sqlite_error(raw);
     disconnect();
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw KovraDatabaseException(tr("Die Sicherung %1 konnte nicht geschrieben werden: %2").arg(path, file.errorString()));
+    KovraFileWriter file(path);
     qInfo().noquote() << "exporting database to " + path;
     file.write((frame_begin + QLatin1Char('\n') + dump(raw) + frame_end + QLatin1Char('\n')).toUtf8());
-    if (!file.commit())
-        throw KovraDatabaseException(tr("Die Sicherung %1 konnte nicht geschrieben werden: %2").arg(path, file.errorString()));
+    file.commit();
     qInfo().noquote() << "database export to " + path + " completed";
 }
 
@@ -194,7 +211,8 @@ void InitKovraDatabase::restore_database(const QString &path)
     const QString temporary = db_path + QStringLiteral(".restore");
     remove_database_files(temporary);
     try {
-        restore_into(temporary, script);
+        restore_into(temporary, script, path);
+        prove_race_database(temporary, path);
     } catch (...) {
         remove_database_files(temporary);
         throw;

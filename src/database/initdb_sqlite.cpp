@@ -2,6 +2,8 @@
 
 #include "core/exceptions.h"
 
+#include <QtDebug>
+
 #include <sqlite3.h>
 
 void raise_sqlite_error(sqlite3 *db)
@@ -130,4 +132,26 @@ void sqlite_exec_script(sqlite3 *db, const QString &sql)
 {
     if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
         raise_sqlite_error(db);
+}
+
+void sqlite_checkpoint(sqlite3 *db)
+{
+    QList<QVariantList> rows;
+    try {
+        rows = sqlite_query(db, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    } catch (const KovraError &error) {
+        qCritical().noquote() << QStringLiteral("Failed to execute query: ") + error.message;
+        return;
+    }
+    if (rows.isEmpty() || rows.first().size() < 3) {
+        qCritical() << "No results returned from the checkpoint command.";
+        return;
+    }
+    const QVariantList &result = rows.first();
+    if (result.at(0).toInt() == 0)
+        qInfo().noquote() << QStringLiteral("Checkpoint successful. WAL frames: %1, Frames checkpointed: %2")
+                                 .arg(result.at(1).toLongLong())
+                                 .arg(result.at(2).toLongLong());
+    else
+        qCritical().noquote() << QStringLiteral("Checkpoint failed with result code: %1").arg(result.at(0).toInt());
 }

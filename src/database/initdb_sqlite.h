@@ -1,5 +1,6 @@
 #pragma once
-// A thin RAII layer over libsqlite3 for the schema manager's private connection.
+// A thin RAII layer over libsqlite3: the schema manager's private connection and what the
+// access layer runs directly on the SQLite connection behind Qt's.
 
 #include <QList>
 #include <QString>
@@ -40,3 +41,6 @@ private:
 QList<QVariantList> sqlite_query(sqlite3 *db, const QString &sql, const QVariantMap &params = {});
 // Runs a text of any number of statements in order; stops at the first failing one.
 void sqlite_exec_script(sqlite3 *db, const QString &sql);
+// Runs "PRAGMA wal_checkpoint(TRUNCATE)", so the main file holds every committed change, and logs
+// the outcome; never raises.
+void sqlite_checkpoint(sqlite3 *db);

@@ -8,6 +8,11 @@ void InitKovraDatabase::create_test_data()
 {
     qInfo() << "create_test_data";
     connect();
+    run_in_transaction([this] { insert_test_data(); });
+}
+
+void InitKovraDatabase::insert_test_data()
+{
     // The portal password stays empty: no real password belongs in the program.
     const QList<QVariantList> event = run(QString::fromUtf8(R"sql(
 INSERT INTO veranstaltungen (bezeichnung, bezeichnung_kurz, ort, datum_von, datum_bis, veranstalter, ausrichter,

@@ -47,7 +47,11 @@ struct ColumnInfo
     QString name{};
     QString display_name{};
     bool nullable = false;
+    // The database computes the value (row id, generated column, insertion time): never edited.
     bool generated = false;
+    // A generated column of the schema ("GENERATED ALWAYS AS"): the database refuses any value,
+    // so inserts and updates leave it out.
+    bool generated_always = false;
     bool has_default = false;
     bool is_mutable = true;
     QString display_alignment = QStringLiteral("left");

@@ -187,7 +187,7 @@ TableWettkaempfer::TableWettkaempfer(bool apply_maxlength) : AbstractTableInfo(t
     add_column({.position = 13, .name = "startpass_nr", .display_name = tr("Startpass-Nr"), .nullable = true,
                 .width = 130});
     add_column({.position = 14, .name = "complete_name", .display_name = tr("Name, Vorname"), .generated = true,
-                .width = 200});
+                .generated_always = true, .width = 200});
     add_column({.position = 15, .name = "bezeichnung_kurz", .display_name = tr("Veranstaltung"), .is_virtual = true});
 }
 

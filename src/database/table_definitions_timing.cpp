@@ -14,7 +14,8 @@ TableZeiten::TableZeiten(bool apply_maxlength) : AbstractTableInfo(table_name, a
                 .nullable = true, .width = 135});
     add_column({.position = 5, .name = "zeitstempel_ziel", .display_name = tr("Zeitstempel Ziel [ms]"),
                 .nullable = true, .width = 130});
-    add_column({.position = 6, .name = "zeit", .display_name = tr("Zeit [ms]"), .generated = true, .width = 100});
+    add_column({.position = 6, .name = "zeit", .display_name = tr("Zeit [ms]"), .generated = true,
+                .generated_always = true, .width = 100});
     add_column({.position = 7, .name = "gueltig", .display_name = tr("Gültig"), .nullable = true, .width = 70});
     add_column({.position = 8, .name = "geraete_index", .display_name = tr("Geräte-Index"), .nullable = true,
                 .width = 115});
@@ -31,7 +32,8 @@ TableZeiten::TableZeiten(bool apply_maxlength) : AbstractTableInfo(table_name, a
                     .display_name = tr("Zeitstempel ZZ%1 [ms]").arg(zz), .nullable = true, .width = 130});
     for (int zz = 1; zz <= 3; ++zz)
         add_column({.position = 16 + zz, .name = QStringLiteral("zwischenzeit%1").arg(zz),
-                    .display_name = tr("Zwischenzeit %1 [ms]").arg(zz), .generated = true, .width = 130});
+                    .display_name = tr("Zwischenzeit %1 [ms]").arg(zz), .generated = true,
+                    .generated_always = true, .width = 130});
     add_column({.position = 20, .name = "startnummer", .display_name = tr("Startnummer"), .is_virtual = true});
 }
 

@@ -11,9 +11,7 @@
 #include <QElapsedTimer>
 #include <QFont>
 #include <QLocale>
-#include <QSqlDriver>
 #include <QSqlError>
-#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtDebug>
@@ -66,7 +64,7 @@ const ColumnInfo *KovraModelRules::catalogue_column(int column) const
     return &table_info->column(column);
 }
 
-Qt::ItemFlags KovraModelRules::catalogue_flags(int column, Qt::ItemFlags) const
+Qt::ItemFlags KovraModelRules::catalogue_flags(int column) const
 {
     const Qt::ItemFlags readable = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     const ColumnInfo *info = catalogue_column(column);
@@ -145,45 +143,47 @@ QVariant KovraModelRules::alignment(int column) const
     return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
 }
 
-bool KovraModelRules::write_changes(const QSqlRecord &values, const QSqlRecord &old_values,
-                                    const QStringList &key_columns, QSqlError &error) const
+QVariant KovraModelRules::font(int column) const
 {
-    const QStringList real = table_info->real_column_names();
-    QStringList assignments;
-    QVariantList bound;
-    for (int i = 0; i < values.count() && i < real.size(); ++i) {
-        if (!values.isGenerated(i))
-            continue;
-        assignments << real.at(i) + QStringLiteral(" = ?");
-        bound << values.value(i);
-    }
-    if (assignments.isEmpty())
-        return true;
-    QStringList conditions;
-    for (const QString &key : key_columns) {
-        conditions << key + QStringLiteral(" IS ?");
-        bound << old_values.value(real.indexOf(key));
-    }
-    QSqlQuery query;
-    query.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                      .arg(table_info->table_name, assignments.join(QStringLiteral(", ")),
-                           conditions.join(QStringLiteral(" AND "))));
-    for (const QVariant &value : std::as_const(bound))
-        query.addBindValue(value);
-    if (!query.exec()) {
-        error = query.lastError();
-        return false;
-    }
-    return true;
+    const ColumnInfo *info = catalogue_column(column);
+    if (!info || !info->display_bold)
+        return QVariant();
+    QFont bold;
+    bold.setBold(true);
+    return bold;
 }
 
-QString KovraModelRules::refused_text(const QString &database_text)
+QVariant KovraModelRules::state_brush(const std::function<QVariant(int column)> &cell, int column, bool background,
+                                      bool multiple) const
 {
-    return ::tr("Die Eingabe konnte nicht gespeichert werden.") + QLatin1Char('\n')
-           + ::tr("Fehlermeldung der Datenbank:") + QLatin1Char('\n') + database_text;
+    const KovraThemeAbstract &theme = CurrentTheme::theme();
+    const int id = cell(0).toInt();
+    for (const QString &state : ids_to_color.states()) {
+        if (multiple && state == Kovra::RunnerState::MULTIPLE) {
+            // Cells of several times keep the view's text colour.
+            if (!background)
+                return QVariant();
+            try {
+                const int snColumn = table_info->get_column_number(QStringLiteral("startnummer"));
+                const auto it = ids_to_color.multiple().constFind(cell(snColumn).toInt());
+                if (it != ids_to_color.multiple().constEnd() && column != snColumn && it->contains(column))
+                    return QBrush(theme.color_pair(state)->background());
+            } catch (const std::out_of_range &) {
+            }
+            continue;
+        }
+        if (!ids_to_color.ids(state).contains(id))
+            continue;
+        if (const auto pair = theme.color_pair(state))
+            return QBrush(background ? pair->background() : pair->text());
+    }
+    return QVariant();
 }
 
 namespace {
+
+// Marks the refusal of an edit whose row no longer matched.
+const QString row_changed_code = QStringLiteral("kovra_row_changed");
 
 QString time_scale_of(const QString &table, bool relational)
 {
@@ -192,12 +192,15 @@ QString time_scale_of(const QString &table, bool relational)
     return QStringLiteral("decimilli");
 }
 
-void log_slow(const char *model, const char *what, qint64 ms, const QString &table, const QString &statement)
+void log_slow(bool relational, const char *what, qint64 ms, const QString &table, const QString &statement)
 {
     if (ms <= KovraDatabase::slow_query_threshold)
         return;
-    qCWarning(lcSlowQueries).noquote()
-        << QStringLiteral("%1 %2 took %3 ms (table: %4)").arg(QLatin1String(model), QLatin1String(what)).arg(ms).arg(table);
+    qCWarning(lcSlowQueries).noquote() << QStringLiteral("%1 %2 took %3 ms (table: %4)")
+                                              .arg(relational ? "QSqlRelationalTableModel" : "QSqlTableModel",
+                                                   QLatin1String(what))
+                                              .arg(ms)
+                                              .arg(table);
     if (!statement.isEmpty())
         qCInfo(lcSlowQueries).noquote() << statement;
 }
@@ -216,36 +219,186 @@ QString with_filter_and_order(QString sql, const QString &filter, const QString 
     return sql;
 }
 
-// After a submit: a refused write is reloaded and reported once; a successful one after an
-// edit announces `submitted`.
-template <class Model>
-bool report_submit(Model &model, bool ok)
+} // namespace
+
+QSqlError KovraModelRules::write_changes(const QSqlRecord &values, const QSqlRecord &old_values,
+                                         const QStringList &key_columns) const
 {
+    const QStringList real = table_info->real_column_names();
+    QStringList assignments;
+    QVariantList bound;
+    for (int i = 0; i < values.count() && i < real.size(); ++i) {
+        if (!values.isGenerated(i))
+            continue;
+        assignments << real.at(i) + QStringLiteral(" = ?");
+        bound << values.value(i);
+    }
+    if (assignments.isEmpty())
+        return QSqlError();
+    QStringList conditions;
+    for (const QString &key : key_columns) {
+        conditions << key + QStringLiteral(" IS ?");
+        bound << old_values.value(real.indexOf(key));
+    }
+    QSqlQuery query;
+    query.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                      .arg(table_info->table_name, assignments.join(QStringLiteral(", ")),
+                           conditions.join(QStringLiteral(" AND "))));
+    for (const QVariant &value : std::as_const(bound))
+        query.addBindValue(value);
+    // A view's INSTEAD OF trigger does the writing, which only the total count sees.
+    const qint64 before = KovraDatabase::total_changes();
+    if (!query.exec())
+        return query.lastError();
+    if (KovraDatabase::total_changes() == before)
+        return QSqlError(::tr("Die Eingabe konnte nicht gespeichert werden: Die Zeile wurde inzwischen geändert oder "
+                              "gelöscht.")
+                             + QLatin1Char('\n') + ::tr("Die Tabelle zeigt jetzt, was gespeichert ist."),
+                         QString(), QSqlError::StatementError, row_changed_code);
+    return QSqlError();
+}
+
+QString KovraModelRules::refusal_text(const QSqlError &error)
+{
+    if (error.nativeErrorCode() == row_changed_code)
+        return error.driverText();
+    return ::tr("Die Eingabe konnte nicht gespeichert werden.") + QLatin1Char('\n')
+           + ::tr("Fehlermeldung der Datenbank:") + QLatin1Char('\n') + error.databaseText();
+}
+
+template <class Base, class Self>
+KovraSqlModel<Base, Self>::KovraSqlModel(std::unique_ptr<AbstractTableInfo> info, QObject *parent)
+    : Base(parent), KovraModelRules(std::move(info))
+{
+    this->setTable(table_info->table_name);
+}
+
+template <class Base, class Self>
+bool KovraSqlModel<Base, Self>::select()
+{
+    QElapsedTimer timer;
+    timer.start();
+    const bool ok = Base::select();
+    log_slow(relational, "select", timer.elapsed(), table_info->table_name, this->selectStatement());
+    return ok;
+}
+
+template <class Base, class Self>
+Qt::ItemFlags KovraSqlModel<Base, Self>::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return catalogue_flags(index.column());
+}
+
+template <class Base, class Self>
+bool KovraSqlModel<Base, Self>::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    const bool ok = Base::setData(index, role == Qt::EditRole ? trimmed_value(index.column(), value) : value, role);
+    if (ok)
+        has_changes = true;
+    return ok;
+}
+
+template <class Base, class Self>
+void KovraSqlModel<Base, Self>::setSort(int column, Qt::SortOrder order)
+{
+    m_sort_column = column;
+    m_sort_order = order;
+    Base::setSort(column, order);
+}
+
+template <class Base, class Self>
+QStringList KovraSqlModel<Base, Self>::key_columns() const
+{
+    return {QStringLiteral("id")};
+}
+
+template <class Base, class Self>
+bool KovraSqlModel<Base, Self>::updateRowInTable(int row, const QSqlRecord &values)
+{
+    const QSqlError failure = write_changes(values, this->QSqlQueryModel::record(row), key_columns());
+    if (!failure.isValid())
+        return true;
+    this->setLastError(failure);
+    return false;
+}
+
+template <class Base, class Self>
+bool KovraSqlModel<Base, Self>::submit()
+{
+    const bool ok = Base::submit();
+    Self &self = static_cast<Self &>(*this);
     if (!ok) {
-        const QString text = model.lastError().databaseText();
+        const QString text = refusal_text(this->lastError());
         qWarning().noquote() << text;
-        model.select();
-        Q_EMIT model.error(KovraModelRules::refused_text(text));
-    } else if (model.has_changes) {
-        model.has_changes = false;
-        Q_EMIT model.submitted();
+        select();
+        Q_EMIT self.error(text);
+    } else if (has_changes) {
+        has_changes = false;
+        Q_EMIT self.submitted();
     }
     return ok;
 }
 
-// Colours are computed at paint time, so one change announcement repaints the whole table.
-void announce_all(QAbstractItemModel &model)
+template <class Base, class Self>
+QVariant KovraSqlModel<Base, Self>::data(const QModelIndex &index, int role) const
 {
-    if (model.rowCount() > 0 && model.columnCount() > 0)
-        Q_EMIT model.dataChanged(model.index(0, 0), model.index(model.rowCount() - 1, model.columnCount() - 1));
+    if (!index.isValid())
+        return QVariant();
+    const int column = index.column();
+    if (role == Qt::BackgroundRole || role == Qt::ForegroundRole) {
+        if (ids_to_color.isEmpty())
+            return QVariant();
+        const auto cell = [&](int c) { return Base::data(this->index(index.row(), c)); };
+        const QVariant brush = state_brush(cell, column, role == Qt::BackgroundRole, !relational);
+        return brush.isValid() ? brush : Base::data(index, role);
+    }
+    if (!relational && role == Qt::UserRole)
+        return Base::data(index, Qt::DisplayRole);
+    if (role == Qt::DisplayRole) {
+        QElapsedTimer timer;
+        timer.start();
+        const QVariant raw = Base::data(index, role);
+        log_slow(relational, "data statement", timer.elapsed(), table_info->table_name, QString());
+        return shortened(column, formatted(column, raw, time_scale_of(table_info->table_name, relational), !relational));
+    }
+    if (!relational && role == Qt::ToolTipRole) {
+        const QString full = formatted(column, Base::data(index, Qt::DisplayRole),
+                                       time_scale_of(table_info->table_name, relational), true)
+                                 .toString();
+        return is_shortened(column, full) ? QVariant(full) : QVariant();
+    }
+    if (role == Qt::TextAlignmentRole)
+        return alignment(column);
+    if (role == Qt::FontRole) {
+        const QVariant bold = font(column);
+        if (bold.isValid())
+            return bold;
+    }
+    return Base::data(index, role);
 }
 
-} // namespace
+template <class Base, class Self>
+void KovraSqlModel<Base, Self>::set_ids_to_color(const QList<int> &ids, const QString &state)
+{
+    ids_to_color.set(state, ids);
+    announce_colours();
+}
+
+template <class Base, class Self>
+void KovraSqlModel<Base, Self>::announce_colours()
+{
+    if (this->rowCount() > 0 && this->columnCount() > 0)
+        Q_EMIT this->dataChanged(this->index(0, 0), this->index(this->rowCount() - 1, this->columnCount() - 1));
+}
+
+template class KovraSqlModel<QSqlTableModel, KovraSqlTableModel>;
+template class KovraSqlModel<QSqlRelationalTableModel, KovraSqlRelationalTableModel>;
 
 KovraSqlTableModel::KovraSqlTableModel(std::unique_ptr<AbstractTableInfo> info, QObject *parent)
-    : QSqlTableModel(parent), KovraModelRules(std::move(info))
+    : KovraSqlModel(std::move(info), parent)
 {
-    setTable(table_info->table_name);
 }
 
 QString KovraSqlTableModel::selectStatement() const
@@ -257,13 +410,6 @@ QString KovraSqlTableModel::selectStatement() const
                                  filter(), orderByClause());
 }
 
-void KovraSqlTableModel::setSort(int column, Qt::SortOrder order)
-{
-    m_sort_column = column;
-    m_sort_order = order;
-    QSqlTableModel::setSort(column, order);
-}
-
 QString KovraSqlTableModel::orderByClause() const
 {
     const QStringList real = table_info->real_column_names();
@@ -272,119 +418,10 @@ QString KovraSqlTableModel::orderByClause() const
     return order_clause(real.at(m_sort_column), m_sort_order);
 }
 
-bool KovraSqlTableModel::select()
-{
-    QElapsedTimer timer;
-    timer.start();
-    const bool ok = QSqlTableModel::select();
-    log_slow("QSqlTableModel", "select", timer.elapsed(), table_info->table_name, selectStatement());
-    return ok;
-}
-
-Qt::ItemFlags KovraSqlTableModel::flags(const QModelIndex &index) const
-{
-    if (!index.isValid())
-        return Qt::NoItemFlags;
-    return catalogue_flags(index.column(), QSqlTableModel::flags(index));
-}
-
-bool KovraSqlTableModel::setData(const QModelIndex &index, const QVariant &value, int role)
-{
-    const bool ok = QSqlTableModel::setData(index, role == Qt::EditRole ? trimmed_value(index.column(), value) : value, role);
-    if (ok)
-        has_changes = true;
-    return ok;
-}
-
-QStringList KovraSqlTableModel::key_columns() const
-{
-    return {QStringLiteral("id")};
-}
-
-bool KovraSqlTableModel::updateRowInTable(int row, const QSqlRecord &values)
-{
-    QSqlError failure;
-    if (write_changes(values, QSqlQueryModel::record(row), key_columns(), failure))
-        return true;
-    setLastError(failure);
-    return false;
-}
-
-bool KovraSqlTableModel::submit()
-{
-    return report_submit(*this, QSqlTableModel::submit());
-}
-
-QVariant KovraSqlTableModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid())
-        return QVariant();
-    const KovraThemeAbstract &theme = CurrentTheme::theme();
-    if (role == Qt::BackgroundRole || role == Qt::ForegroundRole) {
-        if (ids_to_color.isEmpty())
-            return QVariant();
-        const int id = QSqlTableModel::data(this->index(index.row(), 0)).toInt();
-        for (const QString &state : ids_to_color.states()) {
-            if (state == Kovra::RunnerState::MULTIPLE) {
-                if (role == Qt::ForegroundRole)
-                    break;
-                try {
-                    const int snColumn = table_info->get_column_number(QStringLiteral("startnummer"));
-                    const int startnummer = QSqlTableModel::data(this->index(index.row(), snColumn)).toInt();
-                    const auto it = ids_to_color.multiple().constFind(startnummer);
-                    if (it != ids_to_color.multiple().constEnd() && index.column() != snColumn
-                        && it->contains(index.column()))
-                        return QBrush(theme.color_pair(state)->background());
-                } catch (const std::out_of_range &) {
-                }
-                continue;
-            }
-            if (ids_to_color.ids(state).contains(id)) {
-                const auto pair = theme.color_pair(state);
-                if (pair)
-                    return QBrush(role == Qt::BackgroundRole ? pair->background() : pair->text());
-            }
-        }
-        return QSqlTableModel::data(index, role);
-    }
-    if (role == Qt::UserRole)
-        return QSqlTableModel::data(index, Qt::DisplayRole);
-    if (role == Qt::DisplayRole) {
-        QElapsedTimer timer;
-        timer.start();
-        const QVariant raw = QSqlTableModel::data(index, role);
-        log_slow("QSqlTableModel", "data statement", timer.elapsed(), table_info->table_name, QString());
-        return shortened(index.column(), formatted(index.column(), raw, time_scale_of(table_info->table_name, false), true));
-    }
-    if (role == Qt::ToolTipRole) {
-        const QString full = formatted(index.column(), QSqlTableModel::data(index, Qt::DisplayRole),
-                                       time_scale_of(table_info->table_name, false), true)
-                                 .toString();
-        return is_shortened(index.column(), full) ? QVariant(full) : QVariant();
-    }
-    if (role == Qt::TextAlignmentRole)
-        return alignment(index.column());
-    if (role == Qt::FontRole) {
-        const ColumnInfo *info = catalogue_column(index.column());
-        if (info && info->display_bold) {
-            QFont font;
-            font.setBold(true);
-            return font;
-        }
-    }
-    return QSqlTableModel::data(index, role);
-}
-
-void KovraSqlTableModel::set_ids_to_color(const QList<int> &ids, const QString &state)
-{
-    ids_to_color.set(state, ids);
-    announce_all(*this);
-}
-
 void KovraSqlTableModel::set_ids_to_color(const QHash<int, QList<int>> &columns_by_startnummer)
 {
     ids_to_color.set_multiple(columns_by_startnummer);
-    announce_all(*this);
+    announce_colours();
 }
 
 void KovraSqlTableModel::set_startlist_not_at_start(int race_id, int run)
@@ -418,11 +455,6 @@ void KovraSqlTableModel::set_startlist_not_at_start(int race_id, int run)
     set_ids_to_color(ids, Kovra::RunnerState::NAS);
 }
 
-QStringList VStarterTableModel::key_columns() const
-{
-    return {QStringLiteral("id")};
-}
-
 QStringList VStartlisteTableModel::key_columns() const
 {
     return {QStringLiteral("starter_id")};
@@ -448,9 +480,8 @@ bool VResultsTableModel::setData(const QModelIndex &index, const QVariant &value
 }
 
 KovraSqlRelationalTableModel::KovraSqlRelationalTableModel(std::unique_ptr<AbstractTableInfo> info, QObject *parent)
-    : QSqlRelationalTableModel(parent), KovraModelRules(std::move(info))
+    : KovraSqlModel(std::move(info), parent)
 {
-    setTable(table_info->table_name);
     setJoinMode(QSqlRelationalTableModel::LeftJoin);
     const QStringList real = table_info->real_column_names();
     for (int i = 0; i < real.size(); ++i) {
@@ -491,13 +522,6 @@ QString KovraSqlRelationalTableModel::selectStatement() const
     return with_filter_and_order(sql, filter(), orderByClause());
 }
 
-void KovraSqlRelationalTableModel::setSort(int column, Qt::SortOrder order)
-{
-    m_sort_column = column;
-    m_sort_order = order;
-    QSqlRelationalTableModel::setSort(column, order);
-}
-
 QString KovraSqlRelationalTableModel::orderByClause() const
 {
     const QStringList real = table_info->real_column_names();
@@ -508,90 +532,6 @@ QString KovraSqlRelationalTableModel::orderByClause() const
         return order_clause(QStringLiteral("relTblAl_%1.%2").arg(m_sort_column).arg(column.relation.displayColumn()),
                             m_sort_order);
     return order_clause(table_info->table_name + QLatin1Char('.') + column.name, m_sort_order);
-}
-
-bool KovraSqlRelationalTableModel::select()
-{
-    QElapsedTimer timer;
-    timer.start();
-    const bool ok = QSqlRelationalTableModel::select();
-    log_slow("QSqlRelationalTableModel", "select", timer.elapsed(), table_info->table_name, selectStatement());
-    return ok;
-}
-
-Qt::ItemFlags KovraSqlRelationalTableModel::flags(const QModelIndex &index) const
-{
-    if (!index.isValid())
-        return Qt::NoItemFlags;
-    return catalogue_flags(index.column(), QSqlRelationalTableModel::flags(index));
-}
-
-bool KovraSqlRelationalTableModel::setData(const QModelIndex &index, const QVariant &value, int role)
-{
-    const bool ok =
-        QSqlRelationalTableModel::setData(index, role == Qt::EditRole ? trimmed_value(index.column(), value) : value, role);
-    if (ok)
-        has_changes = true;
-    return ok;
-}
-
-bool KovraSqlRelationalTableModel::updateRowInTable(int row, const QSqlRecord &values)
-{
-    // Column 0 of every relational table is its id.
-    QSqlRecord keys = QSqlQueryModel::record(row);
-    QSqlError failure;
-    if (write_changes(values, keys, {QStringLiteral("id")}, failure))
-        return true;
-    setLastError(failure);
-    return false;
-}
-
-bool KovraSqlRelationalTableModel::submit()
-{
-    return report_submit(*this, QSqlRelationalTableModel::submit());
-}
-
-QVariant KovraSqlRelationalTableModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid())
-        return QVariant();
-    if (role == Qt::BackgroundRole || role == Qt::ForegroundRole) {
-        if (ids_to_color.isEmpty())
-            return QVariant();
-        const int id = QSqlRelationalTableModel::data(this->index(index.row(), 0)).toInt();
-        for (const QString &state : ids_to_color.states()) {
-            if (!ids_to_color.ids(state).contains(id))
-                continue;
-            const auto pair = CurrentTheme::theme().color_pair(state);
-            if (pair)
-                return QBrush(role == Qt::BackgroundRole ? pair->background() : pair->text());
-        }
-        return QSqlRelationalTableModel::data(index, role);
-    }
-    if (role == Qt::DisplayRole) {
-        QElapsedTimer timer;
-        timer.start();
-        const QVariant raw = QSqlRelationalTableModel::data(index, role);
-        log_slow("QSqlRelationalTableModel", "data statement", timer.elapsed(), table_info->table_name, QString());
-        return shortened(index.column(), formatted(index.column(), raw, time_scale_of(table_info->table_name, true), false));
-    }
-    if (role == Qt::TextAlignmentRole)
-        return alignment(index.column());
-    if (role == Qt::FontRole) {
-        const ColumnInfo *info = catalogue_column(index.column());
-        if (info && info->display_bold) {
-            QFont font;
-            font.setBold(true);
-            return font;
-        }
-    }
-    return QSqlRelationalTableModel::data(index, role);
-}
-
-void KovraSqlRelationalTableModel::set_ids_to_color(const QList<int> &ids, const QString &state)
-{
-    ids_to_color.set(state, ids);
-    announce_all(*this);
 }
 
 QSqlTableModel *get_table_model(std::unique_ptr<AbstractTableInfo> table_info, QObject *parent)

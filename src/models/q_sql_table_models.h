@@ -8,11 +8,14 @@
 #include <QHash>
 #include <QList>
 #include <QPair>
+#include <QSqlError>
 #include <QSqlRelationalTableModel>
 #include <QSqlTableModel>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
+#include <type_traits>
 
 // The colour lists of a model: runner state -> row ids (column 0), and for "Multiple" start
 // number -> the column numbers to colour. The order in which a state was first given is kept.
@@ -34,7 +37,7 @@ private:
     QHash<int, QList<int>> m_multiple;
 };
 
-// What both model classes share: the catalogue rules for flags, writes and display.
+// The catalogue rules both model classes apply to flags, writes and display.
 class KovraModelRules
 {
 public:
@@ -50,7 +53,7 @@ public:
 protected:
     // The catalogue column of a model column; nothing (and a warning) beyond the catalogue.
     const ColumnInfo *catalogue_column(int column) const;
-    Qt::ItemFlags catalogue_flags(int column, Qt::ItemFlags base) const;
+    Qt::ItemFlags catalogue_flags(int column) const;
     // Time and date editors deliver more than the stored text; cut it to the stored length.
     QVariant trimmed_value(int column, const QVariant &value) const;
     // Formatting of the display role by the catalogue (times, decimals, dates, shortening).
@@ -58,17 +61,55 @@ protected:
     // With shortening on, a text longer than the column's maximum ends in "…" at that length.
     QVariant shortened(int column, const QVariant &shown) const;
     QVariant alignment(int column) const;
+    QVariant font(int column) const;
     bool is_shortened(int column, const QString &text) const;
+    // The brush of the first state in `ids_to_color` that holds the cell's row (by the id in
+    // column 0); `cell` gives the raw value of a column of that row. With `multiple`, the
+    // "Multiple" state colours only its listed time cells and gives no text colour.
+    QVariant state_brush(const std::function<QVariant(int column)> &cell, int column, bool background,
+                         bool multiple) const;
     // Writes the changed fields of `values` into the row(s) whose key columns hold `old_values`.
-    bool write_changes(const QSqlRecord &values, const QSqlRecord &old_values, const QStringList &key_columns,
-                       QSqlError &error) const;
-
-public:
-    // "Die Eingabe konnte nicht gespeichert werden." with the database's text.
-    static QString refused_text(const QString &database_text);
+    // An invalid error when at least one row was changed; a refusal when the database refused
+    // or when no row matched (it changed or vanished after the view read it).
+    QSqlError write_changes(const QSqlRecord &values, const QSqlRecord &old_values,
+                            const QStringList &key_columns) const;
+    // The German text the view shows for a refused edit.
+    static QString refusal_text(const QSqlError &error);
 };
 
-class KovraSqlTableModel : public QSqlTableModel, public KovraModelRules
+// The one implementation of the editable models over Qt's table model `Base`. `Self` is the
+// final class, which declares the signals `submitted()` and `error(text)`.
+template <class Base, class Self>
+class KovraSqlModel : public Base, public KovraModelRules
+{
+public:
+    KovraSqlModel(std::unique_ptr<AbstractTableInfo> table_info, QObject *parent);
+
+    bool select() override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    // A refused write reloads the model (the edit disappears) and is reported once through
+    // `error`; a successful one after an edit announces `submitted`.
+    bool submit() override;
+    void setSort(int column, Qt::SortOrder order) override;
+
+    void set_ids_to_color(const QList<int> &ids, const QString &state);
+
+protected:
+    static constexpr bool relational = std::is_same_v<Base, QSqlRelationalTableModel>;
+
+    bool updateRowInTable(int row, const QSqlRecord &values) override;
+    // The columns that address a row when an edit is written.
+    virtual QStringList key_columns() const;
+    // Repaints the whole table: colours are computed at paint time.
+    void announce_colours();
+
+    int m_sort_column = -1;
+    Qt::SortOrder m_sort_order = Qt::AscendingOrder;
+};
+
+class KovraSqlTableModel : public KovraSqlModel<QSqlTableModel, KovraSqlTableModel>
 {
     Q_OBJECT
     Q_PROPERTY(QVariantMap ids_to_color READ ids_to_color_map)
@@ -76,14 +117,7 @@ class KovraSqlTableModel : public QSqlTableModel, public KovraModelRules
 public:
     explicit KovraSqlTableModel(std::unique_ptr<AbstractTableInfo> table_info, QObject *parent = nullptr);
 
-    bool select() override;
-    Qt::ItemFlags flags(const QModelIndex &index) const override;
-    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    bool submit() override;
-    void setSort(int column, Qt::SortOrder order) override;
-
-    void set_ids_to_color(const QList<int> &ids, const QString &state);
+    using KovraSqlModel::set_ids_to_color;
     void set_ids_to_color(const QHash<int, QList<int>> &columns_by_startnummer);
     // Colours the starters of a start list who are not at start in `run` (start-list view only).
     void set_startlist_not_at_start(int race_id, int run);
@@ -95,31 +129,15 @@ Q_SIGNALS:
 protected:
     QString selectStatement() const override;
     QString orderByClause() const override;
-    bool updateRowInTable(int row, const QSqlRecord &values) override;
-    // The columns that address a row when an edit is written.
-    virtual QStringList key_columns() const;
-
-private:
-    int m_sort_column = -1;
-    Qt::SortOrder m_sort_order = Qt::AscendingOrder;
 };
 
-class KovraSqlRelationalTableModel : public QSqlRelationalTableModel, public KovraModelRules
+class KovraSqlRelationalTableModel : public KovraSqlModel<QSqlRelationalTableModel, KovraSqlRelationalTableModel>
 {
     Q_OBJECT
     Q_PROPERTY(QVariantMap ids_to_color READ ids_to_color_map)
 
 public:
     explicit KovraSqlRelationalTableModel(std::unique_ptr<AbstractTableInfo> table_info, QObject *parent = nullptr);
-
-    bool select() override;
-    Qt::ItemFlags flags(const QModelIndex &index) const override;
-    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    bool submit() override;
-    void setSort(int column, Qt::SortOrder order) override;
-
-    void set_ids_to_color(const QList<int> &ids, const QString &state);
 
 Q_SIGNALS:
     void submitted();
@@ -128,22 +146,18 @@ Q_SIGNALS:
 protected:
     QString selectStatement() const override;
     QString orderByClause() const override;
-    bool updateRowInTable(int row, const QSqlRecord &values) override;
-
-private:
-    int m_sort_column = -1;
-    Qt::SortOrder m_sort_order = Qt::AscendingOrder;
 };
 
+extern template class KovraSqlModel<QSqlTableModel, KovraSqlTableModel>;
+extern template class KovraSqlModel<QSqlRelationalTableModel, KovraSqlRelationalTableModel>;
+
+// Rows are addressed by the starter's `id`, as in the plain model.
 class VStarterTableModel : public KovraSqlTableModel
 {
     Q_OBJECT
 
 public:
     using KovraSqlTableModel::KovraSqlTableModel;
-
-protected:
-    QStringList key_columns() const override;
 };
 
 class VStartlisteTableModel : public KovraSqlTableModel

@@ -1,6 +1,7 @@
 #include "preparation/csv_helper.h"
 
 #include "core/exceptions.h"
+#include "core/file_writer.h"
 #include "core/helper.h"
 #include "database/database.h"
 #include "database/transaction.h"
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QUuid>
 #include <QtDebug>
@@ -354,11 +354,7 @@ public:
     TemporaryCopy(const QString &data_path, const QString &suffix, const QByteArray &content)
         : m_path(data_path + u'/' + QUuid::createUuid().toString(QUuid::WithoutBraces) + suffix)
     {
-        QSaveFile file(m_path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
-            throw KovraApplicationError(tr("Die temporäre Datei {file} konnte nicht geschrieben werden: {error}")
-                                            .replace("{file}", m_path)
-                                            .replace("{error}", file.errorString()));
+        KovraFileWriter::write_file(m_path, content);
     }
     ~TemporaryCopy() { QFile::remove(m_path); }
     TemporaryCopy(const TemporaryCopy &) = delete;

@@ -1,12 +1,12 @@
 #include "preparation/csv_helper.h"
 
 #include "core/exceptions.h"
+#include "core/file_writer.h"
 #include "core/helper.h"
 #include "database/database.h"
 #include "preparation/startliste_lauf_2.h"
 
 #include <QDebug>
-#include <QSaveFile>
 #include <QStringList>
 
 namespace {
@@ -49,9 +49,6 @@ int CsvHelper::save_startliste_csv(const QString &path, int wettkampf_id, int la
     QString text = QStringLiteral("Short Name;Full Name;Gruppe\r\n");
     for (const QStringList &line : lines)
         text += csv_record(line, u';') + QStringLiteral("\r\n");
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
-        throw KovraRuntimeException(
-            tr("Die Datei \"%1\" konnte nicht geschrieben werden: %2").arg(path, file.errorString()));
+    KovraFileWriter::write_file(path, text.toUtf8());
     return int(lines.size());
 }

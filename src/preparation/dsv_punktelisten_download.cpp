@@ -6,6 +6,7 @@
 #include "core/app_context.h"
 #include "core/config.h"
 #include "core/exceptions.h"
+#include "core/file_writer.h"
 #include "core/helper.h"
 #include "core/http_exchange.h"
 #include "preparation/import_support.h"
@@ -15,7 +16,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSslConfiguration>
 #include <QStringDecoder>
 #include <QTimer>
@@ -159,11 +159,7 @@ QStringList DsvPunktelistenDownload::download_and_extract() const
             throw KovraApplicationError(
                 tr("Die Datei {file} im DSV-Archiv ist beschädigt.").replace("{file}", name));
         const QString path = data_path + name;
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
-            throw KovraApplicationError(tr("Die Datei {file} konnte nicht geschrieben werden: {error}")
-                                            .replace("{file}", path)
-                                            .replace("{error}", file.errorString()));
+        KovraFileWriter::write_file(path, content);
         paths.append(path);
     }
     return paths;

@@ -8,7 +8,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <openssl/evp.h>
@@ -284,12 +283,4 @@ QString QuistorTimestamps::backup_file_name(Backup kind, const QString &station_
     return (qsr ? QStringLiteral("quistor_fis_") : QStringLiteral("quistor_timestamps_")) + station_name + u'_' +
            moment.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")) +
            (qsr ? QStringLiteral(".qsr") : QStringLiteral(".csv"));
-}
-
-void QuistorTimestamps::write_file(const QString &path, const QByteArray &content)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.flush() || !file.commit())
-        throw KovraRuntimeException(
-            tr("Die Datei \"%1\" konnte nicht geschrieben werden: %2").arg(path, file.errorString()));
 }

@@ -50,7 +50,4 @@ public:
     enum class Backup { Qsr, Csv };
     // "quistor_fis_<station>_<yyyy-MM-dd_HH-mm-ss>.qsr" or "quistor_timestamps_<...>.csv".
     static QString backup_file_name(Backup kind, const QString &station_name, const QDateTime &moment);
-
-    // Replaces the file only once every byte is written; throws KovraRuntimeException otherwise.
-    static void write_file(const QString &path, const QByteArray &content);
 };

@@ -3,6 +3,7 @@
 #include "core/config.h"
 #include "core/exceptions.h"
 
+#include "support/fullfilesystem.h"
 #include "support/testmain.h"
 
 #include <QDir>
@@ -129,6 +130,26 @@ private Q_SLOTS:
         QCOMPARE(again.get("MeldesystemRKM", "basic_auth"), QString("user:pa%ss"));
     }
 
+    void fullDiskKeepsTheSavedFile()
+    {
+        FullFileSystem disk;
+        KOVRA_REQUIRE_FULL_FILE_SYSTEM(disk);
+        const QString local = disk.path() + "/kovra.ini.local";
+        write_file(m_defaults, "[Kovra]\ntheme = 1\n");
+        KovraConfig config;
+        config.read_defaults(m_defaults);
+        config.read_local(local);
+        config.save();
+        const QByteArray saved = read_file(local);
+        disk.fill();
+
+        config.set("Kovra", "theme", "3");
+        const QString error = error_of([&] { config.save(); });
+        QVERIFY2(error.startsWith("Die Datei \"" + local + "\" konnte nicht geschrieben werden: "), qPrintable(error));
+        QCOMPARE(read_file(local), saved);
+        QCOMPARE(QDir(disk.path()).entryList(QDir::Files), QStringList({"filler", "kovra.ini.local"}));
+    }
+
     void savedBasicAuthFromDefaultsStaysOutUnlessSet()
     {
         write_file(m_defaults, "[VelmorDownload]\nhost = h\nbasic_auth = geheim:wort\n");
@@ -153,7 +174,7 @@ private Q_SLOTS:
         QTest::newRow("no separator") << QByteArray("[Kovra]\nlang = it\nlang de\n") << "Zeile 3: Die Zeile ist weder";
         QTest::newRow("empty key") << QByteArray("[Kovra]\nlang = it\n= de\n") << "Zeile 3: Die Zeile ist weder";
         QTest::newRow("entry before section") << QByteArray("lang = it\n[Kovra]\n") << "Zeile 1: Vor dem ersten";
-        QTest::newRow("not UTF-8") << QByteArray("[Kovra]\nlang = it\xe9\n") << "nicht in UTF-8";
+        QTest::newRow("not UTF-8") << QByteArray("[Kovra]\nlang = it\xe9\n") << "Zeile 2: Die Zeile ist nicht in UTF-8";
     }
 
     void brokenFileIsRejected()
@@ -169,6 +190,82 @@ private Q_SLOTS:
         QVERIFY2(error.contains(expected), qPrintable(error));
         QCOMPARE(config.get("Kovra", "lang"), QString("fr"));
         QVERIFY(!config.has_section("Quistor"));
+    }
+
+    // What set() takes is what the next start reads back from the saved file.
+    void savedValuesReadBackUnchanged_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("two lines") << "eins\nzwei" << "eins\nzwei";
+        QTest::newRow("empty line inside") << "eins\n\nzwei" << "eins\n\nzwei";
+        QTest::newRow("empty lines inside") << "eins\n\n\nzwei" << "eins\n\n\nzwei";
+        QTest::newRow("first line empty") << "\nzwei" << "\nzwei";
+        QTest::newRow("blanks inside") << "Ski Club  Musterdorf" << "Ski Club  Musterdorf";
+        QTest::newRow("blanks around") << "  x \t" << "x";
+        QTest::newRow("blanks around lines") << "eins  \n   zwei " << "eins\nzwei";
+        QTest::newRow("empty lines at the end") << "eins\n\n \n" << "eins";
+        QTest::newRow("Windows line ends") << "eins\r\nzwei\r\n" << "eins\nzwei";
+        QTest::newRow("equals signs") << "a=b = c" << "a=b = c";
+        QTest::newRow("colon") << "benutzer:pass:wort" << "benutzer:pass:wort";
+        QTest::newRow("percent") << "50%% Rabatt\n100%%" << "50% Rabatt\n100%";
+        QTest::newRow("line like a section") << "eins\n[Kovra]" << "eins\n[Kovra]";
+        QTest::newRow("line like an entry") << "eins\nlang = de" << "eins\nlang = de";
+        QTest::newRow("empty") << "" << "";
+    }
+
+    void savedValuesReadBackUnchanged()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, expected);
+        write_file(m_defaults, "[Kovra]\nlang = de\n");
+        KovraConfig config;
+        config.read_defaults(m_defaults);
+        config.read_local(m_local);
+        config.set("Notizen", "text", value);
+        config.set("Notizen", "danach", "x");
+        QCOMPARE(config.get("Notizen", "text"), expected);
+        config.save();
+
+        KovraConfig again;
+        again.read_defaults(m_defaults);
+        again.read_local(m_local);
+        QCOMPARE(again.get("Notizen", "text"), expected);
+        QCOMPARE(again.get("Notizen", "danach"), QString("x"));
+        QCOMPARE(again.get("Kovra", "lang"), QString("de"));
+    }
+
+    // A following line that begins like a comment would be dropped by the reader.
+    void setRejectsCommentLikeLines_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("hash") << "eins\n# zwei";
+        QTest::newRow("semicolon") << "eins\n  ;zwei";
+    }
+
+    void setRejectsCommentLikeLines()
+    {
+        QFETCH(QString, value);
+        KovraConfig config;
+        config.set("S", "k", "alt");
+        QVERIFY(error_of([&] { config.set("S", "k", value); }).contains("Kommentar"));
+        QCOMPARE(config.get("S", "k"), QString("alt"));
+    }
+
+    void readErrorNamesFileLineAndReason()
+    {
+        write_file(m_local, "[Kovra]\nlang = it\nlang de\n");
+        KovraConfig config;
+        try {
+            config.read_local(m_local);
+            QFAIL("no error");
+        } catch (const KovraConfigFileException &error) {
+            QCOMPARE(error.file, m_local);
+            QCOMPARE(error.line, 3);
+            QCOMPARE(error.reason, QString("Die Zeile ist weder Abschnitt noch Eintrag noch Kommentar."));
+            QCOMPARE(error.message, "Fehler in der Konfigurationsdatei \"" + m_local
+                                        + "\", Zeile 3: Die Zeile ist weder Abschnitt noch Eintrag noch Kommentar.");
+        }
     }
 
     void missingLocalFileIsSkipped()

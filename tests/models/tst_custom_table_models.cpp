@@ -1,4 +1,5 @@
 #include "core/exceptions.h"
+#include "database/database.h"
 #include "models/q_custom_table_models.h"
 
 #include "support/testmain.h"
@@ -73,9 +74,7 @@ private Q_SLOTS:
     void namesForStartNumbers()
     {
         // A table shaped like the start-list view is enough to see what is bound and returned.
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE");
-        db.setDatabaseName(":memory:");
-        QVERIFY(db.open());
+        QSqlDatabase db = KovraDatabase::open_default_connection(":memory:");
         QSqlQuery q;
         QVERIFY(q.exec("CREATE TABLE v_startliste (wettkampf_id INTEGER, startnummer TEXT, "
                        "wettkampf_altersklasse TEXT, name TEXT, verein TEXT, verband TEXT)"));

@@ -1,4 +1,5 @@
 #include "core/constants.h"
+#include "database/table_catalogue.h"
 #include "database/table_definitions_base.h"
 #include "database/table_definitions_timing.h"
 #include "database/table_definitions_views.h"
@@ -51,24 +52,16 @@ private Q_SLOTS:
 
     void columnsFollowTheCatalogue_data()
     {
-        QTest::addColumn<std::function<AbstractTableInfo *()>>("make");
-        QTest::newRow("veranstaltungen") << std::function<AbstractTableInfo *()>([] { return new TableVeranstaltungen; });
-        QTest::newRow("wettkaempfe") << std::function<AbstractTableInfo *()>([] { return new TableWettkaempfe; });
-        QTest::newRow("wettkaempfer") << std::function<AbstractTableInfo *()>([] { return new TableWettkaempfer; });
-        QTest::newRow("starter") << std::function<AbstractTableInfo *()>([] { return new TableStarter; });
-        QTest::newRow("startreihenfolge") << std::function<AbstractTableInfo *()>([] { return new TableStartreihenfolge; });
-        QTest::newRow("zeiten") << std::function<AbstractTableInfo *()>([] { return new TableZeiten; });
-        QTest::newRow("zeiten_log") << std::function<AbstractTableInfo *()>([] { return new TableZeitenLog; });
-        QTest::newRow("ereignis_log") << std::function<AbstractTableInfo *()>([] { return new TableEreignisLog; });
-        QTest::newRow("v_startliste") << std::function<AbstractTableInfo *()>([] { return new TableVStartliste; });
-        QTest::newRow("v_ergebnisliste") << std::function<AbstractTableInfo *()>([] { return new TableVErgebnisliste; });
+        QTest::addColumn<QString>("table");
+        for (const CatalogueEntry &entry : table_catalogue())
+            QTest::newRow(qPrintable(entry.table_name)) << entry.table_name;
     }
 
     void columnsFollowTheCatalogue()
     {
-        QFETCH(std::function<AbstractTableInfo *()>, make);
+        QFETCH(QString, table);
         for (bool relational : {false, true}) {
-            std::unique_ptr<AbstractTableInfo> info(make());
+            std::unique_ptr<AbstractTableInfo> info = make_table_info(table);
             const QStringList names = info->real_column_names();
             std::unique_ptr<QSqlTableModel> model(relational ? get_table_model(std::move(info))
                                                              : new KovraSqlTableModel(std::move(info)));
@@ -130,6 +123,52 @@ private Q_SLOTS:
         QCOMPARE(submitted.count(), 0);
         QCOMPARE(zeiten.index(0, gueltig).data().toString(), QStringLiteral("OK"));
         QCOMPARE(db->value("SELECT gueltig FROM zeiten WHERE id = 1").toString(), QStringLiteral("OK"));
+    }
+
+    // The row changed or vanished after the view read it: nothing is written, so the edit must
+    // not look saved.
+    void editOfAChangedRowIsRefused_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<bool>("plain");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("change");
+        QTest::newRow("row deleted") << "zeiten" << true << "kommentar" << "DELETE FROM zeiten WHERE id = 1";
+        QTest::newRow("row deleted, relational") << "zeiten" << false << "kommentar" << "DELETE FROM zeiten WHERE id = 1";
+        QTest::newRow("result key changed by a new time")
+            << "v_ergebnisliste" << false << "kommentar_1" << "UPDATE zeiten SET zeitstempel_ziel = 13345700 WHERE id = 1";
+    }
+
+    void editOfAChangedRowIsRefused()
+    {
+        QFETCH(QString, table);
+        QFETCH(bool, plain);
+        QFETCH(QString, column);
+        QFETCH(QString, change);
+        std::unique_ptr<AbstractTableInfo> info = make_table_info(table);
+        const int edited = info->get_column_number(column);
+        std::unique_ptr<QSqlTableModel> model(plain ? new KovraSqlTableModel(std::move(info))
+                                                    : get_table_model(std::move(info)));
+        model->setEditStrategy(QSqlTableModel::OnFieldChange);
+        QVERIFY(model->select());
+        QSignalSpy errors(model.get(), SIGNAL(error(QString)));
+        QSignalSpy submitted(model.get(), SIGNAL(submitted()));
+        int row = 0;
+        while (model->index(row, 0).data().toInt() != 1)
+            ++row;
+        exec(change);
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("geändert oder gelöscht"));
+        QVERIFY(!model->setData(model->index(row, edited), "Tor verpasst"));
+        QCOMPARE(errors.count(), 1);
+        QVERIFY2(errors.first().first().toString().startsWith("Die Eingabe konnte nicht gespeichert werden"),
+                 qPrintable(errors.first().first().toString()));
+        QCOMPARE(submitted.count(), 0);
+        QCOMPARE(db->value("SELECT count(*) FROM zeiten WHERE kommentar IS NOT NULL").toInt(), 0);
+        // Reloaded: the view shows what is stored.
+        for (int r = 0; r < model->rowCount(); ++r)
+            QVERIFY(model->index(r, edited).data().toString().isEmpty());
+        QCOMPARE(model->rowCount(), db->value("SELECT count(*) FROM " + table).toInt());
     }
 
     void startPositionThroughStartListView()

@@ -1,5 +1,6 @@
 #include "core/exceptions.h"
 #include "database/initdb.h"
+#include "support/fullfilesystem.h"
 #include "support/testdb.h"
 #include "support/testmain.h"
 
@@ -71,8 +72,10 @@ private slots:
     void unknown_and_differing_objects_are_reported();
     void diff_sql_shows_blanks_in_a_unified_diff();
     void backup_and_restore_round_trip();
+    void backup_on_a_full_disk_keeps_the_old_file();
     void failed_restore_leaves_the_database_untouched_data();
     void failed_restore_leaves_the_database_untouched();
+    void older_backup_is_migrated_when_restored();
     void failing_script_leaves_nothing_of_it();
     void execute_and_execute_script();
     void migrations_data();
@@ -81,6 +84,7 @@ private slots:
     void version_table_created_for_an_old_database();
     void drop_database_and_stale_wal();
     void create_test_data_once_only();
+    void failed_test_data_leaves_nothing();
 };
 
 void TestInitdbAdmin::fresh_database_checks_ok()
@@ -197,6 +201,26 @@ void TestInitdbAdmin::backup_and_restore_round_trip()
     QVERIFY(!QFile::exists(db.path() + QStringLiteral(".restore")));
 }
 
+void TestInitdbAdmin::backup_on_a_full_disk_keeps_the_old_file()
+{
+    FullFileSystem disk;
+    KOVRA_REQUIRE_FULL_FILE_SYSTEM(disk);
+    TestDb db;
+    const QString backup = disk.path() + QStringLiteral("/backup.sql");
+    write_file(backup, "alte Sicherung");
+    disk.fill();
+    try {
+        db.schema().backup_database(backup);
+        QFAIL("the backup reported success");
+    } catch (const KovraError &error) {
+        QVERIFY2(error.message.contains(backup), qPrintable(error.message));
+    }
+    QFile file(backup);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("alte Sicherung"));
+    QCOMPARE(QDir(disk.path()).entryList(QDir::Files), QStringList({QStringLiteral("backup.sql"), QStringLiteral("filler")}));
+}
+
 void TestInitdbAdmin::failed_restore_leaves_the_database_untouched_data()
 {
     QTest::addColumn<QByteArray>("backup");
@@ -208,6 +232,12 @@ void TestInitdbAdmin::failed_restore_leaves_the_database_untouched_data()
     QTest::newRow("ATTACH") << open + "ATTACH DATABASE 'other.db' AS other;\nCREATE TABLE other.t (x);\n" + close;
     QTest::newRow("failing statement") << open +
             "BEGIN TRANSACTION;\nCREATE TABLE t (x);\nINSERT INTO nix VALUES (1);\nCOMMIT;\n" + close;
+    QTest::newRow("cut before its COMMIT") << open +
+            "BEGIN TRANSACTION;\nCREATE TABLE schema_version (version varchar(32) NOT NULL PRIMARY KEY);\n"
+            "INSERT INTO schema_version VALUES ('2026-08-10_23-12');\n" + close;
+    QTest::newRow("foreign table") << open + "BEGIN TRANSACTION;\nCREATE TABLE fremd (x);\nINSERT INTO fremd VALUES (1);\n"
+                                             "COMMIT;\n" + close;
+    QTest::newRow("frame lines only") << open + close;
     QTest::newRow("dangling reference") << open +
             "BEGIN TRANSACTION;\nCREATE TABLE a (id INTEGER PRIMARY KEY);\n"
             "CREATE TABLE b (a_id REFERENCES a(id));\nINSERT INTO b VALUES (5);\nCOMMIT;\n" +
@@ -228,6 +258,18 @@ void TestInitdbAdmin::failed_restore_leaves_the_database_untouched()
     QVERIFY(!QFile::exists(db.folder() + QStringLiteral("/other.db")));
     QVERIFY(!QFile::exists(db.path() + QStringLiteral(".restore")));
     QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM wettkaempfe")), QVariant(3));
+}
+
+void TestInitdbAdmin::older_backup_is_migrated_when_restored()
+{
+    TestDb db;
+    db.query(QStringLiteral("UPDATE schema_version SET version = '2025-11-18_12-54'"));
+    db.schema().disconnect();
+    const QString backup = db.folder() + QStringLiteral("/backup.sql");
+    db.schema().backup_database(backup);
+    db.schema().restore_database(backup);
+    QCOMPARE(versions(db), QStringList{QStringLiteral("2025-11-18_12-54")} + InitKovraDatabase::MIGRATIONS.mid(8));
+    QVERIFY(db.schema().assert_schema());
 }
 
 void TestInitdbAdmin::failing_script_leaves_nothing_of_it()
@@ -373,6 +415,15 @@ void TestInitdbAdmin::create_test_data_once_only()
     QVERIFY_THROWS_EXCEPTION(KovraDuplicateKeyException, db.schema().create_test_data());
     QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM veranstaltungen")), QVariant(1));
     QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM wettkaempfe")), QVariant(3));
+}
+
+void TestInitdbAdmin::failed_test_data_leaves_nothing()
+{
+    TestDb db;
+    db.query(QStringLiteral(
+        "CREATE TRIGGER refuse_races BEFORE INSERT ON wettkaempfe BEGIN SELECT RAISE(ABORT, 'abgelehnt'); END"));
+    QVERIFY_THROWS_EXCEPTION(KovraDatabaseException, db.schema().create_test_data());
+    QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM veranstaltungen")), QVariant(0));
 }
 
 KOVRA_TEST_MAIN(TestInitdbAdmin)

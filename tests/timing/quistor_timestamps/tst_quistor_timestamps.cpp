@@ -3,6 +3,7 @@
 #include "core/exceptions.h"
 #include "support/qsrcipher.h"
 #include "support/testmain.h"
+#include "core/file_writer.h"
 #include "timing/quistor_timestamps.h"
 
 #include <QFile>
@@ -66,7 +67,6 @@ private slots:
     void export_takes_times_of_older_firmware();
     void names_the_backup_files();
     void key_comes_from_the_settings_and_is_empty_by_default();
-    void write_replaces_the_file_or_reports_the_failure();
 };
 
 void TestQuistorTimestamps::export_is_byte_exact_and_reads_back()
@@ -84,7 +84,7 @@ void TestQuistorTimestamps::export_is_byte_exact_and_reads_back()
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("export.CSV"));
-    QuistorTimestamps::write_file(path, csv);
+    KovraFileWriter::write_file(path, csv);
     const DataFrame table = QuistorTimestamps::read_timestamps_from_file(path, QString());
     QCOMPARE(table.columns(), QuistorTimestamps::import_columns);
     QCOMPARE(table.row_count(), 3);
@@ -155,7 +155,7 @@ void TestQuistorTimestamps::deciphers_a_device_file()
                                                        "1fc9a93e7436842679ee4289ce489d08");
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("backup.QSR"));
-    QuistorTimestamps::write_file(path, device_file);
+    KovraFileWriter::write_file(path, device_file);
     const DataFrame table = QuistorTimestamps::read_timestamps_from_file(path, test_key);
     QCOMPARE(table.columns(), QuistorTimestamps::import_columns);
     QCOMPARE(table.row(0), QVariantList({QStringLiteral("7"), QStringLiteral("128"), QVariant(), QStringLiteral("42"),
@@ -231,7 +231,7 @@ void TestQuistorTimestamps::reads_only_csv_and_qsr_files()
 {
     QTemporaryDir dir;
     const QString text_file = dir.filePath(QStringLiteral("events.txt"));
-    QuistorTimestamps::write_file(text_file, "Index,Station\r\n");
+    KovraFileWriter::write_file(text_file, "Index,Station\r\n");
     QCOMPARE(error_of([&] { QuistorTimestamps::read_timestamps_from_file(text_file, test_key); }),
              QStringLiteral("Es können nur .csv und .qsr Dateien importiert werden"));
     const QString missing = dir.filePath(QStringLiteral("missing.csv"));
@@ -282,21 +282,6 @@ void TestQuistorTimestamps::key_comes_from_the_settings_and_is_empty_by_default(
     local.close();
     config.read_local(local.fileName());
     QCOMPARE(QuistorTimestamps::qsr_key(config), test_key);
-}
-
-void TestQuistorTimestamps::write_replaces_the_file_or_reports_the_failure()
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("quistor_fis.qsr"));
-    QuistorTimestamps::write_file(path, "old");
-    QuistorTimestamps::write_file(path, "new");
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), QByteArray("new"));
-
-    const QString unwritable = dir.filePath(QStringLiteral("missing/folder.csv"));
-    QVERIFY(error_of([&] { QuistorTimestamps::write_file(unwritable, "x"); })
-                .startsWith(QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: ").arg(unwritable)));
 }
 
 KOVRA_TEST_MAIN(TestQuistorTimestamps)

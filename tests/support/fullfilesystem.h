@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+// A tiny tmpfs (64 KiB) mounted for the object's lifetime, so that a test can fill it up and see
+// what the program does on a full disk. Only root may mount; elsewhere `is_mounted()` is false
+// and `why_not()` tells the reason for the test's skip message.
+class FullFileSystem
+{
+public:
+    FullFileSystem();
+    ~FullFileSystem();
+    FullFileSystem(const FullFileSystem &) = delete;
+    FullFileSystem &operator=(const FullFileSystem &) = delete;
+
+    bool is_mounted() const { return m_mounted; }
+    QString why_not() const { return m_why_not; }
+    QString path() const;
+    // Takes every free block with a filler file; afterwards no write finds room.
+    void fill();
+
+private:
+    QTemporaryDir m_dir;
+    bool m_mounted = false;
+    QString m_why_not;
+};
+
+// Skips the running test unless the full file system could be mounted.
+#define KOVRA_REQUIRE_FULL_FILE_SYSTEM(fs)                                                           \
+    do {                                                                                             \
+        if (!(fs).is_mounted())                                                                      \
+            QSKIP(qPrintable(QStringLiteral("needs a small tmpfs, which root may mount: ") + (fs).why_not())); \
+    } while (false)
