@@ -2,10 +2,10 @@
 
 #include "core/buildsettings.h"
 #include "core/exceptions.h"
+#include "core/file_writer.h"
 #include "core/helper.h"
 #include "database/database.h"
 #include "database/table_definitions_base.h"
-#include "results/ergebnisdatei.h"
 #include "results/ergebnisse.h"
 #include "results/zuschlag.h"
 
@@ -437,7 +437,7 @@ void DsvXmlExport::is_export(int wettkampf_id, const QString &path)
         const QByteArray xml = datei.dokument();
         const double sekunden = uhr.nsecsElapsed() / 1e9;
         qInfo().noquote() << "Schreibe DSV Ergebnisliste nach" << path;
-        save_result_file(path, mit_zeilenenden(xml));
+        KovraFileWriter::write_file(path, mit_zeilenenden(xml));
         qInfo().noquote() << "XML pretty printing took" << sekunden << "s";
         schreibe_zip(path);
     } catch (const KovraError &error) {

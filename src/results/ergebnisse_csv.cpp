@@ -1,7 +1,7 @@
 #include "results/ergebnisse_csv.h"
 
+#include "core/file_writer.h"
 #include "core/helper.h"
-#include "results/ergebnisdatei.h"
 
 #include <QStringList>
 
@@ -30,5 +30,5 @@ void write_results_csv(const QList<OrderedRecord> &rows, int lauf, const QString
             felder.append(row.value(key).toString());
         text += csv_record(felder, u';') + zeilenende;
     }
-    save_result_file(path, text.toUtf8());
+    KovraFileWriter::write_file(path, text.toUtf8());
 }
