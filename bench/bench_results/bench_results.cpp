@@ -145,8 +145,9 @@ int main(int argc, char *argv[])
 {
     TempDataFolder home;
     QCoreApplication app(argc, argv);
-    // The program logs at INFO level; per-statement debug lines would dominate the figures.
-    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
+    // Per-statement debug lines would dominate the figures, and on a busy machine every long
+    // statement is reported as slow; errors still show.
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false\n*.warning=false"));
 
     RaceFixture fx;
     const int race = build_race(fx);
