@@ -1,7 +1,9 @@
 #include "core/http_exchange.h"
 
 #include "core/helper.h"
+#include "core/logs.h"
 
+#include <QDebug>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -143,6 +145,22 @@ QString response_time(qint64 microseconds)
     if (micros != 0)
         text += QStringLiteral(".%1").arg(micros, 6, 10, QLatin1Char('0'));
     return text;
+}
+
+void log_request(const QString &method, const QString &address)
+{
+    qDebug().noquote() << "before " + method + " request to " + address;
+    qCInfo(lcWebserviceCalls).noquote() << "REQUEST: " + method + " " + address;
+}
+
+QString error_prefix(const QString &description)
+{
+    const QString prefix = QStringLiteral("HTTP request failed. ");
+    if (description.isEmpty())
+        return prefix;
+    return tr("Beim Versuch, die Funktion \"{description}\" auszuführen, ist folgender Fehler aufgetreten:\n")
+               .replace("{description}", description)
+           + prefix;
 }
 
 QString transport_error_text(const Result &result, const QString &server)

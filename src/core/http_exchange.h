@@ -57,6 +57,14 @@ QByteArray form_encode(const KovraQuery &pairs);
 // "SS" or "SS.ffffff": the seconds of the duration within its minute, for the log lines.
 QString response_time(qint64 microseconds);
 
+// The request's lines in the main log (debug) and in "webservice_calls.log"; `address` with the
+// query as it may be shown (passwords masked).
+void log_request(const QString &method, const QString &address);
+
+// "HTTP request failed. ", after the German sentence naming the operation when `description`
+// is given: the start of every error text of a call.
+QString error_prefix(const QString &description);
+
 // A German text for a failed attempt that names only `server` (never the address with its query,
 // which may hold a password).
 QString transport_error_text(const Result &result, const QString &server);

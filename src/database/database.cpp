@@ -209,6 +209,26 @@ int KovraDatabase::exec(const QString &sql, const QVariantMap &params)
     return query.numRowsAffected();
 }
 
+int KovraDatabase::exec_many(const QString &sql, const QList<QVariantMap> &param_sets)
+{
+    log_statement("exec_many", sql, {});
+    QSqlQuery query;
+    QElapsedTimer timer;
+    timer.start();
+    if (!query.prepare(sql))
+        raise_error(query.lastError(), sql);
+    int changed = 0;
+    for (const QVariantMap &params : param_sets) {
+        for (auto it = params.cbegin(); it != params.cend(); ++it)
+            query.bindValue(it.key(), bindable(it.value()));
+        if (!query.exec())
+            raise_error(query.lastError(), sql);
+        changed += query.numRowsAffected();
+    }
+    log_if_slow(timer, sql);
+    return changed;
+}
+
 int KovraDatabase::exec_positional(const QString &sql, const QVariantList &values)
 {
     qDebug().noquote() << QStringLiteral("exec_positional with sql \"%1\" and %2 values")

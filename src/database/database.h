@@ -77,6 +77,10 @@ public:
 
     // The number of rows the statement inserted, changed or deleted.
     static int exec(const QString &sql, const QVariantMap &params = {});
+    // Prepares the statement once and runs it with each parameter set in turn; the rows changed in
+    // all. Failures are logged and thrown as by exec; the slow-statement warning covers the whole call.
+    static int exec_many(const QString &sql, const QList<QVariantMap> &param_sets);
+
     // The same with "?" placeholders bound in order, for statements with thousands of values: Qt's
     // SQLite driver makes each "?" a named placeholder, which SQLite prepares and binds in
     // quadratic time.

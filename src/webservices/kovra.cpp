@@ -199,14 +199,8 @@ QVariantMap KovraWebservices::_do_request(const QString &path, const KovraQuery 
     qDebug() << "_do_request";
     const QString address = m_config.get(system, QStringLiteral("host")) + path;
     const QString query = logged_query(url_params);
-    qDebug().noquote() << "before " + method + " request to " + address + query;
-    qCInfo(lcWebserviceCalls).noquote() << "REQUEST: " + method + " " + address + query;
-
-    QString prefix = QStringLiteral("HTTP request failed. ");
-    if (!description.isEmpty())
-        prefix = tr("Beim Versuch, die Funktion \"{description}\" auszuführen, ist folgender Fehler aufgetreten:\n")
-                     .replace("{description}", description)
-                 + prefix;
+    HttpExchange::log_request(method, address + query);
+    const QString prefix = HttpExchange::error_prefix(description);
 
     std::optional<ClientCertificate> certificate;
     if (system == kMeldesystem || system == kLivetiming) {

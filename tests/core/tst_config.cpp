@@ -449,6 +449,7 @@ private Q_SLOTS:
         config.get_int("Kovra", "theme");
         config.get_int("Quistor", "num_neighbors");
         QCOMPARE(config.get("VelmorLivetiming", "host"), QString(BuildSettings::LIVETIMING_HOST));
+        QCOMPARE(config.get("Quistor", "simulator_address"), QString("127.0.0.1:18081"));
         QVERIFY(!config.has_option("VelmorDownload", "basic_auth"));
         QVERIFY(!config.has_option("MeldesystemRKM", "basic_auth"));
     }

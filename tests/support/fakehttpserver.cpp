@@ -64,7 +64,10 @@ private:
         FakeHttpRequest request;
         const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
         request.method = first.value(0);
-        const QUrl url(QString::fromUtf8("http://x" + first.value(1)));
+        const QByteArray target = first.value(1);
+        if (const qsizetype mark = target.indexOf('?'); mark >= 0)
+            request.raw_query = target.mid(mark + 1);
+        const QUrl url(QString::fromUtf8("http://x" + target));
         request.path = url.path();
         request.query = QUrlQuery(url);
         for (qsizetype i = 1; i < lines.size(); ++i) {
@@ -181,6 +184,7 @@ FakeHttpServer::FakeHttpServer(Handler handler, const std::optional<FakeTls> &tl
             }
             server->listen(QHostAddress::LocalHost, port);
             m_port = server->serverPort();
+            m_server = server;
         },
         Qt::BlockingQueuedConnection);
 }
@@ -230,6 +234,21 @@ bool FakeHttpServer::noteConnection()
         return false;
     --m_drops;
     return true;
+}
+
+bool FakeHttpServer::setListening(bool on)
+{
+    bool ok = true;
+    QMetaObject::invokeMethod(
+        m_context,
+        [this, on, &ok] {
+            if (!on)
+                m_server->close();
+            else if (!m_server->isListening())
+                ok = m_server->listen(QHostAddress::LocalHost, m_port);
+        },
+        Qt::BlockingQueuedConnection);
+    return ok;
 }
 
 void FakeHttpServer::dropNextConnections(int count)

@@ -14,11 +14,15 @@
 #include <memory>
 #include <optional>
 
+class QTcpServer;
+
 struct FakeHttpRequest
 {
     QByteArray method;
     QString path;
     QUrlQuery query;
+    // The query exactly as it came in the request line, without the "?".
+    QByteArray raw_query;
     QMap<QByteArray, QByteArray> headers; // keys in lower case
     QByteArray body;
     // Common name of the client certificate the peer presented (TLS only).
@@ -72,6 +76,9 @@ public:
     int connectionCount() const;
     // The next `count` connections are closed as soon as they are accepted, before any byte is read.
     void dropNextConnections(int count);
+    // Off: the port is closed, so new connections are refused (open ones stay); on: it listens
+    // again on the same port. False when the port could not be taken again.
+    bool setListening(bool on);
 
     // Called from the server thread.
     FakeHttpResponse handle(const FakeHttpRequest &request);
@@ -82,6 +89,7 @@ private:
     Handler m_handler;
     QThread m_thread;
     QObject *m_context = nullptr; // lives in m_thread and owns the listening socket
+    QTcpServer *m_server = nullptr; // used in m_thread only
     quint16 m_port = 0;
     mutable QMutex m_mutex;
     QList<FakeHttpRequest> m_requests;

@@ -2,10 +2,13 @@
 
 #include "database/database.h"
 
+#include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
 
-TestDb::TestDb(bool create)
+TestDb::TestDb(bool create, const QString &parent_folder)
+    : m_dir(parent_folder.isEmpty() ? QDir::tempPath() + QStringLiteral("/kovra-XXXXXX")
+                                    : parent_folder + QStringLiteral("/kovra-XXXXXX"))
 {
     m_schema = std::make_unique<InitKovraDatabase>(path());
     if (create)

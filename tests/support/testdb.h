@@ -15,8 +15,9 @@
 class TestDb
 {
 public:
-    // `create` cleared leaves the file missing, for tests of the creation itself.
-    explicit TestDb(bool create = true);
+    // `create` cleared leaves the file missing, for tests of the creation itself. The temporary
+    // folder lies in `parent_folder` when one is given (the system's temporary folder otherwise).
+    explicit TestDb(bool create = true, const QString &parent_folder = QString());
     ~TestDb();
     TestDb(const TestDb &) = delete;
     TestDb &operator=(const TestDb &) = delete;

@@ -1,0 +1,530 @@
+#include "timing/times_store.h"
+
+#include "core/constants.h"
+#include "core/exceptions.h"
+#include "core/helper.h"
+#include "database/database.h"
+#include "database/transaction.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtDebug>
+
+#include <sqlite3.h>
+
+namespace {
+
+using Params = QVariantMap;
+
+QString record_text(const QVariantMap &record)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(record)).toJson(QJsonDocument::Compact));
+}
+
+QString list_text(const QVariantList &entries)
+{
+    QStringList parts;
+    for (const QVariant &entry : entries)
+        parts << record_text(entry.toMap());
+    return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+// An empty text that binds as '' (a null QString would bind as NULL).
+QVariant empty_text()
+{
+    return QVariant(QStringLiteral(""));
+}
+
+QVariant value_or_empty(const QVariantMap &record, const QString &key)
+{
+    const QString text = record.value(key).toString();
+    return text.isEmpty() ? empty_text() : record.value(key);
+}
+
+// The record's date, a blank and its time of day down to the millisecond (12 characters); only
+// the date without time, only the blank and time without date.
+QVariant device_datetime(const QVariantMap &record)
+{
+    const bool has_date = record.contains(QStringLiteral("d"));
+    const bool has_time = record.contains(QStringLiteral("t"));
+    if (!has_date && !has_time)
+        return QVariant();
+    QString text = has_date ? record.value(QStringLiteral("d")).toString() : QString();
+    if (has_time)
+        text += QLatin1Char(' ') + record.value(QStringLiteral("t")).toString().left(12);
+    return text;
+}
+
+// No value or an empty text is no timing index (NULL).
+QVariant index_value(const QVariant &geraete_index)
+{
+    return geraete_index.toString().isEmpty() ? QVariant() : geraete_index;
+}
+
+bool heat_chosen(int wettkampf_id, int lauf_nr)
+{
+    return wettkampf_id != 0 && lauf_nr != 0;
+}
+
+void warn_without_heat(const QVariantMap &record)
+{
+    qWarning().noquote() << QStringLiteral("Websocket-Nachricht verworfen, da noch kein Wettkampf/Lauf ausgewählt war: ")
+                                + record_text(record);
+}
+
+void warn_without_row(const QVariantMap &record, int wettkampf_id, int lauf_nr)
+{
+    qWarning().noquote() << QStringLiteral("Kein passender Eintrag in Zeiten für wettkampf_id=%1, lauf_nr=%2, "
+                                           "geraete_index=%3 gefunden! Geräte-Zeitstempel: %4")
+                                .arg(wettkampf_id)
+                                .arg(lauf_nr)
+                                .arg(record.value(QStringLiteral("i")).toString(),
+                                     record.value(QStringLiteral("m")).toString());
+}
+
+// The starter of the race whose bib equals the bound `:name`.
+const QString starter_by_bib = QStringLiteral(
+    "(SELECT s.id FROM starter s WHERE s.wettkampf_id = :wettkampf_id AND s.startnummer = :name LIMIT 1)");
+
+// The device date-time of the logged start of `:start` and `:index`.
+const QString logged_start_time = QStringLiteral(
+    "(SELECT e.geraete_zeit FROM ereignis_log e WHERE e.station = 1 AND e.geraete_zeitstempel = :start "
+    "AND e.geraete_index = :index ORDER BY e.id DESC LIMIT 1)");
+
+// How many bound values one statement may carry on the application's connection.
+int bound_value_limit()
+{
+    sqlite3 *connection = KovraDatabase::sqlite_handle();
+    return connection ? sqlite3_limit(connection, SQLITE_LIMIT_VARIABLE_NUMBER, -1) : 999;
+}
+
+// The log rows of `station` that may fill a stamp of a `zeiten` row (the table being updated):
+// same timing index, same short name (two absent names count as equal), date `:datum`.
+QString matching_log_rows(int station)
+{
+    return QStringLiteral("FROM zeiten_log zl WHERE zl.station = %1 AND zl.datum = :datum "
+                          "AND zl.geraete_index = zeiten.geraete_index "
+                          "AND COALESCE(zl.name, '') = COALESCE(zeiten.geraete_name, '') COLLATE NOCASE")
+        .arg(station);
+}
+
+// Of several such rows the one with the smallest stamp not below the row's start, else the one
+// with the smallest stamp. (SQLite takes outer columns only in the select list, not in ORDER BY.)
+QString chosen_log_row(int station, const QString &columns)
+{
+    return QStringLiteral("(SELECT %2 FROM (SELECT zl.id, zl.geraete_zeitstempel, zl.geraete_zeit, "
+                          "zl.geraete_zeitstempel >= zeiten.zeitstempel_start AS after_start %1) "
+                          "ORDER BY after_start DESC, geraete_zeitstempel, id LIMIT 1)")
+        .arg(matching_log_rows(station), columns);
+}
+
+QString fill_stamp(int station, const QString &assignment, const QString &target, const QString &value_columns)
+{
+    return QStringLiteral("UPDATE zeiten SET %1 = %2 WHERE wettkampf_id = :wettkampf_id AND lauf_nr = :lauf_nr "
+                          "AND (%3 IS NULL OR %3 = '') AND EXISTS (SELECT 1 %4)")
+        .arg(assignment, chosen_log_row(station, value_columns), target, matching_log_rows(station));
+}
+
+// Runs a statement that must change exactly one row: otherwise nothing changes and the German
+// text of the case is thrown.
+void change_one_row(const char *operation, const QString &sql, const Params &params, const QString &several,
+                    const QString &none)
+{
+    KovraTransaction transaction;
+    const int changed = KovraDatabase::exec(sql, params);
+    if (changed == 1) {
+        transaction.commit();
+        return;
+    }
+    QStringList values;
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        values << it.key() + QLatin1Char('=') + it.value().toString();
+    qWarning().noquote() << QStringLiteral("%1: %2 Zeilen betroffen, nichts geändert. Statement: %3 Werte: %4")
+                                .arg(QLatin1String(operation))
+                                .arg(changed)
+                                .arg(sql, values.join(QStringLiteral(", ")));
+    throw KovraRuntimeException(changed > 1 ? several : none);
+}
+
+} // namespace
+
+void KovraTimesStore::save_event_to_log(const QVariantMap &record)
+{
+    qInfo().noquote() << "save_event_to_log " + record_text(record);
+    KovraDatabase::exec(QStringLiteral("INSERT INTO ereignis_log (geraete_zeitstempel, station, geraete_index, "
+                                       "geraete_name, geraete_zeit) VALUES (:m, :c, :i, :n, :zeit)"),
+                        {{":m", record.value("m")},
+                         {":c", record.value("c")},
+                         {":i", record.value("i")},
+                         {":n", value_or_empty(record, "n")},
+                         {":zeit", device_datetime(record)}});
+}
+
+void KovraTimesStore::save_finish_time_to_zeiten(const QVariantMap &record, int wettkampf_id, int lauf_nr)
+{
+    qInfo().noquote() << "save_finish_time_to_zeiten " + record_text(record);
+    if (!heat_chosen(wettkampf_id, lauf_nr)) {
+        warn_without_heat(record);
+        return;
+    }
+    const int changed = KovraDatabase::exec(
+        QStringLiteral("UPDATE zeiten SET zeitstempel_ziel = :m, geraete_datum_ziel = :zeit, gueltig = CASE "
+                       "WHEN gueltig = 'AdS' THEN CASE WHEN zeitstempel_start = :m THEN 'NiZ' ELSE 'OK' END "
+                       "ELSE gueltig END "
+                       "WHERE id = (SELECT MAX(id) FROM zeiten WHERE wettkampf_id = :wettkampf_id "
+                       "AND lauf_nr = :lauf_nr AND geraete_index = :i)"),
+        {{":m", record.value("m")},
+         {":zeit", device_datetime(record)},
+         {":wettkampf_id", wettkampf_id},
+         {":lauf_nr", lauf_nr},
+         {":i", record.value("i")}});
+    if (changed == 0)
+        warn_without_row(record, wettkampf_id, lauf_nr);
+}
+
+void KovraTimesStore::save_intermediate_time_to_zeiten(const QVariantMap &record, int wettkampf_id, int lauf_nr)
+{
+    qInfo().noquote() << "save_intermediate_time_to_zeiten " + record_text(record);
+    if (!heat_chosen(wettkampf_id, lauf_nr)) {
+        warn_without_heat(record);
+        return;
+    }
+    const QString station = record.value("c").toString();
+    const QMap<QString, QString> columns{{Kovra::QuistorStation::ZWISCHENZEIT_1, "zeitstempel_zz1"},
+                                         {Kovra::QuistorStation::ZWISCHENZEIT_2, "zeitstempel_zz2"},
+                                         {Kovra::QuistorStation::ZWISCHENZEIT_3, "zeitstempel_zz3"}};
+    if (!columns.contains(station)) {
+        qWarning().noquote() << "Websocket-Nachricht verworfen, da Station " + station
+                                    + " keine bekannte Zwischenzeit-Station ist: " + record_text(record);
+        return;
+    }
+    const int changed = KovraDatabase::exec(
+        QStringLiteral("UPDATE zeiten SET %1 = :m WHERE id = (SELECT MAX(id) FROM zeiten WHERE "
+                       "wettkampf_id = :wettkampf_id AND lauf_nr = :lauf_nr AND geraete_index = :i)")
+            .arg(columns.value(station)),
+        {{":m", record.value("m")}, {":wettkampf_id", wettkampf_id}, {":lauf_nr", lauf_nr}, {":i", record.value("i")}});
+    if (changed == 0)
+        warn_without_row(record, wettkampf_id, lauf_nr);
+}
+
+void KovraTimesStore::save_start_time_to_log(const QVariantMap &entry, const Clock &clock)
+{
+    qInfo().noquote() << "save_start_time_to_log " + record_text(entry);
+    KovraDatabase::exec(QStringLiteral("INSERT INTO zeiten_log (geraete_zeitstempel, station, geraete_index, name, "
+                                       "datum, geraete_zeit) VALUES (:start, 1, :index, :name, :datum, %1) "
+                                       "ON CONFLICT (datum, station, geraete_zeitstempel) DO UPDATE SET name = excluded.name")
+                            .arg(logged_start_time),
+                        {{":start", entry.value("start")},
+                         {":index", entry.value("index")},
+                         {":name", entry.value("name")},
+                         {":datum", clock().date().toString(Qt::ISODate)}});
+}
+
+void KovraTimesStore::save_start_time_to_zeiten(const QVariantList &entries, int wettkampf_id, int lauf_nr)
+{
+    qInfo().noquote() << "save_start_time_to_zeiten " + list_text(entries);
+    if (!heat_chosen(wettkampf_id, lauf_nr))
+        return;
+    QList<Params> param_sets;
+    for (const QVariant &value : entries) {
+        const QVariantMap entry = value.toMap();
+        param_sets.append({{":wettkampf_id", wettkampf_id},
+                           {":lauf_nr", lauf_nr},
+                           {":start", entry.value("start")},
+                           {":index", entry.value("index")},
+                           {":name", entry.value("name")}});
+    }
+    KovraDatabase::exec_many(
+        QStringLiteral("INSERT INTO zeiten (starter_id, wettkampf_id, lauf_nr, zeitstempel_start, geraete_index, "
+                       "geraete_name, gueltig, geraete_datum_start) "
+                       "VALUES (%1, :wettkampf_id, :lauf_nr, :start, :index, :name, 'AdS', %2) "
+                       "ON CONFLICT (wettkampf_id, lauf_nr, geraete_index, zeitstempel_start) "
+                       "DO UPDATE SET starter_id = excluded.starter_id, geraete_name = excluded.geraete_name")
+            .arg(starter_by_bib, logged_start_time),
+        param_sets);
+}
+
+int KovraTimesStore::save_timestamps_to_log(const QVariantList &records)
+{
+    qInfo() << "save_timestamps_to_log with" << records.size() << "records";
+    const qsizetype per_statement = std::max(1, bound_value_limit() / 6);
+    KovraTransaction transaction;
+    int written = 0;
+    for (qsizetype first = 0; first < records.size(); first += per_statement) {
+        const qsizetype count = std::min(records.size() - first, per_statement);
+        QVariantList values;
+        values.reserve(count * 6);
+        for (qsizetype i = first; i < first + count; ++i) {
+            const QVariantMap record = records.at(i).toMap();
+            values << record.value("m") << record.value("c") << record.value("i") << value_or_empty(record, "n")
+                   << value_or_empty(record, "d") << device_datetime(record);
+        }
+        QStringList rows(count, QStringLiteral("(?, ?, ?, ?, ?, ?)"));
+        written += KovraDatabase::exec_positional(
+            QStringLiteral("INSERT INTO zeiten_log (geraete_zeitstempel, station, geraete_index, name, datum, "
+                           "geraete_zeit) VALUES %1 ON CONFLICT (datum, station, geraete_zeitstempel) DO UPDATE SET "
+                           "name = excluded.name, geraete_index = excluded.geraete_index, "
+                           "geraete_zeit = excluded.geraete_zeit")
+                .arg(rows.join(QStringLiteral(", "))),
+            values);
+    }
+    transaction.commit();
+    qInfo().noquote() << QString::number(written) + " Zeilen in zeiten_log eingefügt";
+    return written;
+}
+
+OrderedRecord KovraTimesStore::merge_missing_times_from_log_to_zeiten(int wettkampf_id, int lauf_nr,
+                                                                      const Clock &clock,
+                                                                      const std::optional<QString> &datum)
+{
+    qInfo() << "merge_missing_times_from_log_to_zeiten" << wettkampf_id << lauf_nr << datum.value_or(QString());
+    if (wettkampf_id < 1)
+        throw KovraRuntimeException(tr("Es muss auf der Quistor Zeitnahme-Seite ein Wettkampf ausgewählt sein, um "
+                                       "Zeiten aus der Log-Tabelle in die Zeiten-Tabelle übertragen zu können."));
+    if (lauf_nr < 1)
+        throw KovraRuntimeException(tr("Es muss auf der Quistor Zeitnahme-Seite ein Durchgang ausgewählt sein, um "
+                                       "Zeiten aus der Log-Tabelle in die Zeiten-Tabelle übertragen zu können."));
+    if (datum && datum->size() != 10)
+        throw KovraLogicException(QStringLiteral("Das datum muss an merge_missing_times_from_log_to_zeiten im Format "
+                                                 "YYYY-MM-DD übergeben werden"));
+    const Params params{{":wettkampf_id", wettkampf_id},
+                        {":lauf_nr", lauf_nr},
+                        {":datum", datum.value_or(clock().date().toString(Qt::ISODate))}};
+    const Params heat{{":wettkampf_id", wettkampf_id}, {":lauf_nr", lauf_nr}};
+
+    KovraTransaction transaction;
+    // Every start of the day that no row of any race or run owns is claimed by this heat.
+    const int starts = KovraDatabase::exec(
+        QStringLiteral("INSERT INTO zeiten (wettkampf_id, lauf_nr, zeitstempel_start, geraete_index, geraete_name, "
+                       "gueltig, geraete_datum_start) "
+                       "SELECT :wettkampf_id, :lauf_nr, zl.geraete_zeitstempel, zl.geraete_index, zl.name, 'AdS', "
+                       "zl.geraete_zeit FROM zeiten_log zl WHERE zl.datum = :datum AND zl.station = 1 "
+                       "AND zl.geraete_index > 0 AND NOT EXISTS (SELECT 1 FROM zeiten z WHERE "
+                       "z.geraete_index = zl.geraete_index AND z.zeitstempel_start = zl.geraete_zeitstempel) "
+                       "ORDER BY zl.id"),
+        params);
+    KovraDatabase::exec(
+        QStringLiteral("UPDATE zeiten SET geraete_datum_start = (SELECT zl.geraete_zeit FROM zeiten_log zl WHERE "
+                       "zl.station = 1 AND zl.geraete_index = zeiten.geraete_index AND "
+                       "zl.geraete_zeitstempel = zeiten.zeitstempel_start ORDER BY zl.id LIMIT 1) "
+                       "WHERE (geraete_datum_start IS NULL OR geraete_datum_start = '') AND EXISTS (SELECT 1 FROM "
+                       "zeiten_log zl WHERE zl.station = 1 AND zl.geraete_index = zeiten.geraete_index AND "
+                       "zl.geraete_zeitstempel = zeiten.zeitstempel_start)"));
+    const int finishes = KovraDatabase::exec(
+        fill_stamp(128, QStringLiteral("(zeitstempel_ziel, geraete_datum_ziel)"), QStringLiteral("zeitstempel_ziel"),
+                   QStringLiteral("geraete_zeitstempel, geraete_zeit")),
+        params);
+    int intermediates = 0;
+    for (const auto &[station, column] : {std::pair{2, "zeitstempel_zz1"}, {4, "zeitstempel_zz2"}, {8, "zeitstempel_zz3"}})
+        intermediates += KovraDatabase::exec(
+            fill_stamp(station, QLatin1String(column), QLatin1String(column), QStringLiteral("geraete_zeitstempel")),
+            params);
+    KovraDatabase::exec(QStringLiteral("UPDATE zeiten SET gueltig = 'OK' WHERE wettkampf_id = :wettkampf_id AND "
+                                       "lauf_nr = :lauf_nr AND zeit > 0 AND gueltig IN ('AdS', 'NiZ')"),
+                        heat);
+    KovraDatabase::exec(QStringLiteral("UPDATE zeiten SET gueltig = 'NiZ' WHERE wettkampf_id = :wettkampf_id AND "
+                                       "lauf_nr = :lauf_nr AND zeit = 0"),
+                        heat);
+    const int starters = KovraDatabase::exec(
+        QStringLiteral("UPDATE zeiten SET starter_id = (SELECT s.id FROM starter s WHERE s.wettkampf_id = "
+                       ":wettkampf_id AND zeiten.geraete_name = s.startnummer LIMIT 1) "
+                       "WHERE wettkampf_id = :wettkampf_id AND lauf_nr = :lauf_nr AND starter_id IS NULL "
+                       "AND geraete_name <> '' AND EXISTS (SELECT 1 FROM starter s WHERE "
+                       "s.wettkampf_id = :wettkampf_id AND zeiten.geraete_name = s.startnummer)"),
+        heat);
+    transaction.commit();
+
+    const OrderedRecord counts{{"start", starts}, {"ziel", finishes}, {"starter_id", starters}, {"zwischenzeiten", intermediates}};
+    qInfo().noquote() << QStringLiteral("Zeiten aus zeiten_log übertragen: start %1, ziel %2, starter_id %3, "
+                                        "zwischenzeiten %4")
+                             .arg(starts)
+                             .arg(finishes)
+                             .arg(starters)
+                             .arg(intermediates);
+    return counts;
+}
+
+void KovraTimesStore::save_manual_time_to_log(const QString &type, const Clock &clock, const QString &name)
+{
+    qInfo().noquote() << "save_manual_time_to_log " + type;
+    const QDateTime now = clock();
+    const qint64 stamp = qint64(now.time().msecsSinceStartOfDay()) * 10;
+    KovraDatabase::exec(QStringLiteral("INSERT INTO zeiten_log (geraete_zeitstempel, station, name, datum, geraete_zeit) "
+                                       "VALUES (:stamp, :station, :name, :datum, :zeit) "
+                                       "ON CONFLICT (datum, station, geraete_zeitstempel) DO UPDATE SET name = excluded.name"),
+                        {{":stamp", stamp},
+                         {":station", type == QLatin1String("start") ? -1 : -128},
+                         {":name", name.isNull() ? empty_text() : QVariant(name)},
+                         {":datum", now.date().toString(Qt::ISODate)},
+                         {":zeit", now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))}});
+}
+
+void KovraTimesStore::update_name_in_zeiten(int wettkampf_id, int lauf_nr, const QVariant &geraete_index,
+                                            const QString &new_name)
+{
+    qInfo() << "update_name_in_zeiten";
+    if (new_name.isEmpty() || !heat_chosen(wettkampf_id, lauf_nr))
+        return;
+    const int changed = KovraDatabase::exec(
+        QStringLiteral("UPDATE zeiten SET geraete_name = :name, starter_id = %1 WHERE wettkampf_id = :wettkampf_id "
+                       "AND lauf_nr = :lauf_nr AND geraete_index = :index")
+            .arg(starter_by_bib),
+        {{":name", new_name}, {":wettkampf_id", wettkampf_id}, {":lauf_nr", lauf_nr}, {":index", index_value(geraete_index)}});
+    if (changed != 1)
+        qWarning().noquote() << QStringLiteral("Beim Ändern des Namens Index \"%3\" in \"%4\" gab es keine passende "
+                                               "Zeile in Zeiten: wettkampf_id: %1, lauf_nr: %2")
+                                    .arg(wettkampf_id)
+                                    .arg(lauf_nr)
+                                    .arg(geraete_index.toString(), new_name);
+}
+
+void KovraTimesStore::mark_did_not_finish(const QVariant &geraete_index, const QString &startnummer, int wettkampf_id,
+                                          int lauf_nr)
+{
+    qInfo() << "mark_did_not_finish";
+    if (startnummer.isEmpty() || !heat_chosen(wettkampf_id, lauf_nr))
+        return;
+    const Params params{{":wettkampf_id", wettkampf_id}, {":lauf_nr", lauf_nr}, {":index", index_value(geraete_index)}};
+    if (KovraDatabase::exec(QStringLiteral("UPDATE zeiten SET gueltig = 'NiZ' WHERE wettkampf_id = :wettkampf_id AND "
+                                           "lauf_nr = :lauf_nr AND geraete_index = :index AND gueltig IN ('AdS', 'DQ', 'OK')"),
+                            params)
+        > 0)
+        return;
+    qInfo().noquote() << QStringLiteral("Beim Setzen von \"NiZ\" gab es keine passende Zeile in Zeiten: "
+                                        "wettkampf_id: %1, lauf_nr: %2, geraete_index: %3")
+                             .arg(wettkampf_id)
+                             .arg(lauf_nr)
+                             .arg(geraete_index.toString());
+    // The attempt may have a row without start already (its start was never polled).
+    if (KovraDatabase::exec(QStringLiteral("UPDATE zeiten SET gueltig = 'NiZ' WHERE wettkampf_id = :wettkampf_id AND "
+                                           "lauf_nr = :lauf_nr AND geraete_index = :index AND zeitstempel_start IS NULL"),
+                            params)
+        > 0)
+        return;
+    Params insert = params;
+    insert.insert(":name", startnummer);
+    KovraDatabase::exec(QStringLiteral("INSERT INTO zeiten (starter_id, wettkampf_id, lauf_nr, gueltig, geraete_name, "
+                                       "geraete_index) VALUES (%1, :wettkampf_id, :lauf_nr, 'NiZ', :name, :index)")
+                            .arg(starter_by_bib),
+                        insert);
+}
+
+void KovraTimesStore::mark_not_at_start(const QString &startnummer, int wettkampf_id, int lauf_nr)
+{
+    qInfo() << "mark_not_at_start";
+    if (startnummer.isEmpty() || !heat_chosen(wettkampf_id, lauf_nr))
+        return;
+    // A bib without starter in the race gets no row: it could never be found again.
+    const int inserted = KovraDatabase::exec(
+        QStringLiteral("INSERT INTO zeiten (starter_id, wettkampf_id, lauf_nr, gueltig, geraete_name, geraete_index) "
+                       "SELECT s.id, :wettkampf_id, :lauf_nr, 'NaS', :name, -s.id FROM starter s "
+                       "WHERE s.wettkampf_id = :wettkampf_id AND s.startnummer = :name AND NOT EXISTS (SELECT 1 "
+                       "FROM zeiten z WHERE z.wettkampf_id = :wettkampf_id AND z.lauf_nr = :lauf_nr "
+                       "AND z.geraete_index = -s.id AND z.zeitstempel_start IS NULL) LIMIT 1"),
+        {{":wettkampf_id", wettkampf_id}, {":lauf_nr", lauf_nr}, {":name", startnummer}});
+    if (inserted == 0)
+        qInfo().noquote() << "Startnummer " + startnummer + " ist bereits als \"NaS\" markiert oder hat keinen Starter";
+}
+
+void KovraTimesStore::remove_not_at_start(const QString &geraete_name, int wettkampf_id, int lauf_nr)
+{
+    qInfo() << "remove_not_at_start";
+    if (geraete_name.isEmpty() || !heat_chosen(wettkampf_id, lauf_nr))
+        return;
+    KovraDatabase::exec(QStringLiteral("DELETE FROM zeiten WHERE wettkampf_id = :wettkampf_id AND lauf_nr = :lauf_nr "
+                                       "AND geraete_name = :name AND gueltig = 'NaS' AND (zeit = 0 OR zeit IS NULL)"),
+                        {{":wettkampf_id", wettkampf_id}, {":lauf_nr", lauf_nr}, {":name", geraete_name}});
+}
+
+bool KovraTimesStore::mark_dq(const QString &geraete_name, const QVariant &geraete_index, int wettkampf_id, int lauf_nr,
+                              bool undo, const std::optional<QString> &reason)
+{
+    qInfo() << "mark_dq";
+    if (geraete_name.isEmpty() || !heat_chosen(wettkampf_id, lauf_nr))
+        return false;
+    const QString match = QStringLiteral("WHERE wettkampf_id = :wettkampf_id AND lauf_nr = :lauf_nr AND "
+                                         "geraete_name = :name AND geraete_index IS :index");
+    Params params{{":wettkampf_id", wettkampf_id},
+                  {":lauf_nr", lauf_nr},
+                  {":name", geraete_name},
+                  {":index", index_value(geraete_index)}};
+    if (undo) {
+        change_one_row("mark_dq",
+                       "UPDATE zeiten SET gueltig = 'OK', kommentar = NULL " + match + " AND gueltig = 'DQ' AND zeit > 0",
+                       params, tr("Es wurde mehr als eine Zeit als disqualifiziert markiert!"),
+                       tr("Die Disqualifikation konnte nicht aufgehoben werden!\nEvtl. liegt keine Laufzeit vor oder "
+                          "Läufer war nicht DQ."));
+        return true;
+    }
+    params.insert(":reason", reason ? QVariant(*reason) : QVariant());
+    change_one_row("mark_dq", "UPDATE zeiten SET gueltig = 'DQ', kommentar = :reason " + match, params,
+                   tr("Es wurde mehr als eine Zeit als disqualifiziert markiert!"),
+                   tr("Die Disqualifikation konnte nicht gespeichert werden!"));
+    return true;
+}
+
+bool KovraTimesStore::invalidate_time(int wettkampf_id, int lauf_nr, const QString &geraete_name,
+                                      const QVariant &geraete_index, const std::optional<qint64> &zeit)
+{
+    qInfo() << "invalidate_time";
+    if (!heat_chosen(wettkampf_id, lauf_nr) || geraete_name.isEmpty())
+        throw KovraRuntimeException(tr("Zum Invalidieren einer Zeit muss eine Wettkampf-ID, eine Lauf-Nr. und eine "
+                                       "Startnummer übergeben werden!"));
+    const QString index_text = geraete_index.toString();
+    const bool by_index = !index_text.isEmpty() && index_text != QLatin1String("0");
+    if (!by_index && !zeit)
+        throw KovraRuntimeException(tr("Zum Invalidieren einer Zeit muss entweder ein Geräte-Index oder eine Zeit "
+                                       "übergeben werden!"));
+    Params params{{":wettkampf_id", wettkampf_id}, {":lauf_nr", lauf_nr}, {":name", geraete_name}};
+    QString choice;
+    if (by_index) {
+        choice = QStringLiteral("geraete_index = :index");
+        params.insert(":index", geraete_index);
+    } else if (*zeit == 0) {
+        choice = QStringLiteral("(zeit = 0 OR zeit IS NULL)");
+    } else {
+        choice = QStringLiteral("zeit = :zeit");
+        params.insert(":zeit", *zeit);
+    }
+    change_one_row("invalidate_time",
+                   "UPDATE zeiten SET lauf_nr = 0 WHERE wettkampf_id = :wettkampf_id AND lauf_nr = :lauf_nr AND "
+                   "geraete_name = :name AND " + choice,
+                   params, tr("Es wurde mehr als eine Zeit in invalidiert!"), tr("Die Zeit konnte nicht invalidiert werden!"));
+    return true;
+}
+
+QList<OrderedRecord> KovraTimesStore::fetch_current_times(int wettkampf_id, int lauf_nr)
+{
+    qInfo() << "fetch_current_times";
+    QList<OrderedRecord> rows;
+    if (!heat_chosen(wettkampf_id, lauf_nr))
+        return rows;
+    QStringList keys{"geraete_index", "zeit", "geraete_name", "wettkampf_altersklasse", "name", "verein", "gueltig"};
+    QString columns = QStringLiteral("z.geraete_index, z.zeit, z.geraete_name, ak.altersklasse_kurz, "
+                                     "wk.complete_name, wk.verein, z.gueltig");
+    QString joins;
+    for (int earlier = 1; earlier < std::min(lauf_nr, 4); ++earlier) {
+        keys << QStringLiteral("zeit_%1").arg(earlier) << QStringLiteral("zeit_%1_gueltig").arg(earlier);
+        columns += QStringLiteral(", z%1.zeit, z%1.gueltig").arg(earlier);
+        joins += QStringLiteral(" LEFT JOIN zeiten z%1 ON z%1.wettkampf_id = z.wettkampf_id AND z%1.lauf_nr = %1 "
+                                "AND z%1.geraete_name <> '' AND z%1.geraete_name = z.geraete_name")
+                     .arg(earlier);
+    }
+    const auto result = KovraDatabase::select(
+        QStringLiteral("SELECT %1 FROM zeiten z "
+                       "LEFT JOIN starter s ON s.wettkampf_id = z.wettkampf_id AND z.geraete_name = s.startnummer "
+                       "LEFT JOIN wettkaempfer wk ON wk.id = s.wettkaempfer_id "
+                       "LEFT JOIN wettkampf_altersklassen ak ON ak.id = s.wettkampf_altersklassen_id%2 "
+                       "WHERE z.wettkampf_id = :wettkampf_id AND z.lauf_nr = :lauf_nr "
+                       "AND z.gueltig NOT IN ('AdS', 'NaS') ORDER BY z.id DESC")
+            .arg(columns, joins),
+        {{":wettkampf_id", wettkampf_id}, {":lauf_nr", lauf_nr}});
+    for (const QVariant &row : result.value_or(QVariantList())) {
+        const QVariantList values = row.toList();
+        OrderedRecord record;
+        for (qsizetype i = 0; i < keys.size(); ++i)
+            record.insert(keys.at(i), values.value(i));
+        rows.append(record);
+    }
+    return rows;
+}

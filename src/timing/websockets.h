@@ -1,0 +1,90 @@
+#pragma once
+// The program's one websocket connection to the timing device, which pushes every start,
+// intermediate and finish impulse as a JSON text frame {"type": "timestamp", "data": record}.
+// GUI thread only.
+//
+// A frame's arrival is noted at once (the status bar's liveness); the frames then wait in a queue
+// and are handled in arrival order, in slices of about 10 ms with the event loop running between
+// them, so a burst never freezes the window: each frame is logged, a timestamp event becomes an
+// `ereignis_log` row (the rows of a few frames share one commit), and then `message_received`
+// hands it on. Closing handles what still waits.
+//
+// The heartbeat (`quistor_websocket_do_ping`, every 2003 ms from the status bar) is the only
+// reconnect logic: it opens a socket that is not connected and pings one that was silent for
+// `ping_interval` seconds. An open under way is left alone until it is 10 s old.
+
+#include <QAbstractSocket>
+#include <QDateTime>
+#include <QObject>
+#include <QQueue>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class KovraConfig;
+class QWebSocket;
+
+class KovraWebsockets : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Clock = std::function<QDateTime()>;
+
+    // Reads `websocket_url` and `simulator_address` of section `Quistor` when needed. The socket
+    // is not opened here.
+    KovraWebsockets(const KovraConfig &config, Clock clock, QObject *parent = nullptr);
+    ~KovraWebsockets() override;
+
+    // "not connected", "host lookup", "connecting", "connected", "bound", "closing", "listening"
+    // or "unknown".
+    static QString get_statename(QAbstractSocket::SocketState state);
+
+    // Seconds since the newest frame or pong (and ping, with `include_ping`); counted from 999 s
+    // after 1970 while none was recorded, so a very large number.
+    double get_last_activity_seconds(bool include_ping = false) const;
+
+    // The heartbeat step; `force` pings even after recent activity.
+    void quistor_websocket_do_ping(bool force = false);
+    // Developer keys: sends "START" or "STOP" to the local device simulator, only while
+    // `websocket_url` points at its address.
+    void quistor_websocket_mock_trigger_event(const QString &event_type = QStringLiteral("START"));
+    // Handles the waiting frames, then closes a connected socket (any other state is left as is).
+    void quistor_websocket_close();
+
+    const int ping_interval = 5;
+    // Moments as seconds since 1970 with fraction; nothing until the first such event.
+    std::optional<double> quistor_last_websocket_received;
+    std::optional<double> quistor_last_ping;
+    std::optional<double> quistor_last_pong;
+    // Owned here, without parent object; the window connects its state, error and pong signals.
+    const std::unique_ptr<QWebSocket> websocket_client;
+
+Q_SIGNALS:
+    // Every text frame, after this client's handling, in arrival order.
+    void message_received(const QString &message);
+
+public Q_SLOTS:
+    void quistor_websocket_on_pong(quint64 elapsed_time, const QByteArray &payload);
+    // A frame arrived: noted now, handled in the next slice.
+    void quistor_websocket_message_received(const QString &message);
+    void quistor_websocket_error(QAbstractSocket::SocketError error);
+
+private:
+    // Starts opening a socket that is not connected; true when it is connected now.
+    bool quistor_websocket_open();
+    void handle_waiting_frames();
+    // Logs and stores waiting frames in one commit (a few, while `time_left`), then hands them on.
+    void handle_batch(const std::function<bool()> &time_left);
+    void log_and_store(const QString &message);
+    double now() const;
+
+    const KovraConfig &m_config;
+    Clock m_clock;
+    QQueue<QString> m_waiting;
+    QTimer m_slice;
+    std::optional<double> m_open_started;
+};

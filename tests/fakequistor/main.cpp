@@ -1,0 +1,111 @@
+// The fake timing device as a program of its own, to try Velmor by hand without hardware: the
+// device's HTTP API and websocket on 127.0.0.1 (ports 18080 and 18081 unless two other ports are
+// given), driven by commands typed on standard input. As the local simulator it also makes a start
+// or a finish when a client sends "START" or "STOP".
+
+#include "support/fakequistor.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QTextStream>
+
+#include <unistd.h>
+
+namespace {
+
+QTextStream &out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+void print(const QString &text)
+{
+    out() << text << Qt::endl;
+}
+
+void print_event(const QString &what, const FakeQuistor::Event &event)
+{
+    print(QStringLiteral("%1: Station %2, Index %3, Name \"%4\", Zeitstempel %5")
+              .arg(what, event.c, event.i, event.n, event.m));
+}
+
+const QString kHelp = QStringLiteral(
+    "Befehle: start | finish | split [2|4|8|16|32|64] | queue <Name> | battery <Prozent> | clock unset | "
+    "clock set | stall [<Pfad> [<Aktion>]] | stall off | drop | quit");
+
+// One typed command; false for "quit".
+bool run(FakeQuistor &fake, const QString &line)
+{
+    const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QString command = words.value(0);
+    if (command == QLatin1String("quit"))
+        return false;
+    if (command == QLatin1String("start"))
+        print_event("Start", fake.trigger_start());
+    else if (command == QLatin1String("finish"))
+        print_event("Ziel", fake.trigger_finish());
+    else if (command == QLatin1String("split"))
+        print_event("Zwischenzeit", fake.trigger_intermediate(words.value(1, QStringLiteral("2"))));
+    else if (command == QLatin1String("queue") && words.size() == 2)
+        fake.queue(words.at(1));
+    else if (command == QLatin1String("battery") && words.size() == 2)
+        fake.set_system_key(QStringLiteral("battery_level"), words.at(1));
+    else if (command == QLatin1String("clock") && words.size() == 2)
+        fake.set_clock_unset(words.at(1) == QLatin1String("unset"));
+    else if (command == QLatin1String("stall") && words.value(1) == QLatin1String("off"))
+        fake.clear_faults();
+    else if (command == QLatin1String("stall"))
+        fake.set_fault(words.value(1, QStringLiteral("*")), words.value(2, QStringLiteral("*")),
+                       FakeQuistor::Fault::stall());
+    else if (command == QLatin1String("drop"))
+        fake.drop_websocket_clients();
+    else if (!command.isEmpty())
+        print(kHelp);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    const quint16 http_port = args.size() == 2 ? quint16(args.at(0).toUInt()) : 18080;
+    const quint16 ws_port = args.size() == 2 ? quint16(args.at(1).toUInt()) : 18081;
+    FakeQuistor fake(http_port, ws_port);
+    if (!fake.listening()) {
+        QTextStream(stderr) << "Die Ports " << http_port << " und " << ws_port << " sind nicht frei." << Qt::endl;
+        return 1;
+    }
+    print(QStringLiteral("Fake-Quistor läuft. Für \"kovra.ini.local\" im Datenordner:"));
+    print(QStringLiteral("[Quistor]"));
+    print(QStringLiteral("host = ") + fake.host());
+    print(QStringLiteral("websocket_url = ") + fake.websocket_url());
+    print(QStringLiteral("simulator_address = ") + fake.simulator_address());
+    print(QString());
+    print(kHelp);
+
+    QByteArray pending;
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
+        char buffer[4096];
+        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got <= 0) {
+            // End of input: the fake keeps serving until it is stopped.
+            input.setEnabled(false);
+            return;
+        }
+        pending.append(buffer, got);
+        qsizetype end = 0;
+        while ((end = pending.indexOf('\n')) >= 0) {
+            const QString line = QString::fromUtf8(pending.left(end)).trimmed();
+            pending.remove(0, end + 1);
+            if (!run(fake, line)) {
+                app.quit();
+                return;
+            }
+        }
+    });
+    return app.exec();
+}
