@@ -99,6 +99,18 @@ QVariant get_json_field(const QVariant &json_string, const QString &field, const
     return value.toVariant();
 }
 
+QString csv_record(const QStringList &fields, QChar separator)
+{
+    QStringList written;
+    written.reserve(fields.size());
+    for (const QString &field : fields) {
+        const bool quoted =
+            field.contains(separator) || field.contains(u'"') || field.contains(u'\n') || field.contains(u'\r');
+        written.append(quoted ? u'"' + QString(field).replace(u'"', QStringLiteral("\"\"")) + u'"' : field);
+    }
+    return written.join(separator);
+}
+
 QSet<int> parse_ranges(const QString &range_string)
 {
     static const QRegularExpression rangePattern(QStringLiteral("^(\\d+)\\s*-\\s*(\\d+)$"));

@@ -3,6 +3,7 @@
 
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 // Translates a text built in code (context "@default").
@@ -24,6 +25,10 @@ QSet<int> parse_ranges(const QString &range_string);
 
 // True when `font_name` is exactly one of the font families Qt knows.
 bool is_font_installed(const QString &font_name);
+
+// One CSV record without its line end: the fields joined by `separator`, each quoted with double
+// quotes (inner ones doubled) only when it holds the separator, a double quote or a line break.
+QString csv_record(const QStringList &fields, QChar separator);
 
 // Normalises whitespace line by line so that two SQL creation texts can be compared.
 QString clean_whitespace(const QString &text);
