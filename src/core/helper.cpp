@@ -2,14 +2,12 @@
 
 #include "core/exceptions.h"
 
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QFont>
 #include <QFontDatabase>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
-#include <QLabel>
 #include <QRegularExpression>
 #include <QtDebug>
 
@@ -103,30 +101,16 @@ QVariant get_json_field(const QVariant &json_string, const QString &field, const
     return value.toVariant();
 }
 
-void combobox_set_current_data(QComboBox *combobox, const QVariant &new_data)
+QString csv_record(const QStringList &fields, QChar separator)
 {
-    const bool wantText = new_data.typeId() == QMetaType::QString;
-    for (int i = 0; i < combobox->count(); ++i) {
-        const QVariant data = combobox->itemData(i);
-        const bool isText = data.typeId() == QMetaType::QString;
-        if (data.isValid() && isText == wantText && data == new_data) {
-            combobox->setCurrentIndex(i);
-            return;
-        }
+    QStringList written;
+    written.reserve(fields.size());
+    for (const QString &field : fields) {
+        const bool quoted =
+            field.contains(separator) || field.contains(u'"') || field.contains(u'\n') || field.contains(u'\r');
+        written.append(quoted ? u'"' + QString(field).replace(u'"', QStringLiteral("\"\"")) + u'"' : field);
     }
-}
-
-QMessageBox::StandardButton msg_box(QMessageBox::Icon icon, const QString &title, const QString &text,
-                                    QMessageBox::StandardButtons buttons,
-                                    QMessageBox::StandardButton default_button, QWidget *parent)
-{
-    qDebug() << "msg_box";
-    QMessageBox box(icon, title, text, buttons, parent);
-    box.setDefaultButton(default_button);
-    box.setStyleSheet(QStringLiteral("QMessageBox { font-size: 12pt; }"));
-    if (auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
-        label->setMinimumWidth(600);
-    return static_cast<QMessageBox::StandardButton>(box.exec());
+    return written.join(separator);
 }
 
 QSet<int> parse_ranges(const QString &range_string)

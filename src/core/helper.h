@@ -1,13 +1,10 @@
 #pragma once
 // Small helpers shared by every part of the program.
 
-#include <QMessageBox>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
-
-class QComboBox;
-class QWidget;
 
 // Translates a text built in code (context "@default").
 QString tr(const char *text);
@@ -22,16 +19,6 @@ QVariant _int(const QVariant &value, const QVariant &default_value = QVariant())
 // text is empty, not JSON, or the member is missing. A JSON null gives a null QVariant.
 QVariant get_json_field(const QVariant &json_string, const QString &field, const QString &subfield = QString());
 
-// Makes the first item whose data equals `new_data` current (a number never equals a text);
-// nothing changes when none matches.
-void combobox_set_current_data(QComboBox *combobox, const QVariant &new_data);
-
-// A modal message box with a 12 pt font and a text at least 600 px wide; returns the pressed button.
-QMessageBox::StandardButton msg_box(QMessageBox::Icon icon, const QString &title, const QString &text,
-                                    QMessageBox::StandardButtons buttons = QMessageBox::Ok | QMessageBox::Cancel,
-                                    QMessageBox::StandardButton default_button = QMessageBox::Ok,
-                                    QWidget *parent = nullptr);
-
 // The set of numbers a text such as "2,4-10,13" names. Throws KovraRuntimeException on a part
 // that is neither a number nor an ascending range, or on a range of more than 10 000 numbers.
 QSet<int> parse_ranges(const QString &range_string);
@@ -39,6 +26,10 @@ QSet<int> parse_ranges(const QString &range_string);
 // True when `font_name` is exactly one of the font families Qt knows, or a name the program
 // substitutes by one of them (its own names for the certificate fonts of other families).
 bool is_font_installed(const QString &font_name);
+
+// One CSV record without its line end: the fields joined by `separator`, each quoted with double
+// quotes (inner ones doubled) only when it holds the separator, a double quote or a line break.
+QString csv_record(const QStringList &fields, QChar separator);
 
 // Normalises whitespace line by line so that two SQL creation texts can be compared.
 QString clean_whitespace(const QString &text);

@@ -81,6 +81,19 @@ void run_pragma(QSqlDatabase &db, const QString &statement)
         qCritical().noquote() << query.lastError().text() + QStringLiteral(" in ") + statement;
 }
 
+// Opens the default connection and gives it the program's settings.
+void open_with_settings(QSqlDatabase &db)
+{
+    if (!db.open())
+        throw KovraDatabaseException(db.lastError().text());
+    // Distinguishes a violated UNIQUE constraint (2067) from other constraint failures.
+    if (sqlite3 *handle = KovraDatabase::sqlite_handle())
+        sqlite3_extended_result_codes(handle, 1);
+    run_pragma(db, QStringLiteral("PRAGMA foreign_keys = ON"));
+    run_pragma(db, QStringLiteral("PRAGMA journal_mode=WAL"));
+    run_pragma(db, QStringLiteral("PRAGMA optimize=0x10002"));
+}
+
 } // namespace
 
 const QLoggingCategory &KovraDatabase::slow_query_logger()
@@ -94,15 +107,14 @@ QSqlDatabase KovraDatabase::open_default_connection(const QString &db_file)
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=500"));
     db.setDatabaseName(db_file);
     qInfo().noquote() << "opening database in" << db_file;
-    if (!db.open())
-        throw KovraDatabaseException(db.lastError().text());
-    // Distinguishes a violated UNIQUE constraint (2067) from other constraint failures.
-    if (sqlite3 *handle = sqlite_handle())
-        sqlite3_extended_result_codes(handle, 1);
-    run_pragma(db, QStringLiteral("PRAGMA foreign_keys = ON"));
-    run_pragma(db, QStringLiteral("PRAGMA journal_mode=WAL"));
-    run_pragma(db, QStringLiteral("PRAGMA optimize=0x10002"));
+    open_with_settings(db);
     return db;
+}
+
+void KovraDatabase::reopen_default_connection()
+{
+    QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+    open_with_settings(db);
 }
 
 sqlite3 *KovraDatabase::sqlite_handle()

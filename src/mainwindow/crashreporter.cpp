@@ -1,7 +1,7 @@
 #include "mainwindow/crashreporter.h"
 
 #include "core/error_text.h"
-#include "mainwindow/guarded.h"
+#include "ui/shell/guarded.h"
 
 #include <QDateTime>
 #include <QDebug>

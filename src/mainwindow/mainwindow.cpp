@@ -6,11 +6,12 @@
 #include "core/error_text.h"
 #include "core/exceptions.h"
 #include "core/helper.h"
+#include "core/q_worker.h"
 #include "database/database.h"
-#include "mainwindow/guarded.h"
+#include "mainwindow/admin/admin_controller.h"
+#include "mainwindow/table_services.h"
 #include "ui/form/mainwindow_form.h"
 #include "ui/icons.h"
-#include "ui/ui_actions.h"
 #include "ui/version_check.h"
 #include "webservices/kovra.h"
 
@@ -20,7 +21,6 @@
 #include <QPrinter>
 #include <QResizeEvent>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
@@ -30,53 +30,79 @@ constexpr int maximise_up_to_width = 1920;
 constexpr int minimum_screen_width = 1280;
 } // namespace
 
-MainWindow::MainWindow(KovraConfig &config_, VelmorAppContext &appctxt_, const QString &data_path_,
-                       const QString &user_data_path_, WindowSeams seams_)
+QString MainWindow::database_file(const KovraConfig &config, const QString &data_path)
+{
+    return data_path + QLatin1Char('/') + config.get(QStringLiteral("Kovra"), QStringLiteral("db_name"));
+}
+
+MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QString &data_path,
+                       const QString &user_data_path, WindowSeams seams)
     : QMainWindow(nullptr),
-      config(config_),
-      appctxt(appctxt_),
-      data_path(data_path_),
-      user_data_path(user_data_path_),
-      form(std::make_unique<Ui_MainWindow>()),
-      seams(std::move(seams_))
+      m_config(config),
+      m_appctxt(appctxt),
+      m_data_path(data_path),
+      m_user_data_path(user_data_path),
+      m_seams(std::move(seams)),
+      m_form(std::make_unique<Ui_MainWindow>()),
+      m_boxes(*m_seams.prompts, this, m_seams.screen_width, [this] { return m_about_to_close; })
 {
     qInitResources();
-    form->setupUi(this);
-    setWindowIcon(QIcon(appctxt.get_resource(QStringLiteral("quistor_64.png"))));
-    form->stackedWidget->setCurrentIndex(0);
-    if (seams.screen_width(nullptr) <= maximise_up_to_width)
+    m_form->setupUi(this);
+    setWindowIcon(QIcon(m_appctxt.get_resource(QStringLiteral("quistor_64.png"))));
+    show_page(Page::Quistor);
+    if (m_seams.screen_width(nullptr) <= maximise_up_to_width)
         showMaximized();
 
-    soundfiles = {
-        {QStringLiteral("start"), appctxt.get_resource(QStringLiteral("sounds/start.wav"))},
-        {QStringLiteral("stop"), appctxt.get_resource(QStringLiteral("sounds/stop.wav"))},
-        {QStringLiteral("intermediate"), appctxt.get_resource(QStringLiteral("sounds/intermediate.wav"))},
+    m_soundfiles = {
+        {QStringLiteral("start"), m_appctxt.get_resource(QStringLiteral("sounds/start.wav"))},
+        {QStringLiteral("stop"), m_appctxt.get_resource(QStringLiteral("sounds/stop.wav"))},
+        {QStringLiteral("intermediate"), m_appctxt.get_resource(QStringLiteral("sounds/intermediate.wav"))},
     };
-    for (const QString &path : std::as_const(soundfiles))
-        seams.sound->preload(path);
+    for (const QString &path : std::as_const(m_soundfiles))
+        m_seams.sound->preload(path);
 
-    threadpool = QThreadPool::globalInstance();
-    threadpool_quistor = new QThreadPool(QCoreApplication::instance());
-    threadpool_quistor->setMaxThreadCount(1);
-    qInfo("Multithreading with maximum %d threads", threadpool->maxThreadCount());
-    qInfo("Multithreading with maximum %d threads", threadpool_quistor->maxThreadCount());
+    m_threadpool = QThreadPool::globalInstance();
+    // Owned by the application, not by the window: shutdown neither clears nor awaits it.
+    m_threadpool_quistor = create_device_pool().release();
+    m_threadpool_quistor->setParent(QCoreApplication::instance());
+    qInfo("Multithreading with maximum %d threads", m_threadpool->maxThreadCount());
+    qInfo("Multithreading with maximum %d threads", m_threadpool_quistor->maxThreadCount());
 
+    m_tables = std::make_unique<TableServices>(
+        *this, m_boxes, m_seams.run_dialog, [this](const QString &link) { internal_link_activated(link); },
+        m_form->tableViewWkvVeranstaltungen, m_form->tableViewWkvWettkaempfe);
+    const WindowServices shared{*this,
+                                m_config,
+                                m_data_path,
+                                m_user_data_path,
+                                database_file(m_config, m_data_path),
+                                m_seams,
+                                m_boxes,
+                                *m_tables,
+                                [this](Page page) { show_page(page); },
+                                [this] { return m_about_to_close; }};
+    m_admin = new AdminController(
+        this, shared,
+        {*m_form->stackedWidget, *m_form, *m_form, *m_form, *m_form->buttonGroupDbDisplayType});
+
+    ActionTable table(*this, m_boxes);
     try {
-        UiActions::assign_actions(*this);
+        UiActions::assign_actions(*this, table);
     } catch (...) {
         const QString text = exception_text(std::current_exception());
         qCritical().noquote() << "wiring the user interface failed:" << text;
-        show_error_message(tr("Fehler beim Initialisieren der Benutzeroberfläche:") + QLatin1Char('\n') + text);
+        m_boxes.show_error_message(tr("Fehler beim Initialisieren der Benutzeroberfläche:") + QLatin1Char('\n') + text);
     }
+    m_action_rows = table.rows();
 
     apply_debug_mode();
     open_database();
-    webservices = std::make_unique<KovraWebservices>(config);
+    m_webservices = std::make_shared<KovraWebservices>(m_config);
 
-    printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    printer->setPageSize(QPageSize(QPageSize::A4));
-    printer->setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
-    printer->setOutputFormat(QPrinter::NativeFormat);
+    m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    m_printer->setPageSize(QPageSize(QPageSize::A4));
+    m_printer->setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+    m_printer->setOutputFormat(QPrinter::NativeFormat);
 
     qInfo("finished MainWindow initialisation");
 }
@@ -85,69 +111,58 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::apply_debug_mode()
 {
-    form->pushButtonQuistorSync->setEnabled(false);
-    form->pushButtonQuistorStations->setEnabled(false);
-    if (config.get(QStringLiteral("Kovra"), QStringLiteral("debug")) != QLatin1String("1")) {
-        menuBar()->removeAction(form->menuDatenbank->menuAction());
-        form->pushButtonQuistorWlanPassword->hide();
-        form->plainTextEditQuistorSystem->hide();
-        form->plainTextEditSwltResponse->hide();
-        form->verticalLayoutTabSwlt->setAlignment(Qt::AlignTop);
-        form->verticalLayoutTabSystem->setAlignment(Qt::AlignTop);
+    Ui_MainWindow &f = *m_form;
+    f.pushButtonQuistorSync->setEnabled(false);
+    f.pushButtonQuistorStations->setEnabled(false);
+    if (m_config.get(QStringLiteral("Kovra"), QStringLiteral("debug")) != QLatin1String("1")) {
+        menuBar()->removeAction(f.menuDatenbank->menuAction());
+        f.pushButtonQuistorWlanPassword->hide();
+        f.plainTextEditQuistorSystem->hide();
+        f.plainTextEditSwltResponse->hide();
+        f.verticalLayoutTabSwlt->setAlignment(Qt::AlignTop);
+        f.verticalLayoutTabSystem->setAlignment(Qt::AlignTop);
     }
     // The registration-system imports are wired but not offered on screen.
-    form->buttonImportVeranstaltungen->hide();
-    form->pushButtonImportTeilnehmerRkm->hide();
+    f.buttonImportVeranstaltungen->hide();
+    f.pushButtonImportTeilnehmerRkm->hide();
 }
 
 void MainWindow::open_database()
 {
-    const QString path =
-        QFileInfo(data_path + QLatin1Char('/') + config.get(QStringLiteral("Kovra"), QStringLiteral("db_name")))
-            .absoluteFilePath();
+    const QString path = QFileInfo(database_file(m_config, m_data_path)).absoluteFilePath();
     try {
-        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=500"));
-        db.setDatabaseName(path);
-        qInfo().noquote() << "opening database in" << path;
-        if (!db.open()) {
-            const QString driver_text = db.lastError().text();
-            qCritical().noquote() << driver_text;
-            show_error_message(tr("Fehler beim Öffnen der Datenbank in {0}: \n{1}")
-                                   .replace(QLatin1String("{0}"), path)
-                                   .replace(QLatin1String("{1}"), driver_text));
-            throw KovraApplicationError(tr("Das Programm kann nicht ohne Datenbank gestartet werden"));
-        }
-    } catch (const KovraError &error) {
+        m_db = KovraDatabase::open_default_connection(path);
+    } catch (const KovraDatabaseException &error) {
+        qCritical().noquote() << error.message;
+        m_boxes.show_error_message(tr("Fehler beim Öffnen der Datenbank in {0}: \n{1}")
+                                       .replace(QLatin1String("{0}"), path)
+                                       .replace(QLatin1String("{1}"), error.message));
         throw KovraApplicationError(tr("Das Programm kann nicht ohne Datenbank gestartet werden. Fehler:\n{0}")
-                                        .replace(QLatin1String("{0}"), error.message));
-    }
-    for (const QString &statement : {QStringLiteral("PRAGMA foreign_keys = ON"), QStringLiteral("PRAGMA journal_mode=WAL"),
-                                     QStringLiteral("PRAGMA optimize=0x10002")}) {
-        QSqlQuery query(db);
-        if (!query.exec(statement))
-            qWarning().noquote() << query.lastError().text() << "in" << statement;
+                                        .replace(QLatin1String("{0}"),
+                                                 tr("Das Programm kann nicht ohne Datenbank gestartet werden")));
     }
 }
 
 void MainWindow::show()
 {
-    form->labelStartseiteVersion->setText(QString::fromUtf8(BuildSettings::APP_NAME) + QStringLiteral(" Version ")
-                                          + QString::fromUtf8(BuildSettings::VERSION));
-    form->stackedWidget->setCurrentIndex(7);
+    m_form->labelStartseiteVersion->setText(QString::fromUtf8(BuildSettings::APP_NAME) + QStringLiteral(" Version ")
+                                            + QString::fromUtf8(BuildSettings::VERSION));
+    show_page(Page::Startseite);
     QMainWindow::show();
-    version_check = new VersionCheck(this, threadpool,
-                                     {[this] { return webservices->get_latest_versions(); },
-                                      [this] { return about_to_close; }, seams.start_timer},
-                                     form->firmwareVersionLineEdit, statusBar(), QString::fromUtf8(BuildSettings::VERSION));
-    version_check->schedule();
-    const int width = seams.screen_width(this);
+    m_version_check = new VersionCheck(this, m_threadpool,
+                                       {[web = m_webservices] { return web->get_latest_versions(); },
+                                        [this] { return m_about_to_close; }, m_seams.start_timer},
+                                       m_form->firmwareVersionLineEdit, statusBar(),
+                                       QString::fromUtf8(BuildSettings::VERSION));
+    m_version_check->schedule();
+    const int width = m_seams.screen_width(this);
     if (width <= maximise_up_to_width)
         showMaximized();
     if (width < minimum_screen_width)
-        show_error_message(tr("Der Bildschirm ist kleiner als 1280x720.") + QLatin1Char('\n')
-                           + tr("Die Bedienung des Programms ist möglicherweise eingeschränkt.") + QLatin1Char('\n')
-                           + tr("Die Verwendung eines Computers mit größerer Bildschirmauflösung wird empfohlen."));
+        m_boxes.show_error_message(tr("Der Bildschirm ist kleiner als 1280x720.") + QLatin1Char('\n')
+                                   + tr("Die Bedienung des Programms ist möglicherweise eingeschränkt.")
+                                   + QLatin1Char('\n')
+                                   + tr("Die Verwendung eines Computers mit größerer Bildschirmauflösung wird empfohlen."));
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)
@@ -158,59 +173,64 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    about_to_close = true;
+    m_about_to_close = true;
     qInfo("stopping all timers");
-    for (QTimer *timer : std::as_const(timers))
+    for (QTimer *timer : std::as_const(m_timers))
         timer->stop();
-    timers.clear();
-    threadpool->clear();
+    m_timers.clear();
+    m_threadpool->clear();
     qInfo("waiting up to 1 second for all threads to finish");
-    if (threadpool->waitForDone(1000))
+    if (m_threadpool->waitForDone(1000))
         qInfo("all threads finished");
     else
         qInfo("there are still running threads");
     qInfo("closing webservices session");
-    webservices->shutdown();
+    m_webservices->shutdown();
     // Rebuild and restore close the connection before they end the program.
-    if (db.isOpen()) {
+    if (m_db.isOpen()) {
         qInfo("optimizing database before shutdown");
         KovraDatabase::optimize();
     }
     event->accept();
 }
 
-void MainWindow::startseite_show()
+void MainWindow::show_page(Page page)
 {
-    form->stackedWidget->setCurrentIndex(7);
+    m_form->stackedWidget->setCurrentIndex(static_cast<int>(page));
 }
 
-void MainWindow::switch_page(int page, QTabWidget *tabs, int tab)
+void MainWindow::startseite_show()
 {
-    form->stackedWidget->setCurrentIndex(page);
-    if (tabs)
-        tabs->setCurrentIndex(tab);
+    show_page(Page::Startseite);
+}
+
+void MainWindow::switch_page(Page page, QTabWidget *tabs, int tab)
+{
+    show_page(page);
+    tabs->setCurrentIndex(tab);
 }
 
 void MainWindow::internal_link_activated(const QString &link)
 {
+    Ui_MainWindow &f = *m_form;
     if (link == QLatin1String("/wkv/veranstaltungen"))
-        switch_page(1);
+        show_page(Page::Veranstaltungen);
     else if (link == QLatin1String("/wkv/teilnehmer"))
-        switch_page(2, form->tabWidgetWkvTeilnehmer, 0);
+        switch_page(Page::Teilnehmer, f.tabWidgetWkvTeilnehmer, 0);
     else if (link == QLatin1String("/wkv/ak"))
-        switch_page(2, form->tabWidgetWkvTeilnehmer, 2);
+        switch_page(Page::Teilnehmer, f.tabWidgetWkvTeilnehmer, 2);
     else if (link == QLatin1String("/wkv/startliste"))
-        switch_page(2, form->tabWidgetWkvTeilnehmer, 3);
+        switch_page(Page::Teilnehmer, f.tabWidgetWkvTeilnehmer, 3);
     else if (link == QLatin1String("/wkv/punktelisten"))
-        switch_page(9);
+        show_page(Page::Punktelisten);
     else if (link == QLatin1String("/quistor/system"))
-        switch_page(0, form->tabWidgetQuistor, form->tabWidgetQuistor->indexOf(form->tabQuistorSystem));
+        switch_page(Page::Quistor, f.tabWidgetQuistor, f.tabWidgetQuistor->indexOf(f.tabQuistorSystem));
     else if (link == QLatin1String("/auswertung/ergebnislisten"))
-        switch_page(3);
+        show_page(Page::Ergebnisse);
     else if (link == QLatin1String("/auswertung/urkunden"))
-        switch_page(4);
+        show_page(Page::Urkunden);
     else if (link == QLatin1String("/Urkunden"))
-        seams.open_url(QUrl::fromLocalFile(user_data_path + QStringLiteral("/Urkunden")));
+        m_seams.open_url(QUrl::fromLocalFile(m_user_data_path + QStringLiteral("/Urkunden")));
     else
         qCritical().noquote() << "unknown internal link activated:" << link;
 }

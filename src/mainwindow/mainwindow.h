@@ -1,36 +1,32 @@
 #pragma once
-// The program's one central controller: it owns the form, the database connection, the thread
-// pools, the named timers, the clients and the handlers. Its methods are defined across one .cpp
-// per feature group (mainwindow.cpp holds the frame and lifecycle, mainwindow_services.cpp the
-// boxes and small services).
+// The program's main window: the frame (form, menus, status bar), its lifecycle from construction
+// to the ordered shutdown, the services it shares with the controllers of its feature groups,
+// and the page switching. The feature groups are controller classes it owns (src/mainwindow/<group>/).
 
-#include "core/constants.h"
-#include "mainwindow/windowseams.h"
+#include "mainwindow/window_services.h"
+#include "ui/shell/message_boxes.h"
+#include "ui/shell/windowseams.h"
+#include "ui/ui_actions.h"
 
 #include <QHash>
 #include <QMainWindow>
-#include <QMessageBox>
 #include <QSqlDatabase>
-#include <QSqlTableModel>
 #include <QString>
-#include <QVariant>
 
 #include <memory>
 #include <optional>
 
+class AdminController;
 class KovraConfig;
 class KovraWebservices;
-class VelmorAppContext;
 class QComboBox;
 class QPlainTextEdit;
 class QPrinter;
-class QProgressDialog;
 class QThreadPool;
 class QTimer;
-class QTableView;
-class AbstractTableInfo;
-class InitKovraDatabase;
+class TableServices;
 class Ui_MainWindow;
+class VelmorAppContext;
 class VersionCheck;
 
 class MainWindow : public QMainWindow
@@ -46,45 +42,18 @@ public:
     // Shows the window on the start page; called once by start-up after construction.
     void show();
 
+    // The race database: the setting `db_name` of `Kovra` in the data folder.
+    static QString database_file(const KovraConfig &config, const QString &data_path);
+
     // True from the first step of closeEvent on: timer and worker slots then return at once,
     // no new worker starts and no error box appears.
-    bool about_to_close = false;
+    bool about_to_close() const { return m_about_to_close; }
 
-    KovraConfig &config;
-    VelmorAppContext &appctxt;
-    const QString data_path;
-    const QString user_data_path;
-
-    QString quistor_current_station = Kovra::QuistorStation::UNBEKANNT;
-    QVariant quistor_channel = 1;
-    int quistor_loudspeaker = 1;
-    std::optional<QString> quistor_last_system_date;
-    bool quistor_system_date_warning_displayed = false;
-    int quistor_next_free_queue_index = 0;
-    int quistor_wettkampf_id = 0;
-    int quistor_lauf_nr = 0;
-    bool quistor_runner_start_processed = true;
-    int quistor_debug_max_lines = 16;
-    std::optional<QString> quistor_latest_version;
-    std::optional<QString> velmor_latest_version;
-
-    std::unique_ptr<Ui_MainWindow> form;
-    QHash<QString, QString> soundfiles;
-    // Named timers; all are children of the window and live in the GUI thread.
-    QHash<QString, QTimer *> timers;
-    // The application-wide pool.
-    QThreadPool *threadpool = nullptr;
-    // Every device call, one at a time in submission order. Owned by the application object,
-    // not by the window: shutdown neither clears nor awaits it.
-    QThreadPool *threadpool_quistor = nullptr;
-    QProgressDialog *download_progress = nullptr;
-    QSqlDatabase db;
-    std::unique_ptr<KovraWebservices> webservices;
-    std::unique_ptr<QPrinter> printer;
-    // Created by show(); a child of the window.
-    VersionCheck *version_check = nullptr;
-
-    WindowSeams seams;
+    // Page switching.
+    void show_page(Page page);
+    void startseite_show();
+    // Links inside labels: paths of the program's own pages, or "/Urkunden" for the folder.
+    void internal_link_activated(const QString &link);
 
     // Themes: switches to theme 0 to 4, or with no id to the next one, stores the choice in
     // the local configuration and repaints labels that carry their own colours.
@@ -92,38 +61,32 @@ public:
     // The palette of the current theme.
     static QPalette get_palette();
 
-    // Table services: puts a catalogue table into a view with its labels, hidden columns and
-    // editors and returns the model; adds one row through the add-record dialog; deletes the
-    // selected rows after a confirmation.
-    QSqlTableModel *show_table_contents(std::unique_ptr<AbstractTableInfo> table_info, QTableView *target,
-                                        const QString &sql_where = QString(),
-                                        QSqlTableModel::EditStrategy edit_strategy = QSqlTableModel::OnFieldChange);
-    void database_add_record(QTableView *table_view, QWidget *parent = nullptr,
-                             const QStringList &extra_hidden_fields = {}, const QString &label_mode = QStringLiteral("db"),
-                             const QString &title = QString(), const QString &info_text = QString());
-    // Writes one new row from the dialog's inputs; the database's error text, or "" on success.
-    QString insert_record(const AbstractTableInfo &table_info, const QList<QPair<QString, QString>> &inputs);
-    void delete_record(QTableView *table_view, const QString &name, const QString &name_column);
+    // Shared services.
+    Ui_MainWindow &form() const { return *m_form; }
+    const MessageBoxes &boxes() const { return m_boxes; }
+    const TableServices &tables() const { return *m_tables; }
+    QSqlDatabase &db() { return m_db; }
+    // The application-wide pool.
+    QThreadPool &threadpool() const { return *m_threadpool; }
+    // Every device call, one at a time in submission order. Owned by the application object,
+    // not by the window: shutdown neither clears nor awaits it.
+    QThreadPool &threadpool_quistor() const { return *m_threadpool_quistor; }
+    // Named timers; all are children of the window and live in the GUI thread.
+    QHash<QString, QTimer *> &timers() { return m_timers; }
+    KovraWebservices &webservices() const { return *m_webservices; }
+    // The one printer of all print and preview actions.
+    QPrinter &printer() const { return *m_printer; }
+    // Created by show(); a child of the window.
+    VersionCheck *version_check() const { return m_version_check; }
+    // The rows of the table of user commands, as wired.
+    const QList<ActionRow> &action_rows() const { return m_action_rows; }
 
-    // Page 7, the start page.
-    void startseite_show();
-    // Links inside labels: paths of the program's own pages, or "/Urkunden" for the folder.
-    void internal_link_activated(const QString &link);
-
-    // The program's modal message box; returns the chosen standard button, or 2 for `extra_button`.
-    int msg_box(QMessageBox::Icon icon, const QString &title, const QString &text,
-                QMessageBox::StandardButtons buttons = QMessageBox::Ok | QMessageBox::Cancel,
-                QMessageBox::StandardButton default_button = QMessageBox::Ok,
-                Qt::TextFormat text_format = Qt::AutoText, const QString &extra_button = QString());
-    // The program's error box; silent while the window is closing.
-    void show_error_message(const QString &message, Qt::TextFormat text_format = Qt::AutoText);
     // One debug entry about a device answer on top of the device's debug box.
     void show_webservice_result_debug_info(const QVariant &result, const QString &uri);
     // "start", "stop" or "intermediate"; returns at once, any other key does nothing.
     void play_sound(const QString &sound);
     // Developer key F9: shows a notice, then raises an error that nothing catches.
     void trigger_error();
-
     // Puts `new_text` on top of the box and keeps at most `max_lines` lines.
     static void prepend_text(QPlainTextEdit *text_edit, const QString &new_text, int max_lines);
     // Removes quotes and turns "/" into "_", for default names of saved files.
@@ -132,37 +95,8 @@ public:
     // while nothing is chosen in the box.
     static void combobox_adjust_label_styling(QComboBox *combo_box);
 
-    // Administration group (mainwindow_settings.cpp, mainwindow_database.cpp): settings, about,
-    // release notes, database backup and the SQL console.
-    void edit_settings();
-    void show_about();
-    void show_release_notes();
-    void database_backup();
-    void database_execute_sql();
-
-    // The tables page: one view per table, filled when its tab is first shown; raw display
-    // shows every column with SQL names and no editors.
-    void database_show();
-    void database_tab_change_handler();
-    void database_change_display_mode();
-    void database_refresh();
-    // Replace the whole database and end the program; a backup is written first.
-    void database_rebuild();
-    void database_restore();
-    // Adds the test event; the open models are then stale, so the program ends.
-    void database_generate_testdata();
-    // The developer key F8: the same test data, without a box and without ending.
-    void create_test_data();
-    // Page 5, the SQL console, with both SQLite versions named once.
-    void database_show_sql_form();
-    // Time differences of the two rows selected in a view of the timing or event log.
-    void compute_time_diff(QTableView *table_view);
-    // Page 8: compares the stored schema with the program's own.
-    void database_show_schema_check();
-    QSqlTableModel *show_table_contents_raw(std::unique_ptr<AbstractTableInfo> table_info, QTableView *target);
-
-    // The device's default address; a time-out towards it means the device is not reachable.
-    static constexpr const char *quistor_default_address = "192.168.4.1";
+    // The controllers of the feature groups.
+    AdminController &admin() const { return *m_admin; }
 
 signals:
     void resized(QSize size);
@@ -174,7 +108,26 @@ protected:
 private:
     void open_database();
     void apply_debug_mode();
-    void switch_page(int page, QTabWidget *tabs = nullptr, int tab = -1);
-    // Saves the database to the documents folder before it is replaced; never over `keep`.
-    void write_safety_backup(InitKovraDatabase &schema, const QString &keep = QString());
+    void switch_page(Page page, QTabWidget *tabs, int tab);
+
+    KovraConfig &m_config;
+    VelmorAppContext &m_appctxt;
+    const QString m_data_path;
+    const QString m_user_data_path;
+    WindowSeams m_seams;
+    bool m_about_to_close = false;
+    std::unique_ptr<Ui_MainWindow> m_form;
+    MessageBoxes m_boxes;
+    std::unique_ptr<TableServices> m_tables;
+    QHash<QString, QString> m_soundfiles;
+    QHash<QString, QTimer *> m_timers;
+    QThreadPool *m_threadpool = nullptr;
+    QThreadPool *m_threadpool_quistor = nullptr;
+    QSqlDatabase m_db;
+    // Shared with the workers that call it, so a job that outlives the window never reads a freed client.
+    std::shared_ptr<KovraWebservices> m_webservices;
+    std::unique_ptr<QPrinter> m_printer;
+    VersionCheck *m_version_check = nullptr;
+    AdminController *m_admin = nullptr;
+    QList<ActionRow> m_action_rows;
 };

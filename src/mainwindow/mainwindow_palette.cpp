@@ -13,26 +13,26 @@ void MainWindow::toggle_palette(std::optional<int> theme)
     const int id = next_theme_id(theme, CurrentTheme::theme(), CurrentTheme::system_dark());
     const KovraThemeAbstract &next = *KovraThemes::get(id);
     CurrentTheme::set_theme(next);
-    config.set(QStringLiteral("Kovra"), QStringLiteral("theme"), QString::number(id));
+    m_config.set(QStringLiteral("Kovra"), QStringLiteral("theme"), QString::number(id));
 
     // The device hint must stand out in every theme.
-    QPalette hint = form->labelQuistorHinweis->palette();
+    QPalette hint = m_form->labelQuistorHinweis->palette();
     hint.setColor(QPalette::WindowText, next.dark ? next.WHITE : next.RED);
     hint.setColor(QPalette::Window, next.dark ? next.RED : next.palette.color(QPalette::Window));
-    form->labelQuistorHinweis->setPalette(hint);
+    m_form->labelQuistorHinweis->setPalette(hint);
 
     QApplication::setPalette(next.get_palette());
 
     const QColor link = next.palette.color(QPalette::Link);
-    for (QLabel *label : {form->labelQuistorStartlisteHinweise, form->labelQuistorSystemInfo1, form->labelSwltAnleitung,
-                          form->labelStartseiteHilfe, form->labelUrkundenBilderHinweis, form->labelVltDescription})
+    for (QLabel *label : {m_form->labelQuistorStartlisteHinweise, m_form->labelQuistorSystemInfo1, m_form->labelSwltAnleitung,
+                          m_form->labelStartseiteHilfe, m_form->labelUrkundenBilderHinweis, m_form->labelVltDescription})
         label->setText(rewrite_link_colours(label->text(), link));
 
-    form->statusBar->setPalette(next.get_palette());
-    for (QLabel *label : form->statusBar->findChildren<QLabel *>())
+    m_form->statusBar->setPalette(next.get_palette());
+    for (QLabel *label : m_form->statusBar->findChildren<QLabel *>())
         label->setPalette(next.get_palette());
 
-    config.save();
+    m_config.save();
 }
 
 QPalette MainWindow::get_palette()

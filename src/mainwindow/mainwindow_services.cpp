@@ -6,59 +6,16 @@
 #include "ui/palettes.h"
 
 #include <QComboBox>
-#include <QDebug>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPushButton>
 
 #include <cmath>
 
 namespace {
-constexpr int large_font_pt = 14;
-constexpr int small_font_pt = 12;
-constexpr int small_font_below_width = 1280;
-constexpr int long_text_line_breaks = 20;
-constexpr int long_text_length = 2024;
+// Line limit of the device's debug box.
+constexpr int quistor_debug_max_lines = 16;
 } // namespace
-
-int MainWindow::msg_box(QMessageBox::Icon icon, const QString &title, const QString &text,
-                        QMessageBox::StandardButtons buttons, QMessageBox::StandardButton default_button,
-                        Qt::TextFormat text_format, const QString &extra_button)
-{
-    QMessageBox box(this);
-    box.setIcon(icon);
-    box.setWindowTitle(title);
-    box.setText(text);
-    box.setTextFormat(text_format);
-    box.setStandardButtons(buttons);
-    box.setDefaultButton(default_button);
-    QPushButton *extra = extra_button.isNull() ? nullptr : box.addButton(extra_button, QMessageBox::YesRole);
-    if (auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
-        label->setMinimumWidth(600);
-    const bool small = seams.screen_width(this) < small_font_below_width
-                       || text.count(QLatin1Char('\n')) > long_text_line_breaks || text.size() > long_text_length;
-    box.setStyleSheet(QStringLiteral("font-size: %1pt").arg(small ? small_font_pt : large_font_pt));
-    seams.prompts->run_message_box(box);
-    QAbstractButton *clicked = box.clickedButton();
-    if (!clicked)
-        return QMessageBox::NoButton;
-    if (clicked == extra)
-        return 2;
-    return box.standardButton(clicked);
-}
-
-void MainWindow::show_error_message(const QString &message, Qt::TextFormat text_format)
-{
-    qDebug().noquote() << "show_error_message with message:" << message;
-    if (about_to_close)
-        return;
-    const QString timeout = QStringLiteral("Connection to ") + QLatin1String(quistor_default_address);
-    const bool device_unreachable = message.contains(timeout) && message.contains(QLatin1String(" timed out"));
-    msg_box(QMessageBox::Critical, QStringLiteral("Fehler"),
-            device_unreachable ? tr("Es besteht keine Verbindung zum Quistor-System") : message, QMessageBox::Ok,
-            QMessageBox::Ok, text_format);
-}
 
 void MainWindow::prepend_text(QPlainTextEdit *text_edit, const QString &new_text, int max_lines)
 {
@@ -68,7 +25,7 @@ void MainWindow::prepend_text(QPlainTextEdit *text_edit, const QString &new_text
 
 void MainWindow::show_webservice_result_debug_info(const QVariant &result, const QString &uri)
 {
-    QString entry = seams.clock().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) + QStringLiteral("  -  ") + uri
+    QString entry = m_seams.clock().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) + QStringLiteral("  -  ") + uri
                     + QStringLiteral("  -  ");
     const QVariantMap answer = result.toMap();
     if (result.typeId() == QMetaType::QVariantMap && answer.contains(QStringLiteral("elapsed"))
@@ -89,14 +46,14 @@ void MainWindow::show_webservice_result_debug_info(const QVariant &result, const
     } else {
         entry += QString::fromLatin1(result.typeName() ? result.typeName() : "None") + QLatin1Char('\n');
     }
-    prepend_text(form->plainTextEditQuistorSystem, entry, quistor_debug_max_lines);
+    prepend_text(m_form->plainTextEditQuistorSystem, entry, quistor_debug_max_lines);
 }
 
 void MainWindow::play_sound(const QString &sound)
 {
-    const auto it = soundfiles.constFind(sound);
-    if (it != soundfiles.cend())
-        seams.sound->play(it.value());
+    const auto it = m_soundfiles.constFind(sound);
+    if (it != m_soundfiles.cend())
+        m_seams.sound->play(it.value());
 }
 
 QString MainWindow::sanitize_filename(const QString &filename)
@@ -128,7 +85,7 @@ void MainWindow::combobox_adjust_label_styling(QComboBox *combo_box)
 
 void MainWindow::trigger_error()
 {
-    show_error_message(tr("Nach dem Klick auf \"OK\" wird zu Testzwecken ein Programmfehler ausgelöst, der im Log "
+    m_boxes.show_error_message(tr("Nach dem Klick auf \"OK\" wird zu Testzwecken ein Programmfehler ausgelöst, der im Log "
                           "auftauchen sollte."));
     throw KovraApplicationError(tr("Dies ist ein absichtlich ausgelöster Fehler"));
 }

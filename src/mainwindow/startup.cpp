@@ -8,19 +8,19 @@
 #include "core/helper.h"
 #include "core/logs.h"
 #include "database/initdb.h"
+#include "database/initdb_probe.h"
 #include "mainwindow/crashreporter.h"
-#include "mainwindow/guarded.h"
+#include "ui/shell/guarded.h"
 #include "mainwindow/mainwindow.h"
 #include "ui/palettes.h"
+#include "ui/shell/message_boxes.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
-#include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QPushButton>
 #include <QSqlDatabase>
 #include <QStyleFactory>
 #include <QTranslator>
@@ -70,35 +70,6 @@ struct StartupExit
     int status;
 };
 
-// The boxes of start-up: no parent window yet, 12 pt.
-class StartupBoxes
-{
-public:
-    explicit StartupBoxes(UserPrompts &prompts) : m_prompts(prompts) {}
-
-    QMessageBox::StandardButton msg_box(QMessageBox::Icon icon, const QString &title, const QString &text,
-                                        QMessageBox::StandardButtons buttons = QMessageBox::Ok | QMessageBox::Cancel,
-                                        QMessageBox::StandardButton default_button = QMessageBox::Ok)
-    {
-        QMessageBox box(icon, title, text, buttons);
-        box.setDefaultButton(default_button);
-        box.setStyleSheet(QStringLiteral("QMessageBox { font-size: 12pt; }"));
-        if (auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
-            label->setMinimumWidth(600);
-        m_prompts.run_message_box(box);
-        return box.clickedButton() ? box.standardButton(box.clickedButton()) : QMessageBox::NoButton;
-    }
-
-    void show_error_message(const QString &message)
-    {
-        qDebug().noquote() << "show_error_message with message: " + message;
-        msg_box(QMessageBox::Critical, QStringLiteral("Fehler"), message, QMessageBox::Ok);
-    }
-
-private:
-    UserPrompts &m_prompts;
-};
-
 // The font files come from distribution packages whose family names may differ from the names
 // the program uses; a substitution keeps the program's names working.
 void register_fonts()
@@ -126,24 +97,105 @@ void install_translation(QTranslator *translator, bool loaded)
         QCoreApplication::installTranslator(translator);
 }
 
-void create_tables(InitKovraDatabase &initdb)
+[[noreturn]] void refuse_to_open(const QString &absolute, const QString &text, const MessageBoxes &boxes)
 {
-    qInfo("Die Datenbank wird initialisiert");
-    initdb.create_tables();
+    qCritical().noquote() << text;
+    boxes.show_error_message(tr("Fehler beim Öffnen der Datenbank in {0}: \n{1}")
+                                 .replace(QLatin1String("{0}"), absolute)
+                                 .replace(QLatin1String("{1}"), text));
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    throw StartupExit{1};
+}
+
+void create_schema(InitKovraDatabase &initdb, const MessageBoxes &boxes)
+{
+    try {
+        initdb.execute(QStringLiteral("PRAGMA journal_mode=WAL"));
+        qInfo("Die Datenbank wird initialisiert");
+        initdb.create_tables();
+    } catch (const KovraError &error) {
+        const QString text = tr("Fehler beim Initialisieren der Datenbank: ") + error.message;
+        qCritical().noquote() << text;
+        boxes.show_error_message(text);
+        throw StartupExit{1};
+    }
+    boxes.msg_box(QMessageBox::Information, tr("Information"), tr("Die Datenbank wurde initialisiert."), QMessageBox::Ok);
+}
+
+// Yes creates the schema, No leaves the file as it is (a backup may be restored from the window),
+// Cancel ends the program.
+bool create_in_empty_file(const MessageBoxes &boxes)
+{
+    qInfo("Die Datenbank ist leer");
+    const int answer = boxes.msg_box(
+        QMessageBox::Warning, tr("Datenbank leer"),
+        tr("Das Programm wurde ohne oder mit einer leeren Datenbank gestartet.\n\nFalls Sie das Programm gerade "
+           "zum ersten mal gestartet haben, wählen Sie \"Ja/Yes\" um die Datenbank zu initialisieren.\n\nFalls "
+           "Sie die Datenbank aus einem Backup wiederherstellen wollen, wählen Sie \"Nein/No\" und ignorieren "
+           "Sie die evtl. folgenden Fehlermeldungen.\n\nWählen Sie \"Abbrechen/Cancel\", um das Programm zu "
+           "beenden.\n\nWollen Sie die Datenbank initialisieren?"),
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    if (answer == QMessageBox::Yes)
+        return true;
+    if (answer == QMessageBox::No)
+        return false;
+    qCritical("User interrupt");
+    throw StartupExit{0};
+}
+
+// Looks into an existing file before anything writes to it: another program's database is
+// refused untouched, one of a newer program version only used when the user says so. True when
+// the file holds no table at all.
+bool is_empty_race_database(const QString &db_path, const QString &absolute, const QStringList &own_tables,
+                            const MessageBoxes &boxes)
+{
+    DatabaseFileContents contents;
+    try {
+        contents = read_database_file_contents(db_path);
+    } catch (const KovraError &error) {
+        refuse_to_open(absolute, error.message, boxes);
+    }
+    if (contents.is_foreign(own_tables)) {
+        qCritical().noquote() << "Datenbank-Datei " + absolute + " gehört zu einem anderen Programm";
+        boxes.show_error_message(
+            tr("Die Datei \"{path}\" ist keine Renndatenbank dieses Programms: Sie enthält die Tabellen eines anderen "
+               "Programms und bleibt unverändert.\nBitte die Datei an einen anderen Ort verschieben; beim nächsten "
+               "Start wird dann eine neue Datenbank angelegt.\nDas Programm wird beendet.")
+                .replace(QLatin1String("{path}"), absolute));
+        throw StartupExit{1};
+    }
+    if (contents.schema_version && *contents.schema_version > InitKovraDatabase::CURRENT_SCHEMA_VERSION) {
+        qWarning().noquote() << "Datenbank-Datei " + absolute + " hat die neuere Schema-Version "
+                                    + *contents.schema_version;
+        const int answer = boxes.msg_box(
+            QMessageBox::Warning, tr("Neuere Datenbank"),
+            tr("Die Datenbank \"{path}\" hat die Schema-Version {stored}; dieses Programm kennt die Versionen bis "
+               "{current}.\nSie wurde mit einer neueren Programmversion bearbeitet. Arbeitet dieses Programm mit ihr, "
+               "können Daten falsch angezeigt werden oder verloren gehen.\n\nMit \"Weiter\" arbeitet das Programm "
+               "trotzdem mit dieser Datenbank, mit \"Abbrechen\" wird es beendet.")
+                .replace(QLatin1String("{path}"), absolute)
+                .replace(QLatin1String("{stored}"), *contents.schema_version)
+                .replace(QLatin1String("{current}"), InitKovraDatabase::CURRENT_SCHEMA_VERSION),
+            QMessageBox::Cancel, QMessageBox::Cancel, Qt::AutoText, tr("Weiter"));
+        if (answer != 2)
+            throw StartupExit{0};
+    }
+    return contents.is_empty();
 }
 
 // Steps 10 to 20: the database file exists, is usable, has the current schema version and
 // has been compared with the expected schema.
-void prepare_database(const KovraConfig &config, const QString &data_path, StartupBoxes &boxes)
+void prepare_database(const KovraConfig &config, const QString &data_path, const MessageBoxes &boxes)
 {
-    const QString db_path = data_path + QLatin1Char('/') + config.get(QStringLiteral("Kovra"), QStringLiteral("db_name"));
+    const QString db_path = MainWindow::database_file(config, data_path);
     const QString absolute = QFileInfo(db_path).absoluteFilePath();
     qInfo().noquote() << "looking for database in " + absolute;
+    InitKovraDatabase initdb(db_path);
 
     bool create = false;
     if (!QFileInfo(db_path).isFile()) {
         qWarning().noquote() << "Datenbank-Datei " + db_path + " ist nicht vorhanden";
-        const auto answer = boxes.msg_box(
+        const int answer = boxes.msg_box(
             QMessageBox::Question, tr("Keine Datenbank vorhanden"),
             tr("Es ist (noch) keine Datenbank vorhanden.\nSoll die Datenbank initialisiert werden?\n\nWenn Du "
                "\"Abbrechen\" bzw. \"Cancel\" wählst, wird das Programm beendet."),
@@ -157,63 +209,27 @@ void prepare_database(const KovraConfig &config, const QString &data_path, Start
                                     "Bitte die Dateirechte überprüfen!\nDas Programm wird beendet.")
                                      .replace(QLatin1String("{path}"), absolute));
         throw StartupExit{1};
+    } else if (is_empty_race_database(db_path, absolute, initdb.tables, boxes)) {
+        create = create_in_empty_file(boxes);
+        if (!create) {
+            // No version is stamped into it, so the next start asks again.
+            qInfo("die leere Datenbank bleibt unverändert");
+            return;
+        }
     }
 
-    InitKovraDatabase initdb(db_path);
     try {
         initdb.connect();
     } catch (const KovraError &error) {
-        qCritical().noquote() << error.message;
-        boxes.show_error_message(tr("Fehler beim Öffnen der Datenbank in {0}: \n{1}")
-                                     .replace(QLatin1String("{0}"), absolute)
-                                     .replace(QLatin1String("{1}"), error.message));
-        std::fprintf(stderr, "%s\n", error.message.toLocal8Bit().constData());
-        throw StartupExit{1};
+        refuse_to_open(absolute, error.message, boxes);
     }
-
-    if (create) {
-        try {
-            initdb.execute(QStringLiteral("PRAGMA journal_mode=WAL"));
-            create_tables(initdb);
-        } catch (const KovraError &error) {
-            const QString text = tr("Fehler beim Initialisieren der Datenbank: ") + error.message;
-            qCritical().noquote() << text;
-            boxes.show_error_message(text);
-            throw StartupExit{1};
-        }
-        boxes.msg_box(QMessageBox::Information, tr("Information"), tr("Die Datenbank wurde initialisiert."),
-                      QMessageBox::Ok);
-    }
+    if (create)
+        create_schema(initdb, boxes);
 
     try {
         initdb.assert_schema();
     } catch (const KovraDbSchemaException &error) {
-        if (error.code != KovraDbSchemaException::schema_empty) {
-            qWarning().noquote() << error.message;
-        } else {
-            qInfo("Die Datenbank ist leer");
-            const auto answer = boxes.msg_box(
-                QMessageBox::Warning, tr("Datenbank leer"),
-                tr("Das Programm wurde ohne oder mit einer leeren Datenbank gestartet.\n\nFalls Sie das Programm gerade "
-                   "zum ersten mal gestartet haben, wählen Sie \"Ja/Yes\" um die Datenbank zu initialisieren.\n\nFalls "
-                   "Sie die Datenbank aus einem Backup wiederherstellen wollen, wählen Sie \"Nein/No\" und ignorieren "
-                   "Sie die evtl. folgenden Fehlermeldungen.\n\nWählen Sie \"Abbrechen/Cancel\", um das Programm zu "
-                   "beenden.\n\nWollen Sie die Datenbank initialisieren?"),
-                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
-            if (answer == QMessageBox::Yes) {
-                try {
-                    create_tables(initdb);
-                } catch (const KovraError &create_error) {
-                    qCritical().noquote() << tr("Fehler beim Initialisieren der Datenbank: ") + create_error.message;
-                    throw StartupExit{1};
-                }
-                boxes.msg_box(QMessageBox::Information, tr("Information"), tr("Die Datenbank wurde initialisiert."),
-                              QMessageBox::Ok);
-            } else if (answer != QMessageBox::No) {
-                qCritical("User interrupt");
-                throw StartupExit{0};
-            }
-        }
+        qWarning().noquote() << error.message;
     }
 
     try {
@@ -232,6 +248,12 @@ void prepare_database(const KovraConfig &config, const QString &data_path, Start
                "des Programms erhalten haben."));
     }
     initdb.disconnect();
+}
+
+// The box of a start-up that ends on an error.
+void show_startup_failure(const MessageBoxes &boxes, const QString &text)
+{
+    boxes.show_error_message(text + QStringLiteral("\n\n") + tr("Das Programm wird beendet."));
 }
 
 } // namespace
@@ -253,24 +275,27 @@ void run_program(int &argc, char **argv, const StartupOptions &options)
 
     int status = 1;
     KovraConfig config;
+    // Every error that ends start-up is shown, once the application can show a box.
+    WindowSeams seams = options.make_seams();
+    const std::shared_ptr<UserPrompts> prompts = seams.prompts;
+    const MessageBoxes boxes(*prompts);
     try {
         DataFolders::create();
         const QString data_path = DataFolders::data_path();
         const QString user_data_path = DataFolders::user_data_path();
+        // The logs come first, so a broken local configuration leaves its trace.
         config.read_defaults(VelmorAppContext::get_resource(QStringLiteral("kovra.ini")));
-        config.read_local(data_path + QStringLiteral("/kovra.ini.local"));
-        config.replace_former_livetiming_host();
         KovraLogs::setup(data_path);
         qInfo().noquote() << "starting program " + QCoreApplication::applicationFilePath();
         qInfo().noquote() << "in working directory " + QDir::currentPath();
+        config.read_local(data_path + QStringLiteral("/kovra.ini.local"));
+        config.replace_former_livetiming_host();
         if (config.get_boolean(QStringLiteral("Kovra"), QStringLiteral("debug"))) {
             KovraLogs::set_debug(true);
             qInfo("program is running in DEBUG mode");
         }
         register_fonts();
 
-        WindowSeams seams = options.make_seams();
-        StartupBoxes boxes(*seams.prompts);
         std::unique_ptr<MainWindow> window;
         try {
             // Theme 0 follows the system's own palette, which is only visible before ours replaces it.
@@ -285,12 +310,18 @@ void run_program(int &argc, char **argv, const StartupOptions &options)
             }
             prepare_database(config, data_path, boxes);
 
-            window = std::make_unique<MainWindow>(config, appctxt, data_path, user_data_path, std::move(seams));
+            try {
+                window = std::make_unique<MainWindow>(config, appctxt, data_path, user_data_path, std::move(seams));
+            } catch (const KovraApplicationError &error) {
+                // The window has shown why it cannot open the database.
+                qCritical().noquote() << error.message;
+                throw StartupExit{1};
+            }
             appctxt.set_main_window(window.get());
             window->show();
             window->toggle_palette(configured_theme(config));
             QObject::connect(appctxt.app(), &QCoreApplication::aboutToQuit, window.get(), guarded("cleanup", [&window] {
-                window->db.close();
+                window->db().close();
                 qInfo("finished cleaning up");
             }));
             qInfo("bootstrapping finished, showing application window");
@@ -300,13 +331,15 @@ void run_program(int &argc, char **argv, const StartupOptions &options)
         } catch (const StartupExit &exit) {
             status = exit.status;
         } catch (...) {
-            qCritical().noquote() << "start-up failed: " + exception_text(std::current_exception());
+            const QString text = exception_text(std::current_exception());
+            qCritical().noquote() << "start-up failed: " + text;
+            show_startup_failure(boxes, text);
             status = 1;
         }
 
         qInfo("event loop finished, cleaning up Qt objects");
         if (window) {
-            const QString connection_name = window->db.connectionName();
+            const QString connection_name = window->db().connectionName();
             window.reset();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QCoreApplication::processEvents();
@@ -316,7 +349,9 @@ void run_program(int &argc, char **argv, const StartupOptions &options)
         reporter.flush(2000);
         KovraLogs::shutdown();
     } catch (...) {
-        VelmorAppContext::handle_exception(std::current_exception());
+        const std::exception_ptr error = std::current_exception();
+        VelmorAppContext::handle_exception(error);
+        show_startup_failure(boxes, exception_text(error));
         reporter.flush(2000);
         status = 1;
     }

@@ -2,7 +2,7 @@
 // The program's start-up sequence and teardown. `main` runs it with the real prompts; tests run
 // it in a child process with scripted ones.
 
-#include "mainwindow/windowseams.h"
+#include "ui/shell/windowseams.h"
 
 #include <functional>
 

@@ -11,17 +11,6 @@
 
 namespace {
 
-// Quoted only when the field holds the separator, a quote or a line break.
-QString csv_field(const QString &text)
-{
-    if (!text.contains(QLatin1Char(';')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n'))
-        && !text.contains(QLatin1Char('\r')))
-        return text;
-    QString quoted = text;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
 QList<QStringList> run_1_lines(int wettkampf_id)
 {
     QList<QStringList> lines;
@@ -58,12 +47,8 @@ int CsvHelper::save_startliste_csv(const QString &path, int wettkampf_id, int la
     if (lines.isEmpty())
         return 0;
     QString text = QStringLiteral("Short Name;Full Name;Gruppe\r\n");
-    for (const QStringList &line : lines) {
-        QStringList fields;
-        for (const QString &field : line)
-            fields.append(csv_field(field));
-        text += fields.join(QLatin1Char(';')) + QStringLiteral("\r\n");
-    }
+    for (const QStringList &line : lines)
+        text += csv_record(line, u';') + QStringLiteral("\r\n");
     KovraFileWriter::write_file(path, text.toUtf8());
     return int(lines.size());
 }

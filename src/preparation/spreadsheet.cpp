@@ -163,13 +163,9 @@ QByteArray to_csv(const QList<QStringList> &rows)
     QByteArray csv;
     for (const QStringList &row : rows) {
         QStringList cells;
-        for (QString cell : row) {
-            cell.replace(line_break, QStringLiteral(" "));
-            if (cell.contains(u',') || cell.contains(u'"'))
-                cell = u'"' + cell.replace(u'"', QStringLiteral("\"\"")) + u'"';
-            cells.append(cell);
-        }
-        csv += cells.join(u',').toUtf8() + '\n';
+        for (QString cell : row)
+            cells.append(cell.replace(line_break, QStringLiteral(" ")));
+        csv += csv_record(cells, u',').toUtf8() + '\n';
     }
     return csv;
 }

@@ -173,21 +173,9 @@ QString urkunden_html(const QList<OrderedRecord> &zeilen, const Urkundentexte &t
         .arg(urkunden.join(QStringLiteral("<div style=\"page-break-after: always;\">&nbsp;</div>\n")));
 }
 
-// Quoted only where the field holds the separator, a quote or a line break.
-QString csv_feld(const QString &text)
-{
-    static const QRegularExpression besonders(QStringLiteral("[,\"\r\n]"));
-    if (!text.contains(besonders))
-        return text;
-    return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
-
 QString csv_zeile(const QStringList &felder)
 {
-    QStringList zeile;
-    for (const QString &feld : felder)
-        zeile.append(csv_feld(feld));
-    return zeile.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+    return csv_record(felder, u',') + QStringLiteral("\r\n");
 }
 
 // An attribute value as toHtmlEscaped() wrote it, back to its text.

@@ -145,13 +145,6 @@ QByteArray decipher(const QByteArray &content, const QByteArray &key)
     throw KovraRuntimeException(tr("Die Daten der .qsr-Datei konnten nicht decodiert werden"));
 }
 
-QString csv_field(QString text)
-{
-    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\r') && !text.contains(u'\n'))
-        return text;
-    return u'"' + text.replace(u'"', QStringLiteral("\"\"")) + u'"';
-}
-
 } // namespace
 
 QString QuistorTimestamps::qsr_key(const KovraConfig &config)
@@ -278,8 +271,8 @@ QByteArray QuistorTimestamps::events_csv(const QVariantList &events)
         const QVariantMap record = event.toMap();
         QStringList fields;
         for (const QString &key : record_keys)
-            fields.append(csv_field(record.value(key).toString()));
-        csv += fields.join(u',').toUtf8() + line_end;
+            fields.append(record.value(key).toString());
+        csv += csv_record(fields, u',').toUtf8() + line_end;
     }
     return csv;
 }

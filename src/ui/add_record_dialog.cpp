@@ -1,7 +1,6 @@
 #include "ui/add_record_dialog.h"
 
 #include "core/helper.h"
-#include "mainwindow/mainwindow.h"
 
 #include <QDateEdit>
 #include <QDialogButtonBox>
@@ -15,7 +14,6 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTimeEdit>
-#include <QTimer>
 #include <QtDebug>
 
 namespace {
@@ -153,6 +151,5 @@ void AddRecordDialog::info_link_activated(const QString &link)
         return;
     }
     reject();
-    if (auto *program_window = qobject_cast<MainWindow *>(window))
-        QTimer::singleShot(0, program_window, [program_window, link] { program_window->internal_link_activated(link); });
+    emit internal_link_requested(link);
 }

@@ -27,6 +27,10 @@ public:
     // Column name -> its editor, in catalogue column order.
     QList<QPair<QString, QWidget *>> inputs;
 
+signals:
+    // A link of the info text was chosen; the dialog has closed as cancelled.
+    void internal_link_requested(const QString &link);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

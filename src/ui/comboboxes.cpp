@@ -5,7 +5,8 @@
 #include "core/exceptions.h"
 #include "core/helper.h"
 #include "database/database.h"
-#include "mainwindow/guarded.h"
+#include "ui/shell/guarded.h"
+#include "ui/shell/message_boxes.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -29,14 +30,15 @@ int ComboBoxes::current_id(const QComboBox *box)
     return data.isValid() ? data.toInt() : -1;
 }
 
-bool ComboBoxes::refill_failed(QComboBox *box, const QString &message)
+bool ComboBoxes::refill_failed(UserPrompts &prompts, QComboBox *box, const QString &message)
 {
     box->clear();
-    msg_box(QMessageBox::Warning, tr("Fehler"), message, QMessageBox::Ok, QMessageBox::Ok);
+    MessageBoxes(prompts).msg_box(QMessageBox::Warning, tr("Fehler"), message, QMessageBox::Ok, QMessageBox::Ok);
     return false;
 }
 
-bool ComboBoxes::combobox_veranstaltungen_update(QComboBox *box, const Handlers &index_changed_slots)
+bool ComboBoxes::combobox_veranstaltungen_update(UserPrompts &prompts, QComboBox *box,
+                                                 const Handlers &index_changed_slots)
 {
     const int remembered = current_id(box);
     drop_handlers(box);
@@ -46,7 +48,7 @@ bool ComboBoxes::combobox_veranstaltungen_update(QComboBox *box, const Handlers 
         rows = KovraDatabase::select(
             QStringLiteral("SELECT id, bezeichnung, bezeichnung_kurz FROM veranstaltungen ORDER BY datum_von DESC"));
     } catch (const KovraDatabaseException &e) {
-        return refill_failed(box, e.message);
+        return refill_failed(prompts, box, e.message);
     }
     if (!rows || rows->isEmpty()) {
         box->addItem(tr("Keine Veranstaltung gefunden"), 0);
@@ -64,8 +66,9 @@ bool ComboBoxes::combobox_veranstaltungen_update(QComboBox *box, const Handlers 
     return true;
 }
 
-bool ComboBoxes::combobox_wettkaempfe_update(QComboBox *veranstaltungen_box, QComboBox *wettkaempfe_box,
-                                             QComboBox *laeufe_box, const Handlers &index_changed_slots)
+bool ComboBoxes::combobox_wettkaempfe_update(UserPrompts &prompts, QComboBox *veranstaltungen_box,
+                                             QComboBox *wettkaempfe_box, QComboBox *laeufe_box,
+                                             const Handlers &index_changed_slots)
 {
     const int remembered = current_id(wettkaempfe_box);
     const QVariant event = veranstaltungen_box->currentData();
@@ -79,7 +82,7 @@ bool ComboBoxes::combobox_wettkaempfe_update(QComboBox *veranstaltungen_box, QCo
     } catch (const KovraDatabaseException &e) {
         if (laeufe_box)
             laeufe_box->clear();
-        return refill_failed(wettkaempfe_box, e.message);
+        return refill_failed(prompts, wettkaempfe_box, e.message);
     }
     if (!rows || rows->isEmpty()) {
         wettkaempfe_box->addItem(tr("Keine Wettkämpfe gefunden"), 0);
@@ -123,7 +126,8 @@ void ComboBoxes::combobox_laeufe_update(QComboBox *laeufe_box, QComboBox *wettka
     connect_handlers(laeufe_box, index_changed_slots);
 }
 
-bool ComboBoxes::combobox_altersklassen_vorlagen_update(QComboBox *box, const Handlers &index_changed_slots)
+bool ComboBoxes::combobox_altersklassen_vorlagen_update(UserPrompts &prompts, QComboBox *box,
+                                                        const Handlers &index_changed_slots)
 {
     // Before the first fill the box holds only the form's prompt: choose the FIS/DWO template then.
     const QString remembered = box->count() == 1 ? QStringLiteral("FIS/DWO") : box->currentText();
@@ -134,7 +138,7 @@ bool ComboBoxes::combobox_altersklassen_vorlagen_update(QComboBox *box, const Ha
     try {
         rows = KovraDatabase::select(QStringLiteral("SELECT id, name FROM altersklassen_vorlagen ORDER BY name"));
     } catch (const KovraDatabaseException &e) {
-        return refill_failed(box, e.message);
+        return refill_failed(prompts, box, e.message);
     }
     box->addItem(prompt, 0);
     if (!rows || rows->isEmpty())
@@ -148,7 +152,7 @@ bool ComboBoxes::combobox_altersklassen_vorlagen_update(QComboBox *box, const Ha
     return true;
 }
 
-bool ComboBoxes::combobox_dsv_listen_update(QComboBox *box, const Handlers &index_changed_slots)
+bool ComboBoxes::combobox_dsv_listen_update(UserPrompts &prompts, QComboBox *box, const Handlers &index_changed_slots)
 {
     const int remembered = current_id(box);
     drop_handlers(box);
@@ -158,7 +162,7 @@ bool ComboBoxes::combobox_dsv_listen_update(QComboBox *box, const Handlers &inde
         rows = KovraDatabase::select(QStringLiteral("SELECT id, dateiname, kategorie, kalenderwoche FROM dsv_punktelisten "
                                                     "ORDER BY kalenderwoche DESC, kategorie ASC"));
     } catch (const KovraDatabaseException &e) {
-        return refill_failed(box, e.message);
+        return refill_failed(prompts, box, e.message);
     }
     if (!rows || rows->isEmpty()) {
         box->addItem(tr("Keine Punktelisten gefunden"), 0);
@@ -262,4 +266,17 @@ void ComboBoxes::combobox_startreihenfolge_2_init(QComboBox *box, const Handlers
     for (const auto &[text, value] : items)
         box->addItem(text, value);
     connect_handlers(box, index_changed_slots);
+}
+
+void combobox_set_current_data(QComboBox *combobox, const QVariant &new_data)
+{
+    const bool wantText = new_data.typeId() == QMetaType::QString;
+    for (int i = 0; i < combobox->count(); ++i) {
+        const QVariant data = combobox->itemData(i);
+        const bool isText = data.typeId() == QMetaType::QString;
+        if (data.isValid() && isText == wantText && data == new_data) {
+            combobox->setCurrentIndex(i);
+            return;
+        }
+    }
 }

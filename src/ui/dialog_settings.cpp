@@ -4,12 +4,11 @@
 #include "core/config.h"
 #include "core/exceptions.h"
 #include "core/helper.h"
-#include "mainwindow/userprompts.h"
+#include "ui/shell/message_boxes.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
-#include <QMessageBox>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QUiLoader>
@@ -99,20 +98,18 @@ SettingsChange apply_settings(KovraConfig &config, const QVariantMap &data)
     return change;
 }
 
-SettingsChange edit_settings(QWidget *parent, KovraConfig &config, UserPrompts &prompts, const std::function<int(QDialog &)> &run_dialog)
+SettingsChange edit_settings(QWidget *parent, KovraConfig &config, const MessageBoxes &boxes,
+                             const std::function<int(QDialog &)> &run_dialog)
 {
     config.replace_former_livetiming_host();
     DialogSettings dialog(parent, config);
     if (run_dialog(dialog) != QDialog::Accepted)
         return {};
     const SettingsChange change = apply_settings(config, dialog.data);
-    if (change.restart_needed) {
-        QMessageBox box(QMessageBox::Warning, tr("Programm-Neustart erforderlich"),
-                        tr("Die Einstellungen wurden gespeichert.\n\nDamit die Einstellungen wirksam werden,\n"
-                           "bitte das Programm neu starten!"),
-                        QMessageBox::Ok, parent);
-        box.setDefaultButton(QMessageBox::Ok);
-        prompts.run_message_box(box);
-    }
+    if (change.restart_needed)
+        boxes.msg_box(QMessageBox::Warning, tr("Programm-Neustart erforderlich"),
+                      tr("Die Einstellungen wurden gespeichert.\n\nDamit die Einstellungen wirksam werden,\n"
+                         "bitte das Programm neu starten!"),
+                      QMessageBox::Ok, QMessageBox::Ok);
     return change;
 }

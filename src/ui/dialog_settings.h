@@ -11,7 +11,7 @@ class KovraConfig;
 class QComboBox;
 class QDialogButtonBox;
 class QSpinBox;
-class UserPrompts;
+class MessageBoxes;
 
 class DialogSettings : public QDialog
 {
@@ -52,4 +52,5 @@ SettingsChange apply_settings(KovraConfig &config, const QVariantMap &data);
 // The whole settings action: moves a former live-timing address to the current one, runs the
 // dialog (`run_dialog` returns QDialog's result code), stores the answer and asks for a restart
 // when debug mode or language changed.
-SettingsChange edit_settings(QWidget *parent, KovraConfig &config, UserPrompts &prompts, const std::function<int(QDialog &)> &run_dialog);
+SettingsChange edit_settings(QWidget *parent, KovraConfig &config, const MessageBoxes &boxes,
+                             const std::function<int(QDialog &)> &run_dialog);

@@ -1,24 +1,149 @@
 #pragma once
 // The program's table of user commands: every menu action, button, shortcut, context menu,
-// activation, line edit, link, combo box, tab bar and radio button of the form is connected here
-// to its controller, one function per group, each row in the table order of its group.
-// A missing widget throws KovraLogicException; the main window shows it and goes on.
+// activation, line edit, link, combo box, tab bar and radio button of the form reaches its
+// controller through one table per feature group (src/ui/ui_actions_<group>.cpp). Each row is
+// recorded with its kind, the widget and the controller method, so the rows can be listed and
+// compared. A row's slot runs through user_action: a failure becomes the error box.
+// A missing widget throws KovraLogicException; the main window shows it and goes on with the
+// rows wired so far.
 
+#include "core/exceptions.h"
+#include "ui/shell/guarded.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QKeySequence>
+#include <QLabel>
+#include <QList>
+#include <QObject>
+#include <QShortcut>
+#include <QString>
+#include <QWidget>
+
+class AdminController;
 class MainWindow;
+class MessageBoxes;
+class TableServices;
+
+enum class ActionKind {
+    MenuAction,
+    Button,
+    Shortcut,
+    // A table view that builds its own menu at the pointer.
+    ContextMenu,
+    // An entry of a table view's menu of actions.
+    ContextAction,
+    Activation,
+    EditingFinished,
+    Link,
+    ComboBox,
+    TabBar,
+    Radio,
+};
+
+struct ActionRow
+{
+    ActionKind kind;
+    // Object name of the sender; for a shortcut the widget inside which the key works.
+    QString widget;
+    // The controller method the row reaches.
+    QString method;
+    // The key of a shortcut, the text of a context action; empty otherwise.
+    QString detail;
+};
+
+class ActionTable
+{
+public:
+    // The widgets are looked up by object name among the descendants of `root`; the slots run
+    // with `root` as their context, so they go when the window goes.
+    ActionTable(QObject &root, const MessageBoxes &boxes);
+
+    // The widget `name` of the form; throws KovraLogicException when there is none.
+    template <typename T>
+    T *widget(const QString &name) const
+    {
+        T *found = m_root.findChild<T *>(name);
+        if (!found)
+            throw KovraLogicException(QStringLiteral("Element %1 fehlt in der Oberfläche").arg(name));
+        return found;
+    }
+
+    // Connects `signal` of the widget `name` to `slot`, which gets the signal's leading arguments.
+    template <typename Sender, typename Signal, typename Slot>
+    void connect(ActionKind kind, const QString &name, Signal signal, const char *method, Slot slot)
+    {
+        QObject::connect(widget<Sender>(name), signal, &m_root, user_action(m_boxes, method, std::move(slot)));
+        m_rows.append({kind, name, QString::fromLatin1(method), {}});
+    }
+
+    template <typename Slot>
+    void menu_action(const QString &name, const char *method, Slot slot)
+    {
+        connect<QAction>(ActionKind::MenuAction, name, &QAction::triggered, method, std::move(slot));
+    }
+
+    template <typename Slot>
+    void button(const QString &name, const char *method, Slot slot)
+    {
+        connect<QAbstractButton>(ActionKind::Button, name, &QAbstractButton::clicked, method, std::move(slot));
+    }
+
+    template <typename Slot>
+    void link(const QString &name, const char *method, Slot slot)
+    {
+        connect<QLabel>(ActionKind::Link, name, &QLabel::linkActivated, method, std::move(slot));
+    }
+
+    // A key that works only while the focus is inside the widget `parent` or one of its children.
+    template <typename Slot>
+    void shortcut(const char *key, const QString &parent, const char *method, Slot slot)
+    {
+        add_shortcut(key, parent, method, user_action(m_boxes, method, std::move(slot)));
+    }
+
+    // The developer key whose error must reach the crash report: its slot runs through guarded.
+    template <typename Slot>
+    void reporting_shortcut(const char *key, const QString &parent, const char *method, Slot slot)
+    {
+        add_shortcut(key, parent, method, guarded(method, std::move(slot)));
+    }
+
+    // An entry of the view's menu of actions, in the order added.
+    template <typename Slot>
+    void context_action(const QString &view, const QString &text, const char *method, Slot slot)
+    {
+        auto *action = new QAction(text, &m_root);
+        widget<QWidget>(view)->addAction(action);
+        QObject::connect(action, &QAction::triggered, &m_root, user_action(m_boxes, method, std::move(slot)));
+        m_rows.append({ActionKind::ContextAction, view, QString::fromLatin1(method), text});
+    }
+
+    const QList<ActionRow> &rows() const { return m_rows; }
+
+private:
+    template <typename Wrapped>
+    void add_shortcut(const char *key, const QString &parent, const char *method, Wrapped slot)
+    {
+        auto *sc = new QShortcut(QKeySequence(QString::fromLatin1(key), QKeySequence::PortableText),
+                                 widget<QWidget>(parent));
+        sc->setContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(sc, &QShortcut::activated, &m_root, std::move(slot));
+        m_rows.append({ActionKind::Shortcut, parent, QString::fromLatin1(method), QString::fromLatin1(key)});
+    }
+
+    QObject &m_root;
+    const MessageBoxes &m_boxes;
+    QList<ActionRow> m_rows;
+};
+
+// The tables of the groups, in wiring order: the frame's own rows, then one per feature group.
+void assign_frame_actions(ActionTable &table, MainWindow &window);
+void assign_admin_actions(ActionTable &table, AdminController &admin, const TableServices &tables);
 
 class UiActions
 {
 public:
-    static void assign_actions(MainWindow &main_window);
-
-    static void assign_menu_actions(MainWindow &main_window);
-    static void assign_pushbutton_actions(MainWindow &main_window);
-    static void assign_keyboard_shortcut_actions(MainWindow &main_window);
-    static void assign_context_menu_actions(MainWindow &main_window);
-    static void assign_doubleclick_actions(MainWindow &main_window);
-    static void assign_line_edit_actions(MainWindow &main_window);
-    static void assign_link_actions(MainWindow &main_window);
-    static void assign_combo_box_actions(MainWindow &main_window);
-    static void assign_tab_actions(MainWindow &main_window);
-    static void assign_radio_actions(MainWindow &main_window);
+    // Wires every group into `table`; an exception stops the remaining rows.
+    static void assign_actions(MainWindow &main_window, ActionTable &table);
 };

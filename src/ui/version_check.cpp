@@ -2,7 +2,7 @@
 
 #include "core/helper.h"
 #include "core/q_worker.h"
-#include "mainwindow/guarded.h"
+#include "ui/shell/guarded.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -23,7 +23,8 @@ class VersionCheck : public QObject
 public:
     struct Hooks
     {
-        // Runs in a worker: the answer record of the version file.
+        // Runs in a worker, possibly after the window is gone: it must own what it uses.
+        // Gives the answer record of the version file.
         std::function<QVariantMap()> get_latest_versions;
         std::function<bool()> closing;
         std::function<void(QTimer &, int interval_ms)> start_timer;

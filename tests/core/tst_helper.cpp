@@ -3,12 +3,8 @@
 
 #include "support/testmain.h"
 
-#include <QComboBox>
 #include <QFont>
 #include <QFontDatabase>
-#include <QLabel>
-#include <QPushButton>
-#include <QTimer>
 
 class TestHelper : public QObject
 {
@@ -63,22 +59,6 @@ private Q_SLOTS:
         QCOMPARE(get_json_field(QString(), "1"), QVariant(QString()));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Invalid JSON: "));
         QCOMPARE(get_json_field("{kein json", "1"), QVariant(QString()));
-    }
-
-    void comboboxCurrentData()
-    {
-        QComboBox box;
-        box.addItem("a", 1);
-        box.addItem("b", "2");
-        box.addItem("c", 2);
-        box.addItem("d", 2);
-        box.setCurrentIndex(0);
-        combobox_set_current_data(&box, 2);
-        QCOMPARE(box.currentIndex(), 2);
-        combobox_set_current_data(&box, "2");
-        QCOMPARE(box.currentIndex(), 1);
-        combobox_set_current_data(&box, 99);
-        QCOMPARE(box.currentIndex(), 1);
     }
 
     void parseRanges()
@@ -147,21 +127,6 @@ private Q_SLOTS:
         const KovraDuplicateKeyException dup("UNIQUE constraint failed");
         const KovraDatabaseException &base = dup;
         QCOMPARE(base.message, QStringLiteral("UNIQUE constraint failed"));
-    }
-
-    void msgBoxClosedByTimer()
-    {
-        QTimer::singleShot(50, [] {
-            for (QWidget *w : QApplication::topLevelWidgets()) {
-                if (auto *box = qobject_cast<QMessageBox *>(w)) {
-                    auto *label = box->findChild<QLabel *>("qt_msgbox_label");
-                    QVERIFY(label && label->minimumWidth() == 600);
-                    QCOMPARE(box->windowTitle(), QStringLiteral("Titel"));
-                    box->button(QMessageBox::Cancel)->click();
-                }
-            }
-        });
-        QCOMPARE(msg_box(QMessageBox::Question, "Titel", "Text"), QMessageBox::Cancel);
     }
 
     void fontCheck()

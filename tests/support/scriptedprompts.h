@@ -2,7 +2,7 @@
 // Answers the program's prompts from a script, so tests never block on a modal dialog. Every
 // message box is recorded with what the user would have seen.
 
-#include "mainwindow/userprompts.h"
+#include "ui/shell/userprompts.h"
 
 #include <QList>
 #include <QMessageBox>
@@ -36,6 +36,8 @@ public:
     void answer_text(const QString &text);
 
     QList<ShownBox> boxes;
+    // The folder each file dialog started in.
+    QStringList file_dialog_folders;
     // Called for every box as it is shown.
     std::function<void(const ShownBox &)> on_box;
 

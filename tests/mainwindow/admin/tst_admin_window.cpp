@@ -1,8 +1,9 @@
 #include "core/app_context.h"
 #include "core/config.h"
 #include "database/initdb.h"
+#include "mainwindow/admin/admin_controller.h"
 #include "mainwindow/mainwindow.h"
-#include "support/scriptedprompts.h"
+#include "support/testseams.h"
 #include "support/testmaincontext.h"
 #include "ui/add_record_dialog.h"
 #include "ui/form/mainwindow_form.h"
@@ -17,21 +18,11 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QTextBrowser>
 #include <QSqlDatabase>
 #include <QTest>
 
 #include <memory>
-
-namespace {
-
-class SilentSound : public SoundPlayer
-{
-public:
-    void preload(const QString &) override {}
-    void play(const QString &) override {}
-};
-
-} // namespace
 
 // The real main window on the temporary data folder, driven through its widgets.
 class TestAdminWindow : public QObject
@@ -73,13 +64,8 @@ private:
     void open_window()
     {
         m_prompts = std::make_shared<ScriptedPrompts>();
-        WindowSeams seams;
-        seams.prompts = m_prompts;
-        seams.sound = std::make_shared<SilentSound>();
-        seams.screen_width = [](const QWidget *) { return 1920; };
+        WindowSeams seams = test_seams(m_prompts);
         seams.start_timer = [this](QTimer &, int interval_ms) { m_timer_intervals << interval_ms; };
-        seams.clock = [] { return QDateTime(QDate(2026, 2, 3), QTime(14, 5, 6)); };
-        seams.open_url = [](const QUrl &) { return true; };
         seams.run_dialog = [this](QDialog &dialog) {
             if (const auto *add = qobject_cast<AddRecordDialog *>(&dialog)) {
                 QStringList fields;
@@ -91,6 +77,14 @@ private:
         };
         m_window = std::make_unique<MainWindow>(m_config, kovra_test_context(), DataFolders::data_path(),
                                                 DataFolders::user_data_path(), seams);
+    }
+
+    QShortcut *f8() const
+    {
+        for (QShortcut *shortcut : m_window->form().pageSQL->findChildren<QShortcut *>())
+            if (shortcut->key() == QKeySequence(Qt::Key_F8))
+                return shortcut;
+        return nullptr;
     }
 
     static QStringList action_texts(const QWidget *view)
@@ -126,15 +120,15 @@ private slots:
 
     void show_arms_the_version_check_once()
     {
-        QVERIFY(!m_window->version_check);
+        QVERIFY(!m_window->version_check());
         m_window->show();
-        QVERIFY(m_window->version_check);
+        QVERIFY(m_window->version_check());
         QCOMPARE(m_timer_intervals, QList<int>{VersionCheck::first_delay_ms});
     }
 
     void tables_page_switches_between_formatted_and_raw_display()
     {
-        Ui_MainWindow &f = *m_window->form;
+        Ui_MainWindow &f = m_window->form();
         f.actionDatenbank_anzeigen->trigger();
         QCOMPARE(f.stackedWidget->currentIndex(), 6);
         QTableView *events = f.tableViewDbVeranstaltungen;
@@ -156,7 +150,7 @@ private slots:
 
     void tables_page_fills_tabs_lazily_and_keeps_reference_tables_read_only()
     {
-        Ui_MainWindow &f = *m_window->form;
+        Ui_MainWindow &f = m_window->form();
         f.actionDatenbank_anzeigen->trigger();
         QVERIFY(!f.tableViewDbQuistorStationen->model());
         f.tabWidgetDatenbank->setCurrentIndex(15);
@@ -171,7 +165,7 @@ private slots:
 
     void f5_reselects_the_shown_tables()
     {
-        Ui_MainWindow &f = *m_window->form;
+        Ui_MainWindow &f = m_window->form();
         f.actionDatenbank_anzeigen->trigger();
         QSqlQuery(QSqlDatabase::database())
             .exec("INSERT INTO veranstaltungen (bezeichnung, bezeichnung_kurz, datum_von, datum_bis) "
@@ -183,7 +177,7 @@ private slots:
 
     void schema_check_reports_a_missing_index()
     {
-        Ui_MainWindow &f = *m_window->form;
+        Ui_MainWindow &f = m_window->form();
         f.actionDatenbank_Schema_ueberpruefen->trigger();
         QCOMPARE(f.stackedWidget->currentIndex(), 8);
         QCOMPARE(f.DbSchemaTabellenLineEdit->text(), QStringLiteral("OK"));
@@ -202,7 +196,7 @@ private slots:
         QSqlQuery query(QSqlDatabase::database());
         QVERIFY(query.exec("INSERT INTO altersklassen_vorlagen VALUES (40, 'Vereinsvorlage', NULL)"));
         m_prompts->answer(QMessageBox::Ok);
-        m_window->form->actionDatenbank_loeschen_und_neu_initialisieren->trigger();
+        m_window->form().actionDatenbank_loeschen_und_neu_initialisieren->trigger();
         QVERIFY(QFile::exists(DataFolders::user_data_path() + "/velmor_db_backup_2026-02-03_14-05-06.sql"));
         QCOMPARE(m_prompts->boxes.last().text.split('\n').first(), QStringLiteral("Die Datenbank wurde neu aufgebaut."));
         m_window.reset();
@@ -216,19 +210,19 @@ private slots:
 
     void test_data_a_second_time_shows_the_unique_key_error()
     {
-        m_window->form->pushButtonTestdaten->click();
+        m_window->form().pushButtonTestdaten->click();
         QCOMPARE(m_prompts->boxes.last().text.split('\n').first(), QStringLiteral("Die Testdaten wurden angelegt."));
         // The first run ends the program; the second comes after a restart.
         cleanup();
         open_window();
-        m_window->form->pushButtonTestdaten->click();
+        m_window->form().pushButtonTestdaten->click();
         QCOMPARE(m_prompts->boxes.size(), 1);
         QVERIFY(m_prompts->boxes[0].text.contains("UNIQUE"));
     }
 
     void sql_button_shows_the_rows()
     {
-        Ui_MainWindow &f = *m_window->form;
+        Ui_MainWindow &f = m_window->form();
         f.textEditSql->setPlainText("SELECT 1 AS eins, 'zwei' AS zwei");
         f.buttonExecuteSql->click();
         const QStringList lines = f.textEditSqlResult->toPlainText().split('\n');
@@ -238,7 +232,7 @@ private slots:
 
     void backup_action_writes_the_file_and_says_where()
     {
-        m_window->form->actionDatenbankBackup->trigger();
+        m_window->form().actionDatenbankBackup->trigger();
         const QString path = DataFolders::user_data_path() + "/velmor_db_backup_2026-02-03_14-05-06.sql";
         QVERIFY(QFile::exists(path));
         QCOMPARE(m_prompts->boxes.size(), 1);
@@ -247,20 +241,25 @@ private slots:
 
     void release_notes_open_from_the_start_page()
     {
-        m_window->form->pushButtonReleaseNotes->click();
-        QCOMPARE(m_window->findChildren<QDialog *>().size(), 1);
+        m_window->form().pushButtonReleaseNotes->click();
+        const QList<QDialog *> dialogs = m_window->findChildren<QDialog *>();
+        QCOMPARE(dialogs.size(), 1);
+        QCOMPARE(dialogs[0]->windowTitle(), QStringLiteral("Release Notes"));
+        const auto *browser = dialogs[0]->findChild<QTextBrowser *>();
+        QVERIFY(browser);
+        QVERIFY(browser->toPlainText().contains(QStringLiteral("Velmor 1.4.0")));
     }
 
     void restore_replaces_the_database_after_a_safety_backup()
     {
-        Ui_MainWindow &f = *m_window->form;
+        Ui_MainWindow &f = m_window->form();
         insert_event("Gesichert");
         f.actionDatenbankBackup->trigger();
         insert_event("Nach dem Backup");
         m_prompts->answer_file_name(backup_path());
         m_prompts->answer(QMessageBox::Ok);
         f.actionDatenbankWiederherstellen->trigger();
-        QVERIFY(m_window->about_to_close);
+        QVERIFY(m_window->about_to_close());
         QCOMPARE(m_prompts->boxes[1].title, QStringLiteral("Datenbank löschen und durch Backup ersetzen?"));
         QCOMPARE(m_prompts->boxes[1].default_button, QMessageBox::Cancel);
         QCOMPARE(m_prompts->boxes.last().text,
@@ -287,20 +286,22 @@ private slots:
     {
         QFETCH(bool, choose_file);
         insert_event("Bleibt");
-        m_window->database_backup();
+        m_window->admin().database_backup();
         m_prompts->boxes.clear();
         if (choose_file) {
             m_prompts->answer_file_name(backup_path());
             m_prompts->answer(QMessageBox::Cancel);
         }
-        m_window->form->actionDatenbankWiederherstellen->trigger();
-        QVERIFY(!m_window->about_to_close);
+        m_window->form().actionDatenbankWiederherstellen->trigger();
+        QVERIFY(!m_window->about_to_close());
+        // The file dialog starts where the backups are.
+        QCOMPARE(m_prompts->file_dialog_folders, QStringList{DataFolders::user_data_path()});
         QCOMPARE(m_prompts->boxes.size(), choose_file ? 1 : 0);
         QVERIFY(!QFile::exists(backup_path("_1")));
         QCOMPARE(value_after_restart("SELECT count(*) FROM veranstaltungen WHERE bezeichnung = 'Bleibt'").toInt(), 1);
     }
 
-    void restore_of_a_broken_file_keeps_the_database()
+    void a_refused_restore_keeps_the_program_and_its_database()
     {
         insert_event("Bleibt");
         const QString broken = DataFolders::user_data_path() + "/kaputt.sql";
@@ -311,12 +312,19 @@ private slots:
         file.close();
         m_prompts->answer_file_name(broken);
         m_prompts->answer(QMessageBox::Ok);
-        m_window->form->actionDatenbankWiederherstellen->trigger();
-        QVERIFY(m_window->about_to_close);
+        m_window->form().actionDatenbankWiederherstellen->trigger();
+        QVERIFY(!m_window->about_to_close());
         const QString text = m_prompts->boxes.last().text;
         QVERIFY2(text.startsWith("Wiederherstellen der Datenbank fehlgeschlagen:\n\n"), qPrintable(text));
-        QVERIFY(text.endsWith("\n\nDas Programm wird jetzt beendet."));
-        QCOMPARE(value_after_restart("SELECT count(*) FROM veranstaltungen WHERE bezeichnung = 'Bleibt'").toInt(), 1);
+        QVERIFY2(text.endsWith("\n\nDie Datenbank ist unverändert."), qPrintable(text));
+        // The program goes on with its connection open again, foreign keys enforced as before.
+        insert_event("Danach");
+        QSqlQuery query(QSqlDatabase::database());
+        QVERIFY(query.exec("PRAGMA foreign_keys") && query.next());
+        QCOMPARE(query.value(0).toInt(), 1);
+        QCOMPARE(value_after_restart("SELECT count(*) FROM veranstaltungen WHERE bezeichnung IN ('Bleibt', 'Danach')")
+                     .toInt(),
+                 2);
     }
 
     void rebuild_follows_the_chosen_button_data()
@@ -341,9 +349,9 @@ private slots:
             m_prompts->answer_extra();
         else
             m_prompts->answer(QMessageBox::StandardButton(button));
-        m_window->form->actionDatenbank_loeschen_und_neu_initialisieren->trigger();
+        m_window->form().actionDatenbank_loeschen_und_neu_initialisieren->trigger();
         QCOMPARE(m_prompts->boxes.first().extra_buttons, QStringList{" Ok + Testdaten anlegen "});
-        QCOMPARE(m_window->about_to_close, closes);
+        QCOMPARE(m_window->about_to_close(), closes);
         QCOMPARE(QFile::exists(backup_path()), closes);
         QCOMPARE(value_after_restart("SELECT count(*) FROM wettkaempfe").toInt(), races);
         InitKovraDatabase schema(DataFolders::data_path() + "/admin.sqlite");
@@ -355,7 +363,7 @@ private slots:
 
     void sql_page_names_both_sqlite_versions()
     {
-        Ui_MainWindow &f = *m_window->form;
+        Ui_MainWindow &f = m_window->form();
         f.actionSQL_Abfrage_ausfuehren->trigger();
         QCOMPARE(f.stackedWidget->currentIndex(), 5);
         QSqlQuery query(QSqlDatabase::database());
@@ -368,20 +376,43 @@ private slots:
 
     void f8_on_the_sql_page_adds_test_data_quietly()
     {
-        QShortcut *f8 = nullptr;
-        for (QShortcut *shortcut : m_window->form->pageSQL->findChildren<QShortcut *>())
-            if (shortcut->key() == QKeySequence(Qt::Key_F8))
-                f8 = shortcut;
-        QVERIFY(f8);
-        emit f8->activated();
+        QVERIFY(f8());
+        emit f8()->activated();
         QVERIFY(m_prompts->boxes.isEmpty());
-        QVERIFY(!m_window->about_to_close);
+        QVERIFY(!m_window->about_to_close());
         QCOMPARE(value_after_restart("SELECT count(*) FROM wettkaempfe").toInt(), 3);
+    }
+
+    void a_failing_action_shows_its_error_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("backup into a folder that is gone") << "backup" << "velmor_db_backup_2026-02-03_14-05-06.sql";
+        QTest::newRow("F8 a second time") << "f8" << "UNIQUE constraint failed";
+    }
+
+    void a_failing_action_shows_its_error()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, text);
+        if (action == "backup") {
+            QVERIFY(QDir(DataFolders::user_data_path()).removeRecursively());
+            m_window->form().actionDatenbankBackup->trigger();
+        } else {
+            emit f8()->activated();
+            QVERIFY(m_prompts->boxes.isEmpty());
+            emit f8()->activated();
+        }
+        QCOMPARE(m_prompts->boxes.size(), 1);
+        QCOMPARE(m_prompts->boxes[0].title, QStringLiteral("Fehler"));
+        QCOMPARE(m_prompts->boxes[0].icon, QMessageBox::Critical);
+        QVERIFY2(m_prompts->boxes[0].text.contains(text), qPrintable(m_prompts->boxes[0].text));
+        QVERIFY(!m_window->about_to_close());
     }
 
     void tables_page_views_carry_their_context_actions()
     {
-        const Ui_MainWindow &f = *m_window->form;
+        const Ui_MainWindow &f = m_window->form();
         const QString add = "Hinzufügen...", refresh = "Ansicht aktualisieren", remove = "Löschen",
                       diff = "Zeitdifferenz berechnen";
         QCOMPARE(action_texts(f.tableViewDbVeranstaltungen), (QStringList{add, refresh, remove}));
@@ -402,7 +433,7 @@ private slots:
 
     void each_add_action_opens_the_dialog_of_its_own_table()
     {
-        Ui_MainWindow &f = *m_window->form;
+        Ui_MainWindow &f = m_window->form();
         f.actionDatenbank_anzeigen->trigger();
         for (int tab = 0; tab < f.tabWidgetDatenbank->count(); ++tab)
             f.tabWidgetDatenbank->setCurrentIndex(tab);
@@ -413,6 +444,29 @@ private slots:
         QVERIFY(m_dialog_fields[1].contains("bezeichnung_kurz"));
     }
 
+    void deleting_a_row_names_it_by_its_name_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("template") << 3 << "Soll Vorlage \"FIS/DWO\" gelöscht werden?";
+        QTest::newRow("age group of a template") << 4 << "Soll Altersklasse \"Kinder weiblich\" gelöscht werden?";
+    }
+
+    void deleting_a_row_names_it_by_its_name()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, question);
+        Ui_MainWindow &f = m_window->form();
+        f.actionDatenbank_anzeigen->trigger();
+        f.tabWidgetDatenbank->setCurrentIndex(tab);
+        auto *view = f.tabWidgetDatenbank->widget(tab)->findChild<QTableView *>();
+        view->selectRow(0);
+        m_prompts->answer(QMessageBox::Cancel);
+        view->actions().last()->trigger();
+        QCOMPARE(m_prompts->boxes.size(), 1);
+        QCOMPARE(m_prompts->boxes[0].text, question);
+    }
+
     void time_difference_of_two_log_rows()
     {
         QSqlQuery query(QSqlDatabase::database());
@@ -420,7 +474,7 @@ private slots:
                            "(10000, 1, '2026-02-03', '2026-02-03 10:00:00.000', '2026-02-03 10:00:01.500'), "
                            "(22345, 1, '2026-02-03', NULL, '2026-02-03 10:00:02.000'), "
                            "(30000, 1, '2026-02-03', NULL, '2026-02-03 10:00:03.000')"));
-        Ui_MainWindow &f = *m_window->form;
+        Ui_MainWindow &f = m_window->form();
         f.actionDatenbank_anzeigen->trigger();
         f.tabWidgetDatenbank->setCurrentIndex(10);
         QTableView *log = f.tableViewDbZeitnahmeLogbuch;

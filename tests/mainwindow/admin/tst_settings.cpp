@@ -1,6 +1,7 @@
 #include "support/scriptedprompts.h"
 #include "support/testmain.h"
 #include "ui/dialog_settings.h"
+#include "ui/shell/message_boxes.h"
 
 #include "core/app_context.h"
 #include "core/config.h"
@@ -29,7 +30,7 @@ private:
 
     SettingsChange run(const std::function<void(DialogSettings &)> &choose, bool accept = true)
     {
-        return edit_settings(nullptr, *m_config, m_prompts, [&](QDialog &dialog) {
+        return edit_settings(nullptr, *m_config, MessageBoxes(m_prompts), [&](QDialog &dialog) {
             auto &settings = static_cast<DialogSettings &>(dialog);
             choose(settings);
             if (accept)

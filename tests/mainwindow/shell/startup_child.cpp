@@ -1,12 +1,12 @@
 // The program's start-up in a child process of tst_startup, with scripted answers: every argument
-// answers one box ("yes", "no", "cancel", "ok"); each shown box is printed as one line
+// answers one box ("yes", "no", "cancel", "ok", "extra" for its additional button); each shown box is printed as one line
 // "BOX<tab>title<tab>text" with line breaks written as "\n". A window that opens prints the
 // families the certificate fonts resolve to ("FONT<tab>name<tab>family") and its title
-// ("TITLE<tab>title"), and closes itself.
+// ("TITLE<tab>title"), and closes itself. Its timers never start, so it calls no server.
 
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/startup.h"
-#include "support/scriptedprompts.h"
+#include "support/testseams.h"
 
 #include <QFontInfo>
 #include <QTimer>
@@ -19,8 +19,13 @@ int main(int argc, char *argv[])
     const QHash<QString, QMessageBox::StandardButton> buttons{
         {QStringLiteral("yes"), QMessageBox::Yes}, {QStringLiteral("no"), QMessageBox::No},
         {QStringLiteral("cancel"), QMessageBox::Cancel}, {QStringLiteral("ok"), QMessageBox::Ok}};
-    for (int i = 1; i < argc; ++i)
-        prompts->answer(buttons.value(QString::fromLocal8Bit(argv[i]), QMessageBox::NoButton));
+    for (int i = 1; i < argc; ++i) {
+        const QString answer = QString::fromLocal8Bit(argv[i]);
+        if (answer == QLatin1String("extra"))
+            prompts->answer_extra();
+        else
+            prompts->answer(buttons.value(answer, QMessageBox::NoButton));
+    }
     prompts->on_box = [](const ShownBox &box) {
         const QString line = QStringLiteral("BOX\t") + box.title + QLatin1Char('\t')
                              + QString(box.text).replace(QLatin1Char('\n'), QStringLiteral("\\n"));
@@ -29,12 +34,7 @@ int main(int argc, char *argv[])
     };
     int child_argc = 1;
     StartupOptions options;
-    options.make_seams = [prompts] {
-        WindowSeams seams = WindowSeams::production();
-        seams.prompts = prompts;
-        seams.screen_width = [](const QWidget *) { return 1920; };
-        return seams;
-    };
+    options.make_seams = [prompts] { return test_seams(prompts); };
     options.on_window_shown = [](MainWindow &window) {
         for (const char *family : {"English Towne", "Playball"})
             std::printf("FONT\t%s\t%s\n", family,

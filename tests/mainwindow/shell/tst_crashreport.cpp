@@ -1,7 +1,9 @@
 #include "core/exceptions.h"
 #include "mainwindow/crashreporter.h"
-#include "mainwindow/guarded.h"
+#include "ui/shell/guarded.h"
+#include "ui/shell/message_boxes.h"
 #include "support/fakehttpserver.h"
+#include "support/scriptedprompts.h"
 #include "support/testmain.h"
 
 #include <QJsonArray>
@@ -65,6 +67,41 @@ private slots:
         guarded("slot", [&] { throw_kind(kind); })();
         after = true;
         QVERIFY(after);
+    }
+
+    void user_action_shows_the_programs_errors_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::newRow("kovra") << 0 << QStringList{"Dies ist ein Fehler"};
+        QTest::newRow("std") << 1 << QStringList{"kaputt"};
+        QTest::newRow("other") << 2 << QStringList();
+    }
+    void user_action_shows_the_programs_errors()
+    {
+        QFETCH(int, kind);
+        QFETCH(QStringList, boxes);
+        ScriptedPrompts prompts;
+        const MessageBoxes shown(prompts);
+        if (boxes.isEmpty()) {
+            // Anything else is no message for the user: it goes the way of an unhandled error.
+            QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("unhandled error in rebuild")));
+            QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("unhandled exception: ")));
+        } else {
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("rebuild failed: ") + boxes.first()));
+        }
+        int value = 0;
+        user_action(shown, "rebuild", [&](int v) {
+            value = v;
+            throw_kind(kind);
+        })(7, QStringLiteral("dropped"));
+        QCOMPARE(value, 7);
+        QStringList texts;
+        for (const ShownBox &box : prompts.boxes)
+            texts << box.text;
+        QCOMPARE(texts, boxes);
+        if (!boxes.isEmpty())
+            QCOMPARE(prompts.boxes.first().title, QStringLiteral("Fehler"));
     }
 
     void exception_type_names_data()

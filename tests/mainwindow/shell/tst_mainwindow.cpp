@@ -2,12 +2,15 @@
 #include "core/config.h"
 #include "core/exceptions.h"
 #include "mainwindow/mainwindow.h"
-#include "support/scriptedprompts.h"
+#include "support/fakehttpserver.h"
+#include "support/testseams.h"
 #include "support/testmaincontext.h"
 #include "ui/form/mainwindow_form.h"
 #include "ui/palettes.h"
 
 #include <QMenuBar>
+#include <QScopeGuard>
+#include <QShortcut>
 #include <QSqlDatabase>
 #include <QThreadPool>
 #include <QTimer>
@@ -42,12 +45,10 @@ struct Window
 
     WindowSeams seams()
     {
-        WindowSeams s;
-        s.prompts = prompts;
+        WindowSeams s = test_seams(prompts);
         s.sound = sound;
         s.screen_width = [this](const QWidget *) { return screen_width; };
         s.start_timer = [](QTimer &timer, int interval) { timer.start(interval); };
-        s.clock = [] { return QDateTime(QDate(2026, 2, 3), QTime(14, 5, 6)); };
         s.open_url = [this](const QUrl &url) {
             opened << url;
             return true;
@@ -100,7 +101,7 @@ private slots:
         QFETCH(bool, shown);
         Window fixture(debug);
         MainWindow &w = fixture.make();
-        Ui_MainWindow &f = *w.form;
+        Ui_MainWindow &f = w.form();
         QCOMPARE(in_menu_bar(w, f.menuDatenbank), shown);
         QCOMPARE(!f.pushButtonQuistorWlanPassword->isHidden(), shown);
         QCOMPARE(!f.plainTextEditQuistorSystem->isHidden(), shown);
@@ -111,11 +112,33 @@ private slots:
         QVERIFY(!f.pushButtonQuistorSync->isEnabled());
         QVERIFY(!f.pushButtonQuistorStations->isEnabled());
         QVERIFY(fixture.prompts->boxes.isEmpty());
-        QCOMPARE(w.threadpool_quistor->maxThreadCount(), 1);
-        QVERIFY(w.threadpool_quistor->parent() != &w);
-        QVERIFY(w.db.isOpen());
+        QCOMPARE(w.threadpool_quistor().maxThreadCount(), 1);
+        QCOMPARE(w.threadpool_quistor().expiryTimeout(), -1);
+        QVERIFY(w.threadpool_quistor().parent() != &w);
+        QVERIFY(w.db().isOpen());
         QCOMPARE(fixture.sound->preloaded.size(), 3);
         QVERIFY(!w.windowIcon().isNull());
+    }
+
+    void the_command_table_records_each_row_with_its_kind()
+    {
+        Window fixture;
+        const QList<ActionRow> rows = fixture.make().action_rows();
+        QMap<ActionKind, int> counts;
+        for (const ActionRow &row : rows) {
+            ++counts[row.kind];
+            QVERIFY(!row.widget.isEmpty() && !row.method.isEmpty());
+        }
+        const QMap<ActionKind, int> expected{{ActionKind::MenuAction, 15}, {ActionKind::Button, 4},
+                                             {ActionKind::Shortcut, 5},    {ActionKind::ContextAction, 41},
+                                             {ActionKind::Link, 2},        {ActionKind::TabBar, 1},
+                                             {ActionKind::Radio, 1}};
+        QCOMPARE(counts, expected);
+        const auto f8 = std::find_if(rows.cbegin(), rows.cend(), [](const ActionRow &row) { return row.detail == "F8"; });
+        QVERIFY(f8 != rows.cend());
+        QCOMPARE(f8->kind, ActionKind::Shortcut);
+        QCOMPARE(f8->widget, QStringLiteral("pageSQL"));
+        QCOMPARE(f8->method, QStringLiteral("create_test_data"));
     }
 
     void a_database_that_cannot_be_opened_gives_one_box()
@@ -153,8 +176,8 @@ private slots:
         fixture.screen_width = width;
         MainWindow &w = fixture.make();
         w.show();
-        QCOMPARE(w.form->stackedWidget->currentIndex(), 7);
-        QCOMPARE(w.form->labelStartseiteVersion->text(), QStringLiteral("Velmor Version 1.4.0"));
+        QCOMPARE(w.form().stackedWidget->currentIndex(), 7);
+        QCOMPARE(w.form().labelStartseiteVersion->text(), QStringLiteral("Velmor Version 1.4.0"));
         QVERIFY(w.isMaximized());
         QCOMPARE(fixture.prompts->boxes.size(), warnings);
         if (warnings)
@@ -169,37 +192,62 @@ private slots:
         Window fixture;
         MainWindow &w = fixture.make();
         auto *timer = new QTimer(&w);
-        w.timers.insert(QStringLiteral("quistor_system"), timer);
+        w.timers().insert(QStringLiteral("quistor_system"), timer);
         timer->start(10);
         std::atomic<bool> release{false};
         std::atomic<int> ran{0};
         // Occupy every thread, so the extra job stays queued.
-        const int threads = w.threadpool->maxThreadCount();
+        const int threads = w.threadpool().maxThreadCount();
         for (int i = 0; i < threads; ++i)
-            w.threadpool->start([&] {
+            w.threadpool().start([&] {
                 QElapsedTimer running;
                 running.start();
                 while (!release && running.elapsed() < 200)
                     QThread::msleep(1);
             });
-        w.threadpool->start([&] { ++ran; });
+        w.threadpool().start([&] { ++ran; });
         w.close();
         release = true;
-        QVERIFY(w.about_to_close);
+        QVERIFY(w.about_to_close());
         QVERIFY(!timer->isActive());
-        QVERIFY(w.timers.isEmpty());
-        w.threadpool->waitForDone();
+        QVERIFY(w.timers().isEmpty());
+        w.threadpool().waitForDone();
         QCOMPARE(ran.load(), 0);
-        w.show_error_message(QStringLiteral("nach dem Schließen"));
+        w.boxes().show_error_message(QStringLiteral("nach dem Schließen"));
         QVERIFY(fixture.prompts->boxes.isEmpty());
+    }
+
+    void a_version_answer_after_the_window_is_gone_is_dropped()
+    {
+        std::atomic<bool> release{false};
+        FakeHttpServer server([&](const FakeHttpRequest &) {
+            while (!release)
+                QThread::msleep(5);
+            return FakeHttpResponse::json(R"({"velmor": "9.9.9", "quistor": "3.2.0"})");
+        });
+        const auto unblock = qScopeGuard([&] { release = true; });
+        Window fixture;
+        fixture.config.set(QStringLiteral("VelmorDownload"), QStringLiteral("host"), server.baseUrl());
+        fixture.make().show();
+        QTRY_COMPARE(server.requests().size(), 1);
+        // The window waits one second for the stalled job, then goes while the job still runs.
+        fixture.window->close();
+        fixture.window.reset();
+        release = true;
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        for (const QWidget *widget : QApplication::allWidgets())
+            if (const auto *label = qobject_cast<const QLabel *>(widget))
+                QVERIFY(!label->text().startsWith(QStringLiteral("Velmor Update")));
     }
 
     void quit_action_closes_the_window()
     {
         Window fixture;
         MainWindow &w = fixture.make();
-        w.form->actionBeenden->trigger();
-        QVERIFY(w.about_to_close);
+        w.form().actionBeenden->trigger();
+        QVERIFY(w.about_to_close());
     }
 
     void internal_links_switch_pages_data()
@@ -224,14 +272,14 @@ private slots:
         Window fixture;
         MainWindow &w = fixture.make();
         w.show();
-        emit w.form->labelStartseiteHilfe->linkActivated(link);
-        QCOMPARE(w.form->stackedWidget->currentIndex(), page);
+        emit w.form().labelStartseiteHilfe->linkActivated(link);
+        QCOMPARE(w.form().stackedWidget->currentIndex(), page);
         if (tab >= 0)
-            QCOMPARE(w.form->tabWidgetWkvTeilnehmer->currentIndex(), tab);
+            QCOMPARE(w.form().tabWidgetWkvTeilnehmer->currentIndex(), tab);
         if (link == QLatin1String("/quistor/system"))
-            QCOMPARE(w.form->tabWidgetQuistor->currentWidget(), w.form->tabQuistorSystem);
-        w.form->actionStartseite->trigger();
-        QCOMPARE(w.form->stackedWidget->currentIndex(), 7);
+            QCOMPARE(w.form().tabWidgetQuistor->currentWidget(), w.form().tabQuistorSystem);
+        w.form().actionStartseite->trigger();
+        QCOMPARE(w.form().stackedWidget->currentIndex(), 7);
     }
 
     void folder_link_and_unknown_links()
@@ -243,7 +291,7 @@ private slots:
         QCOMPARE(fixture.opened, QList<QUrl>{QUrl::fromLocalFile(Window::user_data_path() + QStringLiteral("/Urkunden"))});
         QTest::ignoreMessage(QtCriticalMsg, "unknown internal link activated: /gibtsnicht");
         w.internal_link_activated(QStringLiteral("/gibtsnicht"));
-        QCOMPARE(w.form->stackedWidget->currentIndex(), 7);
+        QCOMPARE(w.form().stackedWidget->currentIndex(), 7);
     }
 
     void message_box_font_data()
@@ -265,7 +313,7 @@ private slots:
         Window fixture;
         MainWindow &w = fixture.make();
         fixture.screen_width = width;
-        w.msg_box(QMessageBox::Information, QStringLiteral("Titel"), text);
+        w.boxes().msg_box(QMessageBox::Information, QStringLiteral("Titel"), text);
         QCOMPARE(fixture.prompts->boxes.size(), 1);
         QCOMPARE(fixture.prompts->boxes[0].style_sheet, style);
         QCOMPARE(fixture.prompts->boxes[0].label_minimum_width, 600);
@@ -277,16 +325,16 @@ private slots:
         Window fixture;
         MainWindow &w = fixture.make();
         fixture.prompts->answer_extra();
-        QCOMPARE(w.msg_box(QMessageBox::Question, QStringLiteral("T"), QStringLiteral("x"), QMessageBox::Ok | QMessageBox::Cancel,
+        QCOMPARE(w.boxes().msg_box(QMessageBox::Question, QStringLiteral("T"), QStringLiteral("x"), QMessageBox::Ok | QMessageBox::Cancel,
                            QMessageBox::Ok, Qt::AutoText, QStringLiteral(" Ok + Testdaten anlegen ")),
                  2);
         QCOMPARE(fixture.prompts->boxes[0].extra_buttons, QStringList{QStringLiteral(" Ok + Testdaten anlegen ")});
         fixture.prompts->answer(QMessageBox::Ok);
-        QCOMPARE(w.msg_box(QMessageBox::Question, QStringLiteral("T"), QStringLiteral("x"), QMessageBox::Ok | QMessageBox::Cancel,
+        QCOMPARE(w.boxes().msg_box(QMessageBox::Question, QStringLiteral("T"), QStringLiteral("x"), QMessageBox::Ok | QMessageBox::Cancel,
                            QMessageBox::Ok, Qt::AutoText, QStringLiteral("extra")),
                  int(QMessageBox::Ok));
         fixture.prompts->answer(QMessageBox::Cancel);
-        QCOMPARE(w.msg_box(QMessageBox::Question, QStringLiteral("T"), QStringLiteral("x")), int(QMessageBox::Cancel));
+        QCOMPARE(w.boxes().msg_box(QMessageBox::Question, QStringLiteral("T"), QStringLiteral("x")), int(QMessageBox::Cancel));
     }
 
     void error_box_texts_data()
@@ -304,7 +352,9 @@ private slots:
         QFETCH(QString, shown);
         Window fixture;
         MainWindow &w = fixture.make();
-        w.show_error_message(message);
+        // What the user was told must also be found in "kovra.log".
+        QTest::ignoreMessage(QtWarningMsg, qPrintable("show_error_message with message: " + message));
+        w.boxes().show_error_message(message);
         QCOMPARE(fixture.prompts->boxes.size(), 1);
         QCOMPARE(fixture.prompts->boxes[0].title, QStringLiteral("Fehler"));
         QCOMPARE(fixture.prompts->boxes[0].text, shown);
@@ -332,7 +382,7 @@ private slots:
         const QVariantMap answer{{QStringLiteral("elapsed"), 61.239}, {QStringLiteral("r"), QVariantMap{{"result", "Ok"}}}};
         w.show_webservice_result_debug_info(answer, QStringLiteral("/sys"));
         w.show_webservice_result_debug_info(QStringLiteral("kaputt"), QStringLiteral("/x"));
-        QCOMPARE(w.form->plainTextEditQuistorSystem->toPlainText(),
+        QCOMPARE(w.form().plainTextEditQuistorSystem->toPlainText(),
                  QStringLiteral("03.02.2026 14:05:06  -  /x  -  kaputt\n\n"
                                 "03.02.2026 14:05:06  -  /sys  -  Responsezeit: 01.23s\n{\"result\":\"Ok\"}\n\n"));
     }
@@ -367,8 +417,8 @@ private slots:
         QFETCH(bool, red);
         Window fixture;
         MainWindow &w = fixture.make();
-        QComboBox *box = w.form->comboBoxErgebnisseVeranstaltung;
-        QLabel *label = w.form->labelErgebnisseVeranstaltung;
+        QComboBox *box = w.form().comboBoxErgebnisseVeranstaltung;
+        QLabel *label = w.form().labelErgebnisseVeranstaltung;
         box->clear();
         box->addItem(QStringLiteral("Eintrag"), data);
         const QColor normal = label->palette().color(QPalette::WindowText);
@@ -384,7 +434,13 @@ private slots:
         QWidget parent;
         auto *box = new QComboBox(&parent);
         box->setObjectName(QStringLiteral("comboBoxOhneLabel"));
+        box->addItem(QStringLiteral("Bitte auswählen"), 0);
+        auto *other = new QLabel(&parent);
+        other->setObjectName(QStringLiteral("labelAnderes"));
+        const QPalette before = other->palette();
         MainWindow::combobox_adjust_label_styling(box);
+        QCOMPARE(other->palette(), before);
+        QCOMPARE(box->palette(), parent.palette());
     }
 
     void sounds_play_by_key()
@@ -405,6 +461,16 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(KovraApplicationError, w.trigger_error());
         QCOMPARE(fixture.prompts->boxes.size(), 1);
         QVERIFY(fixture.prompts->boxes[0].text.startsWith(QStringLiteral("Nach dem Klick auf \"OK\"")));
+        // Through its key the error reaches the handling of unhandled errors, not a second box.
+        QShortcut *f9 = nullptr;
+        for (QShortcut *shortcut : w.form().centralwidget->findChildren<QShortcut *>(Qt::FindDirectChildrenOnly))
+            if (shortcut->key() == QKeySequence(Qt::Key_F9))
+                f9 = shortcut;
+        QVERIFY(f9);
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("unhandled error in trigger_error")));
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("absichtlich ausgelöster Fehler")));
+        emit f9->activated();
+        QCOMPARE(fixture.prompts->boxes.size(), 2);
     }
 
     void themeSwitch_data()
@@ -437,8 +503,8 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(QString::fromUtf8(file.readAll()).contains("theme = " + stored));
         QCOMPARE(QApplication::palette().color(QPalette::Window), current.palette.color(QPalette::Window));
-        QVERIFY(w.form->labelStartseiteHilfe->text().contains(link));
-        const QPalette hint = w.form->labelQuistorHinweis->palette();
+        QVERIFY(w.form().labelStartseiteHilfe->text().contains(link));
+        const QPalette hint = w.form().labelQuistorHinweis->palette();
         QCOMPARE(hint.color(QPalette::WindowText), current.dark ? current.WHITE : current.RED);
         QCOMPARE(hint.color(QPalette::Window), current.dark ? current.RED : current.palette.color(QPalette::Window));
         CurrentTheme::set_theme(*KovraThemes::get(KovraTheme::LIGHT_NORMAL));
@@ -451,7 +517,7 @@ private slots:
         fixture.config.read_local(Window::data_path() + QStringLiteral("/kovra.ini.local"));
         MainWindow &w = fixture.make();
         w.toggle_palette(KovraTheme::LIGHT_NORMAL);
-        w.form->actionDunkel_extremer_Kontrast->trigger();
+        w.form().actionDunkel_extremer_Kontrast->trigger();
         QCOMPARE(CurrentTheme::theme().id, KovraTheme::DARK_EXTREME);
         w.toggle_palette();
         QCOMPARE(CurrentTheme::theme().id, KovraTheme::DARK_NORMAL);

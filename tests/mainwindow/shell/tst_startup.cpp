@@ -1,11 +1,15 @@
 #include "core/exceptions.h"
 #include "database/initdb.h"
+#include "database/initdb_probe.h"
 #include "support/testmain.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <unistd.h>
@@ -33,11 +37,40 @@ public:
         QDir(m_dir.path()).mkpath(QStringLiteral("config"));
         QDir(m_dir.path()).mkpath(QStringLiteral("runtime"));
         QFile::setPermissions(m_dir.path() + QStringLiteral("/runtime"),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);        write_local({});
+    }
+
+    // The local configuration: the download host on loopback, where nothing answers, and `extra`.
+    void write_local(const QByteArray &extra) const
+    {
+        QFile local(data() + QStringLiteral("/kovra.ini.local"));
+        QVERIFY(local.open(QIODevice::WriteOnly));
+        local.write("[VelmorDownload]\nhost = http://127.0.0.1:9\n\n" + extra);
     }
     QString path() const { return m_dir.path(); }
     QString data() const { return m_dir.path() + QStringLiteral("/data/Velmor"); }
     QString db() const { return data() + QStringLiteral("/velmor.sqlite"); }
+
+    // A database file made outside the program, with a plain SQLite connection.
+    void write_db(const QStringList &statements) const
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fremd"));
+            db.setDatabaseName(this->db());
+            QVERIFY(db.open());
+            for (const QString &statement : statements) {
+                QSqlQuery query(db);
+                QVERIFY2(query.exec(statement), qPrintable(query.lastError().text()));
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("fremd"));
+    }
+
+    QByteArray db_bytes() const
+    {
+        QFile file(db());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
 
     // Runs start-up with these box answers; `prefix` runs the child under another program (setpriv).
     Run start(const QStringList &answers, const QStringList &prefix = {}) const
@@ -136,10 +169,7 @@ private slots:
     void the_configured_language_translates_the_form()
     {
         Home home;
-        QFile local(home.data() + QStringLiteral("/kovra.ini.local"));
-        QVERIFY(local.open(QIODevice::WriteOnly));
-        local.write("[Kovra]\nlang = en\n");
-        local.close();
+        home.write_local("[Kovra]\nlang = en\n");
         const Run run = home.start({QStringLiteral("yes")});
         QCOMPARE(run.status, 0);
         QCOMPARE(run.title, QStringLiteral("Velmor - Timing for Alpine Ski Races"));
@@ -214,16 +244,102 @@ private slots:
         QVERIFY(run.log.last().endsWith(QStringLiteral(" INFO exiting")));
     }
 
-    void an_empty_database_file_asks_and_cancel_ends()
+    void an_empty_database_file_asks_no_keeps_it_empty_and_cancel_ends()
     {
         Home home;
         QFile db(home.db());
         QVERIFY(db.open(QIODevice::WriteOnly));
         db.close();
-        const Run run = home.start({QStringLiteral("cancel")});
+        const Run run = home.start({QStringLiteral("no")});
         QCOMPARE(run.status, 0);
         QCOMPARE(titles(run), QStringList{"Datenbank leer"});
-        QVERIFY(run.log.join('\n').contains(QStringLiteral("ERROR User interrupt")));
+        QVERIFY(!run.title.isEmpty());
+        QVERIFY(read_database_file_contents(home.db()).is_empty());
+        // So the next start offers to create it again.
+        const Run again = home.start({QStringLiteral("cancel")});
+        QCOMPARE(again.status, 0);
+        QCOMPARE(titles(again), QStringList{"Datenbank leer"});
+        QVERIFY(again.log.join('\n').contains(QStringLiteral("ERROR User interrupt")));
+        QVERIFY(again.title.isEmpty());
+    }
+
+    void a_database_of_a_newer_program_version_asks_first_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("Abbrechen") << "cancel" << false;
+        QTest::newRow("Weiter") << "extra" << true;
+    }
+    void a_database_of_a_newer_program_version_asks_first()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, opens);
+        Home home;
+        try {
+            InitKovraDatabase initdb(home.db());
+            initdb.create_tables();
+            initdb.connect();
+            initdb.execute(QStringLiteral("INSERT INTO schema_version (version) VALUES ('2099-01-01_00-00')"));
+        } catch (const KovraError &error) {
+            QFAIL(qPrintable(error.message));
+        }
+        const Run run = home.start({answer});
+        QCOMPARE(run.status, 0);
+        QCOMPARE(titles(run).value(0), QStringLiteral("Neuere Datenbank"));
+        QVERIFY2(run.boxes[0].contains("2099-01-01_00-00") && run.boxes[0].contains(InitKovraDatabase::CURRENT_SCHEMA_VERSION),
+                 qPrintable(run.boxes[0]));
+        QCOMPARE(!run.title.isEmpty(), opens);
+    }
+
+    void another_programs_database_is_left_untouched()
+    {
+        Home home;
+        home.write_db({"CREATE TABLE kunden (name TEXT)", "INSERT INTO kunden VALUES ('Meier')"});
+        const QByteArray before = home.db_bytes();
+        const Run run = home.start({});
+        QCOMPARE(run.status, 1);
+        QCOMPARE(titles(run), QStringList{"Fehler"});
+        QVERIFY2(run.boxes[0].contains(home.db()) && run.boxes[0].contains("keine Renndatenbank"), qPrintable(run.boxes[0]));
+        QVERIFY(run.title.isEmpty());
+        QCOMPARE(home.db_bytes(), before);
+        QVERIFY(!QFileInfo::exists(home.db() + "-wal"));
+    }
+
+    void a_failed_creation_after_datenbank_leer_shows_its_error()
+    {
+        Home home;
+        // No table, so the database counts as empty; creating the program's view of that name fails.
+        home.write_db({"CREATE VIEW v_starter AS SELECT 1 AS x"});
+        const Run run = home.start({QStringLiteral("yes")});
+        QCOMPARE(run.status, 1);
+        QCOMPARE(titles(run), (QStringList{"Datenbank leer", "Fehler"}));
+        QVERIFY2(run.boxes[1].startsWith("Fehler|Fehler beim Initialisieren der Datenbank: "), qPrintable(run.boxes[1]));
+    }
+
+    void a_broken_local_configuration_names_file_and_line()
+    {
+        Home home;
+        home.write_local("[Kovra]\ntheme = 1\ntheme = 2\n");
+        const Run run = home.start({});
+        QCOMPARE(run.status, 1);
+        QCOMPARE(titles(run), QStringList{"Fehler"});
+        const QString local = home.data() + "/kovra.ini.local";
+        QVERIFY2(run.boxes[0].contains(local) && run.boxes[0].contains("Zeile 6"), qPrintable(run.boxes[0]));
+        // The log is there first, so the failure is in it.
+        QVERIFY2(run.log.join('\n').contains(local), qPrintable(run.log.join('\n')));
+    }
+
+    void an_unusable_data_folder_shows_its_error()
+    {
+        Home home;
+        QVERIFY(QDir(home.data()).removeRecursively());
+        QFile blocker(home.data());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const Run run = home.start({});
+        QCOMPARE(run.status, 1);
+        QCOMPARE(titles(run), QStringList{"Fehler"});
+        QVERIFY2(run.boxes[0].contains(home.data()), qPrintable(run.boxes[0]));
     }
 };
 

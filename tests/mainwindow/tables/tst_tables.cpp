@@ -2,10 +2,11 @@
 #include "core/config.h"
 #include "database/table_definitions_base.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/table_services.h"
 #include "ui/add_record_dialog.h"
 #include "ui/form/mainwindow_form.h"
 
-#include "support/scriptedprompts.h"
+#include "support/testseams.h"
 #include "support/testdb.h"
 #include "support/testmaincontext.h"
 
@@ -29,13 +30,7 @@ class TestTables : public QObject
     {
         config.read_defaults(VelmorAppContext::get_resource(QStringLiteral("kovra.ini")));
         config.set("Kovra", "db_name", QFileInfo(db->path()).fileName());
-        WindowSeams seams;
-        seams.prompts = prompts;
-        seams.sound = WindowSeams::production().sound;
-        seams.screen_width = [](const QWidget *) { return 1920; };
-        seams.start_timer = [](QTimer &, int) {};
-        seams.clock = [] { return QDateTime(QDate(2026, 2, 3), QTime(14, 5, 6)); };
-        seams.open_url = [](const QUrl &) { return true; };
+        WindowSeams seams = test_seams(prompts);
         seams.run_dialog = [this](QDialog &dialog) { return on_dialog(dialog); };
         window = std::make_unique<MainWindow>(config, kovra_test_context(), db->folder(), db->folder(), seams);
         return *window;
@@ -60,8 +55,8 @@ private Q_SLOTS:
     void addRaceWithRequiredFieldsOnly()
     {
         MainWindow &w = make();
-        QTableView *view = w.form->tableViewWkvWettkaempfe;
-        QSqlTableModel *model = w.show_table_contents(std::make_unique<TableWettkaempfe>(), view);
+        QTableView *view = w.form().tableViewWkvWettkaempfe;
+        QSqlTableModel *model = w.tables().show_table_contents(std::make_unique<TableWettkaempfe>(), view);
         QCOMPARE(model->rowCount(), 0);
         on_dialog = [](QDialog &dialog) {
             auto &add = static_cast<AddRecordDialog &>(dialog);
@@ -77,7 +72,7 @@ private Q_SLOTS:
             }
             return int(QDialog::Accepted);
         };
-        w.database_add_record(view);
+        w.tables().database_add_record(view);
         QCOMPARE(model->rowCount(), 1);
         const QList<QVariantList> rows = db->query("SELECT laeufe, modus, modus_wertung, disziplin FROM wettkaempfe");
         QCOMPARE(rows.size(), 1);
@@ -91,15 +86,15 @@ private Q_SLOTS:
     void duplicateRowGetsItsOwnSentence()
     {
         MainWindow &w = make();
-        QTableView *view = w.form->tableViewWkvVeranstaltungen;
-        w.show_table_contents(std::make_unique<TableVeranstaltungen>(), view);
+        QTableView *view = w.form().tableViewWkvVeranstaltungen;
+        w.tables().show_table_contents(std::make_unique<TableVeranstaltungen>(), view);
         on_dialog = [](QDialog &dialog) {
             for (const auto &[name, editor] : static_cast<AddRecordDialog &>(dialog).inputs)
                 if (auto *edit = qobject_cast<QLineEdit *>(editor); edit && name == "bezeichnung")
                     edit->setText("Vereinsmeisterschaft");
             return int(QDialog::Accepted);
         };
-        w.database_add_record(view);
+        w.tables().database_add_record(view);
         QCOMPARE(prompts->boxes.size(), 1);
         QVERIFY2(prompts->boxes.first().text.startsWith("Es existiert bereits eine Zeile mit dieser eindeutigen "
                                                          "Eigenschaft:\nUNIQUE constraint"),
@@ -109,10 +104,10 @@ private Q_SLOTS:
     void cancelledDialogChangesNothing()
     {
         MainWindow &w = make();
-        QTableView *view = w.form->tableViewWkvWettkaempfe;
-        w.show_table_contents(std::make_unique<TableWettkaempfe>(), view);
+        QTableView *view = w.form().tableViewWkvWettkaempfe;
+        w.tables().show_table_contents(std::make_unique<TableWettkaempfe>(), view);
         on_dialog = [](QDialog &) { return int(QDialog::Rejected); };
-        w.database_add_record(view);
+        w.tables().database_add_record(view);
         QCOMPARE(db->value("SELECT count(*) FROM wettkaempfe").toInt(), 0);
     }
 
@@ -133,14 +128,14 @@ private Q_SLOTS:
             db->query("INSERT INTO wettkaempfe (veranstaltungs_id, name) VALUES (1, :name)",
                       {{":name", QStringLiteral("Rennen %1").arg(i)}});
         MainWindow &w = make();
-        QTableView *view = w.form->tableViewWkvWettkaempfe;
-        QSqlTableModel *model = w.show_table_contents(std::make_unique<TableWettkaempfe>(), view);
+        QTableView *view = w.form().tableViewWkvWettkaempfe;
+        QSqlTableModel *model = w.tables().show_table_contents(std::make_unique<TableWettkaempfe>(), view);
         model->sort(0, Qt::AscendingOrder);
         view->setSelectionBehavior(QAbstractItemView::SelectRows);
         for (int row = 0; row < count; ++row)
             view->selectionModel()->select(model->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
         prompts->answer(QMessageBox::Ok);
-        w.delete_record(view, "Wettkampf", "name");
+        w.tables().delete_record(view, "Wettkampf", "name");
         QCOMPARE(prompts->boxes.size(), 1);
         QCOMPARE(prompts->boxes.first().title, QStringLiteral("Wettkampf löschen?"));
         QCOMPARE(prompts->boxes.first().text, text);
@@ -151,9 +146,9 @@ private Q_SLOTS:
     void deleteWithoutSelection()
     {
         MainWindow &w = make();
-        QTableView *view = w.form->tableViewWkvWettkaempfe;
-        w.show_table_contents(std::make_unique<TableWettkaempfe>(), view);
-        w.delete_record(view, "Wettkampf", "name");
+        QTableView *view = w.form().tableViewWkvWettkaempfe;
+        w.tables().show_table_contents(std::make_unique<TableWettkaempfe>(), view);
+        w.tables().delete_record(view, "Wettkampf", "name");
         QCOMPARE(prompts->boxes.size(), 1);
         QCOMPARE(prompts->boxes.first().text, QStringLiteral("Es wurden keine Zeilen zum Löschen markiert"));
     }
@@ -161,9 +156,9 @@ private Q_SLOTS:
     void labelsAndHiddenColumns()
     {
         MainWindow &w = make();
-        QTableView *view = w.form->tableViewWkvWettkaempfe;
+        QTableView *view = w.form().tableViewWkvWettkaempfe;
         TableWettkaempfe info;
-        QSqlTableModel *model = w.show_table_contents(std::make_unique<TableWettkaempfe>(), view);
+        QSqlTableModel *model = w.tables().show_table_contents(std::make_unique<TableWettkaempfe>(), view);
         for (int i = 0; i < info.real_column_names().size(); ++i) {
             QCOMPARE(model->headerData(i, Qt::Horizontal).toString(), info.column(i).display_name);
             QCOMPARE(view->isColumnHidden(i), info.column(i).hidden);

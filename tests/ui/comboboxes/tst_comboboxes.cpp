@@ -1,6 +1,7 @@
 #include "core/app_context.h"
 #include "ui/comboboxes.h"
 
+#include "support/scriptedprompts.h"
 #include "support/testdb.h"
 #include "support/testmaincontext.h"
 
@@ -33,6 +34,7 @@ class TestComboBoxes : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestDb> db;
+    ScriptedPrompts prompts;
     int calls = 0;
     ComboBoxes::Handlers counting() { return {[this](int) { ++calls; }}; }
 
@@ -44,7 +46,11 @@ private Q_SLOTS:
         calls = 0;
     }
 
-    void cleanup() { db.reset(); }
+    void cleanup()
+    {
+        db.reset();
+        prompts.boxes.clear();
+    }
 
     void eventsNewestFirstAndReselected()
     {
@@ -52,11 +58,11 @@ private Q_SLOTS:
              "(1, 'Alt', 'A', '2024-01-01', '2024-01-01'), (2, 'Neu', 'N', '2026-01-01', '2026-01-01'),"
              "(3, 'Eine Veranstaltung mit einem sehr langen Namen', NULL, '2025-01-01', '2025-01-01')");
         QComboBox box;
-        QVERIFY(ComboBoxes::combobox_veranstaltungen_update(&box, counting()));
+        QVERIFY(ComboBoxes::combobox_veranstaltungen_update(prompts, &box, counting()));
         QCOMPARE(texts(box), QStringList({"Bitte Veranstaltung auswählen", "N", "Eine Veranstaltung mit ei", "A"}));
         box.setCurrentIndex(3);
         QCOMPARE(calls, 1);
-        QVERIFY(ComboBoxes::combobox_veranstaltungen_update(&box, counting()));
+        QVERIFY(ComboBoxes::combobox_veranstaltungen_update(prompts, &box, counting()));
         QCOMPARE(box.currentData().toInt(), 1);
         QCOMPARE(calls, 1); // the refill ran no handler
         box.setCurrentIndex(1);
@@ -67,11 +73,11 @@ private Q_SLOTS:
     {
         exec("INSERT INTO veranstaltungen (id, bezeichnung, datum_von, datum_bis) VALUES (5, 'Einzig', '2026-01-01', '2026-01-01')");
         QComboBox box;
-        QVERIFY(ComboBoxes::combobox_veranstaltungen_update(&box));
+        QVERIFY(ComboBoxes::combobox_veranstaltungen_update(prompts, &box));
         QCOMPARE(texts(box), QStringList({"Einzig"}));
         QCOMPARE(box.currentData().toInt(), 5);
         exec("DELETE FROM veranstaltungen");
-        QVERIFY(!ComboBoxes::combobox_veranstaltungen_update(&box));
+        QVERIFY(!ComboBoxes::combobox_veranstaltungen_update(prompts, &box));
         QCOMPARE(texts(box), QStringList({"Keine Veranstaltung gefunden"}));
     }
 
@@ -84,9 +90,9 @@ private Q_SLOTS:
         QComboBox events;
         QComboBox races;
         QComboBox runs;
-        ComboBoxes::combobox_veranstaltungen_update(&events);
+        ComboBoxes::combobox_veranstaltungen_update(prompts, &events);
         events.setCurrentIndex(1);
-        QVERIFY(ComboBoxes::combobox_wettkaempfe_update(&events, &races, &runs, counting()));
+        QVERIFY(ComboBoxes::combobox_wettkaempfe_update(prompts, &events, &races, &runs, counting()));
         QCOMPARE(texts(races), QStringList({"Bitte Wettkampf auswählen", "Slalom (SL)", "Spaß"}));
         races.setCurrentIndex(1);
         ComboBoxes::combobox_laeufe_update(&runs, &races);
@@ -97,7 +103,7 @@ private Q_SLOTS:
 
         calls = 0;
         events.setCurrentIndex(2); // the event without races
-        QVERIFY(!ComboBoxes::combobox_wettkaempfe_update(&events, &races, &runs, counting()));
+        QVERIFY(!ComboBoxes::combobox_wettkaempfe_update(prompts, &events, &races, &runs, counting()));
         QCOMPARE(texts(races), QStringList({"Keine Wettkämpfe gefunden"}));
         QCOMPARE(runs.count(), 0);
         races.addItem("x");
@@ -109,12 +115,12 @@ private Q_SLOTS:
     {
         QComboBox box;
         box.addItem("Vorlage auswählen");
-        QVERIFY(ComboBoxes::combobox_altersklassen_vorlagen_update(&box));
+        QVERIFY(ComboBoxes::combobox_altersklassen_vorlagen_update(prompts, &box));
         QCOMPARE(box.itemText(0), QStringLiteral("Vorlage auswählen"));
         QCOMPARE(box.count(), 4);
         QCOMPARE(box.currentText(), QStringLiteral("FIS/DWO"));
         box.setCurrentIndex(box.findText("German Cycling"));
-        QVERIFY(ComboBoxes::combobox_altersklassen_vorlagen_update(&box));
+        QVERIFY(ComboBoxes::combobox_altersklassen_vorlagen_update(prompts, &box));
         QCOMPARE(box.currentText(), QStringLiteral("German Cycling"));
     }
 
@@ -153,6 +159,36 @@ private Q_SLOTS:
         for (int i = 0; i < second.count(); ++i)
             data << second.itemData(i).toInt();
         QCOMPARE(data, QList<int>({1, 2, 5, 3, 4, 6, 7}));
+    }
+
+    void comboboxCurrentData()
+    {
+        QComboBox box;
+        box.addItem("a", 1);
+        box.addItem("b", "2");
+        box.addItem("c", 2);
+        box.addItem("d", 2);
+        box.setCurrentIndex(0);
+        combobox_set_current_data(&box, 2);
+        QCOMPARE(box.currentIndex(), 2);
+        combobox_set_current_data(&box, "2");
+        QCOMPARE(box.currentIndex(), 1);
+        combobox_set_current_data(&box, 99);
+        QCOMPARE(box.currentIndex(), 1);
+    }
+
+    void aDatabaseErrorShowsAWarningWithoutWindow()
+    {
+        exec("DROP TABLE dsv_punkte");
+        exec("DROP TABLE dsv_punktelisten");
+        QComboBox box;
+        QVERIFY(!ComboBoxes::combobox_dsv_listen_update(prompts, &box, counting()));
+        QCOMPARE(box.count(), 0);
+        QCOMPARE(prompts.boxes.size(), 1);
+        QCOMPARE(prompts.boxes[0].icon, QMessageBox::Warning);
+        QCOMPARE(prompts.boxes[0].title, QStringLiteral("Fehler"));
+        QVERIFY2(prompts.boxes[0].text.contains("dsv_punktelisten"), qPrintable(prompts.boxes[0].text));
+        QCOMPARE(prompts.boxes[0].style_sheet, QStringLiteral("QMessageBox { font-size: 12pt; }"));
     }
 };
 

@@ -74,8 +74,7 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(int, index);
         QWidget *widget = name == "stackedWidget" ? form.stackedWidget : window.findChild<QWidget *>(name);
-        if (!widget)
-            QSKIP("the page holding this widget is not built in this branch");
+        QVERIFY2(widget, qPrintable(name + " is missing"));
         QCOMPARE(widget->property("currentIndex").toInt(), index);
     }
 
@@ -162,8 +161,6 @@ private Q_SLOTS:
         QFETCH(QString, checked);
         QCOMPARE(group->parent(), &window);
         QVERIFY(group->exclusive());
-        if (!window.findChild<QRadioButton *>(buttons.first()))
-            QSKIP("the page holding these buttons is not built in this branch");
         QStringList names;
         for (const QAbstractButton *button : group->buttons())
             names.append(button->objectName());

@@ -1,6 +1,9 @@
-#include "mainwindow/guarded.h"
+#include "ui/shell/guarded.h"
 
 #include "core/app_context.h"
+#include "core/error_text.h"
+#include "core/exceptions.h"
+#include "ui/shell/message_boxes.h"
 
 #include <QDebug>
 
@@ -39,5 +42,21 @@ void report_current_exception(const char *where) noexcept
         VelmorAppContext::handle_exception(std::current_exception());
     } catch (...) {
         // Reporting must never take the program down; the log line above is what remains.
+    }
+}
+
+void report_user_action_error(const MessageBoxes &boxes, const char *action) noexcept
+{
+    const std::exception_ptr error = std::current_exception();
+    try {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception &) {
+            const QString text = exception_text(error);
+            qWarning().noquote() << QString::fromLatin1(action) + " failed: " + text;
+            boxes.show_error_message(text);
+        }
+    } catch (...) {
+        report_current_exception(action);
     }
 }

@@ -1,4 +1,4 @@
-#include "mainwindow/windowseams.h"
+#include "ui/shell/windowseams.h"
 
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -18,5 +18,6 @@ WindowSeams WindowSeams::production()
     seams.start_timer = [](QTimer &timer, int interval_ms) { timer.start(interval_ms); };
     seams.clock = [] { return QDateTime::currentDateTime(); };
     seams.open_url = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    seams.commands = CommandRunner::production();
     return seams;
 }

@@ -1,4 +1,4 @@
-#include "mainwindow/soundplayer.h"
+#include "ui/shell/soundplayer.h"
 
 #include <QSoundEffect>
 #include <QUrl>

@@ -1,9 +1,16 @@
 #pragma once
-// Exceptions must never cross the Qt event loop. Every slot body runs inside `guarded`, which
-// catches the program's errors and any std::exception, logs them and hands them to the
-// exception handlers of the application context (log, crash report); the program goes on.
+// Exceptions must never cross the Qt event loop. Every slot body runs inside one of two guards:
 //
-//   connect(button, &QPushButton::clicked, window, guarded("quistor_sync", [window] { ... }));
+// - `user_action` for what the user triggered (menus, buttons, keys, ...): the program's errors
+//   and standard errors become the error box with their German text and a log line; anything
+//   else goes the way of `guarded`.
+// - `guarded` for timers and workers: every error is logged and handed to the exception
+//   handlers of the application context (log, crash report); nothing is shown.
+//
+// In both the program goes on.
+//
+//   connect(button, &QPushButton::clicked, window, user_action(boxes, "database_backup", [this] { ... }));
+//   connect(timer, &QTimer::timeout, this, guarded("fetch_latest_versions", [this] { ... }));
 //   run_guarded("startup timer", [&] { ... });
 //
 // A wrapped callable receives as many of the signal's leading arguments as it takes.
@@ -17,9 +24,14 @@
 #include <type_traits>
 #include <utility>
 
+class MessageBoxes;
+
 // Logs where the exception being handled was caught and hands it to the context's exception
 // handlers (log, crash report).
 void report_current_exception(const char *where) noexcept;
+
+// The handling of `user_action` for the exception being handled.
+void report_user_action_error(const MessageBoxes &boxes, const char *action) noexcept;
 
 // The type of an error as the crash report names it ("KovraApplicationError", "std::runtime_error").
 QString exception_type_name(std::exception_ptr error);
@@ -70,5 +82,19 @@ auto guarded(const char *where, F f)
     return [where, f = std::move(f)](auto &&...args) mutable {
         auto packed = std::forward_as_tuple(args...);
         run_guarded(where, [&] { guarded_detail::call_leading<sizeof...(args)>(f, packed); });
+    };
+}
+
+// `boxes` must outlive every connection made with the result.
+template <typename F>
+auto user_action(const MessageBoxes &boxes, const char *action, F f)
+{
+    return [&boxes, action, f = std::move(f)](auto &&...args) mutable {
+        auto packed = std::forward_as_tuple(args...);
+        try {
+            guarded_detail::call_leading<sizeof...(args)>(f, packed);
+        } catch (...) {
+            report_user_action_error(boxes, action);
+        }
     };
 }

@@ -1,9 +1,11 @@
 #pragma once
-// The outside effects of the main window that tests replace: user prompts, sound, the screen
-// width, starting timers and the clock. `production()` gives the real ones.
+// The outside effects of the main window and its controllers that tests replace: user prompts,
+// sound, the screen width, starting timers, the clock, the desktop, dialogs and external
+// commands. `production()` gives the real ones.
 
-#include "mainwindow/soundplayer.h"
-#include "mainwindow/userprompts.h"
+#include "core/command_runner.h"
+#include "ui/shell/soundplayer.h"
+#include "ui/shell/userprompts.h"
 
 #include <QDateTime>
 #include <QDialog>
@@ -27,6 +29,8 @@ struct WindowSeams
     std::function<bool(const QUrl &)> open_url;
     // Runs a dialog of the program modally and returns its result code.
     std::function<int(QDialog &)> run_dialog = [](QDialog &dialog) { return dialog.exec(); };
+    // External commands (the WLAN probe, the tools that read the federation's race file).
+    std::shared_ptr<CommandRunner> commands;
 
     static WindowSeams production();
 };

@@ -1,18 +1,19 @@
-#include "mainwindow/mainwindow.h"
+#include "mainwindow/table_services.h"
 
 #include "core/helper.h"
 #include "database/table_definitions.h"
-#include "mainwindow/guarded.h"
 #include "models/q_sql_table_models.h"
 #include "ui/add_record_dialog.h"
 #include "ui/delegates.h"
-#include "ui/form/mainwindow_form.h"
+#include "ui/shell/guarded.h"
+#include "ui/shell/message_boxes.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -25,21 +26,30 @@ KovraModelRules *rules_of(QAbstractItemModel *model)
 
 } // namespace
 
-QSqlTableModel *MainWindow::show_table_contents(std::unique_ptr<AbstractTableInfo> table_info, QTableView *target,
-                                                const QString &sql_where, QSqlTableModel::EditStrategy edit_strategy)
+TableServices::TableServices(QWidget &window, const MessageBoxes &boxes, std::function<int(QDialog &)> run_dialog,
+                             std::function<void(const QString &)> open_link, QTableView *events_view,
+                             QTableView *races_view)
+    : m_window(window), m_boxes(boxes), m_run_dialog(std::move(run_dialog)), m_open_link(std::move(open_link)),
+      m_events_view(events_view), m_races_view(races_view)
+{
+}
+
+QSqlTableModel *TableServices::show_table_contents(std::unique_ptr<AbstractTableInfo> table_info, QTableView *target,
+                                                   const QString &sql_where,
+                                                   QSqlTableModel::EditStrategy edit_strategy) const
 {
     QSqlTableModel *model = get_table_model(std::move(table_info), target);
     const AbstractTableInfo &info = *rules_of(model)->table_info;
     if (!sql_where.isEmpty())
         model->setFilter(sql_where);
-    const auto report = [this](const QString &text) { show_error_message(text); };
+    const auto report = [&boxes = m_boxes](const QString &text) { boxes.show_error_message(text); };
     if (auto *plain = qobject_cast<KovraSqlTableModel *>(model))
-        connect(plain, &KovraSqlTableModel::error, this, guarded("table error", report));
+        QObject::connect(plain, &KovraSqlTableModel::error, target, guarded("table error", report));
     else if (auto *relational = qobject_cast<KovraSqlRelationalTableModel *>(model))
-        connect(relational, &KovraSqlRelationalTableModel::error, this, guarded("table error", report));
+        QObject::connect(relational, &KovraSqlRelationalTableModel::error, target, guarded("table error", report));
     model->setEditStrategy(edit_strategy);
     if (!model->select())
-        show_error_message(model->lastError().text());
+        m_boxes.show_error_message(model->lastError().text());
     target->setModel(model);
 
     const QStringList real = info.real_column_names();
@@ -64,7 +74,7 @@ QSqlTableModel *MainWindow::show_table_contents(std::unique_ptr<AbstractTableInf
     return model;
 }
 
-QString MainWindow::insert_record(const AbstractTableInfo &table_info, const QList<QPair<QString, QString>> &inputs)
+QString TableServices::insert_record(const AbstractTableInfo &table_info, const QList<QPair<QString, QString>> &inputs)
 {
     // The row is written by name, never by model position: an empty field of a column with a
     // default is left out, so the database's default applies; other empty fields become NULL.
@@ -79,7 +89,7 @@ QString MainWindow::insert_record(const AbstractTableInfo &table_info, const QLi
         placeholders << QStringLiteral("?");
         values << (text.isEmpty() ? QVariant() : QVariant(text));
     }
-    QSqlQuery query(db);
+    QSqlQuery query;
     const QString sql = columns.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table_info.table_name)
                                           : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                                 .arg(table_info.table_name, columns.join(QStringLiteral(", ")),
@@ -93,32 +103,39 @@ QString MainWindow::insert_record(const AbstractTableInfo &table_info, const QLi
     return text.isEmpty() ? query.lastError().text() : text;
 }
 
-void MainWindow::database_add_record(QTableView *table_view, QWidget *parent, const QStringList &extra_hidden_fields,
-                                     const QString &label_mode, const QString &title, const QString &info_text)
+void TableServices::database_add_record(QTableView *table_view, QWidget *parent, const QStringList &extra_hidden_fields,
+                                        const QString &label_mode, const QString &title, const QString &info_text) const
 {
     auto *model = qobject_cast<QSqlTableModel *>(table_view->model());
     KovraModelRules *rules = rules_of(model);
     if (!model || !rules)
         return;
-    AddRecordDialog dialog(*rules->table_info, parent ? parent : this, extra_hidden_fields, label_mode, title, info_text);
-    if (seams.run_dialog(dialog) != QDialog::Accepted)
+    AddRecordDialog dialog(*rules->table_info, parent ? parent : &m_window, extra_hidden_fields, label_mode, title,
+                           info_text);
+    // The link opens once the dialog has closed.
+    QObject::connect(&dialog, &AddRecordDialog::internal_link_requested, &m_window,
+                     [&window = m_window, open = m_open_link](const QString &link) {
+                         QTimer::singleShot(0, &window, guarded("internal_link_activated", [open, link] { open(link); }));
+                     });
+    if (m_run_dialog(dialog) != QDialog::Accepted)
         return;
     const QString failure = insert_record(*rules->table_info, dialog.get_inputs());
     if (!failure.isEmpty()) {
         if (failure.startsWith(QLatin1String("UNIQUE constraint")))
-            show_error_message(::tr("Es existiert bereits eine Zeile mit dieser eindeutigen Eigenschaft:") + "\n" + failure);
+            m_boxes.show_error_message(::tr("Es existiert bereits eine Zeile mit dieser eindeutigen Eigenschaft:") + "\n"
+                                       + failure);
         else
-            show_error_message(failure);
+            m_boxes.show_error_message(failure);
     }
     model->select();
 }
 
-void MainWindow::delete_record(QTableView *table_view, const QString &name, const QString &name_column)
+void TableServices::delete_record(QTableView *table_view, const QString &name, const QString &name_column) const
 {
     auto *model = qobject_cast<QSqlTableModel *>(table_view->model());
     QItemSelectionModel *selection = table_view->selectionModel();
     if (!model || !selection || !selection->hasSelection()) {
-        show_error_message(::tr("Es wurden keine Zeilen zum Löschen markiert"));
+        m_boxes.show_error_message(::tr("Es wurden keine Zeilen zum Löschen markiert"));
         return;
     }
     QList<int> rows;
@@ -147,20 +164,20 @@ void MainWindow::delete_record(QTableView *table_view, const QString &name, cons
         question = ::tr("Sollen die folgenden %1 Zeilen gelöscht werden?").arg(rows.size()) + "\n" + names.join("\n");
     else
         question = ::tr("Sollen die %1 markierten Zeilen gelöscht werden?").arg(rows.size());
-    if (msg_box(QMessageBox::Warning, ::tr("%1 löschen?").arg(name), question, QMessageBox::Ok | QMessageBox::Cancel,
-                QMessageBox::Cancel)
+    if (m_boxes.msg_box(QMessageBox::Warning, ::tr("%1 löschen?").arg(name), question,
+                        QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel)
         != QMessageBox::Ok)
         return;
     for (int row : std::as_const(rows)) {
         if (!model->removeRow(row) && model->lastError().isValid()) {
             const QSqlError error = model->lastError();
-            show_error_message(::tr("Fehler beim Löschen: ") + error.text() + "\n" + ::tr("Datenbankfehler: ")
-                               + error.databaseText() + "\n" + ::tr("Driver-Fehler: ") + error.driverText());
+            m_boxes.show_error_message(::tr("Fehler beim Löschen: ") + error.text() + "\n" + ::tr("Datenbankfehler: ")
+                                       + error.databaseText() + "\n" + ::tr("Driver-Fehler: ") + error.driverText());
         }
     }
     model->select();
-    if (table_view == form->tableViewWkvVeranstaltungen) {
-        if (auto *races = qobject_cast<QSqlTableModel *>(form->tableViewWkvWettkaempfe->model()))
+    if (table_view == m_events_view) {
+        if (auto *races = qobject_cast<QSqlTableModel *>(m_races_view->model()))
             races->select();
     }
 }

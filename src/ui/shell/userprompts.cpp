@@ -1,4 +1,4 @@
-#include "mainwindow/userprompts.h"
+#include "ui/shell/userprompts.h"
 
 #include <QFileDialog>
 #include <QInputDialog>

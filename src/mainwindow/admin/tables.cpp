@@ -1,0 +1,121 @@
+// The tables page of the administration group and the time difference of two log rows.
+
+#include "mainwindow/admin/admin_controller.h"
+
+#include "core/helper.h"
+#include "database/table_definitions.h"
+#include "mainwindow/table_services.h"
+#include "models/q_sql_table_models.h"
+#include "ui/form/page_datenbank.h"
+#include "ui/shell/guarded.h"
+#include "ui/shell/message_boxes.h"
+#include "ui/time_diff.h"
+
+#include <QButtonGroup>
+#include <QDebug>
+#include <QHeaderView>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QTableView>
+
+bool AdminController::raw_display() const
+{
+    const QAbstractButton *checked = m_pages.display_type.checkedButton();
+    return checked && checked->text() == QLatin1String("Rohdaten");
+}
+
+void AdminController::fill_tab(const DatabaseTab &tab)
+{
+    if (raw_display())
+        show_table_contents_raw(tab.table_info(), tab.view);
+    else
+        m_services.tables.show_table_contents(tab.table_info(), tab.view);
+    if (tab.read_only)
+        tab.view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+void AdminController::database_show()
+{
+    m_services.show_page(Page::Datenbank);
+    RefreshingTabWidget *tabs = m_pages.tables.tabWidgetDatenbank;
+    tabs->setCurrentIndex(0);
+    connect(tabs, &RefreshingTabWidget::refresh_requested, this, &AdminController::database_refresh,
+            Qt::UniqueConnection);
+    fill_tab(m_state.tabs.first());
+}
+
+void AdminController::database_tab_change_handler()
+{
+    const int index = m_pages.tables.tabWidgetDatenbank->currentIndex();
+    if (index < 0 || index >= m_state.tabs.size() || m_state.tabs[index].view->model())
+        return;
+    fill_tab(m_state.tabs[index]);
+}
+
+void AdminController::database_change_display_mode()
+{
+    for (const DatabaseTab &tab : std::as_const(m_state.tabs)) {
+        QAbstractItemModel *old = tab.view->model();
+        // Editors of the formatted display must not stay on the raw columns.
+        for (int column = 0; old && column < old->columnCount(); ++column)
+            tab.view->setItemDelegateForColumn(column, nullptr);
+        tab.view->setModel(nullptr);
+        delete old;
+    }
+    database_show();
+}
+
+void AdminController::database_refresh()
+{
+    for (const DatabaseTab &tab : std::as_const(m_state.tabs))
+        if (auto *model = qobject_cast<QSqlTableModel *>(tab.view->model()))
+            model->select();
+}
+
+QSqlTableModel *AdminController::show_table_contents_raw(std::unique_ptr<AbstractTableInfo> table_info,
+                                                         QTableView *target)
+{
+    const QString table_name = table_info->table_name;
+    auto *model = new KovraSqlTableModel(std::move(table_info), target);
+    connect(model, &KovraSqlTableModel::error, this,
+            guarded("table error", [&boxes = m_services.boxes](const QString &text) { boxes.show_error_message(text); }));
+    if (!model->select())
+        m_services.boxes.show_error_message(model->lastError().text());
+    target->setModel(model);
+    const AbstractTableInfo &info = *model->table_info;
+    const int known = info.real_column_names().size();
+    for (int section = 0; section < model->columnCount(); ++section) {
+        target->setColumnHidden(section, false);
+        target->setItemDelegateForColumn(section, nullptr);
+        target->horizontalHeader()->setSectionResizeMode(section, QHeaderView::Interactive);
+        if (section < known)
+            target->setColumnWidth(section, info.column(section).width);
+        else
+            qWarning().noquote() << QStringLiteral("unknown column index %1 of table %2 requested").arg(section).arg(table_name);
+    }
+    return model;
+}
+
+void AdminController::compute_time_diff(QTableView *table_view)
+{
+    const auto *model = qobject_cast<const QSqlQueryModel *>(table_view->model());
+    const QModelIndexList rows = table_view->selectionModel() ? table_view->selectionModel()->selectedRows()
+                                                              : QModelIndexList();
+    if (!model || rows.size() != 2) {
+        m_services.boxes.show_error_message(::tr("Bitte markiere genau zwei Zeilen, um deren Zeitdifferenz zu berechnen."));
+        return;
+    }
+    const QSqlRecord a = model->record(rows[0].row());
+    const QSqlRecord b = model->record(rows[1].row());
+    const QString stamp = QStringLiteral("geraete_zeitstempel"), device = QStringLiteral("geraete_zeit"),
+                  stored = QStringLiteral("created");
+    m_services.boxes.msg_box(
+        QMessageBox::Information, ::tr("Zeitdifferenz"),
+        ::tr("Die Zeitdifferenz der Geräte-Zeitstempel der gewählten Zeilen beträgt:") + "\n"
+            + TimeDiff::stamp_difference(a.value(stamp), b.value(stamp)) + "\n\n"
+            + ::tr("Die Differenz der Geräte-Datum/Uhrzeiten der gewählten Zeilen beträgt:") + "\n"
+            + TimeDiff::datetime_difference(a.value(device), b.value(device)) + "\n\n"
+            + ::tr("Die Differenz der Datenbank-Speicherzeitpunkte der gewählten Zeilen beträgt:") + "\n"
+            + TimeDiff::datetime_difference(a.value(stored), b.value(stored)),
+        QMessageBox::Ok);
+}

@@ -1,0 +1,44 @@
+#pragma once
+// What the main window shares with the controllers of its feature groups. A controller gets
+// this and the form pages it works on, never the window itself.
+
+#include <QString>
+
+#include <functional>
+
+class KovraConfig;
+class MessageBoxes;
+class QWidget;
+class TableServices;
+struct WindowSeams;
+
+// The pages of the window's page stack, in their order.
+enum class Page {
+    Quistor = 0,
+    Veranstaltungen = 1,
+    Teilnehmer = 2,
+    Ergebnisse = 3,
+    Urkunden = 4,
+    Sql = 5,
+    Datenbank = 6,
+    Startseite = 7,
+    DbSchema = 8,
+    Punktelisten = 9,
+};
+
+struct WindowServices
+{
+    // The parent of the groups' dialogs; closing it ends the program.
+    QWidget &window;
+    KovraConfig &config;
+    // The per-user data folder, the program's folder in the documents and the race database file.
+    QString data_path;
+    QString user_data_path;
+    QString db_path;
+    WindowSeams &seams;
+    const MessageBoxes &boxes;
+    const TableServices &tables;
+    std::function<void(Page)> show_page;
+    // True once the window has begun to close: timer and worker slots then return at once.
+    std::function<bool()> closing;
+};
