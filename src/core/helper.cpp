@@ -3,6 +3,7 @@
 #include "core/exceptions.h"
 
 #include <QCoreApplication>
+#include <QFont>
 #include <QFontDatabase>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -10,6 +11,7 @@
 #include <QRegularExpression>
 #include <QtDebug>
 
+#include <algorithm>
 #include <cmath>
 
 QString tr(const char *text)
@@ -155,7 +157,14 @@ QSet<int> parse_ranges(const QString &range_string)
 
 bool is_font_installed(const QString &font_name)
 {
-    return QFontDatabase::families().contains(font_name, Qt::CaseSensitive);
+    const QStringList families = QFontDatabase::families();
+    if (families.contains(font_name, Qt::CaseSensitive))
+        return true;
+    // Qt keeps substitutes in lower case.
+    const QStringList substitutes = QFont::substitutes(font_name);
+    return std::any_of(substitutes.cbegin(), substitutes.cend(), [&families](const QString &substitute) {
+        return families.contains(substitute, Qt::CaseInsensitive);
+    });
 }
 
 QString clean_whitespace(const QString &text)

@@ -23,7 +23,8 @@ QVariant get_json_field(const QVariant &json_string, const QString &field, const
 // that is neither a number nor an ascending range, or on a range of more than 10 000 numbers.
 QSet<int> parse_ranges(const QString &range_string);
 
-// True when `font_name` is exactly one of the font families Qt knows.
+// True when `font_name` is exactly one of the font families Qt knows, or a name the program
+// substitutes by one of them (its own names for the certificate fonts of other families).
 bool is_font_installed(const QString &font_name);
 
 // One CSV record without its line end: the fields joined by `separator`, each quoted with double

@@ -3,6 +3,7 @@
 
 #include "support/testmain.h"
 
+#include <QFont>
 #include <QFontDatabase>
 
 class TestHelper : public QObject
@@ -136,6 +137,12 @@ private Q_SLOTS:
             QVERIFY(is_font_installed(families.first()));
             if (families.first() != families.first().toLower())
                 QVERIFY(!is_font_installed(families.first().toLower()));
+            QFont::insertSubstitutions("Eigener Schriftname", {"Keine Schrift dieses Namens", families.first()});
+            QVERIFY(is_font_installed("Eigener Schriftname"));
+            QFont::removeSubstitutions("Eigener Schriftname");
+            QFont::insertSubstitution("Eigener Schriftname", "Keine Schrift dieses Namens");
+            QVERIFY(!is_font_installed("Eigener Schriftname"));
+            QFont::removeSubstitutions("Eigener Schriftname");
         }
     }
 };

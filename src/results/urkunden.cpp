@@ -1,0 +1,435 @@
+#include "results/urkunden.h"
+
+#include "core/exceptions.h"
+#include "core/file_writer.h"
+#include "core/helper.h"
+#include "database/database.h"
+#include "database/table_definitions.h"
+
+#include <QBuffer>
+#include <QDate>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QImage>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QTextDocument>
+#include <QUrl>
+#include <QtDebug>
+
+#include <algorithm>
+
+namespace {
+
+using ModusVerband = Ergebnisse::ModusVerband;
+
+// The text settings and the fields they come from; the race line and the place-and-date line
+// are kept per race.
+struct Textfeld
+{
+    QLatin1String schluessel;
+    QString Urkundentexte::*feld;
+    bool je_rennen = false;
+};
+
+const Textfeld textfelder[] = {
+    {QLatin1String("veranstalter"), &Urkundentexte::veranstalter},
+    {QLatin1String("veranstaltung"), &Urkundentexte::veranstaltung},
+    {QLatin1String("disziplin"), &Urkundentexte::disziplin, true},
+    {QLatin1String("vereinsleitung"), &Urkundentexte::vereinsleitung},
+    {QLatin1String("kampfgericht"), &Urkundentexte::kampfgericht},
+    {QLatin1String("ortdatum"), &Urkundentexte::ortdatum, true},
+    {QLatin1String("meistertitel"), &Urkundentexte::meistertitel},
+    {QLatin1String("image_path"), &Urkundentexte::image_path},
+};
+
+const QLatin1String plaetze_schluessel("urkunden_plaetze");
+constexpr int alle_plaetze = 9999;
+
+QJsonObject als_objekt(const QVariant &json)
+{
+    return QJsonDocument::fromJson(json.toString().toUtf8()).object();
+}
+
+QString gespeicherter_text(const QJsonObject &daten, const Textfeld &textfeld, int wettkampf_id)
+{
+    const QJsonValue wert = daten.value(textfeld.schluessel);
+    return textfeld.je_rennen ? wert.toObject().value(QString::number(wettkampf_id)).toString() : wert.toString();
+}
+
+QString datum_text(const QVariant &iso)
+{
+    return QDate::fromString(iso.toString().left(10), Qt::ISODate).toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+bool hat_rang(const QVariant &rang)
+{
+    return !rang.toString().isEmpty();
+}
+
+// Every "Meister" that is not "Meisterin" already.
+QString weiblich(QString titel)
+{
+    static const QRegularExpression meister(QStringLiteral("Meister(?!in)"));
+    return titel.replace(meister, QStringLiteral("Meisterin"));
+}
+
+bool endet_auf(const QString &text, std::initializer_list<const char *> endungen)
+{
+    for (const char *endung : endungen)
+        if (text.endsWith(QLatin1String(endung)))
+            return true;
+    return false;
+}
+
+// One line of a certificate, closed by a non-breaking space so that an empty line keeps its height.
+QString zeile(const QString &stil, const QString &text, int abstand_oben = 0)
+{
+    return QStringLiteral("<p align=\"center\" style=\"margin-top: %1px; margin-bottom: 0px; %2\">%3&nbsp;</p>\n")
+        .arg(abstand_oben)
+        .arg(stil, text.toHtmlEscaped());
+}
+
+QString zelle(const QString &ausrichtung, const QString &stil, const QString &text)
+{
+    return QStringLiteral("<td align=\"%1\" style=\"%2\">%3&nbsp;</td>").arg(ausrichtung, stil, text.toHtmlEscaped());
+}
+
+QString tabellenzeile(const QString &links, const QString &rechts)
+{
+    return QStringLiteral("<tr>") + links + rechts + QStringLiteral("</tr>\n");
+}
+
+QString tabelle(int abstand_oben, const QString &zeilen)
+{
+    return QStringLiteral("<table width=\"80%\" align=\"center\" border=\"0\" cellspacing=\"0\" "
+                          "style=\"margin-top: %1px;\">\n%2</table>\n")
+        .arg(abstand_oben)
+        .arg(zeilen);
+}
+
+// The label under a signature, only where a name stands above it.
+QString beschriftung(const QString &name, const QString &text)
+{
+    return name.isEmpty() ? QString() : text;
+}
+
+const QString schreibschrift = QStringLiteral("font-family: 'Playball', cursive;");
+const QString grundschrift = QStringLiteral("font-family: Helvetica, sans-serif;");
+
+QString urkunde(const OrderedRecord &z, const Urkundentexte &t, ModusVerband verband_modus)
+{
+    const QString ak = z.value(QStringLiteral("ak")).toString();
+    const QString klasse = ak.isEmpty() ? QString() : tr("Klasse: ") + ak;
+    const QString zeit = tr("Zeit") + QStringLiteral(": ") + z.value(QStringLiteral("gesamt")).toString();
+    const QString unterschrift = schreibschrift + QStringLiteral(" font-size: 20pt;");
+    const QString klein = QStringLiteral("font-size: 13pt;");
+
+    QString html = QStringLiteral("<p style=\"margin: 0px;\">&nbsp;</p>\n<p style=\"margin: 0px;\">&nbsp;</p>\n");
+    html += QStringLiteral("<p align=\"center\" style=\"margin: 0px;\"><img src=\"%1\" height=\"64\" /></p>\n")
+                .arg(t.image_path.toHtmlEscaped());
+    html += zeile(QStringLiteral("font-size: 12pt;"), t.veranstalter);
+    html += zeile(QStringLiteral("font-family: 'English Towne'; font-size: 90pt; color: #d10a00;"), tr("Urkunde"), 40);
+    html += zeile(schreibschrift + QStringLiteral(" font-size: 38pt; font-style: italic; color: darkblue;"),
+                  z.value(QStringLiteral("name")).toString(), 60);
+    html += zeile(QStringLiteral("font-size: 22pt;"), z.value(QStringLiteral("verein")).toString());
+    html += zeile(QStringLiteral("font-size: 22pt;"), t.veranstaltung, 40);
+    html += zeile(QStringLiteral("font-size: 22pt;"), t.disziplin);
+    const Urkundenplatz p = Urkunden::platz(z, verband_modus, t.meistertitel);
+    html += zeile(QStringLiteral("font-size: 26pt; color: crimson;"), p.platz, 40);
+    html += zeile(grundschrift + QStringLiteral(" font-size: 16pt; font-weight: normal;"), p.gesamt);
+    html += tabelle(30, tabellenzeile(zelle(QStringLiteral("center"), QString(), klasse),
+                                      zelle(QStringLiteral("center"), QString(), zeit)));
+    const QString namen = tabellenzeile(zelle(QStringLiteral("left"), unterschrift, t.vereinsleitung),
+                                        zelle(QStringLiteral("right"), unterschrift, t.kampfgericht));
+    const QString aemter =
+        tabellenzeile(zelle(QStringLiteral("left"), klein, beschriftung(t.vereinsleitung, tr("Vereinsleitung"))),
+                      zelle(QStringLiteral("right"), klein, beschriftung(t.kampfgericht, tr("Kampfgericht"))));
+    html += tabelle(50, namen + aemter);
+    html += zeile(grundschrift + QStringLiteral(" font-size: 13pt; font-weight: normal;"), t.ortdatum, 40);
+    return html;
+}
+
+QString stylesheet()
+{
+    return QStringLiteral(
+        "body { font-family: Helvetica, sans-serif; color: black; }\n"
+        "td { color: black; font-family: Helvetica, sans-serif; font-size: 16pt; font-weight: normal; }\n");
+}
+
+QString urkunden_html(const QList<OrderedRecord> &zeilen, const Urkundentexte &texte, ModusVerband verband_modus)
+{
+    const int grenze = texte.urkunden_plaetze > 0 ? texte.urkunden_plaetze : alle_plaetze;
+    QStringList urkunden;
+    for (const OrderedRecord &z : zeilen) {
+        const QVariant rang = z.value(QStringLiteral("rang"));
+        if (hat_rang(rang) && rang.toInt() <= grenze)
+            urkunden.append(urkunde(z, texte, verband_modus));
+    }
+    // The page break has a blank of its own: an empty block would hand its break to the next
+    // certificate's first line.
+    return QStringLiteral("<html><body style=\"font-family: Helvetica, sans-serif;\">\n%1</body></html>")
+        .arg(urkunden.join(QStringLiteral("<div style=\"page-break-after: always;\">&nbsp;</div>\n")));
+}
+
+QString csv_zeile(const QStringList &felder)
+{
+    return csv_record(felder, u',') + QStringLiteral("\r\n");
+}
+
+// An attribute value as toHtmlEscaped() wrote it, back to its text.
+QString html_unescaped(QString text)
+{
+    return text.replace(QLatin1String("&quot;"), QLatin1String("\""))
+        .replace(QLatin1String("&lt;"), QLatin1String("<"))
+        .replace(QLatin1String("&gt;"), QLatin1String(">"))
+        .replace(QLatin1String("&amp;"), QLatin1String("&"));
+}
+
+} // namespace
+
+QJsonObject Urkunden::einstellungen(int veranstaltung_id)
+{
+    return als_objekt(
+        KovraDatabase::select_one_field(QStringLiteral("SELECT urkunden_daten FROM veranstaltungen WHERE id = :id"),
+                                        {{QStringLiteral(":id"), veranstaltung_id}}));
+}
+
+void Urkunden::einstellung_speichern(int veranstaltung_id, int wettkampf_id, const QString &feld,
+                                     const Urkundentexte &texte)
+{
+    QJsonObject daten = einstellungen(veranstaltung_id);
+    if (feld == plaetze_schluessel) {
+        daten.insert(feld, texte.urkunden_plaetze);
+    } else {
+        const auto textfeld = std::find_if(std::begin(textfelder), std::end(textfelder),
+                                           [&feld](const Textfeld &t) { return t.schluessel == feld; });
+        if (textfeld == std::end(textfelder))
+            throw KovraLogicException(QStringLiteral("Unbekanntes Feld der Urkunden: ") + feld);
+        const QString text = texte.*(textfeld->feld);
+        if (textfeld->je_rennen) {
+            QJsonObject je_rennen = daten.value(feld).toObject();
+            je_rennen.insert(QString::number(wettkampf_id), text);
+            daten.insert(feld, je_rennen);
+        } else {
+            daten.insert(feld, text);
+        }
+    }
+    KovraDatabase::exec(
+        QStringLiteral("UPDATE veranstaltungen SET urkunden_daten = :daten WHERE id = :id"),
+        {{QStringLiteral(":daten"), QString::fromUtf8(QJsonDocument(daten).toJson(QJsonDocument::Compact))},
+         {QStringLiteral(":id"), veranstaltung_id}});
+}
+
+Urkundentexte Urkunden::texte_fuellen(int veranstaltung_id, int wettkampf_id, Urkundentexte felder)
+{
+    const auto veranstaltung = KovraDatabase::fetch_entity<TableVeranstaltungen>(veranstaltung_id);
+    if (!veranstaltung)
+        return felder;
+    const QJsonObject daten = als_objekt(veranstaltung->urkunden_daten);
+    for (const Textfeld &textfeld : textfelder) {
+        const QString gespeichert = gespeicherter_text(daten, textfeld, wettkampf_id);
+        if (!gespeichert.isEmpty())
+            felder.*(textfeld.feld) = gespeichert;
+    }
+    const auto wettkampf =
+        wettkampf_id > 0 ? KovraDatabase::fetch_entity<TableWettkaempfe>(wettkampf_id) : std::nullopt;
+    if (felder.veranstaltung.isEmpty())
+        felder.veranstaltung = veranstaltung->bezeichnung.toString();
+    if (felder.ortdatum.isEmpty()) {
+        const QString renntag = wettkampf ? datum_text(wettkampf->datum) : QString();
+        felder.ortdatum = veranstaltung->ort.toString() + tr(", den ")
+                          + (renntag.isEmpty() ? datum_text(veranstaltung->datum_von) : renntag);
+    }
+    if (!wettkampf)
+        felder.disziplin.clear();
+    else if (felder.disziplin.isEmpty())
+        felder.disziplin =
+            wettkampf->name.toString().isEmpty() ? wettkampf->disziplin.toString() : wettkampf->name.toString();
+    const QVariant plaetze = _int(daten.value(plaetze_schluessel).toVariant(), alle_plaetze);
+    felder.urkunden_plaetze = plaetze.isNull() ? alle_plaetze : plaetze.toInt();
+    return felder;
+}
+
+QList<OrderedRecord> Urkunden::ergebnisliste(int wettkampf_id, const QString &verband,
+                                             Ergebnisse::ModusVerband verband_modus, Ergebnisse::ModusKlasse ak_modus)
+{
+    const auto wettkampf = KovraDatabase::fetch_entity<TableWettkaempfe>(wettkampf_id);
+    if (!wettkampf)
+        return {};
+    return Ergebnisse::ergebnisliste({.wettkampf_id = wettkampf_id,
+                                      .lauf = wettkampf->laeufe.toInt(),
+                                      .verband = verband,
+                                      .verband_modus = verband_modus,
+                                      .ak_modus = ak_modus,
+                                      .f_wert = 0,
+                                      .wertungsmodus = Ergebnisse::ModusGesamtzeit(wettkampf->modus_wertung.toInt())});
+}
+
+QString Urkunden::titel_anpassen(const QString &titel, const QString &ak_kurz, const QString &geschlecht)
+{
+    QString angepasst = titel;
+    if (ak_kurz.startsWith(QLatin1Char('w')) || ak_kurz.startsWith(QLatin1Char('D'))
+        || geschlecht == QLatin1String("w"))
+        angepasst = weiblich(angepasst);
+    const auto meister = [&angepasst](const char *ersatz) {
+        return angepasst.replace(QLatin1String("Meister"), QString::fromUtf8(ersatz));
+    };
+    if (ak_kurz.endsWith(QLatin1String("U8")))
+        return tr("1. Platz");
+    if (endet_auf(ak_kurz, {"10", "12", "14", "16"}))
+        return meister("Schülermeister");
+    if (ak_kurz.endsWith(QLatin1String("18")))
+        return meister("Jugendmeister");
+    if (ak_kurz.endsWith(QLatin1String("21")))
+        return meister("Juniorenmeister");
+    if (endet_auf(ak_kurz, {"50", "55", "60", "65", "70", "75"}))
+        return meister("Seniorenmeister");
+    return angepasst;
+}
+
+Urkundenplatz Urkunden::platz(const OrderedRecord &zeile, Ergebnisse::ModusVerband verband_modus,
+                              const QString &meistertitel)
+{
+    const QVariant rang = zeile.value(QStringLiteral("rang"));
+    const QVariant rang_verband = zeile.value(QStringLiteral("rang_verband"));
+    const bool mit_verband = verband_modus == ModusVerband::MitVerbandswertung;
+    Urkundenplatz p{rang.toString(), QString()};
+    if (mit_verband && hat_rang(rang_verband) && rang_verband.toInt() != rang.toInt()) {
+        p.platz = rang_verband.toString();
+        p.gesamt = tr("Gesamtwertung: {0}. Platz").replace(QLatin1String("{0}"), rang.toString());
+    }
+    const QVariant sieger = mit_verband ? rang_verband : rang;
+    if (!meistertitel.isEmpty() && hat_rang(sieger) && sieger.toInt() == 1)
+        p.platz = titel_anpassen(meistertitel, zeile.value(QStringLiteral("ak_kurz")).toString(),
+                                 zeile.value(QStringLiteral("geschlecht")).toString());
+    else
+        p.platz += tr(". Platz");
+    return p;
+}
+
+void Urkunden::dokument_setzen(QTextDocument &dokument, const QList<OrderedRecord> &zeilen, const Urkundentexte &texte,
+                               Ergebnisse::ModusVerband verband_modus)
+{
+    dokument.setDefaultStyleSheet(stylesheet());
+    dokument.setHtml(urkunden_html(zeilen, texte, verband_modus));
+}
+
+QString Urkunden::html_datei(const QString &dokument_html)
+{
+    static const QRegularExpression bild(QStringLiteral("<img\\b[^>]*?\\bsrc=\"([^\"]*)\"[^>]*>"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch erstes = bild.match(dokument_html);
+    const qsizetype stilende = dokument_html.indexOf(QLatin1String("</style>"), 0, Qt::CaseInsensitive);
+    if (!erstes.hasMatch() || stilende < 0)
+        return dokument_html;
+    const QString quelle = erstes.captured(1);
+    const QString data_url = convert_image_to_data_url(html_unescaped(quelle));
+    const QString geteilt = QStringLiteral("<img class=\"shared-image\" src=\"%1\" />").arg(empty_image_data_url());
+
+    QString html;
+    qsizetype bis = 0;
+    for (const QRegularExpressionMatch &m : bild.globalMatch(dokument_html)) {
+        if (m.captured(1) != quelle)
+            continue;
+        html += QStringView(dokument_html).mid(bis, m.capturedStart() - bis);
+        html += geteilt;
+        bis = m.capturedEnd();
+    }
+    html += QStringView(dokument_html).mid(bis);
+    // Every replaced element lies behind the head, so the style sheet's end has not moved.
+    const QString regel = QStringLiteral(".shared-image { background-image: url('%1'); width: 600px; height: 64px; "
+                                         "background-size: contain; background-repeat: no-repeat; "
+                                         "background-position: center; display: block; }\n")
+                              .arg(data_url);
+    html.insert(stilende, regel);
+    return html;
+}
+
+void Urkunden::html_speichern(const QString &path, const QString &dokument_html)
+{
+    KovraFileWriter::write_file(path, html_datei(dokument_html).toUtf8());
+}
+
+QByteArray Urkunden::serienbrief_csv(const QList<OrderedRecord> &zeilen, const Urkundentexte &texte,
+                                     Ergebnisse::ModusVerband verband_modus)
+{
+    QString csv =
+        csv_zeile({QStringLiteral("Veranstalter"), QStringLiteral("Name"), QStringLiteral("Verein"),
+                   QStringLiteral("Veranstaltung"), QStringLiteral("Disziplin"), QStringLiteral("Platz"),
+                   QStringLiteral("Platz Gesamt"), QStringLiteral("Klasse"), QStringLiteral("Zeit"),
+                   QStringLiteral("Vereinsleitung"), QStringLiteral("Kampfgericht"), QStringLiteral("Datum_Ort")});
+    for (const OrderedRecord &z : zeilen) {
+        if (!hat_rang(z.value(QStringLiteral("rang"))))
+            continue;
+        const Urkundenplatz p = platz(z, verband_modus, texte.meistertitel);
+        csv +=
+            csv_zeile({texte.veranstalter, z.value(QStringLiteral("name")).toString(),
+                       z.value(QStringLiteral("verein")).toString(), texte.veranstaltung, texte.disziplin, p.platz,
+                       p.gesamt, z.value(QStringLiteral("ak")).toString(), z.value(QStringLiteral("gesamt")).toString(),
+                       texte.vereinsleitung, texte.kampfgericht, texte.ortdatum});
+    }
+    return csv.toUtf8();
+}
+
+void Urkunden::serienbrief_csv_speichern(const QString &path, const QList<OrderedRecord> &zeilen,
+                                         const Urkundentexte &texte, Ergebnisse::ModusVerband verband_modus)
+{
+    KovraFileWriter::write_file(path, serienbrief_csv(zeilen, texte, verband_modus));
+}
+
+QString Urkunden::schriftenwarnung()
+{
+    if (is_font_installed(QStringLiteral("English Towne")) && is_font_installed(QStringLiteral("Playball")))
+        return QString();
+    return tr(
+        "Hinweis: zur korrekten Darstellung der Urkunden müssen auf dem System die Schriftarten \"English Towne\" "
+        "und \"Playball\" installiert sein.");
+}
+
+QString convert_image_to_data_url(const QString &path)
+{
+    qInfo().noquote() << "image file " + path;
+    const auto unlesbar = [&path] {
+        qWarning().noquote() << "file path " + path + " not found or not accessible";
+        return QString();
+    };
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return unlesbar();
+    static const QHash<QString, QString> medientypen{{QStringLiteral("png"), QStringLiteral("image/png")},
+                                                     {QStringLiteral("jpg"), QStringLiteral("image/jpeg")},
+                                                     {QStringLiteral("jpeg"), QStringLiteral("image/jpeg")},
+                                                     {QStringLiteral("gif"), QStringLiteral("image/gif")},
+                                                     {QStringLiteral("svg"), QStringLiteral("image/svg+xml")}};
+    const QString medientyp = medientypen.value(QFileInfo(path).suffix().toLower());
+    if (medientyp.isEmpty()) {
+        qWarning().noquote() << "unsupported file type: " + path + " is neither png, jpg, gif nor svg";
+        return QString();
+    }
+    const QByteArray inhalt = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return unlesbar();
+    if (medientyp == QLatin1String("image/svg+xml")) {
+        QString text = QString::fromUtf8(inhalt);
+        if (text.startsWith(QChar(0xFEFF)))
+            text.remove(0, 1);
+        return QStringLiteral("data:image/svg+xml,") + QString::fromLatin1(QUrl::toPercentEncoding(text, "/"));
+    }
+    return QStringLiteral("data:") + medientyp + QStringLiteral(";base64,") + QString::fromLatin1(inhalt.toBase64());
+}
+
+QString empty_image_data_url()
+{
+    static const QString url = [] {
+        QImage bild(1, 1, QImage::Format_ARGB32);
+        bild.fill(Qt::transparent);
+        QByteArray png;
+        QBuffer puffer(&png);
+        puffer.open(QIODevice::WriteOnly);
+        bild.save(&puffer, "PNG");
+        return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+    }();
+    return url;
+}
