@@ -10,6 +10,7 @@
 #include "database/database.h"
 #include "mainwindow/admin/admin_controller.h"
 #include "mainwindow/table_services.h"
+#include "mainwindow/wkv/wkv_controller.h"
 #include "ui/form/mainwindow_form.h"
 #include "ui/icons.h"
 #include "ui/version_check.h"
@@ -68,6 +69,11 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
     qInfo("Multithreading with maximum %d threads", m_threadpool->maxThreadCount());
     qInfo("Multithreading with maximum %d threads", m_threadpool_quistor->maxThreadCount());
 
+    m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    m_printer->setPageSize(QPageSize(QPageSize::A4));
+    m_printer->setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+    m_printer->setOutputFormat(QPrinter::NativeFormat);
+
     m_tables = std::make_unique<TableServices>(
         *this, m_boxes, m_seams.run_dialog, [this](const QString &link) { internal_link_activated(link); },
         m_form->tableViewWkvVeranstaltungen, m_form->tableViewWkvWettkaempfe);
@@ -84,6 +90,7 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
     m_admin = new AdminController(
         this, shared,
         {*m_form->stackedWidget, *m_form, *m_form, *m_form, *m_form->buttonGroupDbDisplayType});
+    m_wkv = new WkvController(this, shared, {*m_form->stackedWidget, *m_form, *m_form, *m_form}, *m_printer);
 
     ActionTable table(*this, m_boxes);
     try {
@@ -98,11 +105,6 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
     apply_debug_mode();
     open_database();
     m_webservices = std::make_shared<KovraWebservices>(m_config);
-
-    m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    m_printer->setPageSize(QPageSize(QPageSize::A4));
-    m_printer->setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
-    m_printer->setOutputFormat(QPrinter::NativeFormat);
 
     qInfo("finished MainWindow initialisation");
 }

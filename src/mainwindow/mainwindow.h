@@ -28,6 +28,7 @@ class TableServices;
 class Ui_MainWindow;
 class VelmorAppContext;
 class VersionCheck;
+class WkvController;
 
 class MainWindow : public QMainWindow
 {
@@ -97,6 +98,7 @@ public:
 
     // The controllers of the feature groups.
     AdminController &admin() const { return *m_admin; }
+    WkvController &wkv() const { return *m_wkv; }
 
 signals:
     void resized(QSize size);
@@ -129,5 +131,6 @@ private:
     std::unique_ptr<QPrinter> m_printer;
     VersionCheck *m_version_check = nullptr;
     AdminController *m_admin = nullptr;
+    WkvController *m_wkv = nullptr;
     QList<ActionRow> m_action_rows;
 };
