@@ -150,6 +150,7 @@ void MainWindow::show()
     m_form->labelStartseiteVersion->setText(QString::fromUtf8(BuildSettings::APP_NAME) + QStringLiteral(" Version ")
                                             + QString::fromUtf8(BuildSettings::VERSION));
     show_page(Page::Startseite);
+    m_wkv->vorlagen_box_update();
     QMainWindow::show();
     m_version_check = new VersionCheck(this, m_threadpool,
                                        {[web = m_webservices] { return web->get_latest_versions(); },
