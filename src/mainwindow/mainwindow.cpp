@@ -150,7 +150,6 @@ void MainWindow::show()
     m_form->labelStartseiteVersion->setText(QString::fromUtf8(BuildSettings::APP_NAME) + QStringLiteral(" Version ")
                                             + QString::fromUtf8(BuildSettings::VERSION));
     show_page(Page::Startseite);
-    m_wkv->vorlagen_box_update();
     QMainWindow::show();
     m_version_check = new VersionCheck(this, m_threadpool,
                                        {[web = m_webservices] { return web->get_latest_versions(); },
@@ -216,14 +215,17 @@ void MainWindow::switch_page(Page page, QTabWidget *tabs, int tab)
 void MainWindow::internal_link_activated(const QString &link)
 {
     Ui_MainWindow &f = *m_form;
-    if (link == QLatin1String("/wkv/veranstaltungen"))
-        show_page(Page::Veranstaltungen);
-    else if (link == QLatin1String("/wkv/teilnehmer"))
+    if (link == QLatin1String("/wkv/veranstaltungen")) {
+        m_wkv->wkv_veranstaltungen_show();
+    } else if (link == QLatin1String("/wkv/teilnehmer")) {
         switch_page(Page::Teilnehmer, f.tabWidgetWkvTeilnehmer, 0);
-    else if (link == QLatin1String("/wkv/ak"))
+        m_wkv->wkv_wettkaempfer_show();
+    } else if (link == QLatin1String("/wkv/ak")) {
         switch_page(Page::Teilnehmer, f.tabWidgetWkvTeilnehmer, 2);
-    else if (link == QLatin1String("/wkv/startliste"))
-        switch_page(Page::Teilnehmer, f.tabWidgetWkvTeilnehmer, 3);
+        m_wkv->wkv_wettkaempfer_show();
+    } else if (link == QLatin1String("/wkv/startliste")) {
+        m_wkv->wkv_startliste_show();
+    }
     else if (link == QLatin1String("/wkv/punktelisten"))
         show_page(Page::Punktelisten);
     else if (link == QLatin1String("/quistor/system"))

@@ -52,6 +52,12 @@ void assign_participants_actions(ActionTable &table, WkvController &wkv)
 
 void assign_age_group_actions(ActionTable &table, WkvController &wkv)
 {
+    table.connect<QTableView>(ActionKind::ContextMenu, "tableViewWkvVorlagen", &QWidget::customContextMenuRequested,
+                              "wkv_altersklassen_vorlagen_context_menu",
+                              [&wkv](const QPoint &position) { wkv.wkv_altersklassen_vorlagen_context_menu(position); });
+    table.connect<QTableView>(ActionKind::ContextMenu, "tableViewWkvWettkampfAltersklassen",
+                              &QWidget::customContextMenuRequested, "wkv_wettkampf_altersklassen_context_menu",
+                              [&wkv](const QPoint &position) { wkv.wkv_wettkampf_altersklassen_context_menu(position); });
     table.button("pushButtonAksNeuBerechnen", "wkv_starter_altersklassen_berechnen",
                  [&wkv] { wkv.wkv_starter_altersklassen_berechnen(); });
     table.button("pushButtonWkvAltersklassenImportVorlage", "wkv_altersklassen_set_from_template",

@@ -6,14 +6,17 @@
 #include "database/table_definitions_views.h"
 #include "mainwindow/wkv/wkv_controller.h"
 #include "models/q_sql_table_models.h"
+#include "mainwindow/table_services.h"
 #include "preparation/altersklassen_vorlagen.h"
 #include "ui/comboboxes.h"
+#include "ui/dialogs/dialog_altersklasse_hinzufuegen.h"
 #include "ui/form/page_teilnehmer.h"
 #include "ui/shell/guarded.h"
 #include "ui/shell/message_boxes.h"
 #include "ui/shell/userprompts.h"
 #include "ui/shell/windowseams.h"
 
+#include <QMenu>
 #include <QSqlRecord>
 #include <QSqlTableModel>
 #include <QTableView>
@@ -208,4 +211,55 @@ void WkvController::wkv_altersklassen_mark_active_rows()
     Ui_PageTeilnehmer &f = m_pages.participants;
     colour(f.tableViewWkvAkAltersklassen, race > 0 ? Altersklassen::aktive_altersklassen(race) : QList<int>());
     colour(f.tableViewWkvAkAlleTeilnehmer, race > 0 ? Altersklassen::starter_wettkaempfer(race) : QList<int>());
+}
+
+std::unique_ptr<QMenu> WkvController::age_group_menu(QTableView *view, bool can_add,
+                                                    const std::function<void(const AltersklasseEingabe &)> &add,
+                                                    const std::function<void()> &after_dialog)
+{
+    if (!view->model())
+        return nullptr;
+    auto menu = view_menu(view);
+    QAction *add_action = menu->addAction(
+        tr("Altersklasse hinzufügen"), this, user_action(m_services.boxes, "altersklasse_hinzufuegen", [=, this] {
+            DialogAltersklasseHinzufuegen dialog(&m_pages.page_stack);
+            const auto refresh = qScopeGuard([view, after_dialog] {
+                qobject_cast<QSqlTableModel *>(view->model())->select();
+                if (after_dialog)
+                    after_dialog();
+            });
+            if (m_services.seams.run_dialog(dialog) == QDialog::Accepted)
+                add(dialog.data);
+        }));
+    add_action->setEnabled(can_add);
+    add_delete_action(*menu, view, tr("Altersklasse"), QStringLiteral("altersklasse"));
+    return menu;
+}
+
+std::unique_ptr<QMenu> WkvController::wkv_altersklassen_vorlagen_menu()
+{
+    const int vorlage = vorlage_id(m_pages.participants);
+    return age_group_menu(
+        m_pages.participants.tableViewWkvVorlagen, vorlage != 0,
+        [vorlage](const AltersklasseEingabe &eingabe) { AltersklassenVorlagen::altersklasse_hinzufuegen(vorlage, eingabe); },
+        nullptr);
+}
+
+std::unique_ptr<QMenu> WkvController::wkv_wettkampf_altersklassen_menu()
+{
+    const int race = current_wettkampf();
+    return age_group_menu(
+        m_pages.participants.tableViewWkvWettkampfAltersklassen, race > 0,
+        [race](const AltersklasseEingabe &eingabe) { Altersklassen::altersklasse_hinzufuegen(race, eingabe); },
+        [this] { wkv_starter_altersklassen_berechnen(); });
+}
+
+void WkvController::wkv_altersklassen_vorlagen_context_menu(const QPoint &position)
+{
+    exec_menu(wkv_altersklassen_vorlagen_menu(), m_pages.participants.tableViewWkvVorlagen, position);
+}
+
+void WkvController::wkv_wettkampf_altersklassen_context_menu(const QPoint &position)
+{
+    exec_menu(wkv_wettkampf_altersklassen_menu(), m_pages.participants.tableViewWkvWettkampfAltersklassen, position);
 }

@@ -47,9 +47,8 @@ bool lauf_2(const Ui_PageTeilnehmer &f)
 
 void WkvController::wkv_startliste_show()
 {
-    wkv_wettkaempfer_show();
     m_pages.participants.tabWidgetWkvTeilnehmer->setCurrentIndex(3);
-    wkv_startliste_starter_show();
+    wkv_wettkaempfer_show();
 }
 
 void WkvController::wkv_startliste_reset_options()

@@ -55,6 +55,8 @@ void WkvController::wkv_wettkaempfer_show()
     f.textEditWkvVerteilliste->hide();
     Printing::druckvorbereitung(f.textEditWkvVerteilliste, m_printer);
     m_services.show_page(Page::Teilnehmer);
+    // Filled with the page rather than at start-up: an empty database shows no error before it is used.
+    vorlagen_box_update();
     wkv_veranstaltungen_combobox_update();
     if (current_veranstaltung() == 0) {
         const QVariant event = selected_id(m_pages.events.tableViewWkvVeranstaltungen);
@@ -137,12 +139,7 @@ std::unique_ptr<QMenu> WkvController::wkv_teilnehmer_menu()
     auto menu = view_menu(view);
     menu->addAction(tr("Teilnehmer hinzufügen"), this,
                     user_action(m_services.boxes, "wkv_wettkaempfer_add", [this] { wkv_wettkaempfer_add(); }));
-    QAction *remove = menu->addAction(tr("markierte Zeile(n) löschen"), this,
-                                      user_action(m_services.boxes, "delete_record", [this, view] {
-                                          m_services.tables.delete_record(view, tr("Teilnehmer"),
-                                                                          QStringLiteral("complete_name"));
-                                      }));
-    remove->setEnabled(view->selectionModel()->hasSelection());
+    add_delete_action(*menu, view, tr("Teilnehmer"), QStringLiteral("complete_name"));
     return menu;
 }
 

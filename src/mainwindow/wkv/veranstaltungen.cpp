@@ -5,6 +5,7 @@
 #include "mainwindow/table_services.h"
 #include "mainwindow/wkv/wkv_controller.h"
 #include "preparation/wettkampf.h"
+#include "ui/delegates.h"
 #include "ui/dialogs/dialog_wettkampf_bearbeiten.h"
 #include "ui/form/page_veranstaltungen.h"
 #include "ui/shell/guarded.h"
@@ -13,6 +14,7 @@
 
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QSqlRecord>
 #include <QSqlTableModel>
 #include <QTableView>
 
@@ -69,6 +71,16 @@ void WkvController::wkv_wettkaempfe_show()
         hide_columns(view, {"veranstaltungs_id", "f_wert"});
     }
     wkv_wettkaempfe_teilnehmer_button_state(view);
+    // The race date editor offers the event's days.
+    const QSqlRecord event =
+        qobject_cast<QSqlTableModel *>(f.tableViewWkvVeranstaltungen->model())->record(selected.first().row());
+    if (auto *date = qobject_cast<DateInputDelegate *>(view->itemDelegateForColumn(model->record().indexOf("datum")))) {
+        const Datumsbereich range =
+            Wettkampf::tabellen_datumsbereich(event.value(QStringLiteral("datum_von")),
+                                              event.value(QStringLiteral("datum_bis")), m_services.seams.clock().date());
+        date->min_date = range.min_date;
+        date->max_date = range.max_date;
+    }
 }
 
 void WkvController::wkv_wettkaempfe_teilnehmer_button_state(QTableView *races_view)
@@ -93,12 +105,7 @@ std::unique_ptr<QMenu> WkvController::wkv_veranstaltungen_menu()
     auto menu = view_menu(view);
     menu->addAction(tr("Veranstaltung hinzufügen"), this,
                     user_action(m_services.boxes, "database_add_record", [this] { wkv_veranstaltung_hinzufuegen(); }));
-    QAction *remove = menu->addAction(tr("markierte Zeile(n) löschen"), this,
-                                      user_action(m_services.boxes, "delete_record", [this, view] {
-                                          m_services.tables.delete_record(view, tr("Veranstaltung"),
-                                                                          QStringLiteral("bezeichnung"));
-                                      }));
-    remove->setEnabled(view->selectionModel()->hasSelection());
+    add_delete_action(*menu, view, tr("Veranstaltung"), QStringLiteral("bezeichnung"));
     return menu;
 }
 
@@ -116,12 +123,7 @@ std::unique_ptr<QMenu> WkvController::wkv_wettkaempfe_menu()
         user_action(m_services.boxes, "wkv_wettkampf_edit",
                     [this, id = rows.size() == 1 ? rows.first().data() : QVariant()] { wkv_wettkampf_edit(id); }));
     edit->setEnabled(rows.size() == 1);
-    QAction *remove = menu->addAction(tr("markierte Zeile(n) löschen"), this,
-                                      user_action(m_services.boxes, "delete_record", [this, view] {
-                                          m_services.tables.delete_record(view, tr("Wettkampf"),
-                                                                          QStringLiteral("disziplin"));
-                                      }));
-    remove->setEnabled(view->selectionModel()->hasSelection());
+    add_delete_action(*menu, view, tr("Wettkampf"), QStringLiteral("disziplin"));
     return menu;
 }
 

@@ -88,3 +88,12 @@ void WkvController::exec_menu(std::unique_ptr<QMenu> menu, QTableView *view, con
     if (menu)
         menu->exec(view->viewport()->mapToGlobal(position));
 }
+
+void WkvController::add_delete_action(QMenu &menu, QTableView *view, const QString &name, const QString &name_column)
+{
+    QAction *remove = menu.addAction(tr("markierte Zeile(n) löschen"), this,
+                                     user_action(m_services.boxes, "delete_record", [this, view, name, name_column] {
+                                         m_services.tables.delete_record(view, name, name_column);
+                                     }));
+    remove->setEnabled(view->selectionModel()->hasSelection());
+}

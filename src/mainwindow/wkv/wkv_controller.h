@@ -97,6 +97,11 @@ public:
     void wkv_altersklassen_zuordnen(bool alle);
     void wkv_altersklassen_wettkaempfer_update();
     void wkv_altersklassen_mark_active_rows();
+    // The menus of the template's and the race's groups; nothing while the view has no model.
+    std::unique_ptr<QMenu> wkv_altersklassen_vorlagen_menu();
+    std::unique_ptr<QMenu> wkv_wettkampf_altersklassen_menu();
+    void wkv_altersklassen_vorlagen_context_menu(const QPoint &position);
+    void wkv_wettkampf_altersklassen_context_menu(const QPoint &position);
 
     // The start-list tab: draw, run-2 order, previews, print and CSV.
     void wkv_startliste_show();
@@ -138,6 +143,13 @@ private:
     // An empty menu for the view, in its font at 11 point; `exec_menu` opens one at the click.
     static std::unique_ptr<QMenu> view_menu(QTableView *view);
     static void exec_menu(std::unique_ptr<QMenu> menu, QTableView *view, const QPoint &position);
+    // "markierte Zeile(n) löschen", enabled while rows are selected; `name` is what one row is.
+    void add_delete_action(QMenu &menu, QTableView *view, const QString &name, const QString &name_column);
+    // "Altersklasse hinzufügen" (through the add dialog and `add`, then `after_dialog` whatever the
+    // answer) and "markierte Zeile(n) löschen" for a view of age groups.
+    std::unique_ptr<QMenu> age_group_menu(QTableView *view, bool can_add,
+                                          const std::function<void(const AltersklasseEingabe &)> &add,
+                                          const std::function<void()> &after_dialog);
     // Column 0 (the id) of the selected rows.
     static QList<int> selected_ids(QTableView *view);
     // "<prefix>_<event>_<race>_<run><suffix>" for the chosen event and race, "<prefix><suffix>" without.

@@ -1,20 +1,18 @@
 #include "ui/dialogs/dialog_wettkampf_bearbeiten.h"
 
-#include "core/app_context.h"
 #include "core/constants.h"
 #include "core/exceptions.h"
 #include "database/database.h"
 #include "ui/comboboxes.h"
+#include "ui/dialogs/form_loader.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
-#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimeEdit>
-#include <QUiLoader>
 
 namespace {
 
@@ -47,16 +45,7 @@ DialogWettkampfBearbeiten::DialogWettkampfBearbeiten(QWidget *parent, const QVar
     if (wettkampf_id.isNull() && veranstaltungs_id.isNull())
         throw KovraLogicException(tr("Es muss entweder eine Veranstaltungs-Id oder eine Wettkampf-Id an den "
                                      "Wettkampf-Dialog übergeben werden."));
-    QFile file(VelmorAppContext::get_resource("ui/DialogAddRace.ui"));
-    if (!file.open(QIODevice::ReadOnly))
-        throw KovraRuntimeException(tr("Das Formular \"%1\" fehlt.").arg(file.fileName()));
-    QUiLoader loader;
-    QWidget *form = loader.load(&file, this);
-    if (!form)
-        throw KovraRuntimeException(tr("Das Formular \"%1\" ist fehlerhaft: %2").arg(file.fileName(), loader.errorString()));
-    // The loaded form is itself a dialog; its layout moves onto this one.
-    resize(form->size());
-    setLayout(form->layout());
+    load_dialog_form(*this, QStringLiteral("ui/DialogAddRace.ui"));
     m_kategorie = child<QComboBox>("comboBoxKategorie");
     m_wertung = child<QComboBox>("comboBoxWertung");
     m_disziplin = child<QComboBox>("comboBoxDisziplin");
@@ -76,9 +65,9 @@ DialogWettkampfBearbeiten::DialogWettkampfBearbeiten(QWidget *parent, const QVar
     m_startzeit1 = child<QTimeEdit>("timeEditStartzeit1");
     m_startzeit2 = child<QTimeEdit>("timeEditStartzeit2");
     m_buttons = child<QDialogButtonBox>("buttonBox");
+    // Both runs' fields must be there before the dialog is used.
     lauf_felder(1);
     lauf_felder(2);
-    delete form;
 
     connect(m_buttons, &QDialogButtonBox::accepted, this, [this] {
         accepted();

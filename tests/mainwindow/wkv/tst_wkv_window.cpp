@@ -5,10 +5,16 @@
 #include "mainwindow/wkv/wkv_controller.h"
 #include "support/testmaincontext.h"
 #include "support/testseams.h"
+#include "ui/add_record_dialog.h"
+#include "ui/delegates.h"
+#include "ui/dialogs/dialog_altersklasse_hinzufuegen.h"
 #include "ui/dialogs/dialog_wettkampf_bearbeiten.h"
 #include "ui/form/mainwindow_form.h"
 
 #include <QComboBox>
+#include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
@@ -16,6 +22,8 @@
 #include <QPrinter>
 #include <QSpinBox>
 #include <QSqlError>
+#include <QSqlRecord>
+#include <QSqlTableModel>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
@@ -148,6 +156,43 @@ private slots:
         QVERIFY(value("SELECT count(*) FROM wettkampf_altersklassen WHERE active = 0").toInt() > 0);
         QCOMPARE(f.tableViewWkvWettkaempfe->model()->rowCount(), 1);
         QVERIFY(f.pushButtonWkvTeilnehmerAkStartliste->isEnabled());
+
+        // The races table's date editor keeps to the event's days as well.
+        QTableView *races = f.tableViewWkvWettkaempfe;
+        const int datum = qobject_cast<QSqlTableModel *>(races->model())->record().indexOf("datum");
+        auto *delegate = qobject_cast<DateInputDelegate *>(races->itemDelegateForColumn(datum));
+        QVERIFY(delegate);
+        std::unique_ptr<QWidget> editor(delegate->createEditor(races, {}, {}));
+        auto *date = qobject_cast<QDateEdit *>(editor.get());
+        QCOMPARE(date->minimumDate(), QDate(2025, 1, 10));
+        QCOMPARE(date->maximumDate(), QDate(2025, 1, 12));
+    }
+
+    void a_competitor_is_added_to_the_event_once()
+    {
+        insert_race_with_competitors();
+        open_participants();
+        const auto fill = [](QDialog &dialog) {
+            const QHash<QString, QString> values = {
+                {"name", "Dorn"}, {"vorname", "Dora"}, {"geschlecht", "w"}, {"jahrgang", "2012"}, {"verein", "SC Tal"}};
+            for (const auto &[column, editor] : dynamic_cast<AddRecordDialog &>(dialog).inputs)
+                if (auto *edit = qobject_cast<QLineEdit *>(editor); edit && values.contains(column))
+                    edit->setText(values.value(column));
+            return int(QDialog::Accepted);
+        };
+        m_dialog = fill;
+        m_window->form().pushButtonTeilnehmerHinzufuegen->click();
+        QVERIFY2(m_prompts->boxes.isEmpty(), qPrintable(shown_texts()));
+        QCOMPARE(value("SELECT veranstaltungs_id FROM wettkaempfer WHERE name = 'Dorn'").toInt(), 1);
+        QCOMPARE(m_window->form().tableViewWkvTeilnehmer->model()->rowCount(), 4);
+
+        m_dialog = fill;
+        m_window->form().pushButtonTeilnehmerHinzufuegen->click();
+        QCOMPARE(m_prompts->boxes.size(), 1);
+        QVERIFY2(m_prompts->boxes.first().text.startsWith(
+                     "Es existiert bereits eine Zeile mit dieser eindeutigen Eigenschaft:\nUNIQUE constraint"),
+                 qPrintable(shown_texts()));
+        QCOMPARE(value("SELECT count(*) FROM wettkaempfer WHERE name = 'Dorn'").toInt(), 1);
     }
 
     void refuses_a_race_without_name_code_or_discipline()
@@ -241,6 +286,51 @@ private slots:
         QCOMPARE(f.comboBoxWkvAkWettkampf->itemText(0), QString("Bitte Wettkampf auswählen"));
         QCOMPARE(f.comboBoxWkvAkWettkampf->currentText(), QString("12 Slalom (SL)"));
         QCOMPARE(f.tableViewWkvTeilnehmer->model()->rowCount(), 3);
+    }
+
+    void age_groups_come_from_a_template_and_are_activated()
+    {
+        insert_race_with_competitors();
+        exec("INSERT INTO starter (wettkampf_id, wettkaempfer_id) SELECT 1, id FROM wettkaempfer");
+        m_window->show();
+        open_participants();
+        Ui_MainWindow &f = m_window->form();
+        f.comboBoxWkvVorlageBearbeiten->setCurrentText("FIS/DWO");
+        QVERIFY(f.tableViewWkvVorlagen->model()->rowCount() > 0);
+        f.pushButtonWkvAltersklassenImportVorlage->click();
+        QVERIFY2(m_prompts->boxes.isEmpty(), qPrintable(shown_texts()));
+        const int groups = value("SELECT count(*) FROM wettkampf_altersklassen WHERE wettkampf_id = 1").toInt();
+        QVERIFY(groups > 0);
+        QCOMPARE(value("SELECT count(*) FROM wettkampf_altersklassen WHERE active = 1").toInt(), 0);
+        QCOMPARE(f.tableViewWkvWettkampfAltersklassen->model()->rowCount(), groups);
+
+        f.pushButtonWkvAltersklassenAlle->click();
+        QVERIFY2(m_prompts->boxes.isEmpty(), qPrintable(shown_texts()));
+        QCOMPARE(value("SELECT count(*) FROM wettkampf_altersklassen WHERE active = 1").toInt(), groups);
+        QCOMPARE(value("SELECT count(*) FROM starter WHERE wettkampf_altersklassen_id IS NULL").toInt(), 0);
+
+        // A second import asks before it replaces the groups; declining keeps them active.
+        m_prompts->answer(QMessageBox::No);
+        f.pushButtonWkvAltersklassenImportVorlage->click();
+        QCOMPARE(m_prompts->boxes.size(), 1);
+        QCOMPARE(m_prompts->boxes.first().title, QString("Wettkampf-Altersklassen überschreiben?"));
+        QCOMPARE(value("SELECT count(*) FROM wettkampf_altersklassen WHERE active = 1").toInt(), groups);
+
+        m_dialog = [](QDialog &dialog) {
+            auto &group = dynamic_cast<DialogAltersklasseHinzufuegen &>(dialog);
+            group.findChild<QLineEdit *>("lineEditName")->setText("Gäste");
+            group.findChild<QLineEdit *>("lineEditShortName")->setText("G");
+            group.findChild<QSpinBox *>("spinBoxAlterVon")->setValue(100);
+            group.findChild<QSpinBox *>("spinBoxAlterBis")->setValue(110);
+            group.findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+            return dialog.result();
+        };
+        std::unique_ptr<QMenu> menu = m_window->wkv().wkv_wettkampf_altersklassen_menu();
+        menu_entry(*menu, "Altersklasse hinzufügen")->trigger();
+        QVERIFY2(m_prompts->boxes.size() == 1, qPrintable(shown_texts()));
+        QCOMPARE(value("SELECT geschlecht || active FROM wettkampf_altersklassen WHERE altersklasse_kurz = 'G'"),
+                 QVariant("w0"));
+        QCOMPARE(f.tableViewWkvWettkampfAltersklassen->model()->rowCount(), groups + 1);
     }
 
     void starters_are_drawn_previewed_and_exported()
