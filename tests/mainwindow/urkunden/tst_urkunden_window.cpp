@@ -167,6 +167,9 @@ private slots:
     void the_settings_are_kept_per_event_and_race()
     {
         const int first = m_fx->veranstaltung_id();
+        QComboBox *image = f().comboBoxUrkundenBild;
+        const QString logo = VelmorAppContext::get_resource("quistor_logo_t.png");
+        image->setCurrentIndex(image->findText(logo));
         edit(f().lineEditUrkundenVeranstalter, "Skiclub Tal e.V.");
         edit(f().lineEditUrkundenOrtDatum, "Tal, am 19. Januar 2025");
         QCOMPARE(settings(first).value("veranstalter").toString(), QStringLiteral("Skiclub Tal e.V."));
@@ -188,6 +191,7 @@ private slots:
         QCOMPARE(f().lineEditUrkundenVeranstaltung->text(), QStringLiteral("Kreiscup"));
         QCOMPARE(f().lineEditUrkundenOrtDatum->text(), QStringLiteral("Berg, den 01.02.2025"));
         edit(f().lineEditUrkundenVeranstalter, "SC Berg");
+        image->setCurrentIndex(0);
         QVERIFY(!settings(second).contains("ortdatum"));
 
         events->setCurrentIndex(events->findData(first));
@@ -196,6 +200,7 @@ private slots:
         QCOMPARE(f().lineEditUrkundenVeranstalter->text(), QStringLiteral("Skiclub Tal e.V."));
         QCOMPARE(f().lineEditUrkundenOrtDatum->text(), QStringLiteral("Tal, am 19. Januar 2025"));
         QCOMPARE(f().lineEditUrkundenVeranstaltung->text(), QStringLiteral("Vereinsmeisterschaft"));
+        QCOMPARE(image->currentText(), logo);
         QCOMPARE(settings(second).value("veranstalter").toString(), QStringLiteral("SC Berg"));
     }
 
@@ -276,6 +281,12 @@ private slots:
         QVERIFY(!QFile::exists("urkunden_VM_RS.pdf"));
         const QStringList documents = QDir(DataFolders::user_data_path()).entryList(QDir::Files);
         QVERIFY2(documents.isEmpty(), qPrintable(documents.join(", ")));
+
+        // A file that cannot be written gives the error box.
+        m_prompts->answer_file_name(out("fehlt/urkunden.csv"));
+        f().pushButtonUrkundenCsv->click();
+        QCOMPARE(m_prompts->boxes.last().title, QStringLiteral("Fehler"));
+        QVERIFY(!QFile::exists(out("fehlt/urkunden.csv")));
     }
 
     // Last: the fonts stay registered for the rest of the run.
