@@ -17,17 +17,6 @@
 #include <QScopeGuard>
 #include <QTextEdit>
 
-namespace {
-
-// Certificates keep even margins (no room for punching) and carry no footer.
-void druckvorschau_zeichnen(QTextEdit *vorschau, QPrinter &printer)
-{
-    Printing::druckvorbereitung(vorschau, printer, false);
-    vorschau->document()->print(&printer);
-}
-
-} // namespace
-
 QString UrkundenHandler::dateiname(const QString &suffix) const
 {
     const auto veranstaltung = KovraDatabase::fetch_entity<TableVeranstaltungen>(veranstaltung_id());
@@ -38,10 +27,17 @@ QString UrkundenHandler::dateiname(const QString &suffix) const
                                          + QLatin1Char('_') + wettkampf->disziplin.toString() + suffix);
 }
 
+QString UrkundenHandler::speicherort(const QString &titel, const QString &suffix, const QString &filter) const
+{
+    return m_services.seams.prompts->save_file_name(
+        &m_services.window, titel, m_services.user_data_path + QLatin1Char('/') + dateiname(suffix), filter);
+}
+
 void UrkundenHandler::urkunden_drucken()
 {
     QPrinter &printer = m_pages.printer();
     QTextEdit *vorschau = m_pages.urkunden.textEditUrkundenVorschau;
+    // Certificates keep even margins (no room for punching) and carry no footer.
     Printing::druckvorbereitung(vorschau, printer, false, dateiname(QStringLiteral(".pdf")));
     QPrintDialog dialog(&printer, &m_services.window);
     if (m_services.seams.run_dialog(dialog) != QDialog::Accepted)
@@ -59,7 +55,10 @@ void UrkundenHandler::urkunden_druckvorschau()
     QTextEdit *vorschau = m_pages.urkunden.textEditUrkundenVorschau;
     QPrintPreviewDialog dialog(&m_pages.printer(), &m_services.window);
     connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
-            guarded("urkunden_druckvorschau", [vorschau](QPrinter *printer) { druckvorschau_zeichnen(vorschau, *printer); }));
+            guarded("urkunden_druckvorschau", [vorschau](QPrinter *printer) {
+                Printing::druckvorbereitung(vorschau, *printer, false);
+                vorschau->document()->print(printer);
+            }));
     m_services.seams.run_dialog(dialog);
 }
 
@@ -70,10 +69,8 @@ void UrkundenHandler::urkunden_html_speichern()
                                   "ist im Drucken-Dialog des Browsers \"Hintergrund drucken\" zu aktivieren,\n"
                                   "sonst wird das Bild auf der Urkunde nicht gedruckt."),
                              QMessageBox::Ok, QMessageBox::Ok);
-    const QString path = m_services.seams.prompts->save_file_name(
-        &m_services.window, ::tr("HTML-Datei mit Urkunden speichern"),
-        m_services.user_data_path + QLatin1Char('/') + dateiname(QStringLiteral(".html")),
-        ::tr("HTML-Dateien (*.html)"));
+    const QString path =
+        speicherort(::tr("HTML-Datei mit Urkunden speichern"), QStringLiteral(".html"), ::tr("HTML-Dateien (*.html)"));
     if (path.isEmpty())
         return;
     Urkunden::html_speichern(path, m_pages.urkunden.textEditUrkundenVorschau->toHtml());
@@ -84,10 +81,8 @@ void UrkundenHandler::urkunden_export_serienbrief_csv()
     if (wettkampf_id() == 0)
         return;
     const QList<OrderedRecord> zeilen = ergebnisliste();
-    const QString path = m_services.seams.prompts->save_file_name(
-        &m_services.window, ::tr("CSV-Datei für Serienbrief speichern"),
-        m_services.user_data_path + QLatin1Char('/') + dateiname(QStringLiteral(".csv")),
-        ::tr("CSV-Dateien (*.csv)"));
+    const QString path =
+        speicherort(::tr("CSV-Datei für Serienbrief speichern"), QStringLiteral(".csv"), ::tr("CSV-Dateien (*.csv)"));
     if (path.isEmpty())
         return;
     Urkunden::serienbrief_csv_speichern(path, zeilen, texte(), verband_modus());

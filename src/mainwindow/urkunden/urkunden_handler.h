@@ -48,6 +48,8 @@ private:
     void verbinde_modi();
     // "urkunden_{event}_{race}{suffix}" with event and race chosen, else "urkunden{suffix}".
     QString dateiname(const QString &suffix) const;
+    // The save dialog in the documents folder with that default name; "" when cancelled.
+    QString speicherort(const QString &titel, const QString &suffix, const QString &filter) const;
     QList<OrderedRecord> ergebnisliste() const;
 
     WindowServices m_services;

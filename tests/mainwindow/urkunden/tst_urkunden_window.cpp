@@ -218,7 +218,8 @@ private slots:
         f().pushButtonUrkundenDrucken->click();
         QVERIFY(QFile::exists(pdf));
         QVERIFY(m_prompts->boxes.isEmpty());
-        QVERIFY2(run("pdfinfo", {pdf}).contains(QRegularExpression("Pages:\\s+3\\n")), qPrintable(run("pdfinfo", {pdf})));
+        const QString info = run("pdfinfo", {pdf});
+        QVERIFY2(info.contains(QRegularExpression("Pages:\\s+3\\n")), qPrintable(info));
         const QString text = run("pdftotext", {pdf, "-"});
         QStringList pages = text.split(QLatin1Char('\f'));
         QCOMPARE(pages.size(), 4); // pdftotext closes every page with a form feed
