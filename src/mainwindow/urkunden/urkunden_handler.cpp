@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QSignalBlocker>
 
+#include <iterator>
+
 UrkundenHandler::UrkundenHandler(QObject *parent, const WindowServices &services, const UrkundenPages &pages)
     : QObject(parent), m_services(services), m_pages(pages), m_busy(&services.window)
 {
@@ -96,10 +98,10 @@ void UrkundenHandler::verbinde_modi()
     using MV = Ergebnisse::ModusVerband;
     using MK = Ergebnisse::ModusKlasse;
     const MV verband_modi[] = {MV::Alle, MV::MitVerbandswertung, MV::NurEinVerband};
-    for (int i = 0; i < f.comboBoxUrkundenVerbandModus->count() && i < 3; ++i)
+    for (int i = 0; i < f.comboBoxUrkundenVerbandModus->count() && i < int(std::size(verband_modi)); ++i)
         f.comboBoxUrkundenVerbandModus->setItemData(i, int(verband_modi[i]));
     const MK klassen_modi[] = {MK::NachAltersklasse, MK::NachGeschlecht, MK::AlleZusammen, MK::NachStartreihenfolge};
-    for (int i = 0; i < f.comboBoxUrkundenAltersklassen->count() && i < 4; ++i)
+    for (int i = 0; i < f.comboBoxUrkundenAltersklassen->count() && i < int(std::size(klassen_modi)); ++i)
         f.comboBoxUrkundenAltersklassen->setItemData(i, int(klassen_modi[i]));
     if (m_state.modi_verbunden)
         return;
