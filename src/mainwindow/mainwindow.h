@@ -25,6 +25,7 @@ class QPrinter;
 class QThreadPool;
 class QTimer;
 class TableServices;
+class UrkundenController;
 class Ui_MainWindow;
 class VelmorAppContext;
 class VersionCheck;
@@ -97,6 +98,7 @@ public:
 
     // The controllers of the feature groups.
     AdminController &admin() const { return *m_admin; }
+    UrkundenController &urkunden() const { return *m_urkunden; }
 
 signals:
     void resized(QSize size);
@@ -129,5 +131,6 @@ private:
     std::unique_ptr<QPrinter> m_printer;
     VersionCheck *m_version_check = nullptr;
     AdminController *m_admin = nullptr;
+    UrkundenController *m_urkunden = nullptr;
     QList<ActionRow> m_action_rows;
 };

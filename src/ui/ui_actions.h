@@ -24,6 +24,7 @@ class AdminController;
 class MainWindow;
 class MessageBoxes;
 class TableServices;
+class UrkundenController;
 
 enum class ActionKind {
     MenuAction,
@@ -140,6 +141,7 @@ private:
 // The tables of the groups, in wiring order: the frame's own rows, then one per feature group.
 void assign_frame_actions(ActionTable &table, MainWindow &window);
 void assign_admin_actions(ActionTable &table, AdminController &admin, const TableServices &tables);
+void assign_urkunden_actions(ActionTable &table, UrkundenController &urkunden);
 
 class UiActions
 {
