@@ -24,6 +24,7 @@ class AdminController;
 class MainWindow;
 class MessageBoxes;
 class TableServices;
+class UrkundenController;
 class WkvController;
 
 enum class ActionKind {
@@ -142,6 +143,7 @@ private:
 void assign_frame_actions(ActionTable &table, MainWindow &window);
 void assign_admin_actions(ActionTable &table, AdminController &admin, const TableServices &tables);
 void assign_wkv_actions(ActionTable &table, WkvController &wkv);
+void assign_urkunden_actions(ActionTable &table, UrkundenController &urkunden);
 
 class UiActions
 {
