@@ -382,6 +382,23 @@ private slots:
         QCOMPARE(lines.size(), 5);
     }
 
+    void a_draw_by_age_group_needs_assigned_groups()
+    {
+        insert_race_with_competitors();
+        exec("INSERT INTO starter (wettkampf_id, wettkaempfer_id) SELECT 1, id FROM wettkaempfer");
+        open_participants();
+        Ui_MainWindow &f = m_window->form();
+        m_window->wkv().wkv_tab_click_handler(3);
+        f.comboBoxWkvStartreihenfolgeLauf1->setCurrentIndex(f.comboBoxWkvStartreihenfolgeLauf1->findData(1));
+        f.pushButtonWkvAuslosung->click();
+        QCOMPARE(m_prompts->boxes.size(), 1);
+        QCOMPARE(m_prompts->boxes.first().text,
+                 QString("Es gibt Starter ohne zugewiesene Altersklasse! Bitte zuerst Altersklassen zuweisen."));
+        // The chosen mode stays stored; no bib is given.
+        QCOMPARE(value("SELECT modus_auslosung FROM wettkaempfe WHERE id = 1").toInt(), 1);
+        QCOMPARE(value("SELECT count(*) FROM starter WHERE startnummer IS NOT NULL").toInt(), 0);
+    }
+
     void the_start_list_prints_to_a_pdf_file()
     {
         insert_race_with_competitors();
