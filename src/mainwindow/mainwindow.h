@@ -29,6 +29,7 @@ class UrkundenController;
 class Ui_MainWindow;
 class VelmorAppContext;
 class VersionCheck;
+class WkvController;
 
 class MainWindow : public QMainWindow
 {
@@ -98,6 +99,7 @@ public:
 
     // The controllers of the feature groups.
     AdminController &admin() const { return *m_admin; }
+    WkvController &wkv() const { return *m_wkv; }
     UrkundenController &urkunden() const { return *m_urkunden; }
 
 signals:
@@ -131,6 +133,7 @@ private:
     std::unique_ptr<QPrinter> m_printer;
     VersionCheck *m_version_check = nullptr;
     AdminController *m_admin = nullptr;
+    WkvController *m_wkv = nullptr;
     UrkundenController *m_urkunden = nullptr;
     QList<ActionRow> m_action_rows;
 };

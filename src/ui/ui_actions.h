@@ -25,6 +25,7 @@ class MainWindow;
 class MessageBoxes;
 class TableServices;
 class UrkundenController;
+class WkvController;
 
 enum class ActionKind {
     MenuAction,
@@ -141,6 +142,7 @@ private:
 // The tables of the groups, in wiring order: the frame's own rows, then one per feature group.
 void assign_frame_actions(ActionTable &table, MainWindow &window);
 void assign_admin_actions(ActionTable &table, AdminController &admin, const TableServices &tables);
+void assign_wkv_actions(ActionTable &table, WkvController &wkv);
 void assign_urkunden_actions(ActionTable &table, UrkundenController &urkunden);
 
 class UiActions

@@ -129,11 +129,11 @@ private slots:
             ++counts[row.kind];
             QVERIFY(!row.widget.isEmpty() && !row.method.isEmpty());
         }
-        const QMap<ActionKind, int> expected{{ActionKind::MenuAction, 16}, {ActionKind::Button, 8},
-                                             {ActionKind::Shortcut, 5},    {ActionKind::ContextAction, 41},
-                                             {ActionKind::EditingFinished, 8},
-                                             {ActionKind::Link, 2},        {ActionKind::TabBar, 1},
-                                             {ActionKind::Radio, 1}};
+        const QMap<ActionKind, int> expected{{ActionKind::MenuAction, 18},      {ActionKind::Button, 31},
+                                             {ActionKind::Shortcut, 7},         {ActionKind::ContextMenu, 5},
+                                             {ActionKind::ContextAction, 45},   {ActionKind::EditingFinished, 8},
+                                             {ActionKind::Link, 3},             {ActionKind::TabBar, 3},
+                                             {ActionKind::Radio, 2}};
         QCOMPARE(counts, expected);
         const auto f8 = std::find_if(rows.cbegin(), rows.cend(), [](const ActionRow &row) { return row.detail == "F8"; });
         QVERIFY(f8 != rows.cend());
