@@ -9,6 +9,7 @@
 #include "core/q_worker.h"
 #include "database/database.h"
 #include "mainwindow/admin/admin_controller.h"
+#include "mainwindow/ergebnisse/ergebnisse_controller.h"
 #include "mainwindow/table_services.h"
 #include "ui/form/mainwindow_form.h"
 #include "ui/icons.h"
@@ -84,6 +85,7 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
     m_admin = new AdminController(
         this, shared,
         {*m_form->stackedWidget, *m_form, *m_form, *m_form, *m_form->buttonGroupDbDisplayType});
+    m_ergebnisse = new ErgebnisseController(this, shared, {*m_form});
 
     ActionTable table(*this, m_boxes);
     try {

@@ -17,6 +17,7 @@
 #include <optional>
 
 class AdminController;
+class ErgebnisseController;
 class KovraConfig;
 class KovraWebservices;
 class QComboBox;
@@ -97,6 +98,7 @@ public:
 
     // The controllers of the feature groups.
     AdminController &admin() const { return *m_admin; }
+    ErgebnisseController &ergebnisse() const { return *m_ergebnisse; }
 
 signals:
     void resized(QSize size);
@@ -129,5 +131,6 @@ private:
     std::unique_ptr<QPrinter> m_printer;
     VersionCheck *m_version_check = nullptr;
     AdminController *m_admin = nullptr;
+    ErgebnisseController *m_ergebnisse = nullptr;
     QList<ActionRow> m_action_rows;
 };
