@@ -85,7 +85,8 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
     m_admin = new AdminController(
         this, shared,
         {*m_form->stackedWidget, *m_form, *m_form, *m_form, *m_form->buttonGroupDbDisplayType});
-    m_ergebnisse = new ErgebnisseController(this, shared, {*m_form});
+    m_ergebnisse =
+        new ErgebnisseController(this, shared, {*m_form, [this]() -> QPrinter & { return *m_printer; }, *m_threadpool});
 
     ActionTable table(*this, m_boxes);
     try {
@@ -228,7 +229,7 @@ void MainWindow::internal_link_activated(const QString &link)
     else if (link == QLatin1String("/quistor/system"))
         switch_page(Page::Quistor, f.tabWidgetQuistor, f.tabWidgetQuistor->indexOf(f.tabQuistorSystem));
     else if (link == QLatin1String("/auswertung/ergebnislisten"))
-        show_page(Page::Ergebnisse);
+        m_ergebnisse->ergebnisse_show();
     else if (link == QLatin1String("/auswertung/urkunden"))
         show_page(Page::Urkunden);
     else if (link == QLatin1String("/Urkunden"))

@@ -1,7 +1,79 @@
 #include "mainwindow/ergebnisse/ergebnisse_controller.h"
 
+#include "database/database.h"
+#include "ui/form/page_ergebnisse.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QSpinBox>
+
+int ErgebnisseController::combobox_data(const QComboBox *box, int fallback)
+{
+    const QVariant data = box->currentData();
+    return data.isValid() && data.toInt() != 0 ? data.toInt() : fallback;
+}
+
 ErgebnisseController::ErgebnisseController(QObject *parent, const WindowServices &services,
                                            const ErgebnissePages &pages)
-    : QObject(parent), m_services(services), m_pages(pages)
+    : QObject(parent), m_services(services), m_pages(pages), m_busy(&services.window)
 {
+}
+
+int ErgebnisseController::wettkampf_id() const
+{
+    return combobox_data(m_pages.ergebnisse.comboBoxErgebnisseWettkampf, 0);
+}
+
+Ergebnisse::ModusGesamtzeit ErgebnisseController::Auswahl::wertung() const
+{
+    return static_cast<Ergebnisse::ModusGesamtzeit>(wettkampf.modus_wertung.toInt());
+}
+
+ErgebnisseController::Auswahl ErgebnisseController::auswahl() const
+{
+    const Ui_PageErgebnisse &f = m_pages.ergebnisse;
+    Auswahl a;
+    a.wettkampf_id = wettkampf_id();
+    a.lauf = combobox_data(f.comboBoxErgebnisseLauf, 1);
+    if (a.wettkampf_id != 0)
+        if (const auto race = KovraDatabase::fetch_entity<TableWettkaempfe>(a.wettkampf_id))
+            a.wettkampf = *race;
+    a.verband = f.comboBoxErgebnisseVerbaende->currentIndex() > 0 ? f.comboBoxErgebnisseVerbaende->currentText()
+                                                                   : QString();
+    a.verband_modus = static_cast<Ergebnisse::ModusVerband>(f.comboBoxErgebnisseVerbandModus->currentData().toInt());
+    a.team_size = f.spinBoxErgebnisseTeamwertung->value();
+    a.zwischenzeiten = f.checkBoxErgebnisseZwischenzeitenAnzeigen->isChecked();
+    a.ak_modus = a.verband_modus == Ergebnisse::ModusVerband::Teamwertung
+                     ? Ergebnisse::ModusKlasse::AlleZusammen
+                     : static_cast<Ergebnisse::ModusKlasse>(f.comboBoxErgebnisseAltersklassen->currentData().toInt());
+    return a;
+}
+
+Ergebnisse::Auswahl ErgebnisseController::Auswahl::liste() const
+{
+    Ergebnisse::Auswahl liste;
+    liste.wettkampf_id = wettkampf_id;
+    liste.lauf = lauf;
+    liste.verband = verband;
+    liste.verband_modus = verband_modus;
+    liste.ak_modus = ak_modus;
+    liste.f_wert = wettkampf.f_wert;
+    liste.wertungsmodus = wertung();
+    liste.team_size = team_size;
+    liste.zwischenzeiten = zwischenzeiten;
+    return liste;
+}
+
+Ergebnisse::Druckauswahl ErgebnisseController::Auswahl::druck(const QVariantMap &veranstaltung) const
+{
+    Ergebnisse::Druckauswahl druck;
+    druck.veranstaltung = veranstaltung;
+    druck.wettkampf = wettkampf;
+    druck.lauf = lauf;
+    druck.ak_modus = ak_modus;
+    druck.verband_modus = verband_modus;
+    druck.verband = verband;
+    druck.team_size = team_size;
+    druck.zwischenzeiten = zwischenzeiten;
+    return druck;
 }
