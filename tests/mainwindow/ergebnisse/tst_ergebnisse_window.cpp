@@ -16,6 +16,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPrintDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QStackedWidget>
@@ -23,8 +27,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <QThreadPool>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 // The results page of the real main window on a race database built by the race fixture.
@@ -38,6 +44,8 @@ private:
     std::shared_ptr<ScriptedPrompts> m_prompts;
     std::unique_ptr<MainWindow> m_window;
     QTemporaryDir m_out;
+    // Runs the print and preview dialogs; without it every dialog is cancelled.
+    std::function<int(QDialog &)> m_run_dialog;
 
     Ui_MainWindow &f() const { return m_window->form(); }
     QString vorschau() const { return f().textEditErgebnisseVorschau->toPlainText(); }
@@ -49,8 +57,10 @@ private:
         m_race->db().close_default_connection();
         m_config.set("Kovra", "db_name", db.fileName());
         m_prompts = std::make_shared<ScriptedPrompts>();
+        WindowSeams seams = test_seams(m_prompts);
+        seams.run_dialog = [this](QDialog &dialog) { return m_run_dialog ? m_run_dialog(dialog) : int(QDialog::Rejected); };
         m_window = std::make_unique<MainWindow>(m_config, kovra_test_context(), db.absolutePath(),
-                                                DataFolders::user_data_path(), test_seams(m_prompts));
+                                                DataFolders::user_data_path(), seams);
     }
 
     void open_page() { f().actionErgebnisliste->trigger(); }
@@ -122,6 +132,7 @@ private slots:
     void cleanup()
     {
         m_window.reset();
+        m_run_dialog = nullptr;
         QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
         m_race.reset();
     }
@@ -237,6 +248,80 @@ private slots:
         QVERIFY(vorschau().lastIndexOf("Berger") > vorschau().indexOf("ohne Penalty-Berechnung"));
     }
 
+    void a_newer_refresh_drops_the_running_preview()
+    {
+        one_run_race();
+        m_race->wettkampf({.name = "Slalom"});
+        open_window();
+        open_page();
+        QComboBox *races = f().comboBoxErgebnisseWettkampf;
+        races->setCurrentIndex(1);
+        races->setCurrentIndex(0);
+        QThreadPool::globalInstance()->waitForDone();
+        QTest::qWait(50);
+        QVERIFY(vorschau().isEmpty());
+        races->setCurrentIndex(1);
+        QTRY_VERIFY(vorschau().contains("Berger"));
+    }
+
+    void penalty_above_100_percent_is_said_in_the_preview()
+    {
+        m_race->wettkampf({.laeufe = 2, .modus_wertung = -2, .penalty = 150});
+        m_race->zeiten(m_race->starter({.name = "Berger"}), "OK 5000, OK 5100");
+        open_window();
+        open_page();
+        f().comboBoxErgebnisseLauf->setCurrentIndex(1);
+        QCOMPARE(vorschau(), "penalty_faktor ist ein Prozentwert und muss zwischen 1 und 100 liegen (Standard: 30)");
+        f().comboBoxErgebnisseAltersklassen->setCurrentIndex(1);
+        QCOMPARE(f().tableViewErgebnisliste->model()->rowCount(), 1);
+    }
+
+    void printing_puts_the_preview_and_its_footer_into_the_pdf()
+    {
+        one_run_race();
+        const QString pdf = m_out.filePath("liste.pdf");
+        QString proposed;
+        m_run_dialog = [&](QDialog &dialog) {
+            auto *print = qobject_cast<QPrintDialog *>(&dialog);
+            if (!print)
+                return int(QDialog::Rejected);
+            proposed = print->printer()->outputFileName();
+            print->printer()->setOutputFormat(QPrinter::PdfFormat);
+            print->printer()->setOutputFileName(pdf);
+            return int(QDialog::Accepted);
+        };
+        open_window();
+        open_page();
+        QTRY_VERIFY(vorschau().contains("Maier"));
+        f().pushButtonErgebnislisteDrucken->click();
+        QCOMPARE(proposed, DataFolders::user_data_path() + "/ergebnisliste_VM_RS.pdf");
+        QProcess pdftotext;
+        pdftotext.start("pdftotext", {"-layout", pdf, "-"});
+        QVERIFY(pdftotext.waitForFinished());
+        const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+        QVERIFY2(text.contains("Berger") && text.contains("Maier"), qPrintable(text));
+        QVERIFY2(text.contains("Seite 1 von 1"), qPrintable(text));
+    }
+
+    void print_preview_paints_the_list()
+    {
+        one_run_race();
+        int pages = 0;
+        m_run_dialog = [&pages](QDialog &dialog) {
+            if (auto *preview = dialog.findChild<QPrintPreviewWidget *>()) {
+                preview->updatePreview();
+                pages = preview->pageCount();
+            }
+            return int(QDialog::Rejected);
+        };
+        open_window();
+        open_page();
+        QTRY_VERIFY(vorschau().contains("Maier"));
+        f().pushButtonErgebnislisteDruckvorschau->click();
+        QCOMPARE(pages, 1);
+        QVERIFY(m_prompts->boxes.isEmpty());
+    }
+
     void csv_button_writes_the_shown_list()
     {
         one_run_race();
@@ -253,6 +338,10 @@ private slots:
         QCOMPARE(lines.value(0), "Klasse;Rang;Startnummer;Name;Jahrgang;m/w;Verein;Verband;Code;Gesamt\r");
         QVERIFY(lines.value(1).contains(";1;2;\"Berger, Anna; Maria\";"));
         QVERIFY(m_prompts->boxes.isEmpty());
+
+        m_prompts->answer_file_name(m_out.filePath("fehlt/liste.csv"));
+        f().pushButtonErgebnisseSpeichern->click();
+        QCOMPARE(box_titles(), QStringList{"Fehler"});
     }
 
     void xml_with_a_missing_mandatory_field_writes_nothing()
