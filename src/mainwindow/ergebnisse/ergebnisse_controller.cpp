@@ -29,6 +29,12 @@ Ergebnisse::ModusGesamtzeit ErgebnisseController::Auswahl::wertung() const
     return static_cast<Ergebnisse::ModusGesamtzeit>(wettkampf.modus_wertung.toInt());
 }
 
+QString ErgebnisseController::verband() const
+{
+    const QComboBox *box = m_pages.ergebnisse.comboBoxErgebnisseVerbaende;
+    return box->currentIndex() > 0 ? box->currentText() : QString();
+}
+
 ErgebnisseController::Auswahl ErgebnisseController::auswahl() const
 {
     const Ui_PageErgebnisse &f = m_pages.ergebnisse;
@@ -38,8 +44,7 @@ ErgebnisseController::Auswahl ErgebnisseController::auswahl() const
     if (a.wettkampf_id != 0)
         if (const auto race = KovraDatabase::fetch_entity<TableWettkaempfe>(a.wettkampf_id))
             a.wettkampf = *race;
-    a.verband = f.comboBoxErgebnisseVerbaende->currentIndex() > 0 ? f.comboBoxErgebnisseVerbaende->currentText()
-                                                                   : QString();
+    a.verband = verband();
     a.verband_modus = static_cast<Ergebnisse::ModusVerband>(f.comboBoxErgebnisseVerbandModus->currentData().toInt());
     a.team_size = f.spinBoxErgebnisseTeamwertung->value();
     a.zwischenzeiten = f.checkBoxErgebnisseZwischenzeitenAnzeigen->isChecked();
@@ -51,29 +56,25 @@ ErgebnisseController::Auswahl ErgebnisseController::auswahl() const
 
 Ergebnisse::Auswahl ErgebnisseController::Auswahl::liste() const
 {
-    Ergebnisse::Auswahl liste;
-    liste.wettkampf_id = wettkampf_id;
-    liste.lauf = lauf;
-    liste.verband = verband;
-    liste.verband_modus = verband_modus;
-    liste.ak_modus = ak_modus;
-    liste.f_wert = wettkampf.f_wert;
-    liste.wertungsmodus = wertung();
-    liste.team_size = team_size;
-    liste.zwischenzeiten = zwischenzeiten;
-    return liste;
+    return {.wettkampf_id = wettkampf_id,
+            .lauf = lauf,
+            .verband = verband,
+            .verband_modus = verband_modus,
+            .ak_modus = ak_modus,
+            .f_wert = wettkampf.f_wert,
+            .wertungsmodus = wertung(),
+            .team_size = team_size,
+            .zwischenzeiten = zwischenzeiten};
 }
 
 Ergebnisse::Druckauswahl ErgebnisseController::Auswahl::druck(const QVariantMap &veranstaltung) const
 {
-    Ergebnisse::Druckauswahl druck;
-    druck.veranstaltung = veranstaltung;
-    druck.wettkampf = wettkampf;
-    druck.lauf = lauf;
-    druck.ak_modus = ak_modus;
-    druck.verband_modus = verband_modus;
-    druck.verband = verband;
-    druck.team_size = team_size;
-    druck.zwischenzeiten = zwischenzeiten;
-    return druck;
+    return {.veranstaltung = veranstaltung,
+            .wettkampf = wettkampf,
+            .lauf = lauf,
+            .ak_modus = ak_modus,
+            .verband_modus = verband_modus,
+            .verband = verband,
+            .team_size = team_size,
+            .zwischenzeiten = zwischenzeiten};
 }

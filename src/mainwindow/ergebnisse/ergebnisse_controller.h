@@ -102,6 +102,8 @@ private:
     static int combobox_data(const QComboBox *box, int fallback);
     Auswahl auswahl() const;
     int wettkampf_id() const;
+    // The chosen association, "" for none.
+    QString verband() const;
     void connect_signals_once();
     void show_results_table();
     QString table_filter(const Auswahl &auswahl) const;

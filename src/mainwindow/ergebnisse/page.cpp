@@ -159,8 +159,7 @@ void ErgebnisseController::ergebnisse_update()
 
     ComboBoxes::combobox_verbaende_update(f.comboBoxErgebnisseVerbaende, a.wettkampf_id,
                                           {[this](int) { ergebnisse_update(); }});
-    a.verband = f.comboBoxErgebnisseVerbaende->currentIndex() > 0 ? f.comboBoxErgebnisseVerbaende->currentText()
-                                                                   : QString();
+    a.verband = verband();
     if (m_state.model) {
         m_state.model->setFilter(table_filter(a));
         show_columns_of_runs(a.laeufe());

@@ -101,10 +101,10 @@ void ErgebnisseController::vorschau_install(quint64 refresh, std::unique_ptr<QTe
     if (m_services.closing() || refresh != m_state.refresh || !document)
         return;
     QTextEdit *edit = m_pages.ergebnisse.textEditErgebnisseVorschau;
-    QTextDocument *previous = edit->document();
+    // The edit's own first document goes with setDocument; an earlier preview is ours to delete.
+    QTextDocument *earlier_preview = edit->document()->parent() == edit ? edit->document() : nullptr;
     document->setParent(edit);
     edit->setDocument(document.release());
-    // The edit's first document belongs to the edit itself; only earlier previews go.
-    if (previous->parent() == edit)
-        previous->deleteLater();
+    if (earlier_preview)
+        earlier_preview->deleteLater();
 }
