@@ -129,10 +129,11 @@ private slots:
             ++counts[row.kind];
             QVERIFY(!row.widget.isEmpty() && !row.method.isEmpty());
         }
-        const QMap<ActionKind, int> expected{{ActionKind::MenuAction, 16}, {ActionKind::Button, 9},
+        const QMap<ActionKind, int> expected{{ActionKind::MenuAction, 17}, {ActionKind::Button, 13},
                                              {ActionKind::Shortcut, 6},    {ActionKind::ContextMenu, 1},
-                                             {ActionKind::ContextAction, 41}, {ActionKind::Link, 2},
-                                             {ActionKind::TabBar, 1},      {ActionKind::Radio, 1}};
+                                             {ActionKind::ContextAction, 41}, {ActionKind::EditingFinished, 8},
+                                             {ActionKind::Link, 2},        {ActionKind::TabBar, 1},
+                                             {ActionKind::Radio, 1}};
         QCOMPARE(counts, expected);
         const auto f8 = std::find_if(rows.cbegin(), rows.cend(), [](const ActionRow &row) { return row.detail == "F8"; });
         QVERIFY(f8 != rows.cend());
