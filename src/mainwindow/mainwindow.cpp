@@ -9,6 +9,7 @@
 #include "core/q_worker.h"
 #include "database/database.h"
 #include "mainwindow/admin/admin_controller.h"
+#include "mainwindow/ergebnisse/ergebnisse_controller.h"
 #include "mainwindow/table_services.h"
 #include "mainwindow/urkunden/urkunden_controller.h"
 #include "mainwindow/urkunden/urkunden_handler.h"
@@ -93,6 +94,8 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
         this, shared,
         {*m_form->stackedWidget, *m_form, *m_form, *m_form, *m_form->buttonGroupDbDisplayType});
     m_wkv = new WkvController(this, shared, {*m_form->stackedWidget, *m_form, *m_form, *m_form}, *m_printer);
+    m_ergebnisse =
+        new ErgebnisseController(this, shared, {*m_form, [this]() -> QPrinter & { return *m_printer; }, *m_threadpool});
     m_urkunden = new UrkundenController(this, shared, {*m_form, [this]() -> QPrinter & { return *m_printer; }});
 
     ActionTable table(*this, m_boxes);
@@ -234,7 +237,7 @@ void MainWindow::internal_link_activated(const QString &link)
     else if (link == QLatin1String("/quistor/system"))
         switch_page(Page::Quistor, f.tabWidgetQuistor, f.tabWidgetQuistor->indexOf(f.tabQuistorSystem));
     else if (link == QLatin1String("/auswertung/ergebnislisten"))
-        show_page(Page::Ergebnisse);
+        m_ergebnisse->ergebnisse_show();
     else if (link == QLatin1String("/auswertung/urkunden"))
         m_urkunden->urkunden_handler().urkunden_show();
     else if (link == QLatin1String("/Urkunden"))

@@ -17,6 +17,7 @@
 #include <optional>
 
 class AdminController;
+class ErgebnisseController;
 class KovraConfig;
 class KovraWebservices;
 class QComboBox;
@@ -100,6 +101,7 @@ public:
     // The controllers of the feature groups.
     AdminController &admin() const { return *m_admin; }
     WkvController &wkv() const { return *m_wkv; }
+    ErgebnisseController &ergebnisse() const { return *m_ergebnisse; }
     UrkundenController &urkunden() const { return *m_urkunden; }
 
 signals:
@@ -134,6 +136,7 @@ private:
     VersionCheck *m_version_check = nullptr;
     AdminController *m_admin = nullptr;
     WkvController *m_wkv = nullptr;
+    ErgebnisseController *m_ergebnisse = nullptr;
     UrkundenController *m_urkunden = nullptr;
     QList<ActionRow> m_action_rows;
 };

@@ -21,6 +21,7 @@
 #include <QWidget>
 
 class AdminController;
+class ErgebnisseController;
 class MainWindow;
 class MessageBoxes;
 class TableServices;
@@ -143,6 +144,7 @@ private:
 void assign_frame_actions(ActionTable &table, MainWindow &window);
 void assign_admin_actions(ActionTable &table, AdminController &admin, const TableServices &tables);
 void assign_wkv_actions(ActionTable &table, WkvController &wkv);
+void assign_ergebnisse_actions(ActionTable &table, ErgebnisseController &ergebnisse);
 void assign_urkunden_actions(ActionTable &table, UrkundenController &urkunden);
 
 class UiActions

@@ -129,8 +129,8 @@ private slots:
             ++counts[row.kind];
             QVERIFY(!row.widget.isEmpty() && !row.method.isEmpty());
         }
-        const QMap<ActionKind, int> expected{{ActionKind::MenuAction, 18},      {ActionKind::Button, 31},
-                                             {ActionKind::Shortcut, 7},         {ActionKind::ContextMenu, 5},
+        const QMap<ActionKind, int> expected{{ActionKind::MenuAction, 19},      {ActionKind::Button, 36},
+                                             {ActionKind::Shortcut, 8},         {ActionKind::ContextMenu, 6},
                                              {ActionKind::ContextAction, 45},   {ActionKind::EditingFinished, 8},
                                              {ActionKind::Link, 3},             {ActionKind::TabBar, 3},
                                              {ActionKind::Radio, 2}};
