@@ -86,7 +86,8 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
                                 m_boxes,
                                 *m_tables,
                                 [this](Page page) { show_page(page); },
-                                [this] { return m_about_to_close; }};
+                                [this] { return m_about_to_close; },
+                                [this] { return m_webservices; }};
     m_admin = new AdminController(
         this, shared,
         {*m_form->stackedWidget, *m_form, *m_form, *m_form, *m_form->buttonGroupDbDisplayType});
@@ -224,7 +225,7 @@ void MainWindow::internal_link_activated(const QString &link)
     else if (link == QLatin1String("/wkv/startliste"))
         switch_page(Page::Teilnehmer, f.tabWidgetWkvTeilnehmer, 3);
     else if (link == QLatin1String("/wkv/punktelisten"))
-        show_page(Page::Punktelisten);
+        m_wkv->wkv_dsv_punktelisten_show();
     else if (link == QLatin1String("/quistor/system"))
         switch_page(Page::Quistor, f.tabWidgetQuistor, f.tabWidgetQuistor->indexOf(f.tabQuistorSystem));
     else if (link == QLatin1String("/auswertung/ergebnislisten"))
