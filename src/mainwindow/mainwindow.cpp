@@ -105,7 +105,7 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
 
     apply_debug_mode();
     open_database();
-    m_webservices = std::make_shared<KovraWebservices>(m_config);
+    m_webservices = std::make_shared<KovraWebservices>(m_config, m_seams.webservice_settings());
 
     qInfo("finished MainWindow initialisation");
 }

@@ -6,6 +6,7 @@
 #include "core/command_runner.h"
 #include "ui/shell/soundplayer.h"
 #include "ui/shell/userprompts.h"
+#include "webservices/kovra.h"
 
 #include <QDateTime>
 #include <QDialog>
@@ -36,6 +37,8 @@ struct WindowSeams
     };
     // External commands (the WLAN probe, the tools that read the federation's race file).
     std::shared_ptr<CommandRunner> commands;
+    // The web client's certificates and time-outs; tests trust their own authority.
+    std::function<KovraWebservicesSettings()> webservice_settings = [] { return KovraWebservicesSettings::installed(); };
 
     static WindowSeams production();
 };

@@ -7,6 +7,7 @@
 #include "mainwindow/wkv/wkv_controller.h"
 #include "support/fakehttpserver.h"
 #include "support/punktelistenfixtures.h"
+#include "support/testcertificates.h"
 #include "support/testmaincontext.h"
 #include "support/testseams.h"
 #include "ui/comboboxes.h"
@@ -53,12 +54,33 @@ private:
     // The action chosen in the next context menu, by its position; -1 closes the menu.
     int m_menu_choice = -1;
     QStringList m_menu_texts;
+    std::unique_ptr<TestCertificates> m_certs;
+
+    // The registration system on loopback, insisting on the program's client certificate.
+    FakeTls registration_tls() const
+    {
+        return {m_certs->certificate("server-cert.pem"), m_certs->key("server-key.pem"),
+                {m_certs->certificate("ca-cert.pem")}};
+    }
+
+    void use_registration_system(const FakeHttpServer &server)
+    {
+        m_config.set("MeldesystemRKM", "host", server.baseUrl());
+        m_config.set("MeldesystemRKM", "basic_auth", "verein:geheim");
+    }
 
     void open_window()
     {
         m_prompts = std::make_shared<ScriptedPrompts>();
         WindowSeams seams = test_seams(m_prompts);
         seams.commands = CommandRunner::production();
+        seams.webservice_settings = [this] {
+            KovraWebservicesSettings settings;
+            settings.client_certificate = m_certs->path("client-cert.pem");
+            settings.association_contact = "kontakt@verband.example";
+            settings.ca_certificates = {m_certs->certificate("ca-cert.pem")};
+            return settings;
+        };
         seams.run_menu = [this](QMenu &menu, const QPoint &) -> QAction * {
             m_menu_texts.clear();
             for (QAction *action : menu.actions())
@@ -124,7 +146,12 @@ private:
     }
 
 private slots:
-    void initTestCase() { m_path = qgetenv("PATH"); }
+    void initTestCase()
+    {
+        m_path = qgetenv("PATH");
+        m_certs = std::make_unique<TestCertificates>();
+        QVERIFY2(m_certs->isValid(), qPrintable(m_certs->error()));
+    }
 
     void init()
     {
@@ -380,6 +407,80 @@ private slots:
                                                m_window->form().tableViewWkvVeranstaltungen);
         m_window->form().pushButtonWkvWettkampfMdbImport->click();
         QCOMPARE(last_box(), "Bitte zuerst eine Veranstaltung anlegen");
+    }
+
+    void registrationEventsArriveThroughTheWorker()
+    {
+        insert("INSERT INTO veranstaltungen (bezeichnung, bezeichnung_kurz, datum_von, id_meldesystem) "
+               "VALUES ('Alter Cup', 'AC', '2025-01-10', 1)");
+        FakeHttpServer server(
+            [](const FakeHttpRequest &) {
+                return FakeHttpResponse::json(R"([
+                    {"id": 1, "bezeichnung": "Alter Cup", "bezeichnung_kurz": "AC", "ort": "Au", "datum": "2025-01-10"},
+                    {"id": 2, "bezeichnung": "Vereinsmeisterschaft", "bezeichnung_kurz": "VM", "ort": "Berg",
+                     "datum": "2026-02-14", "disziplinen": "Slalom,Riesenslalom,Parallel"},
+                    {"id": 3, "bezeichnung": "Kinderrennen", "bezeichnung_kurz": "KR", "ort": "Tal",
+                     "datum": "2026-03-01", "disziplinen": ""}])");
+            },
+            registration_tls());
+        use_registration_system(server);
+        m_prompts->answer_item("2025");
+        m_window->form().buttonImportVeranstaltungen->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_prompts->boxes.isEmpty(), 20000);
+
+        QCOMPARE(m_prompts->item_lists.value(0).first(), "2000");
+        QCOMPARE(m_prompts->item_lists.value(0).last(), "2027");
+        QCOMPARE(m_prompts->item_presets.value(0), "2026");
+        QCOMPARE(last_box(), "Es wurden 2 Veranstaltungen importiert\n\nEs wurden 2 Wettkämpfe entsprechend der "
+                             "Disziplinen im Meldesystem automatisch angelegt. Bitte prüfen, ob die Daten der Rennen "
+                             "stimmen.");
+        QCOMPARE(column("SELECT disziplin || ' ' || laeufe FROM wettkaempfe ORDER BY disziplin"),
+                 QStringList({"RS 2", "SL 2"}));
+        const FakeHttpRequest request = server.requests().value(0);
+        QCOMPARE(request.query.queryItemValue("seit"), "2025");
+        QCOMPARE(request.client_certificate, "Velmor Client");
+        QCOMPARE(request.headers.value("authorization"), "Basic " + QByteArray("verein:geheim").toBase64());
+    }
+
+    void forbiddenRegistrationsShowTheActivationText()
+    {
+        const qint64 event = insert("INSERT INTO veranstaltungen (bezeichnung, datum_von, id_meldesystem) "
+                                    "VALUES ('Cup', '2026-02-07', 5)");
+        choose(event, 0);
+        FakeHttpServer server([](const FakeHttpRequest &) { return FakeHttpResponse::text("nein", 403); },
+                              registration_tls());
+        use_registration_system(server);
+        m_prompts->answer(QMessageBox::Ok);
+        m_window->form().pushButtonImportTeilnehmerRkm->click();
+        QTRY_COMPARE_WITH_TIMEOUT(m_prompts->boxes.size(), 2, 20000);
+
+        QCOMPARE(m_prompts->boxes.first().title, "Wettkaempfer importieren?");
+        QCOMPARE(m_prompts->boxes.last().title, "Fehler");
+        QVERIFY2(last_box().contains("ist eine Freischaltung erforderlich"), qPrintable(last_box()));
+        QCOMPARE(server.requests().value(0).query.queryItemValue("veranstaltung"), "5");
+    }
+
+    void registrationsArrivingWhileClosingWriteNothing()
+    {
+        const qint64 event = insert("INSERT INTO veranstaltungen (bezeichnung, datum_von, id_meldesystem) "
+                                    "VALUES ('Cup', '2026-02-07', 5)");
+        choose(event, 0);
+        FakeHttpServer server(
+            [](const FakeHttpRequest &) {
+                QThread::msleep(300);
+                return FakeHttpResponse::json(R"([{"veranstaltungs_id": 5, "id": 11, "name": "Arm", "vorname": "Ada",
+                    "geschlecht": "w", "jahrgang": "2015", "verein": "SC Au", "verband": "RKM"}])");
+            },
+            registration_tls());
+        use_registration_system(server);
+        m_prompts->answer(QMessageBox::Ok);
+        m_window->form().pushButtonImportTeilnehmerRkm->click();
+        m_window->close();
+        QTest::qWait(200);
+
+        QCOMPARE(m_prompts->boxes.size(), 1);
+        QCOMPARE(server.requests().size(), 1);
+        QCOMPARE(value("SELECT count(*) FROM wettkaempfer").toInt(), 0);
     }
 };
 
