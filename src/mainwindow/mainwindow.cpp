@@ -11,6 +11,8 @@
 #include "mainwindow/admin/admin_controller.h"
 #include "mainwindow/table_services.h"
 #include "mainwindow/wkv/wkv_controller.h"
+#include "mainwindow/urkunden/urkunden_controller.h"
+#include "mainwindow/urkunden/urkunden_handler.h"
 #include "ui/form/mainwindow_form.h"
 #include "ui/icons.h"
 #include "ui/version_check.h"
@@ -92,6 +94,7 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
         this, shared,
         {*m_form->stackedWidget, *m_form, *m_form, *m_form, *m_form->buttonGroupDbDisplayType});
     m_wkv = new WkvController(this, shared, {*m_form->stackedWidget, *m_form, *m_form, *m_form}, *m_printer);
+    m_urkunden = new UrkundenController(this, shared, {*m_form, [this]() -> QPrinter & { return *m_printer; }});
 
     ActionTable table(*this, m_boxes);
     try {
@@ -231,7 +234,7 @@ void MainWindow::internal_link_activated(const QString &link)
     else if (link == QLatin1String("/auswertung/ergebnislisten"))
         show_page(Page::Ergebnisse);
     else if (link == QLatin1String("/auswertung/urkunden"))
-        show_page(Page::Urkunden);
+        m_urkunden->urkunden_handler().urkunden_show();
     else if (link == QLatin1String("/Urkunden"))
         m_seams.open_url(QUrl::fromLocalFile(m_user_data_path + QStringLiteral("/Urkunden")));
     else

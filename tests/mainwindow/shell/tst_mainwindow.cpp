@@ -129,9 +129,9 @@ private slots:
             ++counts[row.kind];
             QVERIFY(!row.widget.isEmpty() && !row.method.isEmpty());
         }
-        const QMap<ActionKind, int> expected{{ActionKind::MenuAction, 16}, {ActionKind::Button, 11},
+        const QMap<ActionKind, int> expected{{ActionKind::MenuAction, 17}, {ActionKind::Button, 15},
                                              {ActionKind::Shortcut, 5},    {ActionKind::ContextMenu, 1},
-                                             {ActionKind::ContextAction, 41}, {ActionKind::EditingFinished, 1},
+                                             {ActionKind::ContextAction, 41}, {ActionKind::EditingFinished, 9},
                                              {ActionKind::Link, 2},        {ActionKind::TabBar, 1},
                                              {ActionKind::Radio, 1}};
         QCOMPARE(counts, expected);
