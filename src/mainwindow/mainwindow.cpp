@@ -219,17 +219,19 @@ void MainWindow::switch_page(Page page, QTabWidget *tabs, int tab)
 void MainWindow::internal_link_activated(const QString &link)
 {
     Ui_MainWindow &f = *m_form;
-    if (link == QLatin1String("/wkv/veranstaltungen"))
-        show_page(Page::Veranstaltungen);
-    else if (link == QLatin1String("/wkv/teilnehmer"))
+    if (link == QLatin1String("/wkv/veranstaltungen")) {
+        m_wkv->wkv_veranstaltungen_show();
+    } else if (link == QLatin1String("/wkv/teilnehmer")) {
         switch_page(Page::Teilnehmer, f.tabWidgetWkvTeilnehmer, 0);
-    else if (link == QLatin1String("/wkv/ak"))
+        m_wkv->wkv_wettkaempfer_show();
+    } else if (link == QLatin1String("/wkv/ak")) {
         switch_page(Page::Teilnehmer, f.tabWidgetWkvTeilnehmer, 2);
-    else if (link == QLatin1String("/wkv/startliste"))
-        switch_page(Page::Teilnehmer, f.tabWidgetWkvTeilnehmer, 3);
-    else if (link == QLatin1String("/wkv/punktelisten"))
+        m_wkv->wkv_wettkaempfer_show();
+    } else if (link == QLatin1String("/wkv/startliste")) {
+        m_wkv->wkv_startliste_show();
+    } else if (link == QLatin1String("/wkv/punktelisten")) {
         m_wkv->wkv_dsv_punktelisten_show();
-    else if (link == QLatin1String("/quistor/system"))
+    } else if (link == QLatin1String("/quistor/system"))
         switch_page(Page::Quistor, f.tabWidgetQuistor, f.tabWidgetQuistor->indexOf(f.tabQuistorSystem));
     else if (link == QLatin1String("/auswertung/ergebnislisten"))
         show_page(Page::Ergebnisse);

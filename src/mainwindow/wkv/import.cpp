@@ -35,5 +35,5 @@ void WkvController::wkv_wettkaempfer_csv_import()
     }
     m_services.boxes.msg_box(QMessageBox::Information, tr("Import aus Datei"),
                              tr("Es wurden %1 Teilnehmer importiert").arg(count), QMessageBox::Ok, QMessageBox::Ok);
-    m_services.show_page(Page::Teilnehmer);
+    wkv_wettkaempfer_show();
 }

@@ -50,7 +50,7 @@ void WkvController::wkv_wettkampf_mdb_import()
                 if (m_services.closing())
                     return;
                 m_busy.download_error(text, [this](const QString &t) { m_services.boxes.show_error_message(t); });
-                m_services.show_page(Page::Veranstaltungen);
+                wkv_veranstaltungen_show();
             }));
     connect(worker->is_signals, &WorkerSignals::finished, this,
             guarded("download_progress_close", [this] { m_busy.download_progress_close(); }));
@@ -75,5 +75,5 @@ void WkvController::wkv_wettkampf_mdb_write(const DsvAlpinDatei &datei, qint64 e
         qWarning().noquote() << "import of" << datei.mdb_path << "failed:" << error.message;
         m_services.boxes.show_error_message(error.message);
     }
-    m_services.show_page(Page::Veranstaltungen);
+    wkv_veranstaltungen_show();
 }

@@ -75,7 +75,7 @@ void WkvController::wkv_veranstaltungen_meldesystem_to_db(const QVariant &answer
     } catch (const KovraError &error) {
         m_services.boxes.show_error_message(error.message);
     }
-    m_services.show_page(Page::Veranstaltungen);
+    wkv_veranstaltungen_show();
 }
 
 void WkvController::wkv_wettkaempfer_rkm_meldesystem_import_async()
@@ -116,5 +116,7 @@ void WkvController::wkv_wettkaempfer_write_rkm_meldesystem_meldungen_to_db(const
     } catch (const KovraError &error) {
         m_services.boxes.show_error_message(error.message);
     }
-    m_services.show_page(Page::Teilnehmer);
+    wkv_wettkaempfer_show();
+    wkv_altersklassen_wettkaempfer_update();
+    wkv_startliste_starter_show();
 }

@@ -129,11 +129,11 @@ private slots:
             ++counts[row.kind];
             QVERIFY(!row.widget.isEmpty() && !row.method.isEmpty());
         }
-        const QMap<ActionKind, int> expected{{ActionKind::MenuAction, 17}, {ActionKind::Button, 15},
-                                             {ActionKind::Shortcut, 5},    {ActionKind::ContextMenu, 1},
-                                             {ActionKind::ContextAction, 41}, {ActionKind::EditingFinished, 9},
-                                             {ActionKind::Link, 2},        {ActionKind::TabBar, 1},
-                                             {ActionKind::Radio, 1}};
+        const QMap<ActionKind, int> expected{{ActionKind::MenuAction, 19},  {ActionKind::Button, 38},
+                                             {ActionKind::Shortcut, 7},     {ActionKind::ContextMenu, 6},
+                                             {ActionKind::ContextAction, 45}, {ActionKind::EditingFinished, 9},
+                                             {ActionKind::Link, 3},         {ActionKind::TabBar, 3},
+                                             {ActionKind::Radio, 2}};
         QCOMPARE(counts, expected);
         const auto f8 = std::find_if(rows.cbegin(), rows.cend(), [](const ActionRow &row) { return row.detail == "F8"; });
         QVERIFY(f8 != rows.cend());
