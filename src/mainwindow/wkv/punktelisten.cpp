@@ -126,34 +126,26 @@ void WkvController::start_download(const QString &name, Worker::Fn fn, const QSt
 
 void WkvController::wkv_dsv_punktelisten_import(const QStringList &paths)
 {
-    if (m_services.closing())
-        return;
-    try {
-        const int count = DSVPunktelistenReader::import_lists_to_db(paths);
-        m_busy.download_progress_close();
-        m_services.boxes.msg_box(QMessageBox::Information, tr("Import aus Datei"),
-                                 tr("Es wurden %1 Wettkämpfer aus Punktelisten importiert").arg(count),
-                                 QMessageBox::Ok, QMessageBox::Ok);
-    } catch (const KovraError &error) {
-        qWarning().noquote() << "points list import failed:" << error.message;
-        m_busy.download_progress_close();
-        m_services.boxes.show_error_message(error.message);
-    }
-    wkv_dsv_punktelisten_show();
+    store_lists([&paths] { return DSVPunktelistenReader::import_lists_to_db(paths); }, tr("Import aus Datei"),
+                tr("Es wurden %1 Wettkämpfer aus Punktelisten importiert"));
 }
 
 void WkvController::wkv_pistenbuch_liste_success(const Punkteliste &rows)
 {
+    store_lists([&rows] { return PistenbuchPunktelistenDownload::import_df(rows); }, tr("Import von Pistenbuch"),
+                tr("Es wurden %1 Wettkämpfer aus der Pistenbuch Liste importiert"));
+}
+
+void WkvController::store_lists(const std::function<int()> &import, const QString &title, const QString &text)
+{
     if (m_services.closing())
         return;
     try {
-        const int count = PistenbuchPunktelistenDownload::import_df(rows);
+        const int count = import();
         m_busy.download_progress_close();
-        m_services.boxes.msg_box(QMessageBox::Information, tr("Import von Pistenbuch"),
-                                 tr("Es wurden %1 Wettkämpfer aus der Pistenbuch Liste importiert").arg(count),
-                                 QMessageBox::Ok, QMessageBox::Ok);
+        m_services.boxes.msg_box(QMessageBox::Information, title, text.arg(count), QMessageBox::Ok, QMessageBox::Ok);
     } catch (const KovraError &error) {
-        qWarning().noquote() << "Pistenbuch import failed:" << error.message;
+        qWarning().noquote() << "points list import failed:" << error.message;
         m_busy.download_progress_close();
         m_services.boxes.show_error_message(error.message);
     }

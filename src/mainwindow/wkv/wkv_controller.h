@@ -191,6 +191,8 @@ private:
     // window is closing, its error closes the box and shows the text.
     void start_download(const QString &name, Worker::Fn fn, const QString &busy_text,
                         std::function<void(const QVariant &)> on_result);
+    // Stores downloaded or chosen lists, then shows page 9; `text` gets the number of entries.
+    void store_lists(const std::function<int()> &import, const QString &title, const QString &text);
     void wkv_wettkampf_mdb_write(const DsvAlpinDatei &datei, qint64 event_id);
     void punktelisten_uebernehmen(qint64 event_id, qint64 race_id);
     void start_meldesystem_request(const QString &name, Worker::Fn fn, std::function<void(const QVariant &)> on_result);

@@ -24,6 +24,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -291,13 +292,16 @@ private slots:
     void resultWhileClosingWritesNothing()
     {
         const QByteArray list = PunktelistenFixtures::pistenbuch_list();
+        std::atomic<bool> asked{false};
         FakeHttpServer server([&](const FakeHttpRequest &) {
+            asked = true;
             QThread::msleep(300);
             return FakeHttpResponse::text(list);
         });
         m_config.set("Punktelisten", "pistenbuch_host", server.baseUrl());
 
         m_window->form().pushButtonWkvPistenbuchListeDownload->click();
+        QTRY_VERIFY_WITH_TIMEOUT(asked, 20000);
         m_window->close();
         QTest::qWait(200);
 
@@ -465,8 +469,10 @@ private slots:
         const qint64 event = insert("INSERT INTO veranstaltungen (bezeichnung, datum_von, id_meldesystem) "
                                     "VALUES ('Cup', '2026-02-07', 5)");
         choose(event, 0);
+        std::atomic<bool> asked{false};
         FakeHttpServer server(
-            [](const FakeHttpRequest &) {
+            [&asked](const FakeHttpRequest &) {
+                asked = true;
                 QThread::msleep(300);
                 return FakeHttpResponse::json(R"([{"veranstaltungs_id": 5, "id": 11, "name": "Arm", "vorname": "Ada",
                     "geschlecht": "w", "jahrgang": "2015", "verein": "SC Au", "verband": "RKM"}])");
@@ -475,6 +481,8 @@ private slots:
         use_registration_system(server);
         m_prompts->answer(QMessageBox::Ok);
         m_window->form().pushButtonImportTeilnehmerRkm->click();
+        // The answer is on its way when the window closes.
+        QTRY_VERIFY_WITH_TIMEOUT(asked, 20000);
         m_window->close();
         QTest::qWait(200);
 
