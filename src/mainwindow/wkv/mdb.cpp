@@ -46,7 +46,8 @@ void WkvController::wkv_wettkampf_mdb_import()
             guarded("wkv_wettkampf_mdb_write", [this, event_id](const QVariant &datei) {
                 wkv_wettkampf_mdb_write(datei.value<DsvAlpinDatei>(), event_id);
             }));
-    connect(worker->is_signals, &WorkerSignals::error, this, guarded("wkv_wettkampf_mdb_import", [this](const QString &text) {
+    connect(worker->is_signals, &WorkerSignals::error, this,
+            guarded("wkv_wettkampf_mdb_import", [this](const QString &text) {
                 if (m_services.closing())
                     return;
                 m_busy.download_error(text, [this](const QString &t) { m_services.boxes.show_error_message(t); });

@@ -89,7 +89,8 @@ void WkvController::wkv_wettkaempfer_rkm_meldesystem_import_async()
                            .toLongLong()
                      : 0;
     if (meldesystem_id < 1) {
-        m_services.boxes.show_error_message(tr("Die gewählte Veranstaltung hat keine Meldesystem-ID, Import nicht möglich!"));
+        m_services.boxes.show_error_message(
+            tr("Die gewählte Veranstaltung hat keine Meldesystem-ID, Import nicht möglich!"));
         return;
     }
     const int answer = m_services.boxes.msg_box(
@@ -100,9 +101,10 @@ void WkvController::wkv_wettkaempfer_rkm_meldesystem_import_async()
     if (answer != QMessageBox::Ok || m_services.closing())
         return;
     const std::shared_ptr<KovraWebservices> web = m_services.webservices();
-    start_meldesystem_request(QStringLiteral("meldesystem_get_meldungen"),
-                              [web, meldesystem_id] { return QVariant(web->meldesystem_get_meldungen(meldesystem_id)); },
-                              [this](const QVariant &answer) { wkv_wettkaempfer_write_rkm_meldesystem_meldungen_to_db(answer); });
+    start_meldesystem_request(
+        QStringLiteral("meldesystem_get_meldungen"),
+        [web, meldesystem_id] { return QVariant(web->meldesystem_get_meldungen(meldesystem_id)); },
+        [this](const QVariant &answer) { wkv_wettkaempfer_write_rkm_meldesystem_meldungen_to_db(answer); });
 }
 
 void WkvController::wkv_wettkaempfer_write_rkm_meldesystem_meldungen_to_db(const QVariant &answer)
