@@ -24,8 +24,8 @@ class AdminController;
 class MainWindow;
 class MessageBoxes;
 class TableServices;
-class WkvController;
 class UrkundenController;
+class WkvController;
 
 enum class ActionKind {
     MenuAction,

@@ -382,6 +382,51 @@ private slots:
         QCOMPARE(lines.size(), 5);
     }
 
+    void a_draw_by_age_group_needs_assigned_groups()
+    {
+        insert_race_with_competitors();
+        exec("INSERT INTO starter (wettkampf_id, wettkaempfer_id) SELECT 1, id FROM wettkaempfer");
+        open_participants();
+        Ui_MainWindow &f = m_window->form();
+        m_window->wkv().wkv_tab_click_handler(3);
+        f.comboBoxWkvStartreihenfolgeLauf1->setCurrentIndex(f.comboBoxWkvStartreihenfolgeLauf1->findData(1));
+        f.pushButtonWkvAuslosung->click();
+        QCOMPARE(m_prompts->boxes.size(), 1);
+        QCOMPARE(m_prompts->boxes.first().text,
+                 QString("Es gibt Starter ohne zugewiesene Altersklasse! Bitte zuerst Altersklassen zuweisen."));
+        // The chosen mode stays stored; no bib is given.
+        QCOMPARE(value("SELECT modus_auslosung FROM wettkaempfe WHERE id = 1").toInt(), 1);
+        QCOMPARE(value("SELECT count(*) FROM starter WHERE startnummer IS NOT NULL").toInt(), 0);
+    }
+
+    void run_two_options_follow_the_race_and_store_the_order()
+    {
+        insert_race_with_competitors();
+        exec("INSERT INTO starter (wettkampf_id, wettkaempfer_id, startnummer) SELECT 1, id, id FROM wettkaempfer");
+        exec("UPDATE wettkaempfe SET modus_auslosung_2 = 3, alle_startberechtigt_2 = 1 WHERE id = 1");
+        open_participants();
+        Ui_MainWindow &f = m_window->form();
+        m_window->wkv().wkv_tab_click_handler(3);
+        f.radioButtonStartlisteLauf2->setChecked(true);
+        QCOMPARE(f.stackedWidgetWkvStartliste->currentIndex(), 1);
+        QCOMPARE(f.comboBoxWkvStartreihenfolgeLauf2->currentData().toInt(), 3);
+        QVERIFY(f.radioButtonStartberechtigtLauf2Alle->isChecked());
+
+        // Without run-1 times there is no order; the chosen one is stored nevertheless.
+        f.comboBoxWkvStartreihenfolgeLauf2->setCurrentIndex(f.comboBoxWkvStartreihenfolgeLauf2->findData(5));
+        f.radioButtonStartberechtigtLauf2Gueltige->setChecked(true);
+        f.pushButtonWkvStartliste2erstellen->click();
+        QCOMPARE(m_prompts->boxes.size(), 1);
+        QCOMPARE(m_prompts->boxes.first().text, QString("Dieser Wettkampf hat keine gültigen Zeiten aus dem 1. Lauf"));
+        QCOMPARE(value("SELECT modus_auslosung_2 || '/' || alle_startberechtigt_2 FROM wettkaempfe WHERE id = 1"),
+                 QVariant("5/0"));
+        QVERIFY(f.textEditWkvStartlisteVorschau->toPlainText().isEmpty());
+
+        f.radioButtonStartlisteLauf1->setChecked(true);
+        QCOMPARE(f.stackedWidgetWkvStartliste->currentIndex(), 0);
+        QVERIFY(f.textEditWkvStartlisteVorschau->toPlainText().contains("1. Durchgang"));
+    }
+
     void the_start_list_prints_to_a_pdf_file()
     {
         insert_race_with_competitors();
