@@ -89,7 +89,8 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
                                 m_boxes,
                                 *m_tables,
                                 [this](Page page) { show_page(page); },
-                                [this] { return m_about_to_close; }};
+                                [this] { return m_about_to_close; },
+                                [this] { return m_webservices; }};
     m_admin = new AdminController(
         this, shared,
         {*m_form->stackedWidget, *m_form, *m_form, *m_form, *m_form->buttonGroupDbDisplayType});
@@ -110,7 +111,7 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
 
     apply_debug_mode();
     open_database();
-    m_webservices = std::make_shared<KovraWebservices>(m_config);
+    m_webservices = std::make_shared<KovraWebservices>(m_config, m_seams.webservice_settings());
 
     qInfo("finished MainWindow initialisation");
 }
@@ -231,10 +232,9 @@ void MainWindow::internal_link_activated(const QString &link)
         m_wkv->wkv_wettkaempfer_show();
     } else if (link == QLatin1String("/wkv/startliste")) {
         m_wkv->wkv_startliste_show();
-    }
-    else if (link == QLatin1String("/wkv/punktelisten"))
-        show_page(Page::Punktelisten);
-    else if (link == QLatin1String("/quistor/system"))
+    } else if (link == QLatin1String("/wkv/punktelisten")) {
+        m_wkv->wkv_dsv_punktelisten_show();
+    } else if (link == QLatin1String("/quistor/system"))
         switch_page(Page::Quistor, f.tabWidgetQuistor, f.tabWidgetQuistor->indexOf(f.tabQuistorSystem));
     else if (link == QLatin1String("/auswertung/ergebnislisten"))
         m_ergebnisse->ergebnisse_show();

@@ -5,8 +5,10 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class KovraConfig;
+class KovraWebservices;
 class MessageBoxes;
 class QWidget;
 class TableServices;
@@ -41,4 +43,6 @@ struct WindowServices
     std::function<void(Page)> show_page;
     // True once the window has begun to close: timer and worker slots then return at once.
     std::function<bool()> closing;
+    // The web client, made after the controllers; workers keep it by this pointer.
+    std::function<std::shared_ptr<KovraWebservices>()> webservices;
 };

@@ -5,6 +5,7 @@
 #include "mainwindow/wkv/wkv_controller.h"
 #include "ui/ui_actions.h"
 
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -102,6 +103,30 @@ void assign_start_list_actions(ActionTable &table, WkvController &wkv)
                                 "wkv_startliste_update", [&wkv](bool checked) { wkv.wkv_startliste_update(checked); });
 }
 
+void assign_import_actions(ActionTable &table, WkvController &wkv)
+{
+    table.button("pushButtonImportTeilnehmerCSV", "wkv_wettkaempfer_csv_import",
+                 [&wkv] { wkv.wkv_wettkaempfer_csv_import(); });
+    table.button("pushButtonWkvWettkampfMdbImport", "wkv_wettkampf_mdb_import",
+                 [&wkv] { wkv.wkv_wettkampf_mdb_import(); });
+    table.button("buttonImportVeranstaltungen", "wkv_veranstaltungen_import_rkm_meldesystem_async",
+                 [&wkv] { wkv.wkv_veranstaltungen_import_rkm_meldesystem_async(); });
+    table.button("pushButtonImportTeilnehmerRkm", "wkv_wettkaempfer_rkm_meldesystem_import_async",
+                 [&wkv] { wkv.wkv_wettkaempfer_rkm_meldesystem_import_async(); });
+    table.menu_action("actionPunktelisten", "wkv_dsv_punktelisten_show", [&wkv] { wkv.wkv_dsv_punktelisten_show(); });
+    table.button("pushButtonWkvDSVPunktelistenDownload", "wkv_dsv_punktelisten_download",
+                 [&wkv] { wkv.wkv_dsv_punktelisten_download(); });
+    table.button("pushButtonWkvPistenbuchListeDownload", "wkv_pistenbuch_liste_download",
+                 [&wkv] { wkv.wkv_pistenbuch_liste_download(); });
+    table.button("pushButtonWkvDSVPunktelisteImportieren", "wkv_dsv_punktelisten_file_import",
+                 [&wkv] { wkv.wkv_dsv_punktelisten_file_import(); });
+    table.connect<QWidget>(ActionKind::ContextMenu, "tableViewWkvDSVPunktelisten", &QWidget::customContextMenuRequested,
+                           "wkv_punktelisten_context_menu",
+                           [&wkv](const QPoint &position) { wkv.wkv_punktelisten_context_menu(position); });
+    table.connect<QLineEdit>(ActionKind::EditingFinished, "lineEditWkvPunktelistenSuche", &QLineEdit::editingFinished,
+                             "wkv_dsv_punktelisten_show", [&wkv] { wkv.wkv_dsv_punktelisten_show(); });
+}
+
 } // namespace
 
 void assign_wkv_actions(ActionTable &table, WkvController &wkv)
@@ -110,4 +135,5 @@ void assign_wkv_actions(ActionTable &table, WkvController &wkv)
     assign_participants_actions(table, wkv);
     assign_age_group_actions(table, wkv);
     assign_start_list_actions(table, wkv);
+    assign_import_actions(table, wkv);
 }

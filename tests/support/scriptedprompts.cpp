@@ -24,6 +24,11 @@ void ScriptedPrompts::answer_text(const QString &text)
     m_texts.enqueue(text);
 }
 
+void ScriptedPrompts::answer_item(const QString &item)
+{
+    m_items.enqueue(item);
+}
+
 void ScriptedPrompts::run_message_box(QMessageBox &box)
 {
     ShownBox shown;
@@ -70,4 +75,11 @@ QString ScriptedPrompts::save_file_name(QWidget *, const QString &, const QStrin
 QString ScriptedPrompts::text_input(QWidget *, const QString &, const QString &, const QString &)
 {
     return m_texts.isEmpty() ? QString() : m_texts.dequeue();
+}
+
+QString ScriptedPrompts::item_input(QWidget *, const QString &, const QString &, const QStringList &items, int current)
+{
+    item_lists << items;
+    item_presets << items.value(current);
+    return m_items.isEmpty() ? QString() : m_items.dequeue();
 }

@@ -34,10 +34,15 @@ public:
     void answer_extra();
     void answer_file_name(const QString &path);
     void answer_text(const QString &text);
+    // The next item dialog is answered with this item; without one it is cancelled.
+    void answer_item(const QString &item);
 
     QList<ShownBox> boxes;
     // The folder each file dialog started in.
     QStringList file_dialog_folders;
+    // The items of each item dialog and the one preset.
+    QList<QStringList> item_lists;
+    QStringList item_presets;
     // Called for every box as it is shown.
     std::function<void(const ShownBox &)> on_box;
 
@@ -48,10 +53,13 @@ public:
                            const QString &filter) override;
     QString text_input(QWidget *parent, const QString &title, const QString &label,
                        const QString &text) override;
+    QString item_input(QWidget *parent, const QString &title, const QString &label, const QStringList &items,
+                       int current) override;
 
 private:
     static constexpr int extraAnswer = -1;
     QQueue<int> m_answers;
     QQueue<QString> m_file_names;
     QQueue<QString> m_texts;
+    QQueue<QString> m_items;
 };

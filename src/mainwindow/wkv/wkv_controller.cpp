@@ -13,7 +13,7 @@
 
 WkvController::WkvController(QObject *parent, const WindowServices &services, const WkvPages &pages,
                              QPrinter &printer)
-    : QObject(parent), m_services(services), m_pages(pages), m_printer(printer)
+    : QObject(parent), m_services(services), m_pages(pages), m_printer(printer), m_busy(&services.window)
 {
 }
 

@@ -4,9 +4,11 @@
 // Built like the administration group (see admin/admin_controller.h); its topics live in
 // wkv/<topic>.cpp and its rows in ui/ui_actions_wkv.cpp.
 
+#include "core/q_worker.h"
 #include "mainwindow/window_services.h"
 #include "preparation/altersklassen.h"
 #include "preparation/bestaetigung.h"
+#include "ui/printing.h"
 
 #include <QObject>
 #include <QPoint>
@@ -23,6 +25,8 @@ class QPrinter;
 class QSqlTableModel;
 class QTableView;
 class QTextEdit;
+struct DsvAlpinDatei;
+struct Punkteliste;
 struct Ui_PagePunktelisten;
 struct Ui_PageTeilnehmer;
 struct Ui_PageVeranstaltungen;
@@ -39,6 +43,8 @@ struct WkvPages
 
 struct WkvState
 {
+    // The entries of the chosen points list, made when page 9 is first shown.
+    QSqlTableModel *punkte_model = nullptr;
     // The draw's source of randomness, seeded once per window.
     std::mt19937 random{std::random_device{}()};
 };
@@ -122,6 +128,29 @@ public:
     void wkv_verteilliste_druckvorschau();
     void wkv_listenpunkte_aktualisieren();
 
+    // Imports. A participant file goes into the event and race chosen on the participants page,
+    // all rows or none. A federation race file is read by a worker behind the busy box and
+    // written into the event marked on the events page.
+    void wkv_wettkaempfer_csv_import();
+    void wkv_wettkampf_mdb_import();
+    // The registration system's events since a chosen year, and the registrations of the event
+    // chosen on the participants page; the requests run as workers.
+    void wkv_veranstaltungen_import_rkm_meldesystem_async();
+    void wkv_veranstaltungen_meldesystem_to_db(const QVariant &answer);
+    void wkv_wettkaempfer_rkm_meldesystem_import_async();
+    void wkv_wettkaempfer_write_rkm_meldesystem_meldungen_to_db(const QVariant &answer);
+
+    // Page 9: the chosen points list, filtered by the search text from its third character on.
+    void wkv_dsv_punktelisten_show();
+    // The downloads run as workers behind the busy box; their lists are stored in the GUI thread.
+    void wkv_dsv_punktelisten_download();
+    void wkv_pistenbuch_liste_download();
+    void wkv_dsv_punktelisten_file_import();
+    void wkv_dsv_punktelisten_import(const QStringList &paths);
+    void wkv_pistenbuch_liste_success(const Punkteliste &rows);
+    // Takes the selected list rows over into the chosen event, or also into the chosen race.
+    void wkv_punktelisten_context_menu(const QPoint &position);
+
 private:
     struct FilteredModel
     {
@@ -158,8 +187,20 @@ private:
     void print(QTextEdit *document, const QString &file_name, bool own_logo);
     void preview(QTextEdit *document, bool quistor_logo, bool own_logo);
 
+    // Runs `fn` as a worker behind the download box; `on_result` gets its value unless the
+    // window is closing, its error closes the box and shows the text.
+    void start_download(const QString &name, Worker::Fn fn, const QString &busy_text,
+                        std::function<void(const QVariant &)> on_result);
+    // Stores downloaded or chosen lists, then shows page 9; `text` gets the number of entries.
+    void store_lists(const std::function<int()> &import, const QString &title, const QString &text);
+    void wkv_wettkampf_mdb_write(const DsvAlpinDatei &datei, qint64 event_id);
+    void punktelisten_uebernehmen(qint64 event_id, qint64 race_id);
+    void start_meldesystem_request(const QString &name, Worker::Fn fn, std::function<void(const QVariant &)> on_result);
+
     WindowServices m_services;
     WkvPages m_pages;
     QPrinter &m_printer;
     WkvState m_state;
+    // The busy box of the running download or file read.
+    BusyBoxes m_busy;
 };

@@ -3,6 +3,7 @@
 // interface, so tests answer with scripted replies instead of blocking on a modal dialog.
 
 #include <QString>
+#include <QStringList>
 
 class QMessageBox;
 class QWidget;
@@ -23,6 +24,10 @@ public:
     // The entered text, or a null QString when the user cancelled.
     virtual QString text_input(QWidget *parent, const QString &title, const QString &label,
                                const QString &text) = 0;
+    // The chosen one of `items` (not editable, `current` preset), or a null QString when the
+    // user cancelled.
+    virtual QString item_input(QWidget *parent, const QString &title, const QString &label, const QStringList &items,
+                               int current) = 0;
 };
 
 // The real dialogs.
@@ -36,4 +41,6 @@ public:
                            const QString &filter) override;
     QString text_input(QWidget *parent, const QString &title, const QString &label,
                        const QString &text) override;
+    QString item_input(QWidget *parent, const QString &title, const QString &label, const QStringList &items,
+                       int current) override;
 };

@@ -6,9 +6,11 @@
 #include "core/command_runner.h"
 #include "ui/shell/soundplayer.h"
 #include "ui/shell/userprompts.h"
+#include "webservices/kovra.h"
 
 #include <QDateTime>
 #include <QDialog>
+#include <QMenu>
 #include <QUrl>
 
 #include <functional>
@@ -29,8 +31,14 @@ struct WindowSeams
     std::function<bool(const QUrl &)> open_url;
     // Runs a dialog of the program modally and returns its result code.
     std::function<int(QDialog &)> run_dialog = [](QDialog &dialog) { return dialog.exec(); };
+    // Runs a context menu at the global position and returns the chosen action, or none.
+    std::function<QAction *(QMenu &, const QPoint &)> run_menu = [](QMenu &menu, const QPoint &at) {
+        return menu.exec(at);
+    };
     // External commands (the WLAN probe, the tools that read the federation's race file).
     std::shared_ptr<CommandRunner> commands;
+    // The web client's certificates and time-outs; tests trust their own authority.
+    std::function<KovraWebservicesSettings()> webservice_settings = [] { return KovraWebservicesSettings::installed(); };
 
     static WindowSeams production();
 };

@@ -129,9 +129,9 @@ private slots:
             ++counts[row.kind];
             QVERIFY(!row.widget.isEmpty() && !row.method.isEmpty());
         }
-        const QMap<ActionKind, int> expected{{ActionKind::MenuAction, 19},      {ActionKind::Button, 36},
-                                             {ActionKind::Shortcut, 8},         {ActionKind::ContextMenu, 6},
-                                             {ActionKind::ContextAction, 45},   {ActionKind::EditingFinished, 8},
+        const QMap<ActionKind, int> expected{{ActionKind::MenuAction, 20},      {ActionKind::Button, 43},
+                                             {ActionKind::Shortcut, 8},         {ActionKind::ContextMenu, 7},
+                                             {ActionKind::ContextAction, 45},   {ActionKind::EditingFinished, 9},
                                              {ActionKind::Link, 3},             {ActionKind::TabBar, 3},
                                              {ActionKind::Radio, 2}};
         QCOMPARE(counts, expected);

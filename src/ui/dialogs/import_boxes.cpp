@@ -1,0 +1,85 @@
+#include "ui/dialogs/import_boxes.h"
+
+#include "ui/shell/message_boxes.h"
+#include "ui/shell/userprompts.h"
+
+#include <QLabel>
+
+namespace {
+
+constexpr int duplicate_label_width = 700;
+
+QMessageBox::StandardButton button(ImportAntwort antwort)
+{
+    switch (antwort) {
+    case ImportAntwort::Ja:
+        return QMessageBox::Yes;
+    case ImportAntwort::Nein:
+        return QMessageBox::No;
+    case ImportAntwort::Abbrechen:
+        return QMessageBox::Cancel;
+    case ImportAntwort::Ok:
+        return QMessageBox::Ok;
+    }
+    return QMessageBox::NoButton;
+}
+
+ImportAntwort antwort(int button)
+{
+    switch (button) {
+    case QMessageBox::Yes:
+        return ImportAntwort::Ja;
+    case QMessageBox::No:
+        return ImportAntwort::Nein;
+    case QMessageBox::Ok:
+        return ImportAntwort::Ok;
+    default:
+        return ImportAntwort::Abbrechen;
+    }
+}
+
+} // namespace
+
+ImportFragen import_fragen(const MessageBoxes &boxes)
+{
+    return [&boxes](const ImportFrage &frage) {
+        QMessageBox::StandardButtons buttons;
+        for (const ImportAntwort a : frage.antworten)
+            buttons |= button(a);
+        return antwort(boxes.msg_box(frage.warnung ? QMessageBox::Warning : QMessageBox::Question, frage.titel,
+                                     frage.text, buttons, button(frage.vorgabe)));
+    };
+}
+
+DuplicateImport::DuplicateImport(QWidget *parent) : QMessageBox(parent)
+{
+    setIcon(QMessageBox::Warning);
+    setWindowTitle(tr("Wettbewerb bereits vorhanden"));
+    setText(tr("In dieser Veranstaltung existiert bereits ein Wettbewerb mit dieser Renn-Nummer oder gleicher "
+               "Kombination aus Name und Disziplin.\n\n"
+               "Sollen die Daten des bereits vorhandenen Wettbewerbs gelöscht und durch diesen Import ersetzt "
+               "werden?\n"
+               " • Zum Löschen und Ersetzen drücke \"Ja\" bzw. \"Yes\"\n"
+               " • Zum Aktualisieren, also Hinzufügen von neuen Teilnehmern drücke \"Nein\" bzw. \"No\".\n"
+               " • Um den Import abzubrechen, drücke \"Abbrechen\" bzw. \"Cancel\".\n\n"
+               "Hinweise:\n"
+               " • Wenn diese Veranstaltung bereits mehr als einen Wettbewerb hat, bleiben beim Löschen und "
+               "Ersetzen ggf. Teilnehmer erhalten, die aus einem vorherigen Import stammen. Um das zu verhindern, "
+               "lösche die Teilnehmer manuell aus der Teilnehmerliste.\n"
+               " • Inzwischen manuell eingetragene Nachmeldungen werden beim Löschen und Ersetzen ggf. auch "
+               "gelöscht."));
+    setTextFormat(Qt::AutoText);
+    setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    setDefaultButton(QMessageBox::Cancel);
+    if (auto *label = findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+        label->setMinimumWidth(duplicate_label_width);
+    setStyleSheet(QStringLiteral("font-size: 13pt"));
+}
+
+ImportAntwort DuplicateImport::ask(UserPrompts &prompts, QWidget *parent)
+{
+    DuplicateImport box(parent);
+    prompts.run_message_box(box);
+    QAbstractButton *clicked = box.clickedButton();
+    return clicked ? antwort(box.standardButton(clicked)) : ImportAntwort::Abbrechen;
+}
