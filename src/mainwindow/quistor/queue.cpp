@@ -216,23 +216,22 @@ QString QuistorController::selected_startlist_bib() const
 {
     const QTableView *view = m_pages.quistor.tableViewQuistorStartliste;
     const KovraSqlTableModel *model = startlist_model();
-    if (!model || !view->selectionModel())
-        return {};
-    const QModelIndexList rows = view->selectionModel()->selectedRows();
-    if (rows.isEmpty())
-        return {};
-    return model->index(rows.last().row(), model->fieldIndex(QStringLiteral("startnummer"))).data().toString();
+    const QModelIndexList rows = model && view->selectionModel() ? view->selectionModel()->selectedRows() : QModelIndexList();
+    const QString bib = rows.isEmpty()
+                            ? QString()
+                            : model->index(rows.last().row(), model->fieldIndex(QStringLiteral("startnummer"))).data().toString();
+    if (bib.isEmpty())
+        m_services.boxes.msg_box(QMessageBox::Warning, ::tr("Kein Läufer verfügbar"),
+                                 ::tr("Es wurde keine Zeile markiert oder die markierte Zeile hat keine Startnummer!"),
+                                 QMessageBox::Ok);
+    return bib;
 }
 
 void QuistorController::quistor_timing_queue_add_selected()
 {
     const QString bib = selected_startlist_bib();
-    if (bib.isEmpty()) {
-        m_services.boxes.msg_box(QMessageBox::Warning, ::tr("Kein Läufer verfügbar"),
-                                 ::tr("Es wurde keine Zeile markiert oder die markierte Zeile hat keine Startnummer!"),
-                                 QMessageBox::Ok);
+    if (bib.isEmpty())
         return;
-    }
     queue_add_checked(bib);
 }
 
@@ -318,12 +317,8 @@ void QuistorController::quistor_timing_startlist_context_menu(const QPoint &posi
 void QuistorController::quistor_timing_not_at_start()
 {
     const QString bib = selected_startlist_bib();
-    if (bib.isEmpty()) {
-        m_services.boxes.msg_box(QMessageBox::Warning, ::tr("Kein Läufer verfügbar"),
-                                 ::tr("Es wurde keine Zeile markiert oder die markierte Zeile hat keine Startnummer!"),
-                                 QMessageBox::Ok);
+    if (bib.isEmpty())
         return;
-    }
     KovraTimesStore::mark_not_at_start(bib, m_state.wettkampf_id, m_state.lauf_nr);
     if (KovraSqlTableModel *model = startlist_model())
         model->set_startlist_not_at_start(m_state.wettkampf_id, m_state.lauf_nr);

@@ -155,6 +155,9 @@ signals:
     // The first on-course answer after a start impulse: the live-timing feeds send the short
     // names of all runners on course.
     void runners_on_course_changed(const QStringList &short_names);
+    // Another event or race was chosen, or the race box no longer shows the race being timed:
+    // the own live timing of that race ends.
+    void race_left();
 
 private:
     using DeviceCall = std::function<QVariantMap(const QuistorWebservices &)>;
@@ -165,7 +168,7 @@ private:
                            std::function<void(const QString &)> on_error = {}, const QVariantMap &result_args = {});
     QTimer *create_timer(const QString &name, const char *where, void (QuistorController::*slot)());
     KovraSqlTableModel *startlist_model() const;
-    // The bib of the last selected start-list row; empty without one.
+    // The bib of the last selected start-list row; empty, after a warning, without one.
     QString selected_startlist_bib() const;
     // The starter ids of the start-list rows whose bib is one of `short_names`.
     QList<int> startlist_ids(const QStringList &short_names) const;
