@@ -164,8 +164,7 @@ void QuistorController::quistor_timing_queue_active_times_update()
 
 void QuistorController::queue_add(const QString &short_name, int index)
 {
-    start_device_call(
-        QStringLiteral("timing_post_queue_pending_add"),
+    start_device_call("timing_post_queue_pending_add",
         [short_name, index](const QuistorWebservices &client) {
             return client.timing_post_queue_pending_add(short_name, index);
         },
@@ -268,8 +267,7 @@ void QuistorController::quistor_timing_queue_remove_async(int queue_index, const
                                      .replace(QLatin1String("{1}"), short_name))
         != QMessageBox::Ok)
         return;
-    start_device_call(
-        QStringLiteral("timing_post_queue_pending_remove"),
+    start_device_call("timing_post_queue_pending_remove",
         [queue_index](const QuistorWebservices &client) { return client.timing_post_queue_pending_remove(queue_index); },
         [this](const QVariant &, const QVariantMap &) { quistor_timing_fetch_queue_pending_and_status_async(); });
 }
@@ -287,8 +285,7 @@ void QuistorController::quistor_timing_queue_set_dnf_async(int timing_index, con
         return;
     // Stored first, so the time is void even when the device cannot be told.
     KovraTimesStore::mark_did_not_finish(timing_index, short_name, m_state.wettkampf_id, m_state.lauf_nr);
-    start_device_call(
-        QStringLiteral("timing_post_dnf"),
+    start_device_call("timing_post_dnf",
         [timing_index](const QuistorWebservices &client) { return client.timing_post_dnf(timing_index); },
         [this](const QVariant &, const QVariantMap &) { quistor_timing_fetch_queue_pending_and_status_async(); });
 }

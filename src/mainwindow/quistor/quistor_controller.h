@@ -164,7 +164,7 @@ private:
     using ResultSlot = std::function<void(const QVariant &result, const QVariantMap &result_args)>;
     // Runs `call` on the device pool; nothing while the window closes. The slots run in the GUI
     // thread and not at all once closing began; without `on_error` an error goes to the error box.
-    void start_device_call(const QString &name, DeviceCall call, ResultSlot on_result,
+    void start_device_call(const char *name, DeviceCall call, ResultSlot on_result,
                            std::function<void(const QString &)> on_error = {}, const QVariantMap &result_args = {});
     QTimer *create_timer(const QString &name, const char *where, void (QuistorController::*slot)());
     KovraSqlTableModel *startlist_model() const;
