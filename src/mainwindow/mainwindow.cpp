@@ -11,6 +11,8 @@
 #include "mainwindow/admin/admin_controller.h"
 #include "mainwindow/quistor/quistor_controller.h"
 #include "mainwindow/table_services.h"
+#include "mainwindow/urkunden/urkunden_controller.h"
+#include "mainwindow/urkunden/urkunden_handler.h"
 #include "ui/form/mainwindow_form.h"
 #include "ui/icons.h"
 #include "ui/statusbar.h"
@@ -93,6 +95,7 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
          [this](const QString &sound) { play_sound(sound); },
          [this](const QString &link) { internal_link_activated(link); }});
     connect(this, &MainWindow::resized, &m_quistor->statusbar_handler(), &StatusbarHandler::statusbar_update_size_label);
+    m_urkunden = new UrkundenController(this, shared, {*m_form, [this]() -> QPrinter & { return *m_printer; }});
 
     ActionTable table(*this, m_boxes);
     try {
@@ -239,7 +242,7 @@ void MainWindow::internal_link_activated(const QString &link)
     else if (link == QLatin1String("/auswertung/ergebnislisten"))
         show_page(Page::Ergebnisse);
     else if (link == QLatin1String("/auswertung/urkunden"))
-        show_page(Page::Urkunden);
+        m_urkunden->urkunden_handler().urkunden_show();
     else if (link == QLatin1String("/Urkunden"))
         m_seams.open_url(QUrl::fromLocalFile(m_user_data_path + QStringLiteral("/Urkunden")));
     else

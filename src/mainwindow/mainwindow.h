@@ -26,6 +26,7 @@ class QuistorController;
 class QThreadPool;
 class QTimer;
 class TableServices;
+class UrkundenController;
 class Ui_MainWindow;
 class VelmorAppContext;
 class VersionCheck;
@@ -99,6 +100,7 @@ public:
     // The controllers of the feature groups.
     AdminController &admin() const { return *m_admin; }
     QuistorController &quistor() const { return *m_quistor; }
+    UrkundenController &urkunden() const { return *m_urkunden; }
 
 signals:
     void resized(QSize size);
@@ -132,5 +134,6 @@ private:
     VersionCheck *m_version_check = nullptr;
     AdminController *m_admin = nullptr;
     QuistorController *m_quistor = nullptr;
+    UrkundenController *m_urkunden = nullptr;
     QList<ActionRow> m_action_rows;
 };

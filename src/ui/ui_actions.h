@@ -25,6 +25,7 @@ class MainWindow;
 class MessageBoxes;
 class QuistorController;
 class TableServices;
+class UrkundenController;
 
 enum class ActionKind {
     MenuAction,
@@ -142,6 +143,7 @@ private:
 void assign_frame_actions(ActionTable &table, MainWindow &window);
 void assign_admin_actions(ActionTable &table, AdminController &admin, const TableServices &tables);
 void assign_quistor_actions(ActionTable &table, QuistorController &quistor);
+void assign_urkunden_actions(ActionTable &table, UrkundenController &urkunden);
 
 class UiActions
 {

@@ -132,9 +132,10 @@ private slots:
             ++counts[row.kind];
             QVERIFY(!row.widget.isEmpty() && !row.method.isEmpty());
         }
-        const QMap<ActionKind, int> expected{{ActionKind::MenuAction, 16}, {ActionKind::Button, 10},
+        const QMap<ActionKind, int> expected{{ActionKind::MenuAction, 17}, {ActionKind::Button, 14},
                                              {ActionKind::Shortcut, 10},   {ActionKind::ContextMenu, 1},
                                              {ActionKind::ContextAction, 41}, {ActionKind::Activation, 1},
+                                             {ActionKind::EditingFinished, 8},
                                              {ActionKind::Link, 2},        {ActionKind::TabBar, 2},
                                              {ActionKind::Radio, 1}};
         QCOMPARE(counts, expected);
