@@ -120,7 +120,7 @@ void QuistorController::quistor_current_heat_changed()
 {
     Ui_PageQuistor &f = m_pages.quistor;
     const int lauf = box_id(f.comboBoxQuistorDurchgang);
-    f.tableViewQuistorErgebnisse->setModel(nullptr);
+    replace_model(f.tableViewQuistorErgebnisse, nullptr);
     if (lauf == 2) {
         const int orders =
             KovraDatabase::select_one_field(

@@ -80,7 +80,7 @@ void QuistorController::quistor_timing_queue_pending_display(const QVariant &res
         for (const QString &name : std::as_const(names))
             KovraTimesStore::remove_not_at_start(name, m_state.wettkampf_id, m_state.lauf_nr);
         auto *model = new QueuePendingTableModel(queue, m_state.wettkampf_id, m_state.lauf_nr, view);
-        view->setModel(model);
+        replace_model(view, model);
         view->setColumnHidden(1, !debug_mode(m_services.config));
         view->resizeColumnsToContents();
         const int button_column = model->columnCount() - 1;
@@ -136,7 +136,7 @@ void QuistorController::quistor_timing_queue_status_display(const QVariant &resu
         emit runners_on_course_changed(names);
     }
     auto *model = new QueueStatusTableModel(times, m_state.wettkampf_id, m_state.lauf_nr, view);
-    view->setModel(model);
+    replace_model(view, model);
     view->setColumnHidden(0, !debug_mode(m_services.config));
     view->resizeColumnsToContents();
     const int button_column = model->columnCount() - 1;

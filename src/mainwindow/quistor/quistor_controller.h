@@ -21,6 +21,7 @@
 #include <optional>
 
 class KovraSqlTableModel;
+class QAbstractItemModel;
 class KovraWebsockets;
 class QModelIndex;
 class QPoint;
@@ -176,6 +177,8 @@ private:
     void queue_add_checked(const QString &short_name);
     void queue_add(const QString &short_name, int index);
     void manual_time(const QString &type, const QString &message);
+    // Shows `model` in the view and lets the view's previous model and selection go.
+    static void replace_model(QTableView *view, QAbstractItemModel *model);
     void show_placeholder(QTableView *view) const;
 
     WindowServices m_services;

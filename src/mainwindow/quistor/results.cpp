@@ -13,9 +13,21 @@
 #include <QItemSelectionModel>
 #include <QTableView>
 
+void QuistorController::replace_model(QTableView *view, QAbstractItemModel *model)
+{
+    QAbstractItemModel *old = view->model();
+    QItemSelectionModel *old_selection = view->selectionModel();
+    view->setModel(model);
+    // The polls replace these models every few seconds all day long.
+    if (old_selection && old_selection != view->selectionModel())
+        old_selection->deleteLater();
+    if (old && old->parent() == view)
+        old->deleteLater();
+}
+
 void QuistorController::show_placeholder(QTableView *view) const
 {
-    view->setModel(new EmptyTableModel(view));
+    replace_model(view, new EmptyTableModel(view));
     view->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
 }
 
@@ -63,11 +75,9 @@ void QuistorController::quistor_timing_results_display()
         return;
     }
     auto *model = new ResultsTableModel(wettkampf_id, lauf, modus, view);
-    QAbstractItemModel *old = view->model();
-    view->setModel(model);
-    if (old && old->parent() == view)
-        old->deleteLater();
-    view->setItemDelegate(new RunnerStateHighlightedRowDelegate(view));
+    replace_model(view, model);
+    if (!qobject_cast<RunnerStateHighlightedRowDelegate *>(view->itemDelegate()))
+        view->setItemDelegate(new RunnerStateHighlightedRowDelegate(view));
     view->setColumnHidden(0, m_services.config.get(QStringLiteral("Kovra"), QStringLiteral("debug")) != QLatin1String("1"));
     view->resizeColumnsToContents();
 
