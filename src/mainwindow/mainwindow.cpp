@@ -10,12 +10,14 @@
 #include "database/database.h"
 #include "mainwindow/admin/admin_controller.h"
 #include "mainwindow/ergebnisse/ergebnisse_controller.h"
+#include "mainwindow/quistor/quistor_controller.h"
 #include "mainwindow/table_services.h"
 #include "mainwindow/urkunden/urkunden_controller.h"
 #include "mainwindow/urkunden/urkunden_handler.h"
 #include "mainwindow/wkv/wkv_controller.h"
 #include "ui/form/mainwindow_form.h"
 #include "ui/icons.h"
+#include "ui/statusbar.h"
 #include "ui/version_check.h"
 #include "webservices/kovra.h"
 
@@ -94,6 +96,13 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
     m_admin = new AdminController(
         this, shared,
         {*m_form->stackedWidget, *m_form, *m_form, *m_form, *m_form->buttonGroupDbDisplayType});
+    m_quistor = new QuistorController(
+        this, shared, {*m_form},
+        {*statusBar(), m_timers, *m_threadpool, *m_threadpool_quistor,
+         [this](const QVariant &result, const QString &uri) { show_webservice_result_debug_info(result, uri); },
+         [this](const QString &sound) { play_sound(sound); },
+         [this](const QString &link) { internal_link_activated(link); }});
+    connect(this, &MainWindow::resized, &m_quistor->statusbar_handler(), &StatusbarHandler::statusbar_update_size_label);
     m_wkv = new WkvController(this, shared, {*m_form->stackedWidget, *m_form, *m_form, *m_form}, *m_printer);
     m_ergebnisse =
         new ErgebnisseController(this, shared, {*m_form, [this]() -> QPrinter & { return *m_printer; }, *m_threadpool});
@@ -158,6 +167,7 @@ void MainWindow::show()
                                             + QString::fromUtf8(BuildSettings::VERSION));
     show_page(Page::Startseite);
     QMainWindow::show();
+    m_quistor->statusbar_handler().statusbar_update_size_label(size());
     m_version_check = new VersionCheck(this, m_threadpool,
                                        {[web = m_webservices] { return web->get_latest_versions(); },
                                         [this] { return m_about_to_close; }, m_seams.start_timer},
@@ -183,6 +193,7 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     m_about_to_close = true;
+    m_quistor->quistor_websocket_shutdown();
     qInfo("stopping all timers");
     for (QTimer *timer : std::as_const(m_timers))
         timer->stop();
@@ -235,7 +246,7 @@ void MainWindow::internal_link_activated(const QString &link)
     } else if (link == QLatin1String("/wkv/punktelisten")) {
         m_wkv->wkv_dsv_punktelisten_show();
     } else if (link == QLatin1String("/quistor/system"))
-        switch_page(Page::Quistor, f.tabWidgetQuistor, f.tabWidgetQuistor->indexOf(f.tabQuistorSystem));
+        m_quistor->quistor_system_show();
     else if (link == QLatin1String("/auswertung/ergebnislisten"))
         m_ergebnisse->ergebnisse_show();
     else if (link == QLatin1String("/auswertung/urkunden"))

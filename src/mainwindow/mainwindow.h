@@ -23,6 +23,7 @@ class KovraWebservices;
 class QComboBox;
 class QPlainTextEdit;
 class QPrinter;
+class QuistorController;
 class QThreadPool;
 class QTimer;
 class TableServices;
@@ -100,6 +101,7 @@ public:
 
     // The controllers of the feature groups.
     AdminController &admin() const { return *m_admin; }
+    QuistorController &quistor() const { return *m_quistor; }
     WkvController &wkv() const { return *m_wkv; }
     ErgebnisseController &ergebnisse() const { return *m_ergebnisse; }
     UrkundenController &urkunden() const { return *m_urkunden; }
@@ -135,6 +137,7 @@ private:
     std::unique_ptr<QPrinter> m_printer;
     VersionCheck *m_version_check = nullptr;
     AdminController *m_admin = nullptr;
+    QuistorController *m_quistor = nullptr;
     WkvController *m_wkv = nullptr;
     ErgebnisseController *m_ergebnisse = nullptr;
     UrkundenController *m_urkunden = nullptr;

@@ -24,6 +24,7 @@ class AdminController;
 class ErgebnisseController;
 class MainWindow;
 class MessageBoxes;
+class QuistorController;
 class TableServices;
 class UrkundenController;
 class WkvController;
@@ -143,6 +144,7 @@ private:
 // The tables of the groups, in wiring order: the frame's own rows, then one per feature group.
 void assign_frame_actions(ActionTable &table, MainWindow &window);
 void assign_admin_actions(ActionTable &table, AdminController &admin, const TableServices &tables);
+void assign_quistor_actions(ActionTable &table, QuistorController &quistor);
 void assign_wkv_actions(ActionTable &table, WkvController &wkv);
 void assign_ergebnisse_actions(ActionTable &table, ErgebnisseController &ergebnisse);
 void assign_urkunden_actions(ActionTable &table, UrkundenController &urkunden);

@@ -36,6 +36,9 @@ struct Window
         config.read_defaults(VelmorAppContext::get_resource(QStringLiteral("kovra.ini")));
         config.set(QStringLiteral("Kovra"), QStringLiteral("debug"), debug);
         config.set(QStringLiteral("Kovra"), QStringLiteral("db_name"), db_name);
+        // The timers run here: the heartbeat must find no device but on a closed loopback port.
+        config.set(QStringLiteral("Quistor"), QStringLiteral("host"), QStringLiteral("http://127.0.0.1:9"));
+        config.set(QStringLiteral("Quistor"), QStringLiteral("websocket_url"), QStringLiteral("ws://127.0.0.1:9/ws"));
     }
     ~Window()
     {
@@ -129,10 +132,11 @@ private slots:
             ++counts[row.kind];
             QVERIFY(!row.widget.isEmpty() && !row.method.isEmpty());
         }
-        const QMap<ActionKind, int> expected{{ActionKind::MenuAction, 20},      {ActionKind::Button, 43},
-                                             {ActionKind::Shortcut, 8},         {ActionKind::ContextMenu, 7},
-                                             {ActionKind::ContextAction, 45},   {ActionKind::EditingFinished, 9},
-                                             {ActionKind::Link, 3},             {ActionKind::TabBar, 3},
+        const QMap<ActionKind, int> expected{{ActionKind::MenuAction, 21},      {ActionKind::Button, 49},
+                                             {ActionKind::Shortcut, 13},        {ActionKind::ContextMenu, 8},
+                                             {ActionKind::ContextAction, 45},   {ActionKind::Activation, 1},
+                                             {ActionKind::EditingFinished, 9},
+                                             {ActionKind::Link, 3},             {ActionKind::TabBar, 4},
                                              {ActionKind::Radio, 2}};
         QCOMPARE(counts, expected);
         const auto f8 = std::find_if(rows.cbegin(), rows.cend(), [](const ActionRow &row) { return row.detail == "F8"; });
