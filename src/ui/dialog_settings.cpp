@@ -4,38 +4,25 @@
 #include "core/config.h"
 #include "core/exceptions.h"
 #include "core/helper.h"
+#include "ui/dialogs/form_loader.h"
 #include "ui/shell/message_boxes.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFile>
 #include <QSpinBox>
 #include <QStandardItemModel>
-#include <QUiLoader>
-#include <QVBoxLayout>
 
 const QStringList DialogSettings::language_codes = {"de", "en", "it", "fr", "pl", "sk", "sv", "nb"};
 
 DialogSettings::DialogSettings(QWidget *parent, const KovraConfig &config)
     : QDialog(parent)
 {
-    QFile file(VelmorAppContext::get_resource("ui/DialogSettings.ui"));
-    if (!file.open(QIODevice::ReadOnly))
-        throw KovraRuntimeException(tr("Das Formular \"%1\" fehlt.").arg(file.fileName()));
-    QUiLoader loader;
-    QWidget *form = loader.load(&file, this);
-    if (!form)
-        throw KovraRuntimeException(tr("Das Formular \"%1\" ist fehlerhaft: %2").arg(file.fileName(), loader.errorString()));
-    // The loaded form is itself a dialog; its layout moves onto this one.
-    setWindowTitle(form->windowTitle());
-    resize(form->size());
-    setLayout(form->layout());
-    comboBoxDebugMode = child<QComboBox>("comboBoxDebugMode");
-    comboBoxTimingSystem = child<QComboBox>("comboBoxTimingSystem");
-    spinBoxNumNeighbors = child<QSpinBox>("spinBoxNumNeighbors");
-    comboBoxLanguage = child<QComboBox>("comboBoxLanguage");
-    buttonBox = child<QDialogButtonBox>("buttonBox");
-    delete form;
+    DialogForm::load(*this, "ui/DialogSettings.ui");
+    comboBoxDebugMode = DialogForm::child<QComboBox>(*this, "comboBoxDebugMode");
+    comboBoxTimingSystem = DialogForm::child<QComboBox>(*this, "comboBoxTimingSystem");
+    spinBoxNumNeighbors = DialogForm::child<QSpinBox>(*this, "spinBoxNumNeighbors");
+    comboBoxLanguage = DialogForm::child<QComboBox>(*this, "comboBoxLanguage");
+    buttonBox = DialogForm::child<QDialogButtonBox>(*this, "buttonBox");
 
     for (int i = 0; i < language_codes.size() && i < comboBoxLanguage->count(); ++i)
         comboBoxLanguage->setItemData(i, language_codes[i]);
@@ -51,15 +38,6 @@ DialogSettings::DialogSettings(QWidget *parent, const KovraConfig &config)
     connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(this, &QDialog::accepted, this, &DialogSettings::fill_data);
-}
-
-template <typename T>
-T *DialogSettings::child(const char *name) const
-{
-    T *widget = findChild<T *>(QString::fromLatin1(name));
-    if (!widget)
-        throw KovraRuntimeException(tr("Im Einstellungsformular fehlt \"%1\".").arg(QString::fromLatin1(name)));
-    return widget;
 }
 
 void DialogSettings::fill_data()

@@ -71,3 +71,21 @@ QString ScriptedPrompts::text_input(QWidget *, const QString &, const QString &,
 {
     return m_texts.isEmpty() ? QString() : m_texts.dequeue();
 }
+
+void ScriptedPrompts::answer_item(const QString &item)
+{
+    m_items.enqueue(item);
+}
+
+QString ScriptedPrompts::masked_text_input(QWidget *, const QString &title, const QString &)
+{
+    masked_inputs << title;
+    return m_texts.isEmpty() ? QString() : m_texts.dequeue();
+}
+
+QString ScriptedPrompts::item_choice(QWidget *, const QString &title, const QString &label, const QStringList &items,
+                                     int current)
+{
+    choices.append({title, label, items, items.value(current)});
+    return m_items.isEmpty() ? QString() : m_items.dequeue();
+}

@@ -34,10 +34,23 @@ public:
     void answer_extra();
     void answer_file_name(const QString &path);
     void answer_text(const QString &text);
+    // The next item choice takes this entry; without one it is cancelled.
+    void answer_item(const QString &item);
 
     QList<ShownBox> boxes;
     // The folder each file dialog started in.
     QStringList file_dialog_folders;
+    // The item choices as shown: title, label, the entries and the preset entry.
+    struct ShownChoice
+    {
+        QString title;
+        QString label;
+        QStringList items;
+        QString preset;
+    };
+    QList<ShownChoice> choices;
+    // The titles of the masked inputs shown.
+    QStringList masked_inputs;
     // Called for every box as it is shown.
     std::function<void(const ShownBox &)> on_box;
 
@@ -48,10 +61,15 @@ public:
                            const QString &filter) override;
     QString text_input(QWidget *parent, const QString &title, const QString &label,
                        const QString &text) override;
+    // Answered from the texts of answer_text.
+    QString masked_text_input(QWidget *parent, const QString &title, const QString &label) override;
+    QString item_choice(QWidget *parent, const QString &title, const QString &label, const QStringList &items,
+                        int current) override;
 
 private:
     static constexpr int extraAnswer = -1;
     QQueue<int> m_answers;
     QQueue<QString> m_file_names;
     QQueue<QString> m_texts;
+    QQueue<QString> m_items;
 };

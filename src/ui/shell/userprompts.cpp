@@ -28,3 +28,18 @@ QString QtUserPrompts::text_input(QWidget *parent, const QString &title, const Q
     const QString entered = QInputDialog::getText(parent, title, label, QLineEdit::Normal, text, &ok);
     return ok ? entered : QString();
 }
+
+QString QtUserPrompts::masked_text_input(QWidget *parent, const QString &title, const QString &label)
+{
+    bool ok = false;
+    const QString entered = QInputDialog::getText(parent, title, label, QLineEdit::Password, QString(), &ok);
+    return ok ? entered : QString();
+}
+
+QString QtUserPrompts::item_choice(QWidget *parent, const QString &title, const QString &label,
+                                   const QStringList &items, int current)
+{
+    bool ok = false;
+    const QString chosen = QInputDialog::getItem(parent, title, label, items, current, false, &ok);
+    return ok ? chosen : QString();
+}
