@@ -9,6 +9,7 @@
 #include "core/q_worker.h"
 #include "database/database.h"
 #include "mainwindow/admin/admin_controller.h"
+#include "mainwindow/quistor/quistor_controller.h"
 #include "mainwindow/table_services.h"
 #include "ui/form/mainwindow_form.h"
 #include "ui/icons.h"
@@ -84,6 +85,12 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
     m_admin = new AdminController(
         this, shared,
         {*m_form->stackedWidget, *m_form, *m_form, *m_form, *m_form->buttonGroupDbDisplayType});
+    m_quistor = new QuistorController(
+        this, shared, {*m_form},
+        {*statusBar(), m_timers, *m_threadpool, *m_threadpool_quistor,
+         [this](const QVariant &result, const QString &uri) { show_webservice_result_debug_info(result, uri); },
+         [this](const QString &sound) { play_sound(sound); },
+         [this](const QString &link) { internal_link_activated(link); }});
 
     ActionTable table(*this, m_boxes);
     try {

@@ -22,6 +22,7 @@ class KovraWebservices;
 class QComboBox;
 class QPlainTextEdit;
 class QPrinter;
+class QuistorController;
 class QThreadPool;
 class QTimer;
 class TableServices;
@@ -97,6 +98,7 @@ public:
 
     // The controllers of the feature groups.
     AdminController &admin() const { return *m_admin; }
+    QuistorController &quistor() const { return *m_quistor; }
 
 signals:
     void resized(QSize size);
@@ -129,5 +131,6 @@ private:
     std::unique_ptr<QPrinter> m_printer;
     VersionCheck *m_version_check = nullptr;
     AdminController *m_admin = nullptr;
+    QuistorController *m_quistor = nullptr;
     QList<ActionRow> m_action_rows;
 };

@@ -23,6 +23,7 @@
 class AdminController;
 class MainWindow;
 class MessageBoxes;
+class QuistorController;
 class TableServices;
 
 enum class ActionKind {
@@ -140,6 +141,7 @@ private:
 // The tables of the groups, in wiring order: the frame's own rows, then one per feature group.
 void assign_frame_actions(ActionTable &table, MainWindow &window);
 void assign_admin_actions(ActionTable &table, AdminController &admin, const TableServices &tables);
+void assign_quistor_actions(ActionTable &table, QuistorController &quistor);
 
 class UiActions
 {
