@@ -13,6 +13,7 @@
 #include "mainwindow/table_services.h"
 #include "ui/form/mainwindow_form.h"
 #include "ui/icons.h"
+#include "ui/statusbar.h"
 #include "ui/version_check.h"
 #include "webservices/kovra.h"
 
@@ -91,6 +92,7 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
          [this](const QVariant &result, const QString &uri) { show_webservice_result_debug_info(result, uri); },
          [this](const QString &sound) { play_sound(sound); },
          [this](const QString &link) { internal_link_activated(link); }});
+    connect(this, &MainWindow::resized, &m_quistor->statusbar_handler(), &StatusbarHandler::statusbar_update_size_label);
 
     ActionTable table(*this, m_boxes);
     try {
@@ -156,6 +158,7 @@ void MainWindow::show()
                                             + QString::fromUtf8(BuildSettings::VERSION));
     show_page(Page::Startseite);
     QMainWindow::show();
+    m_quistor->statusbar_handler().statusbar_update_size_label(size());
     m_version_check = new VersionCheck(this, m_threadpool,
                                        {[web = m_webservices] { return web->get_latest_versions(); },
                                         [this] { return m_about_to_close; }, m_seams.start_timer},
@@ -181,6 +184,7 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     m_about_to_close = true;
+    m_quistor->quistor_websocket_shutdown();
     qInfo("stopping all timers");
     for (QTimer *timer : std::as_const(m_timers))
         timer->stop();
@@ -231,7 +235,7 @@ void MainWindow::internal_link_activated(const QString &link)
     else if (link == QLatin1String("/wkv/punktelisten"))
         show_page(Page::Punktelisten);
     else if (link == QLatin1String("/quistor/system"))
-        switch_page(Page::Quistor, f.tabWidgetQuistor, f.tabWidgetQuistor->indexOf(f.tabQuistorSystem));
+        m_quistor->quistor_system_show();
     else if (link == QLatin1String("/auswertung/ergebnislisten"))
         show_page(Page::Ergebnisse);
     else if (link == QLatin1String("/auswertung/urkunden"))
