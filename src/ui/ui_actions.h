@@ -142,6 +142,7 @@ private:
 void assign_frame_actions(ActionTable &table, MainWindow &window);
 void assign_admin_actions(ActionTable &table, AdminController &admin, const TableServices &tables);
 void assign_quistor_actions(ActionTable &table, QuistorController &quistor);
+void assign_quistor_corrections_and_system_actions(ActionTable &table, QuistorController &quistor);
 
 class UiActions
 {
