@@ -249,12 +249,23 @@ private slots:
         QVERIFY2(sent.at(1).endsWith("boundary=end&time=600"), qPrintable(sent.join('\n')));
     }
 
+    void wlan_password_reaches_no_log_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("accepted") << false;
+        QTest::newRow("404") << true;
+    }
+
     void wlan_password_reaches_no_log()
     {
+        QFETCH(bool, refused);
+        if (refused)
+            m_fake->set_fault("/system/wifi/", "", FakeQuistor::Fault::status(404));
         m_prompts->answer_text("geheim123");
         form().pushButtonQuistorWlanPassword->click();
-        QTRY_COMPARE(m_fake->wifi_password(), QString("geheim123"));
         QTRY_COMPARE(m_prompts->boxes.size(), 1);
+        QCOMPARE(m_prompts->boxes.first().title, refused ? QString("Fehler") : QString("Befehl akzeptiert"));
+        QCOMPARE(m_fake->wifi_password(), refused ? QString() : QString("geheim123"));
         QCOMPARE(m_prompts->masked_inputs, QStringList{"WLAN Passwort ändern"});
         QVERIFY(!form().plainTextEditQuistorSystem->toPlainText().contains("geheim123"));
         QDirIterator logs(DataFolders::data_path(), {"*.log*"}, QDir::Files, QDirIterator::Subdirectories);
@@ -347,6 +358,17 @@ private slots:
         QCOMPARE(m_prompts->boxes.size(), 1);
         QVERIFY2(m_prompts->boxes.first().text.startsWith(message), qPrintable(m_prompts->boxes.first().text));
         QCOMPARE(value("SELECT count(*) FROM zeiten_log").toInt(), 0);
+    }
+
+    void import_needs_a_heat_with_a_date()
+    {
+        form().pushButtonQuistorImport->click();
+        QCOMPARE(m_prompts->boxes.value(0).text, QString("Bitte zuerst einen Wettkampf und einen Lauf auswählen"));
+        choose_heat("");
+        m_prompts->boxes.clear();
+        form().pushButtonQuistorImport->click();
+        QVERIFY(m_prompts->boxes.value(0).text.startsWith("Am ausgewählten Rennen ist kein Datum eingestellt."));
+        QVERIFY(m_prompts->file_dialog_folders.isEmpty());
     }
 
     void empty_event_list_saves_no_file()
