@@ -129,7 +129,8 @@ public:
     // Event intake.
     void quistor_message_received(const QString &message);
     void quistor_timing_fetch_raw_results_async(bool show_confirmation = false);
-    void quistor_timing_raw_results_save(const QVariant &result);
+    // False when the events could not be stored (the error box said why).
+    bool quistor_timing_raw_results_save(const QVariant &result);
     void quistor_timing_fetch_queue_pending_and_status_async();
     void quistor_timing_manual_start();
     void quistor_timing_manual_stop();

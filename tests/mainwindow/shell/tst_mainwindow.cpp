@@ -36,6 +36,9 @@ struct Window
         config.read_defaults(VelmorAppContext::get_resource(QStringLiteral("kovra.ini")));
         config.set(QStringLiteral("Kovra"), QStringLiteral("debug"), debug);
         config.set(QStringLiteral("Kovra"), QStringLiteral("db_name"), db_name);
+        // The timers run here: the heartbeat must find no device but on a closed loopback port.
+        config.set(QStringLiteral("Quistor"), QStringLiteral("host"), QStringLiteral("http://127.0.0.1:9"));
+        config.set(QStringLiteral("Quistor"), QStringLiteral("websocket_url"), QStringLiteral("ws://127.0.0.1:9/ws"));
     }
     ~Window()
     {
