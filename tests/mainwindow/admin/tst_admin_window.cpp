@@ -121,6 +121,8 @@ private slots:
     void show_arms_the_version_check_once()
     {
         QVERIFY(!m_window->version_check());
+        // The device page's status bar has started its timers with the window.
+        m_timer_intervals.clear();
         m_window->show();
         QVERIFY(m_window->version_check());
         QCOMPARE(m_timer_intervals, QList<int>{VersionCheck::first_delay_ms});

@@ -1,24 +1,14 @@
-#include "core/app_context.h"
-#include "core/config.h"
-#include "database/initdb.h"
 #include "mainwindow/admin/admin_controller.h"
-#include "mainwindow/mainwindow.h"
-#include "mainwindow/quistor/quistor_controller.h"
 #include "models/results_table_model.h"
-#include "support/fakequistor.h"
+#include "support/quistorwindowfixture.h"
 #include "support/testmaincontext.h"
-#include "support/testseams.h"
 #include "ui/dialogs/dialog_switch_timestamps.h"
 #include "ui/dialogs/dialogs_zeiten.h"
-#include "ui/form/mainwindow_form.h"
 
 #include <QButtonGroup>
-#include <QDir>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QSpinBox>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -33,36 +23,18 @@ class TestQuistorCorrectionsWindow : public QObject
     Q_OBJECT
 
 private:
-    KovraConfig m_config;
-    std::shared_ptr<ScriptedPrompts> m_prompts;
-    std::unique_ptr<FakeQuistor> m_fake;
-    std::unique_ptr<MainWindow> m_window;
-    std::function<int(QDialog &)> m_dialogs;
+    QuistorWindowFixture m;
     QList<int> m_timer_intervals;
     int m_wettkampf_id = 0;
 
-    QuistorController &quistor() const { return m_window->quistor(); }
-    Ui_MainWindow &form() const { return m_window->form(); }
+    QuistorController &quistor() const { return m.quistor(); }
+    Ui_MainWindow &form() const { return m.form(); }
     QTableView *results() const { return form().tableViewQuistorErgebnisse; }
-
-    static QVariant value(const QString &sql)
-    {
-        QSqlQuery query;
-        if (!query.exec(sql) || !query.next())
-            return QVariant();
-        return query.value(0);
-    }
-
-    static void exec(const QString &sql)
-    {
-        QSqlQuery query;
-        QVERIFY2(query.exec(sql), qPrintable(query.lastError().text() + " in " + sql));
-    }
 
     // A times row of the heat; an empty index is a time entered by hand.
     void add_time(const QString &bib, const QString &tindex, const QString &state, int start, int stop)
     {
-        exec(QStringLiteral("INSERT INTO zeiten (starter_id, wettkampf_id, lauf_nr, zeitstempel_start, "
+        m.exec(QStringLiteral("INSERT INTO zeiten (starter_id, wettkampf_id, lauf_nr, zeitstempel_start, "
                             "zeitstempel_ziel, gueltig, geraete_index, geraete_name) VALUES ((SELECT id FROM starter "
                             "WHERE wettkampf_id = %1 AND startnummer = %2), %1, 1, %3, %4, '%5', %6, '%2')")
                  .arg(m_wettkampf_id)
@@ -115,74 +87,45 @@ private:
     QList<QByteArray> timing_requests() const
     {
         QList<QByteArray> queries;
-        for (const FakeQuistor::JournalEntry &entry : m_fake->journal())
+        for (const FakeQuistor::JournalEntry &entry : m.fake->journal())
             if (entry.path.startsWith("/timing/"))
                 queries << entry.raw_query;
         return queries;
     }
 
-    QString last_box() const { return m_prompts->boxes.isEmpty() ? QString() : m_prompts->boxes.last().text; }
+    QString last_box() const { return m.prompts->boxes.isEmpty() ? QString() : m.prompts->boxes.last().text; }
 
 private slots:
     void init()
     {
-        m_fake = std::make_unique<FakeQuistor>();
-        QVERIFY(m_fake->listening());
-        m_config.read_defaults(VelmorAppContext::get_resource("kovra.ini"));
-        m_config.set("Kovra", "db_name", "corrections.sqlite");
-        m_config.set("Quistor", "host", m_fake->host());
-        m_config.set("Quistor", "websocket_url", m_fake->websocket_url());
-        QDir().mkpath(DataFolders::data_path());
-        QDir().mkpath(DataFolders::user_data_path());
-        InitKovraDatabase schema(DataFolders::data_path() + "/corrections.sqlite");
-        schema.drop_database();
-        schema.create_tables();
-
-        m_prompts = std::make_shared<ScriptedPrompts>();
-        m_dialogs = {};
         m_timer_intervals.clear();
-        WindowSeams seams = test_seams(m_prompts);
-        seams.run_dialog = [this](QDialog &dialog) { return m_dialogs ? m_dialogs(dialog) : int(QDialog::Rejected); };
         // Only the one-off timers run; the window's periodic ones stay still.
-        seams.start_timer = [this](QTimer &timer, int interval_ms) {
-            if (timer.isSingleShot()) {
-                m_timer_intervals << interval_ms;
-                timer.start(interval_ms);
-            }
-        };
-        m_window = std::make_unique<MainWindow>(m_config, kovra_test_context(), DataFolders::data_path(),
-                                                DataFolders::user_data_path(), seams);
-
-        m_window->admin().create_test_data();
-        m_wettkampf_id = value("SELECT id FROM wettkaempfe WHERE name = 'Riesenslalom'").toInt();
-        const int event = value("SELECT veranstaltungs_id FROM wettkaempfe WHERE id = " + QString::number(m_wettkampf_id)).toInt();
+        m.open("corrections.sqlite", [this](WindowSeams &seams) {
+            seams.start_timer = [this](QTimer &timer, int interval_ms) {
+                if (timer.isSingleShot()) {
+                    m_timer_intervals << interval_ms;
+                    timer.start(interval_ms);
+                }
+            };
+        });
+        m.window->admin().create_test_data();
+        m_wettkampf_id = m.value("SELECT id FROM wettkaempfe WHERE name = 'Riesenslalom'").toInt();
+        const int event = m.value("SELECT veranstaltungs_id FROM wettkaempfe WHERE id = " + QString::number(m_wettkampf_id)).toInt();
         for (const int bib : {15, 16, 17, 18, 19}) {
-            exec(QStringLiteral("INSERT INTO wettkaempfer (veranstaltungs_id, name, vorname, geschlecht, jahrgang, "
+            m.exec(QStringLiteral("INSERT INTO wettkaempfer (veranstaltungs_id, name, vorname, geschlecht, jahrgang, "
                                 "verein) VALUES (%1, 'Läufer %2', 'Vorname', 'w', 2010, 'SC Tal')")
                      .arg(event)
                      .arg(bib));
-            exec(QStringLiteral("INSERT INTO starter (wettkampf_id, wettkaempfer_id, startnummer) VALUES (%1, "
+            m.exec(QStringLiteral("INSERT INTO starter (wettkampf_id, wettkaempfer_id, startnummer) VALUES (%1, "
                                 "last_insert_rowid(), %2)")
                      .arg(m_wettkampf_id)
                      .arg(bib));
         }
-        quistor().quistor_system_show();
-        const auto choose = [](QComboBox *box, int data) { box->setCurrentIndex(box->findData(data)); };
-        choose(form().comboBoxQuistorVeranstaltung, event);
-        choose(form().comboBoxQuistorWettkampf, m_wettkampf_id);
-        choose(form().comboBoxQuistorDurchgang, 1);
-        QCOMPARE(quistor().state().lauf_nr, 1);
-        m_prompts->boxes.clear();
+        m.choose_heat(m_wettkampf_id, 1);
+        m.prompts->boxes.clear();
     }
 
-    void cleanup()
-    {
-        if (m_window)
-            m_window->close();
-        m_window.reset();
-        m_fake.reset();
-        QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
-    }
+    void cleanup() { m.close(); }
 
     void menu_follows_the_shown_state_data()
     {
@@ -225,32 +168,32 @@ private slots:
         add_time("18", "", "OK", 2000000, 2453200);
         add_time("19", "", "OK", 2000000, 2453200);
         select_bib("15");
-        m_prompts->answer_text("Tor ausgelassen");
+        m.prompts->answer_text("Tor ausgelassen");
         trigger("markierten Läufer disqualifizieren");
-        QCOMPARE(value("SELECT gueltig || '/' || kommentar FROM zeiten WHERE geraete_name = '15'").toString(),
+        QCOMPARE(m.value("SELECT gueltig || '/' || kommentar FROM zeiten WHERE geraete_name = '15'").toString(),
                  QString("DQ/Tor ausgelassen"));
 
         // Not counted: a hand time by its run time.
         select_bib("16");
-        m_prompts->answer(QMessageBox::Ok);
+        m.prompts->answer(QMessageBox::Ok);
         trigger("Zeit nicht werten");
-        QCOMPARE(value("SELECT lauf_nr FROM zeiten WHERE geraete_name = '16'").toInt(), 0);
+        QCOMPARE(m.value("SELECT lauf_nr FROM zeiten WHERE geraete_name = '16'").toInt(), 0);
 
         // Two hand times of the same run time cannot be told apart: nothing moves.
-        exec("UPDATE zeiten SET geraete_name = '18', starter_id = NULL WHERE geraete_name = '19'");
+        m.exec("UPDATE zeiten SET geraete_name = '18', starter_id = NULL WHERE geraete_name = '19'");
         select_bib("18");
-        m_prompts->answer(QMessageBox::Ok);
+        m.prompts->answer(QMessageBox::Ok);
         trigger("Zeit nicht werten");
-        QCOMPARE(m_prompts->boxes.last().title, QString("Fehler"));
-        QCOMPARE(value("SELECT count(*) FROM zeiten WHERE geraete_name = '18' AND lauf_nr = 1").toInt(), 2);
+        QCOMPARE(m.prompts->boxes.last().title, QString("Fehler"));
+        QCOMPARE(m.value("SELECT count(*) FROM zeiten WHERE geraete_name = '18' AND lauf_nr = 1").toInt(), 2);
 
         // Lifting needs a run time.
-        exec("UPDATE zeiten SET zeitstempel_ziel = NULL WHERE geraete_name = '15'");
+        m.exec("UPDATE zeiten SET zeitstempel_ziel = NULL WHERE geraete_name = '15'");
         select_bib("15");
-        m_prompts->answer(QMessageBox::Ok);
+        m.prompts->answer(QMessageBox::Ok);
         trigger("Disqualifikation aufheben");
-        QCOMPARE(m_prompts->boxes.last().title, QString("Fehler"));
-        QCOMPARE(value("SELECT gueltig FROM zeiten WHERE geraete_name = '15'").toString(), QString("DQ"));
+        QCOMPARE(m.prompts->boxes.last().title, QString("Fehler"));
+        QCOMPARE(m.value("SELECT gueltig FROM zeiten WHERE geraete_name = '15'").toString(), QString("DQ"));
     }
 
     void edit_checks_and_stores_the_stamps_data()
@@ -275,7 +218,7 @@ private slots:
         QFETCH(int, stored_stop);
         add_time("15", "17", "OK", 1000000, 1453200);
         select_bib("15");
-        m_dialogs = [&](QDialog &dialog) {
+        m.dialogs = [&](QDialog &dialog) {
             auto *edit = qobject_cast<DialogZeitBearbeiten *>(&dialog);
             if (!edit)
                 return int(QDialog::Rejected);
@@ -287,7 +230,7 @@ private slots:
         };
         trigger("Zeit bearbeiten");
         QVERIFY2(last_box().startsWith(message), qPrintable(last_box()));
-        QCOMPARE(value("SELECT zeitstempel_ziel FROM zeiten WHERE geraete_name = '15'").toInt(), stored_stop);
+        QCOMPARE(m.value("SELECT zeitstempel_ziel FROM zeiten WHERE geraete_name = '15'").toInt(), stored_stop);
     }
 
     void edit_of_an_ambiguous_row_changes_nothing()
@@ -320,7 +263,7 @@ private slots:
         add_time("15", "3", "OK", 1000000, 1453200);
         add_time("15", "4", "DQ", 1100000, 1553200);
         add_time("17", "", "NaS", 0, 0);
-        m_dialogs = [&](QDialog &dialog) {
+        m.dialogs = [&](QDialog &dialog) {
             auto *add = qobject_cast<DialogZeitHinzufuegen *>(&dialog);
             if (!add)
                 return int(QDialog::Rejected);
@@ -332,28 +275,28 @@ private slots:
         };
         quistor().quistor_timing_add_row();
         if (first_box.isEmpty()) {
-            QVERIFY(m_prompts->boxes.isEmpty());
-            QCOMPARE(value("SELECT group_concat(gueltig) FROM zeiten WHERE geraete_name = '17'").toString(), QString("OK"));
-            QVERIFY(value("SELECT geraete_index FROM zeiten WHERE geraete_name = '17'").isNull());
+            QVERIFY(m.prompts->boxes.isEmpty());
+            QCOMPARE(m.value("SELECT group_concat(gueltig) FROM zeiten WHERE geraete_name = '17'").toString(), QString("OK"));
+            QVERIFY(m.value("SELECT geraete_index FROM zeiten WHERE geraete_name = '17'").isNull());
         } else {
-            QCOMPARE(m_prompts->boxes.value(0).text, first_box);
-            QCOMPARE(value("SELECT count(*) FROM zeiten").toInt(), 3);
+            QCOMPARE(m.prompts->boxes.value(0).text, first_box);
+            QCOMPARE(m.value("SELECT count(*) FROM zeiten").toInt(), 3);
         }
     }
 
     void finish_picker_offers_hand_finishes_and_intermediates()
     {
-        DialogZeitHinzufuegen dialog(m_window.get(), {m_window->boxes(), [this](QDialog &d) { return m_dialogs(d); }});
-        m_dialogs = [](QDialog &) { return int(QDialog::Rejected); };
+        DialogZeitHinzufuegen dialog(m.window.get(), {m.window->boxes(), [this](QDialog &d) { return m.dialogs(d); }});
+        m.dialogs = [](QDialog &) { return int(QDialog::Rejected); };
         dialog.select_unused_timestamp("stop");
         QCOMPARE(last_box(), QString("Es sind keine nicht zugeordneten Ziel-Zeitstempel in der Datenbank vorhanden"));
 
-        exec("INSERT INTO zeiten_log (datum, station, geraete_zeitstempel, geraete_index, name, geraete_zeit) "
+        m.exec("INSERT INTO zeiten_log (datum, station, geraete_zeitstempel, geraete_index, name, geraete_zeit) "
              "VALUES ('2026-02-03', -128, 1234567, NULL, NULL, '2026-02-03 03:25:45.67'), "
              "('2026-02-03', 128, 7654321, 5, '15', '2026-02-03 21:15:43.21'), "
              "('2026-02-03', 2, 2345678, 5, '15', '2026-02-03 06:30:56.78')");
         QList<int> offered;
-        m_dialogs = [&](QDialog &d) {
+        m.dialogs = [&](QDialog &d) {
             auto *picker = qobject_cast<DialogTimestampSelect *>(&d);
             if (!picker)
                 return int(QDialog::Rejected);
@@ -370,49 +313,49 @@ private slots:
 
     void rename_tells_the_device_and_fetches_again()
     {
-        m_fake->queue("15");
-        const FakeQuistor::Event start = m_fake->trigger_start();
-        m_fake->trigger_finish();
+        m.fake->queue("15");
+        const FakeQuistor::Event start = m.fake->trigger_start();
+        m.fake->trigger_finish();
         add_time("15", start.i, "OK", start.m.toInt(), start.m.toInt() + 453200);
         select_bib("15");
-        m_prompts->answer_text("16");
-        m_fake->clear_journal();
+        m.prompts->answer_text("16");
+        m.fake->clear_journal();
         quistor().quistor_timing_edit_name_for_tindex(results()->selectionModel()->selectedRows().first());
-        QTRY_COMPARE(m_prompts->boxes.size(), 1);
-        QCOMPARE(m_prompts->boxes.first().text, QString("Die Zeitstempel wurden abgerufen."));
+        QTRY_COMPARE(m.prompts->boxes.size(), 1);
+        QCOMPARE(m.prompts->boxes.first().text, QString("Die Zeitstempel wurden abgerufen."));
         QCOMPARE(timing_requests(),
                  (QList<QByteArray>{"action=set_name&name=16&index=" + start.i.toUtf8(), "action=all_events"}));
-        QCOMPARE(value("SELECT geraete_name FROM zeiten WHERE geraete_index = " + start.i).toString(), QString("16"));
-        QVERIFY(!value("SELECT starter_id FROM zeiten WHERE geraete_index = " + start.i).isNull());
+        QCOMPARE(m.value("SELECT geraete_name FROM zeiten WHERE geraete_index = " + start.i).toString(), QString("16"));
+        QVERIFY(!m.value("SELECT starter_id FROM zeiten WHERE geraete_index = " + start.i).isNull());
 
         // A refusal of the device changes nothing.
-        m_fake->set_fault("/timing/", "set_name", FakeQuistor::Fault::status(200, R"({"result": "busy"})"));
-        m_prompts->boxes.clear();
-        m_prompts->answer_text("17");
+        m.fake->set_fault("/timing/", "set_name", FakeQuistor::Fault::status(200, R"({"result": "busy"})"));
+        m.prompts->boxes.clear();
+        m.prompts->answer_text("17");
         select_bib("16");
         quistor().quistor_timing_edit_name_for_tindex(results()->selectionModel()->selectedRows().first());
-        QTRY_COMPARE(m_prompts->boxes.size(), 1);
-        QCOMPARE(m_prompts->boxes.first().text, QString("busy"));
-        QCOMPARE(value("SELECT geraete_name FROM zeiten WHERE geraete_index = " + start.i).toString(), QString("16"));
+        QTRY_COMPARE(m.prompts->boxes.size(), 1);
+        QCOMPARE(m.prompts->boxes.first().text, QString("busy"));
+        QCOMPARE(m.value("SELECT geraete_name FROM zeiten WHERE geraete_index = " + start.i).toString(), QString("16"));
     }
 
     void swap_exchanges_the_finish_stamps_on_the_device_and_in_the_times()
     {
         // Runners 15 and 16 on course; the finish of 16 came first but belongs to 15.
-        m_fake->queue("15");
-        m_fake->queue("16");
-        const FakeQuistor::Event start15 = m_fake->trigger_start();
+        m.fake->queue("15");
+        m.fake->queue("16");
+        const FakeQuistor::Event start15 = m.fake->trigger_start();
         QTest::qWait(20);
-        const FakeQuistor::Event start16 = m_fake->trigger_start();
+        const FakeQuistor::Event start16 = m.fake->trigger_start();
         QTest::qWait(20);
-        const FakeQuistor::Event finish15 = m_fake->trigger_finish();
+        const FakeQuistor::Event finish15 = m.fake->trigger_finish();
         QTest::qWait(20);
-        const FakeQuistor::Event finish16 = m_fake->trigger_finish();
+        const FakeQuistor::Event finish16 = m.fake->trigger_finish();
         add_time("15", start15.i, "OK", start15.m.toInt(), finish15.m.toInt());
         add_time("16", start16.i, "OK", start16.m.toInt(), finish16.m.toInt());
         select_bib("15");
 
-        m_dialogs = [](QDialog &dialog) {
+        m.dialogs = [](QDialog &dialog) {
             auto *swap = qobject_cast<DialogQuistorSwitchTimestamps *>(&dialog);
             if (!swap)
                 return int(QDialog::Rejected);
@@ -421,24 +364,24 @@ private slots:
                     swap->radioGroup->button(row)->click();
             return int(QDialog::Accepted);
         };
-        m_fake->clear_journal();
+        m.fake->clear_journal();
         trigger("Zielzeitstempel tauschen");
         QTRY_COMPARE(timing_requests().size(), 2);
         const QByteArray swap = timing_requests().at(1);
         QVERIFY2(swap.contains("master1=" + finish15.m.toUtf8() + "&seconds1=" + finish15.tv_sec.toUtf8()),
                  swap.constData());
         QVERIFY2(swap.contains("master2=" + finish16.m.toUtf8()), swap.constData());
-        QCOMPARE(value("SELECT zeitstempel_ziel FROM zeiten WHERE geraete_index = " + start15.i).toString(), finish16.m);
-        QCOMPARE(value("SELECT zeitstempel_ziel FROM zeiten WHERE geraete_index = " + start16.i).toString(), finish15.m);
+        QCOMPARE(m.value("SELECT zeitstempel_ziel FROM zeiten WHERE geraete_index = " + start15.i).toString(), finish16.m);
+        QCOMPARE(m.value("SELECT zeitstempel_ziel FROM zeiten WHERE geraete_index = " + start16.i).toString(), finish15.m);
         // The fetch of all events follows after 2.5 s without a box.
         QTRY_VERIFY_WITH_TIMEOUT(timing_requests().size() == 3, 5000);
         QCOMPARE(timing_requests().at(2), QByteArray("action=all_events"));
         QCOMPARE(m_timer_intervals, QList<int>{2500});
         QTRY_COMPARE(
-            value("SELECT geraete_index FROM zeiten_log WHERE station = 128 AND geraete_zeitstempel = " + finish16.m)
+            m.value("SELECT geraete_index FROM zeiten_log WHERE station = 128 AND geraete_zeitstempel = " + finish16.m)
                 .toString(),
             start15.i);
-        QVERIFY(m_prompts->boxes.isEmpty());
+        QVERIFY(m.prompts->boxes.isEmpty());
     }
 };
 

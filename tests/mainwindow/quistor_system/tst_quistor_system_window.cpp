@@ -1,16 +1,9 @@
-#include "core/app_context.h"
-#include "core/config.h"
-#include "database/initdb.h"
 #include "mainwindow/admin/admin_controller.h"
-#include "mainwindow/mainwindow.h"
-#include "mainwindow/quistor/quistor_controller.h"
-#include "support/fakequistor.h"
+#include "support/quistorwindowfixture.h"
 #include "support/testmaincontext.h"
-#include "support/testseams.h"
 #include "timing/quistor_timestamps.h"
 #include "ui/dialogs/dialog_timestamps_import.h"
 #include "ui/dialogs/quistor_admin_dialogs.h"
-#include "ui/form/mainwindow_form.h"
 #include "ui/palettes.h"
 #include "ui/statusbar.h"
 
@@ -21,8 +14,6 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
 
@@ -35,23 +26,10 @@ class TestQuistorSystemWindow : public QObject
     Q_OBJECT
 
 private:
-    KovraConfig m_config;
-    std::shared_ptr<ScriptedPrompts> m_prompts;
-    std::unique_ptr<FakeQuistor> m_fake;
-    std::unique_ptr<MainWindow> m_window;
-    // Fills and accepts the dialogs the window runs; none rejects them.
-    std::function<int(QDialog &)> m_dialogs;
+    QuistorWindowFixture m;
 
-    QuistorController &quistor() const { return m_window->quistor(); }
-    Ui_MainWindow &form() const { return m_window->form(); }
-
-    static QVariant value(const QString &sql)
-    {
-        QSqlQuery query;
-        if (!query.exec(sql) || !query.next())
-            return QVariant();
-        return query.value(0);
-    }
+    QuistorController &quistor() const { return m.quistor(); }
+    Ui_MainWindow &form() const { return m.form(); }
 
     // Asks the device once and waits for the display.
     void fetch_system()
@@ -66,7 +44,7 @@ private:
     QStringList requests() const
     {
         QStringList list;
-        for (const FakeQuistor::JournalEntry &entry : m_fake->journal())
+        for (const FakeQuistor::JournalEntry &entry : m.fake->journal())
             list << entry.method + ' ' + entry.path + '?' + QString::fromUtf8(entry.raw_query);
         return list;
     }
@@ -81,60 +59,28 @@ private:
     // A race with a date, chosen with its first run on the device page.
     void choose_heat(const QString &datum)
     {
-        m_window->admin().create_test_data();
-        const int wettkampf = value("SELECT id FROM wettkaempfe WHERE name = 'Riesenslalom'").toInt();
-        QSqlQuery query;
-        QVERIFY(query.exec(QStringLiteral("UPDATE wettkaempfe SET datum = '%1' WHERE id = %2").arg(datum).arg(wettkampf)));
-        quistor().quistor_system_show();
-        const auto choose = [](QComboBox *box, int data) { box->setCurrentIndex(box->findData(data)); };
-        choose(form().comboBoxQuistorVeranstaltung,
-               value("SELECT veranstaltungs_id FROM wettkaempfe WHERE id = " + QString::number(wettkampf)).toInt());
-        choose(form().comboBoxQuistorWettkampf, wettkampf);
-        choose(form().comboBoxQuistorDurchgang, 1);
-        QCOMPARE(quistor().state().lauf_nr, 1);
+        m.window->admin().create_test_data();
+        const int wettkampf = m.value("SELECT id FROM wettkaempfe WHERE name = 'Riesenslalom'").toInt();
+        m.exec(QStringLiteral("UPDATE wettkaempfe SET datum = '%1' WHERE id = %2").arg(datum).arg(wettkampf));
+        m.choose_heat(wettkampf, 1);
     }
 
 private slots:
     void init()
     {
-        m_fake = std::make_unique<FakeQuistor>();
-        QVERIFY(m_fake->listening());
-        m_config.read_defaults(VelmorAppContext::get_resource("kovra.ini"));
-        m_config.set("Kovra", "db_name", "system.sqlite");
-        m_config.set("Quistor", "host", m_fake->host());
-        m_config.set("Quistor", "websocket_url", m_fake->websocket_url());
-        m_config.set("Quistor", "qsr_key", FakeQuistor::test_qsr_key);
-        QDir(DataFolders::data_path()).removeRecursively();
-        QDir().mkpath(DataFolders::data_path());
-        QDir().mkpath(DataFolders::user_data_path());
-        InitKovraDatabase schema(DataFolders::data_path() + "/system.sqlite");
-        schema.drop_database();
-        schema.create_tables();
-
-        m_prompts = std::make_shared<ScriptedPrompts>();
-        m_dialogs = {};
-        WindowSeams seams = test_seams(m_prompts);
-        seams.run_dialog = [this](QDialog &dialog) { return m_dialogs ? m_dialogs(dialog) : int(QDialog::Rejected); };
-        m_window = std::make_unique<MainWindow>(m_config, kovra_test_context(), DataFolders::data_path(),
-                                                DataFolders::user_data_path(), seams);
+        m.open("system.sqlite");
+        m.config.set("Quistor", "qsr_key", FakeQuistor::test_qsr_key);
     }
 
-    void cleanup()
-    {
-        if (m_window)
-            m_window->close();
-        m_window.reset();
-        m_fake.reset();
-        QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
-    }
+    void cleanup() { m.close(); }
 
     void system_answer_fills_the_tab_and_the_status_bar()
     {
-        m_fake->set_system_key("serial", "0");
-        m_fake->set_system_key("battery_level", "87");
-        m_fake->set_system_key("starter_status", "Unsynchronised");
-        m_fake->set_system_key("systemTime", "216409923");
-        m_fake->remove_system_key("interim_1");
+        m.fake->set_system_key("serial", "0");
+        m.fake->set_system_key("battery_level", "87");
+        m.fake->set_system_key("starter_status", "Unsynchronised");
+        m.fake->set_system_key("systemTime", "216409923");
+        m.fake->remove_system_key("interim_1");
         fetch_system();
         Ui_MainWindow &f = form();
         QCOMPARE(f.aktuelleStationLineEdit->text(), QString("Master"));
@@ -147,13 +93,13 @@ private slots:
         QCOMPARE(sync_text(), QString("Unsynchronized"));
         QCOMPARE(quistor().statusbar_handler().statusbar_sync_widget->styleSheet(), CurrentTheme::theme().STATUS_WARN);
 
-        m_fake->set_system_key("serial", "128");
+        m.fake->set_system_key("serial", "128");
         fetch_system();
         QVERIFY(!f.pushButtonQuistorStations->isEnabled());
         QVERIFY(!f.pushButtonQuistorSync->isEnabled());
 
         // A device that does not answer: every field says so, no box interrupts the race office.
-        m_fake->set_fault("/system/", "", FakeQuistor::Fault::stall());
+        m.fake->set_fault("/system/", "", FakeQuistor::Fault::stall());
         fetch_system();
         QCOMPARE(f.aktuelleStationLineEdit->text(), QString("nicht verbunden"));
         QCOMPARE(f.akkuLadezustandLineEdit->text(), QString("nicht verbunden"));
@@ -162,88 +108,88 @@ private slots:
         QCOMPARE(sync_text(), QString("not connected"));
         QVERIFY(!f.pushButtonQuistorStations->isEnabled());
         QVERIFY(f.plainTextEditQuistorSystem->toPlainText().contains("Fehler: "));
-        QVERIFY(m_prompts->boxes.isEmpty());
+        QVERIFY(m.prompts->boxes.isEmpty());
     }
 
     void unset_clock_is_set_from_the_master_and_warned_once_elsewhere()
     {
-        m_fake->set_clock_unset(true);
-        m_fake->set_system_key("serial", "0");
+        m.fake->set_clock_unset(true);
+        m.fake->set_system_key("serial", "0");
         fetch_system();
-        QTRY_VERIFY(!m_fake->clock_unset());
+        QTRY_VERIFY(!m.fake->clock_unset());
         QTRY_COMPARE(requests().filter("/system/?").size(), 3);
         const QStringList sent = requests();
         QVERIFY2(sent.at(1).startsWith("POST /system/?action=date_time"), qPrintable(sent.join('\n')));
-        QVERIFY(m_prompts->boxes.isEmpty());
+        QVERIFY(m.prompts->boxes.isEmpty());
 
-        m_fake->set_clock_unset(true);
-        m_fake->set_system_key("serial", "128");
+        m.fake->set_clock_unset(true);
+        m.fake->set_system_key("serial", "128");
         fetch_system();
         fetch_system();
-        QCOMPARE(m_prompts->boxes.size(), 1);
-        QVERIFY(m_prompts->boxes.first().text.contains("master-Modul"));
+        QCOMPARE(m.prompts->boxes.size(), 1);
+        QVERIFY(m.prompts->boxes.first().text.contains("master-Modul"));
     }
 
     void cancelled_commands_send_nothing()
     {
-        m_fake->clear_journal();
+        m.fake->clear_journal();
         form().pushButtonQuistorFullReset->click();
-        QCOMPARE(m_prompts->boxes.last().title, QString("Zeiten bereinigen"));
+        QCOMPARE(m.prompts->boxes.last().title, QString("Zeiten bereinigen"));
         form().pushButtonQuistorReset->click();
         form().pushButtonQuistorAudio->click();
         form().pushButtonQuistorChangeTimeWindow->click();
         QTest::qWait(100);
-        QVERIFY2(m_fake->journal().isEmpty(), qPrintable(requests().join('\n')));
+        QVERIFY2(m.fake->journal().isEmpty(), qPrintable(requests().join('\n')));
     }
 
     void stations_register_and_restart_without_a_question()
     {
-        m_dialogs = [](QDialog &dialog) {
+        m.dialogs = [](QDialog &dialog) {
             auto *stations = qobject_cast<QuistorStationsSelectDialog *>(&dialog);
             if (!stations)
                 return int(QDialog::Rejected);
             stations->checkBoxZz1->setChecked(true);
             return int(QDialog::Accepted);
         };
-        m_fake->set_system_key("serial", "0");
+        m.fake->set_system_key("serial", "0");
         fetch_system();
-        m_fake->clear_journal();
+        m.fake->clear_journal();
         form().pushButtonQuistorStations->click();
-        QTRY_COMPARE(m_prompts->boxes.size(), 1);
+        QTRY_COMPARE(m.prompts->boxes.size(), 1);
         const QStringList sent = requests();
         QCOMPARE(sent.size(), 2);
         QVERIFY2(sent.at(0).contains("serial0=1&serial1=128&serial2=2"), qPrintable(sent.at(0)));
         QVERIFY2(sent.at(1).contains("action=restart"), qPrintable(sent.at(1)));
-        QCOMPARE(m_prompts->boxes.first().title, QString("Befehl akzeptiert"));
-        QVERIFY(m_prompts->boxes.first().text.contains("Nach der nächsten Aktualisierung wird die Änderung sichtbar."));
+        QCOMPARE(m.prompts->boxes.first().title, QString("Befehl akzeptiert"));
+        QVERIFY(m.prompts->boxes.first().text.contains("Nach der nächsten Aktualisierung wird die Änderung sichtbar."));
     }
 
     void loudspeaker_choice_opens_on_the_device_state_and_needs_no_restart()
     {
-        m_fake->set_system_key("loudspeaker", "on");
+        m.fake->set_system_key("loudspeaker", "on");
         fetch_system();
-        m_prompts->answer_item("Aus");
+        m.prompts->answer_item("Aus");
         form().pushButtonQuistorAudio->click();
-        QCOMPARE(m_prompts->choices.size(), 1);
-        QCOMPARE(m_prompts->choices.first().preset, QString("An"));
-        QTRY_COMPARE(m_prompts->boxes.size(), 1);
-        QCOMPARE(m_prompts->boxes.first().title, QString("Befehl akzeptiert"));
-        QVERIFY(!m_prompts->boxes.first().text.contains("Neustart"));
+        QCOMPARE(m.prompts->choices.size(), 1);
+        QCOMPARE(m.prompts->choices.first().preset, QString("An"));
+        QTRY_COMPARE(m.prompts->boxes.size(), 1);
+        QCOMPARE(m.prompts->boxes.first().title, QString("Befehl akzeptiert"));
+        QVERIFY(!m.prompts->boxes.first().text.contains("Neustart"));
     }
 
     void time_window_sends_begin_before_end_as_typed()
     {
-        m_dialogs = [](QDialog &dialog) {
+        m.dialogs = [](QDialog &dialog) {
             auto *window = qobject_cast<DialogQuistorChangeWindow *>(&dialog);
             if (!window)
                 return int(QDialog::Rejected);
             window->lineEditMaximum->setText("600");
             return int(QDialog::Accepted);
         };
-        m_fake->set_fault("/timing/", "setWindow", FakeQuistor::Fault::delay(300));
-        m_fake->clear_journal();
+        m.fake->set_fault("/timing/", "setWindow", FakeQuistor::Fault::delay(300));
+        m.fake->clear_journal();
         form().pushButtonQuistorChangeTimeWindow->click();
-        QTRY_COMPARE(m_fake->journal().size(), 2);
+        QTRY_COMPARE(m.fake->journal().size(), 2);
         const QStringList sent = requests();
         QVERIFY2(sent.at(0).endsWith("boundary=begin&time="), qPrintable(sent.join('\n')));
         QVERIFY2(sent.at(1).endsWith("boundary=end&time=600"), qPrintable(sent.join('\n')));
@@ -260,13 +206,13 @@ private slots:
     {
         QFETCH(bool, refused);
         if (refused)
-            m_fake->set_fault("/system/wifi/", "", FakeQuistor::Fault::status(404));
-        m_prompts->answer_text("geheim123");
+            m.fake->set_fault("/system/wifi/", "", FakeQuistor::Fault::status(404));
+        m.prompts->answer_text("geheim123");
         form().pushButtonQuistorWlanPassword->click();
-        QTRY_COMPARE(m_prompts->boxes.size(), 1);
-        QCOMPARE(m_prompts->boxes.first().title, refused ? QString("Fehler") : QString("Befehl akzeptiert"));
-        QCOMPARE(m_fake->wifi_password(), refused ? QString() : QString("geheim123"));
-        QCOMPARE(m_prompts->masked_inputs, QStringList{"WLAN Passwort ändern"});
+        QTRY_COMPARE(m.prompts->boxes.size(), 1);
+        QCOMPARE(m.prompts->boxes.first().title, refused ? QString("Fehler") : QString("Befehl akzeptiert"));
+        QCOMPARE(m.fake->wifi_password(), refused ? QString() : QString("geheim123"));
+        QCOMPARE(m.prompts->masked_inputs, QStringList{"WLAN Passwort ändern"});
         QVERIFY(!form().plainTextEditQuistorSystem->toPlainText().contains("geheim123"));
         QDirIterator logs(DataFolders::data_path(), {"*.log*"}, QDir::Files, QDirIterator::Subdirectories);
         while (logs.hasNext()) {
@@ -278,22 +224,22 @@ private slots:
 
     void backups_are_saved_and_imported_once()
     {
-        m_fake->set_system_key("serial", "0");
+        m.fake->set_system_key("serial", "0");
         fetch_system();
         // Every impulse a few seconds after the one before, so no two stamps are equal.
         auto now = std::make_shared<QDateTime>(QDateTime::currentDateTime().addSecs(-600));
-        m_fake->set_clock([now] { return *now = now->addSecs(7); });
+        m.fake->set_clock([now] { return *now = now->addSecs(7); });
         for (int i = 0; i < 3; ++i) {
-            m_fake->trigger_start();
-            m_fake->trigger_finish();
+            m.fake->trigger_start();
+            m.fake->trigger_finish();
         }
         form().pushButtonQuistorFISExport->click();
         QTRY_VERIFY(!backup_file("quistor_fis_Master_").isEmpty());
         QFile qsr(backup_file("quistor_fis_Master_"));
         QVERIFY(qsr.open(QIODevice::ReadOnly));
-        QCOMPARE(qsr.readAll(), m_fake->fis_body());
-        QTRY_COMPARE(m_prompts->boxes.size(), 1);
-        QVERIFY(m_prompts->boxes.first().text.startsWith("Das Zeitstempelprotokoll wurde in die Datei "));
+        QCOMPARE(qsr.readAll(), m.fake->fis_body());
+        QTRY_COMPARE(m.prompts->boxes.size(), 1);
+        QVERIFY(m.prompts->boxes.first().text.startsWith("Das Zeitstempelprotokoll wurde in die Datei "));
 
         form().pushButtonQuistorAllEventsExport->click();
         QTRY_VERIFY(!backup_file("quistor_timestamps_Master_").isEmpty());
@@ -302,8 +248,8 @@ private slots:
         QVERIFY(csv.readAll().startsWith("Index,Station,Name,Zeitstempel,Uhrzeit,Datum\r\n"));
 
         // The device's own day is the race date, so every stamp is merged.
-        choose_heat(m_fake->events().first().d);
-        m_dialogs = [](QDialog &dialog) {
+        choose_heat(m.fake->events().first().d);
+        m.dialogs = [](QDialog &dialog) {
             auto *import = qobject_cast<DialogTimestampsImportieren *>(&dialog);
             if (!import)
                 return int(QDialog::Rejected);
@@ -311,20 +257,20 @@ private slots:
             import->accept();
             return int(QDialog::Accepted);
         };
-        m_prompts->boxes.clear();
-        m_prompts->answer_file_name(qsr.fileName());
+        m.prompts->boxes.clear();
+        m.prompts->answer_file_name(qsr.fileName());
         form().pushButtonQuistorImport->click();
-        QCOMPARE(value("SELECT count(*) FROM zeiten_log").toInt(), 6);
-        QCOMPARE(value("SELECT count(*) FROM zeiten WHERE zeitstempel_ziel IS NOT NULL").toInt(), 3);
-        QCOMPARE(m_prompts->boxes.size(), 1);
-        QVERIFY2(m_prompts->boxes.first().text.startsWith("Es wurden 6 Zeitstempel"),
-                 qPrintable(m_prompts->boxes.first().text));
+        QCOMPARE(m.value("SELECT count(*) FROM zeiten_log").toInt(), 6);
+        QCOMPARE(m.value("SELECT count(*) FROM zeiten WHERE zeitstempel_ziel IS NOT NULL").toInt(), 3);
+        QCOMPARE(m.prompts->boxes.size(), 1);
+        QVERIFY2(m.prompts->boxes.first().text.startsWith("Es wurden 6 Zeitstempel"),
+                 qPrintable(m.prompts->boxes.first().text));
 
         // The same rows again change nothing.
-        m_prompts->answer_file_name(csv.fileName());
+        m.prompts->answer_file_name(csv.fileName());
         form().pushButtonQuistorImport->click();
-        QCOMPARE(value("SELECT count(*) FROM zeiten_log").toInt(), 6);
-        QCOMPARE(value("SELECT count(*) FROM zeiten").toInt(), 3);
+        QCOMPARE(m.value("SELECT count(*) FROM zeiten_log").toInt(), 6);
+        QCOMPARE(m.value("SELECT count(*) FROM zeiten").toInt(), 3);
     }
 
     void import_refusals_store_nothing_data()
@@ -352,30 +298,30 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(content);
         file.close();
-        m_prompts->boxes.clear();
-        m_prompts->answer_file_name(path);
+        m.prompts->boxes.clear();
+        m.prompts->answer_file_name(path);
         form().pushButtonQuistorImport->click();
-        QCOMPARE(m_prompts->boxes.size(), 1);
-        QVERIFY2(m_prompts->boxes.first().text.startsWith(message), qPrintable(m_prompts->boxes.first().text));
-        QCOMPARE(value("SELECT count(*) FROM zeiten_log").toInt(), 0);
+        QCOMPARE(m.prompts->boxes.size(), 1);
+        QVERIFY2(m.prompts->boxes.first().text.startsWith(message), qPrintable(m.prompts->boxes.first().text));
+        QCOMPARE(m.value("SELECT count(*) FROM zeiten_log").toInt(), 0);
     }
 
     void import_needs_a_heat_with_a_date()
     {
         form().pushButtonQuistorImport->click();
-        QCOMPARE(m_prompts->boxes.value(0).text, QString("Bitte zuerst einen Wettkampf und einen Lauf auswählen"));
+        QCOMPARE(m.prompts->boxes.value(0).text, QString("Bitte zuerst einen Wettkampf und einen Lauf auswählen"));
         choose_heat("");
-        m_prompts->boxes.clear();
+        m.prompts->boxes.clear();
         form().pushButtonQuistorImport->click();
-        QVERIFY(m_prompts->boxes.value(0).text.startsWith("Am ausgewählten Rennen ist kein Datum eingestellt."));
-        QVERIFY(m_prompts->file_dialog_folders.isEmpty());
+        QVERIFY(m.prompts->boxes.value(0).text.startsWith("Am ausgewählten Rennen ist kein Datum eingestellt."));
+        QVERIFY(m.prompts->file_dialog_folders.isEmpty());
     }
 
     void empty_event_list_saves_no_file()
     {
         form().pushButtonQuistorAllEventsExport->click();
-        QTRY_COMPARE(m_prompts->boxes.size(), 1);
-        QCOMPARE(m_prompts->boxes.first().text, QString("Es konnten keine Zeitstempel aus der Anlage abgerufen werden."));
+        QTRY_COMPARE(m.prompts->boxes.size(), 1);
+        QCOMPARE(m.prompts->boxes.first().text, QString("Es konnten keine Zeitstempel aus der Anlage abgerufen werden."));
         QVERIFY(backup_file("quistor_timestamps_").isEmpty());
     }
 };

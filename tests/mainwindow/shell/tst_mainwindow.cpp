@@ -132,9 +132,10 @@ private slots:
             ++counts[row.kind];
             QVERIFY(!row.widget.isEmpty() && !row.method.isEmpty());
         }
-        const QMap<ActionKind, int> expected{{ActionKind::MenuAction, 15}, {ActionKind::Button, 4},
-                                             {ActionKind::Shortcut, 5},    {ActionKind::ContextAction, 41},
-                                             {ActionKind::Link, 2},        {ActionKind::TabBar, 1},
+        const QMap<ActionKind, int> expected{{ActionKind::MenuAction, 16},  {ActionKind::Button, 22},
+                                             {ActionKind::Shortcut, 12},    {ActionKind::ContextMenu, 2},
+                                             {ActionKind::ContextAction, 41}, {ActionKind::Activation, 3},
+                                             {ActionKind::Link, 2},         {ActionKind::TabBar, 2},
                                              {ActionKind::Radio, 1}};
         QCOMPARE(counts, expected);
         const auto f8 = std::find_if(rows.cbegin(), rows.cend(), [](const ActionRow &row) { return row.detail == "F8"; });
