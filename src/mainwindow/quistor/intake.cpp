@@ -40,7 +40,7 @@ void QuistorController::quistor_message_received(const QString &message)
 
 void QuistorController::quistor_timing_fetch_raw_results_async(bool show_confirmation)
 {
-    start_device_call(QStringLiteral("timing_get_all_events"),
+    start_device_call("timing_get_all_events",
                       [](const QuistorWebservices &client) { return client.timing_get_all_events(); },
                       [this, show_confirmation](const QVariant &result, const QVariantMap &) {
                           if (quistor_timing_raw_results_save(result) && show_confirmation)
@@ -72,8 +72,7 @@ void QuistorController::quistor_timing_fetch_queue_pending_and_status_async()
     if (m_services.closing() || m_state.wettkampf_id == 0 || m_state.lauf_nr == 0)
         return;
     const auto display = [this](const QVariant &answer) { quistor_timing_queue_pending_and_status_display(answer); };
-    start_device_call(
-        QStringLiteral("timing_get_queue_pending_and_status"),
+    start_device_call("timing_get_queue_pending_and_status",
         [](const QuistorWebservices &client) { return client.timing_get_queue_pending_and_status(); },
         [display](const QVariant &result, const QVariantMap &) { display(result); },
         [display](const QString &text) { display(text); });
@@ -114,8 +113,7 @@ void QuistorController::quistor_timing_mock_stop()
 
 void QuistorController::quistor_timing_resend_events()
 {
-    start_device_call(
-        QStringLiteral("timing_post_resend_events"),
+    start_device_call("timing_post_resend_events",
         [](const QuistorWebservices &client) { return client.timing_post_resend_events(); },
         [this](const QVariant &result, const QVariantMap &args) { quistor_ui_display_messagebox_ok(result, args); }, {},
         {{QStringLiteral("with_reboot"), false}});

@@ -121,7 +121,7 @@ private slots:
     void show_arms_the_version_check_once()
     {
         QVERIFY(!m_window->version_check());
-        // The device page's status bar has started its timers with the window.
+        // The status bar's timers start with the window; only what show() arms counts here.
         m_timer_intervals.clear();
         m_window->show();
         QVERIFY(m_window->version_check());

@@ -269,6 +269,30 @@ private slots:
         QCOMPARE(shown, advised);
     }
 
+    void startwerk_tab_takes_the_event_login_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("form pre-fill") << "01122" << "4711" << "geheim";
+        QTest::newRow("empty") << "" << "4711" << "geheim";
+        QTest::newRow("typed by the user") << "999" << "999" << "alt";
+    }
+
+    void startwerk_tab_takes_the_event_login()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, number);
+        QFETCH(QString, password);
+        exec("UPDATE veranstaltungen SET startwerk_de_bewerbsnr = '4711', startwerk_de_passwort = 'geheim'");
+        choose_heat(1);
+        form().swltBewerbsnummerLineEdit->setText(typed);
+        form().swltPasswortLineEdit->setText("alt");
+        quistor().quistor_tab_click_handler(2);
+        QCOMPARE(form().swltBewerbsnummerLineEdit->text(), number);
+        QCOMPARE(form().swltPasswortLineEdit->text(), password);
+    }
+
     void status_bar_follows_the_connection()
     {
         QCOMPARE(websocket_label(), QString("Websocket: not connected"));
