@@ -11,6 +11,9 @@
 #include "mainwindow/admin/admin_controller.h"
 #include "mainwindow/quistor/quistor_controller.h"
 #include "mainwindow/table_services.h"
+#include "mainwindow/urkunden/urkunden_controller.h"
+#include "mainwindow/urkunden/urkunden_handler.h"
+#include "mainwindow/wkv/wkv_controller.h"
 #include "ui/form/mainwindow_form.h"
 #include "ui/icons.h"
 #include "ui/statusbar.h"
@@ -70,6 +73,11 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
     qInfo("Multithreading with maximum %d threads", m_threadpool->maxThreadCount());
     qInfo("Multithreading with maximum %d threads", m_threadpool_quistor->maxThreadCount());
 
+    m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    m_printer->setPageSize(QPageSize(QPageSize::A4));
+    m_printer->setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+    m_printer->setOutputFormat(QPrinter::NativeFormat);
+
     m_tables = std::make_unique<TableServices>(
         *this, m_boxes, m_seams.run_dialog, [this](const QString &link) { internal_link_activated(link); },
         m_form->tableViewWkvVeranstaltungen, m_form->tableViewWkvWettkaempfe);
@@ -96,6 +104,8 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
              return m_version_check ? m_version_check->add_firmware_version_notice(version) : version;
          }});
     connect(this, &MainWindow::resized, &m_quistor->statusbar_handler(), &StatusbarHandler::statusbar_update_size_label);
+    m_wkv = new WkvController(this, shared, {*m_form->stackedWidget, *m_form, *m_form, *m_form}, *m_printer);
+    m_urkunden = new UrkundenController(this, shared, {*m_form, [this]() -> QPrinter & { return *m_printer; }});
 
     ActionTable table(*this, m_boxes);
     try {
@@ -110,11 +120,6 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
     apply_debug_mode();
     open_database();
     m_webservices = std::make_shared<KovraWebservices>(m_config);
-
-    m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    m_printer->setPageSize(QPageSize(QPageSize::A4));
-    m_printer->setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
-    m_printer->setOutputFormat(QPrinter::NativeFormat);
 
     qInfo("finished MainWindow initialisation");
 }
@@ -227,14 +232,17 @@ void MainWindow::switch_page(Page page, QTabWidget *tabs, int tab)
 void MainWindow::internal_link_activated(const QString &link)
 {
     Ui_MainWindow &f = *m_form;
-    if (link == QLatin1String("/wkv/veranstaltungen"))
-        show_page(Page::Veranstaltungen);
-    else if (link == QLatin1String("/wkv/teilnehmer"))
+    if (link == QLatin1String("/wkv/veranstaltungen")) {
+        m_wkv->wkv_veranstaltungen_show();
+    } else if (link == QLatin1String("/wkv/teilnehmer")) {
         switch_page(Page::Teilnehmer, f.tabWidgetWkvTeilnehmer, 0);
-    else if (link == QLatin1String("/wkv/ak"))
+        m_wkv->wkv_wettkaempfer_show();
+    } else if (link == QLatin1String("/wkv/ak")) {
         switch_page(Page::Teilnehmer, f.tabWidgetWkvTeilnehmer, 2);
-    else if (link == QLatin1String("/wkv/startliste"))
-        switch_page(Page::Teilnehmer, f.tabWidgetWkvTeilnehmer, 3);
+        m_wkv->wkv_wettkaempfer_show();
+    } else if (link == QLatin1String("/wkv/startliste")) {
+        m_wkv->wkv_startliste_show();
+    }
     else if (link == QLatin1String("/wkv/punktelisten"))
         show_page(Page::Punktelisten);
     else if (link == QLatin1String("/quistor/system"))
@@ -242,7 +250,7 @@ void MainWindow::internal_link_activated(const QString &link)
     else if (link == QLatin1String("/auswertung/ergebnislisten"))
         show_page(Page::Ergebnisse);
     else if (link == QLatin1String("/auswertung/urkunden"))
-        show_page(Page::Urkunden);
+        m_urkunden->urkunden_handler().urkunden_show();
     else if (link == QLatin1String("/Urkunden"))
         m_seams.open_url(QUrl::fromLocalFile(m_user_data_path + QStringLiteral("/Urkunden")));
     else

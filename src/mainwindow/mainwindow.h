@@ -26,9 +26,11 @@ class QuistorController;
 class QThreadPool;
 class QTimer;
 class TableServices;
+class UrkundenController;
 class Ui_MainWindow;
 class VelmorAppContext;
 class VersionCheck;
+class WkvController;
 
 class MainWindow : public QMainWindow
 {
@@ -99,6 +101,8 @@ public:
     // The controllers of the feature groups.
     AdminController &admin() const { return *m_admin; }
     QuistorController &quistor() const { return *m_quistor; }
+    WkvController &wkv() const { return *m_wkv; }
+    UrkundenController &urkunden() const { return *m_urkunden; }
 
 signals:
     void resized(QSize size);
@@ -132,5 +136,7 @@ private:
     VersionCheck *m_version_check = nullptr;
     AdminController *m_admin = nullptr;
     QuistorController *m_quistor = nullptr;
+    WkvController *m_wkv = nullptr;
+    UrkundenController *m_urkunden = nullptr;
     QList<ActionRow> m_action_rows;
 };

@@ -1,6 +1,5 @@
 #include "ui/dialog_settings.h"
 
-#include "core/app_context.h"
 #include "core/config.h"
 #include "core/exceptions.h"
 #include "core/helper.h"
@@ -11,18 +10,19 @@
 #include <QDialogButtonBox>
 #include <QSpinBox>
 #include <QStandardItemModel>
+#include <QVBoxLayout>
 
 const QStringList DialogSettings::language_codes = {"de", "en", "it", "fr", "pl", "sk", "sv", "nb"};
 
 DialogSettings::DialogSettings(QWidget *parent, const KovraConfig &config)
     : QDialog(parent)
 {
-    DialogForm::load(*this, "ui/DialogSettings.ui");
-    comboBoxDebugMode = DialogForm::child<QComboBox>(*this, "comboBoxDebugMode");
-    comboBoxTimingSystem = DialogForm::child<QComboBox>(*this, "comboBoxTimingSystem");
-    spinBoxNumNeighbors = DialogForm::child<QSpinBox>(*this, "spinBoxNumNeighbors");
-    comboBoxLanguage = DialogForm::child<QComboBox>(*this, "comboBoxLanguage");
-    buttonBox = DialogForm::child<QDialogButtonBox>(*this, "buttonBox");
+    load_dialog_form(*this, QStringLiteral("ui/DialogSettings.ui"));
+    comboBoxDebugMode = child<QComboBox>("comboBoxDebugMode");
+    comboBoxTimingSystem = child<QComboBox>("comboBoxTimingSystem");
+    spinBoxNumNeighbors = child<QSpinBox>("spinBoxNumNeighbors");
+    comboBoxLanguage = child<QComboBox>("comboBoxLanguage");
+    buttonBox = child<QDialogButtonBox>("buttonBox");
 
     for (int i = 0; i < language_codes.size() && i < comboBoxLanguage->count(); ++i)
         comboBoxLanguage->setItemData(i, language_codes[i]);
@@ -38,6 +38,15 @@ DialogSettings::DialogSettings(QWidget *parent, const KovraConfig &config)
     connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(this, &QDialog::accepted, this, &DialogSettings::fill_data);
+}
+
+template <typename T>
+T *DialogSettings::child(const char *name) const
+{
+    T *widget = findChild<T *>(QString::fromLatin1(name));
+    if (!widget)
+        throw KovraRuntimeException(tr("Im Einstellungsformular fehlt \"%1\".").arg(QString::fromLatin1(name)));
+    return widget;
 }
 
 void DialogSettings::fill_data()

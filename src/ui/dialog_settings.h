@@ -35,6 +35,8 @@ public:
     QDialogButtonBox *buttonBox = nullptr;
 
 private:
+    template <typename T>
+    T *child(const char *name) const;
     void fill_data();
 };
 

@@ -10,4 +10,6 @@ void UiActions::assign_actions(MainWindow &main_window, ActionTable &table)
     assign_admin_actions(table, main_window.admin(), main_window.tables());
     assign_quistor_actions(table, main_window.quistor());
     assign_quistor_corrections_and_system_actions(table, main_window.quistor());
+    assign_wkv_actions(table, main_window.wkv());
+    assign_urkunden_actions(table, main_window.urkunden());
 }

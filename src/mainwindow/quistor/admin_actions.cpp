@@ -18,7 +18,7 @@ QWidget *QuistorController::page_stack() const
     return m_pages.quistor.pageQuistor->parentWidget();
 }
 
-void QuistorController::quistor_device_command(const QString &name, const DeviceCall &call, bool with_reboot)
+void QuistorController::quistor_device_command(const char *name, const DeviceCall &call, bool with_reboot)
 {
     start_device_call(
         name, call,
@@ -42,7 +42,7 @@ void QuistorController::quistor_system_change_wlan_password_async()
     if (password.isNull())
         return;
     // The name is all that reaches the worker's log line; the password stays inside the call.
-    quistor_device_command(QStringLiteral("system_post_wlan_password"),
+    quistor_device_command("system_post_wlan_password",
                            [password](const QuistorWebservices &c) { return c.system_post_wlan_password(password); });
 }
 
@@ -52,7 +52,7 @@ void QuistorController::quistor_system_full_reset_async()
                          tr("Sind Sie sicher, dass sie alle Zeitnahmen auf dem Gerät löschen wollen? Dies kann nicht "
                             "rückgängig gemacht werden.")))
         return;
-    quistor_device_command(QStringLiteral("system_post_full_reset"),
+    quistor_device_command("system_post_full_reset",
                            [](const QuistorWebservices &c) { return c.system_post_full_reset(); });
 }
 
@@ -69,7 +69,7 @@ void QuistorController::quistor_system_restart_async(bool force)
         !quistor_confirm(tr("System Neustart"), tr("Während des System-Neustarts werden laufende Timer angehalten und "
                                                    "gelöscht! Möchten Sie jetzt neustarten?")))
         return;
-    quistor_device_command(QStringLiteral("system_post_restart"),
+    quistor_device_command("system_post_restart",
                            [](const QuistorWebservices &c) { return c.system_post_restart(); });
 }
 
@@ -79,7 +79,7 @@ void QuistorController::quistor_system_sync_clock_async()
                                                    "angehalten und gelöscht! Möchten Sie jetzt synchronisieren?")))
         return;
     // A restart re-synchronises every module.
-    quistor_device_command(QStringLiteral("system_post_restart"),
+    quistor_device_command("system_post_restart",
                            [](const QuistorWebservices &c) { return c.system_post_restart(); });
 }
 
@@ -92,7 +92,7 @@ void QuistorController::quistor_system_set_loudspeaker_async()
         return;
     const int onoff = chosen == items[1] ? 1 : 0;
     quistor_device_command(
-        QStringLiteral("system_post_set_loudspeaker"),
+        "system_post_set_loudspeaker",
         [onoff](const QuistorWebservices &c) { return c.system_post_set_loudspeaker(onoff); }, false);
 }
 
@@ -111,7 +111,7 @@ void QuistorController::quistor_system_set_channel_async()
         items, current);
     if (channel.isNull())
         return;
-    quistor_device_command(QStringLiteral("system_post_switch_channel"),
+    quistor_device_command("system_post_switch_channel",
                            [channel](const QuistorWebservices &c) { return c.system_post_switch_channel(channel); });
 }
 
@@ -122,8 +122,7 @@ void QuistorController::quistor_system_manage_stations_async()
         return;
     const StationFlags flags = dialog.get_flags();
     // The device restarts the modules after any change of registration.
-    start_device_call(
-        QStringLiteral("system_post_set_stations"),
+    start_device_call("system_post_set_stations",
         [flags](const QuistorWebservices &c) { return c.system_post_set_stations(flags); },
         [this](const QVariant &, const QVariantMap &) { quistor_system_restart_async(true); });
 }
@@ -138,8 +137,7 @@ void QuistorController::quistor_system_set_time_window()
     // The one-thread device pool keeps the order: the beginning is set before the end.
     for (const QString border : {"begin", "end"}) {
         const QString value = inputs.value(border == QLatin1String("begin") ? "minimum" : "maximum").toString();
-        start_device_call(
-            QStringLiteral("timing_post_set_window"),
+        start_device_call("timing_post_set_window",
             [border, value](const QuistorWebservices &c) { return c.timing_post_set_window(border, value); }, ignore);
     }
 }
@@ -150,8 +148,7 @@ void QuistorController::quistor_timing_set_concurrent_timers()
     if (m_services.seams.run_dialog(dialog) != QDialog::Accepted)
         return;
     const int value = dialog.get_value();
-    start_device_call(
-        QStringLiteral("timing_post_set_concurrent_timers"),
+    start_device_call("timing_post_set_concurrent_timers",
         [value](const QuistorWebservices &c) { return c.timing_post_set_concurrent_timers(value); },
         [](const QVariant &, const QVariantMap &) {});
 }

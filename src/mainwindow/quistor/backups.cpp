@@ -19,8 +19,7 @@
 
 void QuistorController::quistor_download_qsr()
 {
-    start_device_call(
-        QStringLiteral("get_fis_qsr"), [](const QuistorWebservices &c) { return c.get_fis_qsr(); },
+    start_device_call("get_fis_qsr", [](const QuistorWebservices &c) { return c.get_fis_qsr(); },
         [this](const QVariant &result, const QVariantMap &) { quistor_save_qsr(result); });
 }
 
@@ -38,8 +37,7 @@ void QuistorController::quistor_save_qsr(const QVariant &result)
 
 void QuistorController::quistor_download_all_events()
 {
-    start_device_call(
-        QStringLiteral("timing_get_all_events"), [](const QuistorWebservices &c) { return c.timing_get_all_events(); },
+    start_device_call("timing_get_all_events", [](const QuistorWebservices &c) { return c.timing_get_all_events(); },
         [this](const QVariant &result, const QVariantMap &) { quistor_save_all_events(result); });
 }
 

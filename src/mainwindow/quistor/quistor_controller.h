@@ -245,7 +245,7 @@ private:
     // The parent of the group's dialogs: the window's page stack.
     QWidget *page_stack() const;
     // A device command whose answer shows the confirmation box.
-    void quistor_device_command(const QString &name, const DeviceCall &call, bool with_reboot = true);
+    void quistor_device_command(const char *name, const DeviceCall &call, bool with_reboot = true);
     bool quistor_confirm(const QString &title, const QString &text) const;
     void quistor_write_backup(QuistorTimestamps::Backup kind, const QByteArray &bytes);
     std::optional<ResultsRow> quistor_results_row(int row) const;

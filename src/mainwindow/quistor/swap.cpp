@@ -29,8 +29,7 @@ void QuistorController::quistor_timing_fetch_neighbors_for_swap(const QString &i
 {
     const int num_neighbors = m_services.config.get_int("Quistor", "num_neighbors");
     const int timing_index = index.toInt();
-    start_device_call(
-        QStringLiteral("timing_get_neighbors"),
+    start_device_call("timing_get_neighbors",
         [timing_index, num_neighbors](const QuistorWebservices &c) {
             return c.timing_get_neighbors(timing_index, num_neighbors);
         },
@@ -67,8 +66,7 @@ void QuistorController::quistor_timing_swap(const QVariant &result, const QVaria
         return;
     const SwapRun reference = swap.runs.at(swap.reference);
     const SwapRun chosen = swap.runs.at(dialog.get_inputs());
-    start_device_call(
-        QStringLiteral("timing_post_swap_events"),
+    start_device_call("timing_post_swap_events",
         [reference, chosen](const QuistorWebservices &c) {
             return c.timing_post_swap_events(reference.stop.millis, reference.stop.unixtime, chosen.stop.millis,
                                              chosen.stop.unixtime);

@@ -90,8 +90,7 @@ void QuistorController::quistor_system_poll_start()
 void QuistorController::quistor_system_fetch_info_async()
 {
     const auto display = [this](const QVariant &result, const QVariantMap &) { quistor_system_display(result); };
-    start_device_call(
-        QStringLiteral("get_system_info"), [](const QuistorWebservices &c) { return c.get_system_info(); }, display,
+    start_device_call("get_system_info", [](const QuistorWebservices &c) { return c.get_system_info(); }, display,
         [this](const QString &error) { quistor_system_display(error); });
 }
 
@@ -160,8 +159,7 @@ void QuistorController::quistor_system_display(const QVariant &result)
 
     switch (view.clock) {
     case QuistorSystem::ClockAction::SetClock:
-        start_device_call(
-            QStringLiteral("system_post_set_datetime"),
+        start_device_call("system_post_set_datetime",
             [](const QuistorWebservices &c) { return c.system_post_set_datetime(); },
             [this](const QVariant &, const QVariantMap &) { quistor_system_fetch_info_async(); },
             [](const QString &) {});
@@ -205,8 +203,7 @@ void QuistorController::platform_adjustments()
 
 void QuistorController::quistor_get_runing_partition()
 {
-    start_device_call(
-        QStringLiteral("system_get_running_partition"),
+    start_device_call("system_get_running_partition",
         [](const QuistorWebservices &c) { return c.system_get_running_partition(); },
         [this](const QVariant &result, const QVariantMap &) {
             m_frame.show_debug_info(result, "GET /system/?action=get_running_partition");

@@ -12,9 +12,9 @@ DialogTimestampsImportieren::DialogTimestampsImportieren(QWidget *parent, const 
     : QDialog(parent)
     , m_table(table)
 {
-    DialogForm::load(*this, "ui/DialogTimestampsImport.ui");
-    tableViewTimestamps = DialogForm::child<QTableView>(*this, "tableViewTimestamps");
-    buttonBox = DialogForm::child<QDialogButtonBox>(*this, "buttonBox");
+    load_dialog_form(*this, "ui/DialogTimestampsImport.ui");
+    tableViewTimestamps = form_child<QTableView>(*this, "tableViewTimestamps");
+    buttonBox = form_child<QDialogButtonBox>(*this, "buttonBox");
     tableViewTimestamps->setModel(new PandasModel(table, tableViewTimestamps));
     tableViewTimestamps->setSelectionBehavior(QAbstractItemView::SelectRows);
     tableViewTimestamps->setSelectionMode(QAbstractItemView::ExtendedSelection);

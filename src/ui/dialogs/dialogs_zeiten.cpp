@@ -21,7 +21,7 @@ constexpr int last_stamp_of_day = 863999999;
 
 QSpinBox *stamp_box(const QDialog &dialog, const char *name)
 {
-    auto *box = DialogForm::child<QSpinBox>(dialog, name);
+    auto *box = form_child<QSpinBox>(dialog, name);
     box->setRange(0, last_stamp_of_day);
     return box;
 }
@@ -38,11 +38,11 @@ AbstractDialogZeiten::AbstractDialogZeiten(QWidget *parent, const DialogZeitenSe
     : QDialog(parent)
     , m_services(services)
 {
-    DialogForm::load(*this, form);
+    load_dialog_form(*this, form);
     spinBoxBib = findChild<QSpinBox *>("spinBoxBib");
     spinBoxTimestampStart = stamp_box(*this, "spinBoxTimestampStart");
     spinBoxTimestampStop = stamp_box(*this, "spinBoxTimestampStop");
-    buttonBox = DialogForm::child<QDialogButtonBox>(*this, "buttonBox");
+    buttonBox = form_child<QDialogButtonBox>(*this, "buttonBox");
     connect_buttons(this, buttonBox);
     connect(this, &QDialog::accepted, this, &AbstractDialogZeiten::accepted_);
 }
@@ -81,8 +81,8 @@ void AbstractDialogZeiten::select_unused_timestamp(const QString &station)
 DialogZeitHinzufuegen::DialogZeitHinzufuegen(QWidget *parent, const DialogZeitenServices &services)
     : AbstractDialogZeiten(parent, services, "ui/DialogAddTime.ui")
 {
-    DialogForm::child<QSpinBox>(*this, "spinBoxBib");
-    pushButtonSelectStopTimestamp = DialogForm::child<QPushButton>(*this, "pushButtonSelectStopTimestamp");
+    form_child<QSpinBox>(*this, "spinBoxBib");
+    pushButtonSelectStopTimestamp = form_child<QPushButton>(*this, "pushButtonSelectStopTimestamp");
     connect(pushButtonSelectStopTimestamp, &QPushButton::clicked, this, [this] { select_unused_timestamp("stop"); });
 }
 
@@ -90,10 +90,10 @@ DialogZeitBearbeiten::DialogZeitBearbeiten(QWidget *parent, const DialogZeitenSe
                                            int start, int stop)
     : AbstractDialogZeiten(parent, services, "ui/DialogEditTime.ui")
 {
-    lineEditBib = DialogForm::child<QLineEdit>(*this, "lineEditBib");
-    lineEditDiff = DialogForm::child<QLineEdit>(*this, "lineEditDiff");
-    pushButtonSelectStartTimestamp = DialogForm::child<QPushButton>(*this, "pushButtonSelectStartTimestamp");
-    pushButtonSelectStopTimestamp = DialogForm::child<QPushButton>(*this, "pushButtonSelectStopTimestamp");
+    lineEditBib = form_child<QLineEdit>(*this, "lineEditBib");
+    lineEditDiff = form_child<QLineEdit>(*this, "lineEditDiff");
+    pushButtonSelectStartTimestamp = form_child<QPushButton>(*this, "pushButtonSelectStartTimestamp");
+    pushButtonSelectStopTimestamp = form_child<QPushButton>(*this, "pushButtonSelectStopTimestamp");
     lineEditBib->setText(bib);
     spinBoxTimestampStart->setValue(start);
     spinBoxTimestampStop->setValue(stop);
@@ -113,9 +113,9 @@ DialogTimestampSelect::DialogTimestampSelect(QWidget *parent, const DataFrame &r
     : QDialog(parent)
     , m_rows(rows)
 {
-    DialogForm::load(*this, "ui/DialogTimestampSelect.ui");
-    tableViewTimestamps = DialogForm::child<QTableView>(*this, "tableViewTimestamps");
-    buttonBox = DialogForm::child<QDialogButtonBox>(*this, "buttonBox");
+    load_dialog_form(*this, "ui/DialogTimestampSelect.ui");
+    tableViewTimestamps = form_child<QTableView>(*this, "tableViewTimestamps");
+    buttonBox = form_child<QDialogButtonBox>(*this, "buttonBox");
     auto *model = new PandasModel(rows, tableViewTimestamps);
     const QList<std::pair<QString, QString>> headers = {
         {"geraete_zeitstempel", tr("Zeitstempel")}, {"station", tr("Station")},
@@ -125,7 +125,7 @@ DialogTimestampSelect::DialogTimestampSelect(QWidget *parent, const DataFrame &r
     tableViewTimestamps->setModel(model);
     tableViewTimestamps->setSelectionBehavior(QAbstractItemView::SelectRows);
     tableViewTimestamps->setSelectionMode(QAbstractItemView::SingleSelection);
-    for (const QString &hidden : {"id", "geraete_index", "created"})
+    for (const char *hidden : {"id", "geraete_index", "created"})
         tableViewTimestamps->setColumnHidden(int(rows.columns().indexOf(hidden)), true);
     const QList<std::pair<QString, int>> widths = {
         {"geraete_zeitstempel", 150}, {"station", 85}, {"name", 100}, {"geraete_zeit", 220}};

@@ -1,6 +1,6 @@
 #pragma once
-// Dialogs whose layout comes from a form file among the resources ("ui/<name>.ui"), loaded at
-// run time, so the layout can change without a new build.
+// Dialogs built from a form in the resources: the loaded form's layout, title and size move onto
+// the dialog.
 
 #include "core/exceptions.h"
 
@@ -8,22 +8,16 @@
 #include <QDialog>
 #include <QString>
 
-namespace DialogForm {
+// Throws KovraRuntimeException when the form is missing or broken.
+void load_dialog_form(QDialog &dialog, const QString &resource);
 
-// Loads the form into `dialog`: its title, size and layout. Throws KovraRuntimeException when
-// the file is missing or broken.
-void load(QDialog &dialog, const QString &resource);
-
-// The form's widget of that name; throws KovraRuntimeException naming it when it is missing.
+// The loaded form's widget of that name; throws KovraRuntimeException naming it when it is missing.
 template <typename T>
-T *child(const QDialog &dialog, const char *name)
+T *form_child(const QDialog &dialog, const char *name)
 {
     T *widget = dialog.findChild<T *>(QString::fromLatin1(name));
     if (!widget)
-        throw KovraRuntimeException(
-            QCoreApplication::translate("DialogForm", "Im Formular \"%1\" fehlt \"%2\".")
-                .arg(dialog.objectName(), QString::fromLatin1(name)));
+        throw KovraRuntimeException(QCoreApplication::translate("MainWindow", "Im Formular fehlt \"%1\".")
+                                        .arg(QString::fromLatin1(name)));
     return widget;
 }
-
-} // namespace DialogForm

@@ -132,11 +132,11 @@ private slots:
             ++counts[row.kind];
             QVERIFY(!row.widget.isEmpty() && !row.method.isEmpty());
         }
-        const QMap<ActionKind, int> expected{{ActionKind::MenuAction, 16},  {ActionKind::Button, 22},
-                                             {ActionKind::Shortcut, 12},    {ActionKind::ContextMenu, 2},
-                                             {ActionKind::ContextAction, 41}, {ActionKind::Activation, 3},
-                                             {ActionKind::Link, 2},         {ActionKind::TabBar, 2},
-                                             {ActionKind::Radio, 1}};
+        const QMap<ActionKind, int> expected{{ActionKind::MenuAction, 19},      {ActionKind::Button, 49},
+                                             {ActionKind::Shortcut, 14},        {ActionKind::ContextMenu, 7},
+                                             {ActionKind::ContextAction, 45},   {ActionKind::Activation, 3},
+                                             {ActionKind::EditingFinished, 8},  {ActionKind::Link, 3},
+                                             {ActionKind::TabBar, 4},           {ActionKind::Radio, 2}};
         QCOMPARE(counts, expected);
         const auto f8 = std::find_if(rows.cbegin(), rows.cend(), [](const ActionRow &row) { return row.detail == "F8"; });
         QVERIFY(f8 != rows.cend());
