@@ -101,7 +101,10 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
         {*statusBar(), m_timers, *m_threadpool, *m_threadpool_quistor,
          [this](const QVariant &result, const QString &uri) { show_webservice_result_debug_info(result, uri); },
          [this](const QString &sound) { play_sound(sound); },
-         [this](const QString &link) { internal_link_activated(link); }});
+         [this](const QString &link) { internal_link_activated(link); },
+         [this](const QString &version) {
+             return m_version_check ? m_version_check->add_firmware_version_notice(version) : version;
+         }});
     connect(this, &MainWindow::resized, &m_quistor->statusbar_handler(), &StatusbarHandler::statusbar_update_size_label);
     m_wkv = new WkvController(this, shared, {*m_form->stackedWidget, *m_form, *m_form, *m_form}, *m_printer);
     m_ergebnisse =

@@ -3,6 +3,7 @@
 #include "core/config.h"
 #include "core/exceptions.h"
 #include "core/helper.h"
+#include "timing/times_store.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -254,6 +255,11 @@ QVariantList QuistorTimestamps::event_records(const DataFrame &table)
         records.append(record);
     }
     return records;
+}
+
+int QuistorTimestamps::save_timestamps_to_log(const DataFrame &table)
+{
+    return KovraTimesStore::save_timestamps_to_log(event_records(table));
 }
 
 QVariantList QuistorTimestamps::exported_events(const QVariant &answer)

@@ -39,6 +39,9 @@ public:
     // The rows of the import table as device event records, every value as text; a missing
     // cell leaves its key out.
     static QVariantList event_records(const DataFrame &table);
+    // Stores the rows of the import table in the timing log; a row of the same date, station and
+    // stamp as a stored one updates it. Returns the number of rows written.
+    static int save_timestamps_to_log(const DataFrame &table);
 
     // The records of an all-events answer (its JSON object) for the export: `events`, or
     // `times` of older firmware when `events` is missing or empty.

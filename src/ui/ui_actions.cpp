@@ -9,6 +9,7 @@ void UiActions::assign_actions(MainWindow &main_window, ActionTable &table)
     assign_frame_actions(table, main_window);
     assign_admin_actions(table, main_window.admin(), main_window.tables());
     assign_quistor_actions(table, main_window.quistor());
+    assign_quistor_corrections_and_system_actions(table, main_window.quistor());
     assign_wkv_actions(table, main_window.wkv());
     assign_ergebnisse_actions(table, main_window.ergebnisse());
     assign_urkunden_actions(table, main_window.urkunden());

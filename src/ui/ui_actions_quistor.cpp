@@ -39,3 +39,53 @@ void assign_quistor_actions(ActionTable &table, QuistorController &quistor)
     table.shortcut("Ctrl+S", "tabQuistorZeitnahme", "quistor_timing_mock_start", [&q] { q.quistor_timing_mock_start(); });
     table.shortcut("Ctrl+F", "tabQuistorZeitnahme", "quistor_timing_mock_stop", [&q] { q.quistor_timing_mock_stop(); });
 }
+
+// Corrections, swap, the System tab's commands and the event-log backups.
+void assign_quistor_corrections_and_system_actions(ActionTable &table, QuistorController &quistor)
+{
+    table.connect<QTableView>(ActionKind::ContextMenu, "tableViewQuistorErgebnisse",
+                              &QWidget::customContextMenuRequested, "quistor_timing_results_context_menu",
+                              [&quistor](const QPoint &position) { quistor.quistor_timing_results_context_menu(position); });
+    for (const char *view : {"tableViewQuistorErgebnisse", "tableViewQuistorActive"})
+        table.connect<QTableView>(ActionKind::Activation, view, &QAbstractItemView::activated,
+                                  "quistor_timing_edit_name_for_tindex", [&quistor](const QModelIndex &index) {
+                                      quistor.quistor_timing_edit_name_for_tindex(index);
+                                  });
+
+    struct Button
+    {
+        const char *name;
+        const char *method;
+        void (QuistorController::*slot)();
+    };
+    const QList<Button> buttons = {
+        {"pushButtonQuistorWlanPassword", "quistor_system_change_wlan_password_async",
+         &QuistorController::quistor_system_change_wlan_password_async},
+        {"pushButtonQuistorFullReset", "quistor_system_full_reset_async",
+         &QuistorController::quistor_system_full_reset_async},
+        {"pushButtonQuistorReconnectWebsocket", "quistor_system_reconnect_websocket",
+         &QuistorController::quistor_system_reconnect_websocket},
+        {"pushButtonQuistorSync", "quistor_system_sync_clock_async", &QuistorController::quistor_system_sync_clock_async},
+        {"pushButtonQuistorAudio", "quistor_system_set_loudspeaker_async",
+         &QuistorController::quistor_system_set_loudspeaker_async},
+        {"pushButtonQuistorKanal", "quistor_system_set_channel_async",
+         &QuistorController::quistor_system_set_channel_async},
+        {"pushButtonQuistorStations", "quistor_system_manage_stations_async",
+         &QuistorController::quistor_system_manage_stations_async},
+        {"pushButtonQuistorChangeTimeWindow", "quistor_system_set_time_window",
+         &QuistorController::quistor_system_set_time_window},
+        {"pushButtonQuistorFISExport", "quistor_download_qsr", &QuistorController::quistor_download_qsr},
+        {"pushButtonQuistorAllEventsExport", "quistor_download_all_events",
+         &QuistorController::quistor_download_all_events},
+        {"pushButtonQuistorImport", "quistor_timing_import_timestamps",
+         &QuistorController::quistor_timing_import_timestamps},
+    };
+    for (const Button &row : buttons)
+        table.button(row.name, row.method, [&quistor, slot = row.slot] { (quistor.*slot)(); });
+    table.button("pushButtonQuistorReset", "quistor_system_restart_async",
+                 [&quistor] { quistor.quistor_system_restart_async(false); });
+    table.shortcut("Ctrl+T", "tabQuistorSystem", "quistor_timing_set_concurrent_timers",
+                   [&quistor] { quistor.quistor_timing_set_concurrent_timers(); });
+    table.shortcut("F7", "pageQuistor", "quistor_get_runing_partition",
+                   [&quistor] { quistor.quistor_get_runing_partition(); });
+}

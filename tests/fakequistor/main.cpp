@@ -83,6 +83,7 @@ int main(int argc, char *argv[])
     print(QStringLiteral("host = ") + fake.host());
     print(QStringLiteral("websocket_url = ") + fake.websocket_url());
     print(QStringLiteral("simulator_address = ") + fake.simulator_address());
+    print(QStringLiteral("qsr_key = ") + QLatin1String(FakeQuistor::test_qsr_key));
     print(QString());
     print(kHelp);
 

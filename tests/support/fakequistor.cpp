@@ -478,6 +478,12 @@ FakeHttpResponse FakeQuistor::answer(const QString &path, const QString &action,
         return answer_results(action, params);
     if (path == QLatin1String("/system/"))
         return answer_system(action, params);
+    if (path == QLatin1String("/FIS")) {
+        FakeHttpResponse response;
+        response.body = fis_body();
+        response.contentType = "application/octet-stream";
+        return response;
+    }
     if (path == QLatin1String("/system/wifi/") && params.contains("wifiPassword")) {
         QMutexLocker lock(&m_mutex);
         m_wifi_password = params.value("wifiPassword");
@@ -529,15 +535,36 @@ FakeHttpResponse FakeQuistor::answer_timing(const QString &action, const QMap<QS
     return unknown();
 }
 
+QJsonArray FakeQuistor::events_json() const
+{
+    QMutexLocker lock(&m_mutex);
+    QJsonArray events;
+    for (const Event &event : std::as_const(m_events))
+        events.append(event_object(event));
+    return events;
+}
+
+void FakeQuistor::set_qsr_padding(QsrCipher::Padding padding)
+{
+    QMutexLocker lock(&m_mutex);
+    m_qsr_padding = padding;
+}
+
+QByteArray FakeQuistor::fis_body() const
+{
+    const QByteArray plaintext = QJsonDocument(QJsonObject{{"events", events_json()}}).toJson(QJsonDocument::Compact);
+    QsrCipher::Padding padding;
+    {
+        QMutexLocker lock(&m_mutex);
+        padding = m_qsr_padding;
+    }
+    return QsrCipher::encipher(QsrCipher::padded(plaintext, padding), test_qsr_key);
+}
+
 FakeHttpResponse FakeQuistor::answer_results(const QString &action, const QMap<QString, QString> &params)
 {
-    if (action == QLatin1String("all_events")) {
-        QMutexLocker lock(&m_mutex);
-        QJsonArray events;
-        for (const Event &event : std::as_const(m_events))
-            events.append(event_object(event));
-        return json({{"events", events}});
-    }
+    if (action == QLatin1String("all_events"))
+        return json({{"events", events_json()}});
     if (action == QLatin1String("neighbors"))
         return FakeHttpResponse::json(neighbors_json(params.value("index"), params.value("amount").toInt()));
     if (action == QLatin1String("swap"))

@@ -8,6 +8,7 @@
 // whole 1/10000 s since local midnight of the fake's clock.
 
 #include "support/fakehttpserver.h"
+#include "support/qsrcipher.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -26,6 +27,7 @@
 #include <memory>
 #include <optional>
 
+class QJsonArray;
 class QWebSocket;
 class QWebSocketServer;
 
@@ -114,6 +116,12 @@ public:
     QString wifi_password() const;
     int concurrent_timers() const;
 
+    // The event log of "/FIS": {"events": [...]} of every event, filled up with `padding` and
+    // enciphered under `qsr_key` (16 bytes).
+    static constexpr const char *test_qsr_key = "Kovra-Test-Key16";
+    void set_qsr_padding(QsrCipher::Padding padding);
+    QByteArray fis_body() const;
+
     // Impulses, each stored as an event and pushed to every websocket client. A start takes the
     // first queued name and the next timing index; a finish or intermediate belongs to the
     // runner longest on course, or to no run (index "-1") while nobody is on course.
@@ -152,6 +160,7 @@ private:
     std::optional<Fault> fault_for(const QString &path, const QString &action) const;
     QByteArray queue_and_times_json() const;
     QByteArray neighbors_json(const QString &index, int amount) const;
+    QJsonArray events_json() const;
     bool swap(const QString &master1, const QString &master2);
     void register_stations(const QMap<QString, QString> &params);
     Event make_event(const QString &station, const QString &index, const QString &name) const;
@@ -174,6 +183,7 @@ private:
     bool m_clock_unset = false;
     QString m_wifi_password;
     int m_concurrent_timers = 4;
+    QsrCipher::Padding m_qsr_padding = QsrCipher::Padding::Blanks;
     QMap<QString, Fault> m_faults;
     QList<JournalEntry> m_journal;
     QStringList m_received;

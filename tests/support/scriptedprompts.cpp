@@ -77,9 +77,15 @@ QString ScriptedPrompts::text_input(QWidget *, const QString &, const QString &,
     return m_texts.isEmpty() ? QString() : m_texts.dequeue();
 }
 
-QString ScriptedPrompts::item_input(QWidget *, const QString &, const QString &, const QStringList &items, int current)
+QString ScriptedPrompts::masked_text_input(QWidget *, const QString &title, const QString &)
 {
-    item_lists << items;
-    item_presets << items.value(current);
+    masked_inputs << title;
+    return m_texts.isEmpty() ? QString() : m_texts.dequeue();
+}
+
+QString ScriptedPrompts::item_input(QWidget *, const QString &title, const QString &label, const QStringList &items,
+                                    int current)
+{
+    choices.append({title, label, items, items.value(current)});
     return m_items.isEmpty() ? QString() : m_items.dequeue();
 }

@@ -34,15 +34,23 @@ public:
     void answer_extra();
     void answer_file_name(const QString &path);
     void answer_text(const QString &text);
-    // The next item dialog is answered with this item; without one it is cancelled.
+    // The next item choice takes this entry; without one it is cancelled.
     void answer_item(const QString &item);
 
     QList<ShownBox> boxes;
     // The folder each file dialog started in.
     QStringList file_dialog_folders;
-    // The items of each item dialog and the one preset.
-    QList<QStringList> item_lists;
-    QStringList item_presets;
+    // The item choices as shown: title, label, the entries and the preset entry.
+    struct ShownChoice
+    {
+        QString title;
+        QString label;
+        QStringList items;
+        QString preset;
+    };
+    QList<ShownChoice> choices;
+    // The titles of the masked inputs shown.
+    QStringList masked_inputs;
     // Called for every box as it is shown.
     std::function<void(const ShownBox &)> on_box;
 
@@ -53,8 +61,10 @@ public:
                            const QString &filter) override;
     QString text_input(QWidget *parent, const QString &title, const QString &label,
                        const QString &text) override;
+    // Answered from the texts of answer_text.
+    QString masked_text_input(QWidget *parent, const QString &title, const QString &label) override;
     QString item_input(QWidget *parent, const QString &title, const QString &label, const QStringList &items,
-                       int current) override;
+                        int current) override;
 
 private:
     static constexpr int extraAnswer = -1;

@@ -13,6 +13,7 @@
 #include "ui/delegates.h"
 #include "ui/form/page_quistor.h"
 #include "ui/palettes.h"
+#include "ui/shell/guarded.h"
 #include "ui/shell/message_boxes.h"
 #include "ui/shell/windowseams.h"
 
@@ -36,7 +37,10 @@ void QuistorController::quistor_system_show()
     Ui_PageQuistor &f = m_pages.quistor;
     m_services.show_page(Page::Quistor);
     f.tabWidgetQuistor->setCurrentIndex(f.tabWidgetQuistor->indexOf(f.tabQuistorSystem));
+    quistor_system_poll_start();
     quistor_ui_combobox_veranstaltungen_update();
+    // The buttons line up with their fields once the page has its final layout.
+    QTimer::singleShot(0, this, guarded("platform_adjustments", [this] { platform_adjustments(); }));
 }
 
 void QuistorController::quistor_tab_click_handler(int index)

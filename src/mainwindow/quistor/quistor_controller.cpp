@@ -29,6 +29,9 @@ QuistorController::QuistorController(QObject *parent, const WindowServices &serv
                                         m_frame.threadpool, *m_websockets, m_services.closing,
                                         [this] { return quistor_station_name(); }},
                                        this);
+    connect(m_statusbar, &StatusbarHandler::device_active, this, guarded("quistor_system_poll_start", [this] {
+                quistor_system_poll_start();
+            }));
 
     QWebSocket &client = *m_websockets->websocket_client;
     connect(&client, &QWebSocket::stateChanged, m_statusbar,

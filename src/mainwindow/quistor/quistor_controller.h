@@ -9,7 +9,10 @@
 // the activity.
 
 #include "mainwindow/window_services.h"
+#include "timing/quistor_timestamps.h"
 #include "timing/station_flags.h"
+#include "timing/swap_runs.h"
+#include "timing/system_answer.h"
 
 #include <QHash>
 #include <QObject>
@@ -24,6 +27,7 @@ class KovraSqlTableModel;
 class QAbstractItemModel;
 class KovraWebsockets;
 class QModelIndex;
+class QMenu;
 class QPoint;
 class QStatusBar;
 class QTableView;
@@ -54,6 +58,8 @@ struct QuistorFrame
     std::function<void(const QString &sound)> play_sound;
     // A link to one of the program's pages, such as "/wkv/startliste".
     std::function<void(const QString &link)> open_link;
+    // The firmware version with the notice about the latest one.
+    std::function<QString(const QString &version)> firmware_notice;
 };
 
 // What the group knows of the device and the chosen heat.
@@ -67,9 +73,8 @@ struct QuistorState
     int loudspeaker = 1;
     // The registered intermediate stations.
     StationFlags stations;
-    // The device's date and time as it last reported them.
-    std::optional<QString> last_system_date;
-    bool system_date_warning_displayed = false;
+    // The device's last valid date and time, and whether the box about its unset clock was shown.
+    QuistorSystem::ClockMemory clock;
     int next_free_queue_index = 0;
     // The heat chosen on the device page; 0 while none. Set only together, from a complete choice.
     int wettkampf_id = 0;
@@ -150,6 +155,66 @@ public:
     void quistor_timing_not_at_start();
     void quistor_timing_queue_active_times_update();
 
+    // The System tab (system.cpp): the poll of the system answer every 10 s, started once by
+    // the page or the heartbeat, and its display; the clock set of an unset device clock.
+    void quistor_system_poll_start();
+    void quistor_system_fetch_info_async();
+    // An answer record of the device, or the fetch's error text.
+    void quistor_system_display(const QVariant &result);
+    // Stations and synchronisation are accepted only from the master module.
+    void quistor_enable_master_only_buttons(bool enabled);
+    void platform_adjustments();
+    void quistor_get_runing_partition();
+    static QString quistor_status_style(QuistorSystem::StatusStyle style);
+
+    // Device commands of the System tab (admin_actions.cpp); each asks first where it says so.
+    void quistor_system_change_wlan_password_async();
+    void quistor_system_full_reset_async();
+    void quistor_system_reconnect_websocket();
+    void quistor_system_restart_async(bool force = false);
+    void quistor_system_sync_clock_async();
+    void quistor_system_set_loudspeaker_async();
+    void quistor_system_set_channel_async();
+    void quistor_system_manage_stations_async();
+    void quistor_system_set_time_window();
+    void quistor_timing_set_concurrent_timers();
+
+    // Event-log backups (backups.cpp): the files go to the data folder; the import stores the
+    // chosen rows and merges them into the heat in one transaction.
+    void quistor_download_qsr();
+    void quistor_save_qsr(const QVariant &result);
+    void quistor_download_all_events();
+    void quistor_save_all_events(const QVariant &result);
+    void quistor_timing_import_timestamps();
+
+    // Corrections on the results table (corrections.cpp).
+    struct ResultsRow
+    {
+        // Empty for a time entered by hand.
+        QString tindex;
+        QString bib;
+        // The shown state: "DQ", "NiZ", "✓" or empty.
+        QString state;
+        // The run time in hundredths; null without one.
+        QVariant time;
+    };
+    // The menu for the current selection: only "Zeit manuell hinzufuegen" while the table shows
+    // its placeholder, none unless exactly one row is selected.
+    std::unique_ptr<QMenu> quistor_timing_results_menu();
+    void quistor_timing_results_context_menu(const QPoint &position);
+    void quistor_timing_mark_dq(bool undo = false);
+    void quistor_timing_invalidate();
+    void quistor_timing_edit_row();
+    void quistor_timing_add_row();
+    // A row of the results or on-course table; nothing for a hand time or the placeholder.
+    void quistor_timing_edit_name_for_tindex(const QModelIndex &index);
+    // True when the device renamed the attempt and the times follow.
+    bool quistor_timing_name_for_tindex_edited(const QVariant &answer);
+
+    // The finish-stamp swap (swap.cpp).
+    void quistor_timing_fetch_neighbors_for_swap(const QString &index);
+    void quistor_timing_swap(const QVariant &result, const QVariantMap &result_args);
+
 signals:
     // A finish or intermediate of the heat was stored: the live-timing feeds send it.
     void timing_event_stored(const QVariantMap &record);
@@ -180,6 +245,20 @@ private:
     // Shows `model` in the view and lets the view's previous model and selection go.
     static void replace_model(QTableView *view, QAbstractItemModel *model);
     void show_placeholder(QTableView *view) const;
+    // The parent of the group's dialogs: the window's page stack.
+    QWidget *page_stack() const;
+    // A device command whose answer shows the confirmation box.
+    void quistor_device_command(const char *name, const DeviceCall &call, bool with_reboot = true);
+    bool quistor_confirm(const QString &title, const QString &text) const;
+    void quistor_write_backup(QuistorTimestamps::Backup kind, const QByteArray &bytes);
+    std::optional<ResultsRow> quistor_results_row(int row) const;
+    QList<int> quistor_selected_results_rows() const;
+    // The one selected row with a bib, after the warnings for none or several.
+    std::optional<ResultsRow> quistor_checked_row() const;
+    // Runs a store change; its refusal shows in the error box; the table is refreshed.
+    void quistor_store_correction(const std::function<void()> &change);
+    QList<SwapResultRow> quistor_swap_result_rows() const;
+    void quistor_swap_finish_stamps_in_zeiten(const QString &first, const QString &second);
 
     WindowServices m_services;
     QuistorPages m_pages;

@@ -29,6 +29,13 @@ QString QtUserPrompts::text_input(QWidget *parent, const QString &title, const Q
     return ok ? entered : QString();
 }
 
+QString QtUserPrompts::masked_text_input(QWidget *parent, const QString &title, const QString &label)
+{
+    bool ok = false;
+    const QString entered = QInputDialog::getText(parent, title, label, QLineEdit::Password, QString(), &ok);
+    return ok ? entered : QString();
+}
+
 QString QtUserPrompts::item_input(QWidget *parent, const QString &title, const QString &label,
                                   const QStringList &items, int current)
 {

@@ -24,10 +24,11 @@ public:
     // The entered text, or a null QString when the user cancelled.
     virtual QString text_input(QWidget *parent, const QString &title, const QString &label,
                                const QString &text) = 0;
-    // The chosen one of `items` (not editable, `current` preset), or a null QString when the
-    // user cancelled.
-    virtual QString item_input(QWidget *parent, const QString &title, const QString &label, const QStringList &items,
-                               int current) = 0;
+    // Like text_input, with what is typed masked (passwords).
+    virtual QString masked_text_input(QWidget *parent, const QString &title, const QString &label) = 0;
+    // One of `items` (preset to entry `current`, not editable), or a null QString when cancelled.
+    virtual QString item_input(QWidget *parent, const QString &title, const QString &label,
+                               const QStringList &items, int current) = 0;
 };
 
 // The real dialogs.
@@ -41,6 +42,7 @@ public:
                            const QString &filter) override;
     QString text_input(QWidget *parent, const QString &title, const QString &label,
                        const QString &text) override;
+    QString masked_text_input(QWidget *parent, const QString &title, const QString &label) override;
     QString item_input(QWidget *parent, const QString &title, const QString &label, const QStringList &items,
-                       int current) override;
+                        int current) override;
 };

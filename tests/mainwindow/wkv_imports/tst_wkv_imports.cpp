@@ -432,9 +432,9 @@ private slots:
         m_window->form().buttonImportVeranstaltungen->click();
         QTRY_VERIFY_WITH_TIMEOUT(!m_prompts->boxes.isEmpty(), 20000);
 
-        QCOMPARE(m_prompts->item_lists.value(0).first(), "2000");
-        QCOMPARE(m_prompts->item_lists.value(0).last(), "2027");
-        QCOMPARE(m_prompts->item_presets.value(0), "2026");
+        QCOMPARE(m_prompts->choices.value(0).items.first(), "2000");
+        QCOMPARE(m_prompts->choices.value(0).items.last(), "2027");
+        QCOMPARE(m_prompts->choices.value(0).preset, "2026");
         QCOMPARE(last_box(), "Es wurden 2 Veranstaltungen importiert\n\nEs wurden 2 Wettkämpfe entsprechend der "
                              "Disziplinen im Meldesystem automatisch angelegt. Bitte prüfen, ob die Daten der Rennen "
                              "stimmen.");

@@ -1,0 +1,389 @@
+#include "mainwindow/admin/admin_controller.h"
+#include "models/results_table_model.h"
+#include "support/quistorwindowfixture.h"
+#include "support/testmaincontext.h"
+#include "ui/dialogs/dialog_switch_timestamps.h"
+#include "ui/dialogs/dialogs_zeiten.h"
+
+#include <QButtonGroup>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+// The corrections and the finish-stamp swap on the timing results table of the real main window
+// against the fake device on loopback.
+class TestQuistorCorrectionsWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    QuistorWindowFixture m;
+    QList<int> m_timer_intervals;
+    int m_wettkampf_id = 0;
+
+    QuistorController &quistor() const { return m.quistor(); }
+    Ui_MainWindow &form() const { return m.form(); }
+    QTableView *results() const { return form().tableViewQuistorErgebnisse; }
+
+    // A times row of the heat; an empty index is a time entered by hand.
+    void add_time(const QString &bib, const QString &tindex, const QString &state, int start, int stop)
+    {
+        m.exec(QStringLiteral("INSERT INTO zeiten (starter_id, wettkampf_id, lauf_nr, zeitstempel_start, "
+                            "zeitstempel_ziel, gueltig, geraete_index, geraete_name) VALUES ((SELECT id FROM starter "
+                            "WHERE wettkampf_id = %1 AND startnummer = %2), %1, 1, %3, %4, '%5', %6, '%2')")
+                 .arg(m_wettkampf_id)
+                 .arg(bib)
+                 .arg(start ? QString::number(start) : "NULL")
+                 .arg(stop ? QString::number(stop) : "NULL")
+                 .arg(state)
+                 .arg(tindex.isEmpty() ? "NULL" : tindex));
+    }
+
+    // Shows the heat's times and selects the row of that bib.
+    void select_bib(const QString &bib)
+    {
+        quistor().quistor_timing_results_display();
+        auto *model = qobject_cast<ResultsTableModel *>(results()->model());
+        QVERIFY(model);
+        const int column = model->get_column_number("n");
+        for (int row = 0; row < model->rowCount(); ++row)
+            if (model->index(row, column).data().toString() == bib) {
+                results()->selectRow(row);
+                return;
+            }
+        QFAIL(qPrintable("no row of bib " + bib));
+    }
+
+    QStringList menu_entries(bool enabled_only = false)
+    {
+        QStringList entries;
+        const std::unique_ptr<QMenu> menu = quistor().quistor_timing_results_menu();
+        if (menu)
+            for (const QAction *action : menu->actions())
+                if (!enabled_only || action->isEnabled())
+                    entries << action->text();
+        return entries;
+    }
+
+    void trigger(const QString &entry)
+    {
+        const std::unique_ptr<QMenu> menu = quistor().quistor_timing_results_menu();
+        QVERIFY(menu);
+        for (QAction *action : menu->actions())
+            if (action->text() == entry) {
+                action->trigger();
+                return;
+            }
+        QFAIL(qPrintable("no entry " + entry));
+    }
+
+    // The queries of the timing calls sent, without the system polls.
+    QList<QByteArray> timing_requests() const
+    {
+        QList<QByteArray> queries;
+        for (const FakeQuistor::JournalEntry &entry : m.fake->journal())
+            if (entry.path.startsWith("/timing/"))
+                queries << entry.raw_query;
+        return queries;
+    }
+
+    QString last_box() const { return m.prompts->boxes.isEmpty() ? QString() : m.prompts->boxes.last().text; }
+
+private slots:
+    void init()
+    {
+        m_timer_intervals.clear();
+        // Only the one-off timers run; the window's periodic ones stay still.
+        m.open("corrections.sqlite", [this](WindowSeams &seams) {
+            seams.start_timer = [this](QTimer &timer, int interval_ms) {
+                if (timer.isSingleShot()) {
+                    m_timer_intervals << interval_ms;
+                    timer.start(interval_ms);
+                }
+            };
+        });
+        m.window->admin().create_test_data();
+        m_wettkampf_id = m.value("SELECT id FROM wettkaempfe WHERE name = 'Riesenslalom'").toInt();
+        const int event = m.value("SELECT veranstaltungs_id FROM wettkaempfe WHERE id = " + QString::number(m_wettkampf_id)).toInt();
+        for (const int bib : {15, 16, 17, 18, 19}) {
+            m.exec(QStringLiteral("INSERT INTO wettkaempfer (veranstaltungs_id, name, vorname, geschlecht, jahrgang, "
+                                "verein) VALUES (%1, 'Läufer %2', 'Vorname', 'w', 2010, 'SC Tal')")
+                     .arg(event)
+                     .arg(bib));
+            m.exec(QStringLiteral("INSERT INTO starter (wettkampf_id, wettkaempfer_id, startnummer) VALUES (%1, "
+                                "last_insert_rowid(), %2)")
+                     .arg(m_wettkampf_id)
+                     .arg(bib));
+        }
+        m.choose_heat(m_wettkampf_id, 1);
+        m.prompts->boxes.clear();
+    }
+
+    void cleanup() { m.close(); }
+
+    void menu_follows_the_shown_state_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("tindex");
+        QTest::addColumn<QStringList>("enabled");
+        const QString dq = "markierten Läufer disqualifizieren";
+        const QString lift = "Disqualifikation aufheben";
+        const QString dnf = "markierten Läufer \"nicht im Ziel\" setzen";
+        const QString swap = "Zielzeitstempel tauschen";
+        const QString rename = "Startnummer ändern";
+        const QStringList always = {"Zeit nicht werten", "Zeit bearbeiten", "Zeit manuell hinzufuegen"};
+        QTest::newRow("OK") << "OK" << "17" << QStringList{dq, dnf, swap, rename} + always;
+        QTest::newRow("NiZ") << "NiZ" << "17" << QStringList{swap, rename} + always;
+        QTest::newRow("DQ") << "DQ" << "17" << QStringList{lift, dnf, rename} + always;
+        // The device knows nothing of a time entered by hand.
+        QTest::newRow("hand") << "OK" << "" << QStringList{dq} + always;
+    }
+
+    void menu_follows_the_shown_state()
+    {
+        QFETCH(QString, state);
+        QFETCH(QString, tindex);
+        QFETCH(QStringList, enabled);
+        add_time("15", tindex, state, 1000000, state == "NiZ" ? 0 : 1453200);
+        select_bib("15");
+        QCOMPARE(menu_entries(true), enabled);
+    }
+
+    void placeholder_offers_only_a_hand_time()
+    {
+        quistor().quistor_timing_results_display();
+        QCOMPARE(menu_entries(), QStringList{"Zeit manuell hinzufuegen"});
+    }
+
+    void disqualify_lift_and_not_counted()
+    {
+        add_time("15", "17", "OK", 1000000, 1453200);
+        add_time("16", "", "OK", 1000000, 1500000);
+        add_time("18", "", "OK", 2000000, 2453200);
+        add_time("19", "", "OK", 2000000, 2453200);
+        select_bib("15");
+        m.prompts->answer_text("Tor ausgelassen");
+        trigger("markierten Läufer disqualifizieren");
+        QCOMPARE(m.value("SELECT gueltig || '/' || kommentar FROM zeiten WHERE geraete_name = '15'").toString(),
+                 QString("DQ/Tor ausgelassen"));
+
+        // Not counted: a hand time by its run time.
+        select_bib("16");
+        m.prompts->answer(QMessageBox::Ok);
+        trigger("Zeit nicht werten");
+        QCOMPARE(m.value("SELECT lauf_nr FROM zeiten WHERE geraete_name = '16'").toInt(), 0);
+
+        // Two hand times of the same run time cannot be told apart: nothing moves.
+        m.exec("UPDATE zeiten SET geraete_name = '18', starter_id = NULL WHERE geraete_name = '19'");
+        select_bib("18");
+        m.prompts->answer(QMessageBox::Ok);
+        trigger("Zeit nicht werten");
+        QCOMPARE(m.prompts->boxes.last().title, QString("Fehler"));
+        QCOMPARE(m.value("SELECT count(*) FROM zeiten WHERE geraete_name = '18' AND lauf_nr = 1").toInt(), 2);
+
+        // Lifting needs a run time.
+        m.exec("UPDATE zeiten SET zeitstempel_ziel = NULL WHERE geraete_name = '15'");
+        select_bib("15");
+        m.prompts->answer(QMessageBox::Ok);
+        trigger("Disqualifikation aufheben");
+        QCOMPARE(m.prompts->boxes.last().title, QString("Fehler"));
+        QCOMPARE(m.value("SELECT gueltig FROM zeiten WHERE geraete_name = '15'").toString(), QString("DQ"));
+    }
+
+    void edit_checks_and_stores_the_stamps_data()
+    {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("stop");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("stored_stop");
+        QTest::newRow("under a second") << 1000000 << 1009999 << "Die Differenz beträgt weniger als eine Sekunde." << 1453200;
+        QTest::newRow("one second") << 1000000 << 1010000 << "Die Änderung wurde gespeichert." << 1010000;
+        QTest::newRow("finish before start") << 1000000 << 1000000
+                                             << "Der Ziel-Zeitstempel muss größer als der Start-Zeitstempel sein."
+                                             << 1453200;
+        QTest::newRow("unchanged") << 1000000 << 1453200 << "Es wurde keine Änderung vorgenommen." << 1453200;
+    }
+
+    void edit_checks_and_stores_the_stamps()
+    {
+        QFETCH(int, start);
+        QFETCH(int, stop);
+        QFETCH(QString, message);
+        QFETCH(int, stored_stop);
+        add_time("15", "17", "OK", 1000000, 1453200);
+        select_bib("15");
+        m.dialogs = [&](QDialog &dialog) {
+            auto *edit = qobject_cast<DialogZeitBearbeiten *>(&dialog);
+            if (!edit)
+                return int(QDialog::Rejected);
+            [&] { QCOMPARE(edit->lineEditDiff->text(), QString("453200")); }();
+            edit->spinBoxTimestampStart->setValue(start);
+            edit->spinBoxTimestampStop->setValue(stop);
+            edit->accept();
+            return int(QDialog::Accepted);
+        };
+        trigger("Zeit bearbeiten");
+        QVERIFY2(last_box().startsWith(message), qPrintable(last_box()));
+        QCOMPARE(m.value("SELECT zeitstempel_ziel FROM zeiten WHERE geraete_name = '15'").toInt(), stored_stop);
+    }
+
+    void edit_of_an_ambiguous_row_changes_nothing()
+    {
+        add_time("15", "", "OK", 1000000, 1453200);
+        add_time("15", "", "DQ", 2000000, 2453200);
+        select_bib("15");
+        trigger("Zeit bearbeiten");
+        QVERIFY(last_box().startsWith("Es wurde mehr als eine Zeit"));
+    }
+
+    void add_by_hand_data()
+    {
+        QTest::addColumn<int>("bib");
+        QTest::addColumn<int>("stop");
+        QTest::addColumn<QString>("first_box");
+        QTest::newRow("unknown bib") << 99 << 2000000 << "In diesem Rennen gibt es keinen Starter mit Startnummer 99";
+        QTest::newRow("times exist") << 15 << 2000000
+                                     << "Für die Startnummer 15 wurden in diesem Lauf bereits Zeiten mit den Status "
+                                        "\"OK, DQ\" registriert.\nSoll die eingegebene Zeit trotzdem hinzugefügt werden?";
+        QTest::newRow("no finish") << 16 << 0 << "Es wurde kein Ziel-Zeitstempel eingegeben";
+        QTest::newRow("not at start") << 17 << 2000000 << "";
+    }
+
+    void add_by_hand()
+    {
+        QFETCH(int, bib);
+        QFETCH(int, stop);
+        QFETCH(QString, first_box);
+        add_time("15", "3", "OK", 1000000, 1453200);
+        add_time("15", "4", "DQ", 1100000, 1553200);
+        add_time("17", "", "NaS", 0, 0);
+        m.dialogs = [&](QDialog &dialog) {
+            auto *add = qobject_cast<DialogZeitHinzufuegen *>(&dialog);
+            if (!add)
+                return int(QDialog::Rejected);
+            add->spinBoxBib->setValue(bib);
+            add->spinBoxTimestampStart->setValue(1000000);
+            add->spinBoxTimestampStop->setValue(stop);
+            add->accept();
+            return int(QDialog::Accepted);
+        };
+        quistor().quistor_timing_add_row();
+        if (first_box.isEmpty()) {
+            QVERIFY(m.prompts->boxes.isEmpty());
+            QCOMPARE(m.value("SELECT group_concat(gueltig) FROM zeiten WHERE geraete_name = '17'").toString(), QString("OK"));
+            QVERIFY(m.value("SELECT geraete_index FROM zeiten WHERE geraete_name = '17'").isNull());
+        } else {
+            QCOMPARE(m.prompts->boxes.value(0).text, first_box);
+            QCOMPARE(m.value("SELECT count(*) FROM zeiten").toInt(), 3);
+        }
+    }
+
+    void finish_picker_offers_hand_finishes_and_intermediates()
+    {
+        DialogZeitHinzufuegen dialog(m.window.get(), {m.window->boxes(), [this](QDialog &d) { return m.dialogs(d); }});
+        m.dialogs = [](QDialog &) { return int(QDialog::Rejected); };
+        dialog.select_unused_timestamp("stop");
+        QCOMPARE(last_box(), QString("Es sind keine nicht zugeordneten Ziel-Zeitstempel in der Datenbank vorhanden"));
+
+        m.exec("INSERT INTO zeiten_log (datum, station, geraete_zeitstempel, geraete_index, name, geraete_zeit) "
+             "VALUES ('2026-02-03', -128, 1234567, NULL, NULL, '2026-02-03 03:25:45.67'), "
+             "('2026-02-03', 128, 7654321, 5, '15', '2026-02-03 21:15:43.21'), "
+             "('2026-02-03', 2, 2345678, 5, '15', '2026-02-03 06:30:56.78')");
+        QList<int> offered;
+        m.dialogs = [&](QDialog &d) {
+            auto *picker = qobject_cast<DialogTimestampSelect *>(&d);
+            if (!picker)
+                return int(QDialog::Rejected);
+            for (int row = 0; row < picker->tableViewTimestamps->model()->rowCount(); ++row)
+                offered << picker->tableViewTimestamps->model()->index(row, 1).data().toInt();
+            picker->tableViewTimestamps->selectRow(0);
+            picker->accept();
+            return int(QDialog::Accepted);
+        };
+        dialog.select_unused_timestamp("stop");
+        QCOMPARE(offered, (QList<int>{2345678, 1234567}));
+        QCOMPARE(dialog.spinBoxTimestampStop->value(), 2345678);
+    }
+
+    void rename_tells_the_device_and_fetches_again()
+    {
+        m.fake->queue("15");
+        const FakeQuistor::Event start = m.fake->trigger_start();
+        m.fake->trigger_finish();
+        add_time("15", start.i, "OK", start.m.toInt(), start.m.toInt() + 453200);
+        select_bib("15");
+        m.prompts->answer_text("16");
+        m.fake->clear_journal();
+        quistor().quistor_timing_edit_name_for_tindex(results()->selectionModel()->selectedRows().first());
+        QTRY_COMPARE(m.prompts->boxes.size(), 1);
+        QCOMPARE(m.prompts->boxes.first().text, QString("Die Zeitstempel wurden abgerufen."));
+        QCOMPARE(timing_requests(),
+                 (QList<QByteArray>{"action=set_name&name=16&index=" + start.i.toUtf8(), "action=all_events"}));
+        QCOMPARE(m.value("SELECT geraete_name FROM zeiten WHERE geraete_index = " + start.i).toString(), QString("16"));
+        QVERIFY(!m.value("SELECT starter_id FROM zeiten WHERE geraete_index = " + start.i).isNull());
+
+        // A refusal of the device changes nothing.
+        m.fake->set_fault("/timing/", "set_name", FakeQuistor::Fault::status(200, R"({"result": "busy"})"));
+        m.prompts->boxes.clear();
+        m.prompts->answer_text("17");
+        select_bib("16");
+        quistor().quistor_timing_edit_name_for_tindex(results()->selectionModel()->selectedRows().first());
+        QTRY_COMPARE(m.prompts->boxes.size(), 1);
+        QCOMPARE(m.prompts->boxes.first().text, QString("busy"));
+        QCOMPARE(m.value("SELECT geraete_name FROM zeiten WHERE geraete_index = " + start.i).toString(), QString("16"));
+    }
+
+    void swap_exchanges_the_finish_stamps_on_the_device_and_in_the_times()
+    {
+        // Runners 15 and 16 on course; the finish of 16 came first but belongs to 15.
+        m.fake->queue("15");
+        m.fake->queue("16");
+        const FakeQuistor::Event start15 = m.fake->trigger_start();
+        QTest::qWait(20);
+        const FakeQuistor::Event start16 = m.fake->trigger_start();
+        QTest::qWait(20);
+        const FakeQuistor::Event finish15 = m.fake->trigger_finish();
+        QTest::qWait(20);
+        const FakeQuistor::Event finish16 = m.fake->trigger_finish();
+        add_time("15", start15.i, "OK", start15.m.toInt(), finish15.m.toInt());
+        add_time("16", start16.i, "OK", start16.m.toInt(), finish16.m.toInt());
+        select_bib("15");
+
+        m.dialogs = [](QDialog &dialog) {
+            auto *swap = qobject_cast<DialogQuistorSwitchTimestamps *>(&dialog);
+            if (!swap)
+                return int(QDialog::Rejected);
+            for (int row = 0; row < swap->tableWidget->rowCount(); ++row)
+                if (swap->radioGroup->button(row)->isEnabled())
+                    swap->radioGroup->button(row)->click();
+            return int(QDialog::Accepted);
+        };
+        m.fake->clear_journal();
+        trigger("Zielzeitstempel tauschen");
+        QTRY_COMPARE(timing_requests().size(), 2);
+        const QByteArray swap = timing_requests().at(1);
+        QVERIFY2(swap.contains("master1=" + finish15.m.toUtf8() + "&seconds1=" + finish15.tv_sec.toUtf8()),
+                 swap.constData());
+        QVERIFY2(swap.contains("master2=" + finish16.m.toUtf8()), swap.constData());
+        QCOMPARE(m.value("SELECT zeitstempel_ziel FROM zeiten WHERE geraete_index = " + start15.i).toString(), finish16.m);
+        QCOMPARE(m.value("SELECT zeitstempel_ziel FROM zeiten WHERE geraete_index = " + start16.i).toString(), finish15.m);
+        // The fetch of all events follows after 2.5 s without a box.
+        QTRY_VERIFY_WITH_TIMEOUT(timing_requests().size() == 3, 5000);
+        QCOMPARE(timing_requests().at(2), QByteArray("action=all_events"));
+        QCOMPARE(m_timer_intervals, QList<int>{2500});
+        QTRY_COMPARE(
+            m.value("SELECT geraete_index FROM zeiten_log WHERE station = 128 AND geraete_zeitstempel = " + finish16.m)
+                .toString(),
+            start15.i);
+        QVERIFY(m.prompts->boxes.isEmpty());
+    }
+};
+
+KOVRA_TEST_MAIN_WITH_CONTEXT(TestQuistorCorrectionsWindow)
+#include "tst_quistor_corrections_window.moc"

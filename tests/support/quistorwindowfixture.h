@@ -1,0 +1,98 @@
+#pragma once
+// The real main window on a fresh database of the temporary data folder, pointed at a fake
+// device on loopback, with scripted prompts and dialogs: the common ground of the device-page
+// window tests. Header only, since only tests that link the window use it.
+
+#include "core/app_context.h"
+#include "core/config.h"
+#include "database/initdb.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/quistor/quistor_controller.h"
+#include "support/fakequistor.h"
+#include "support/testmaincontext.h"
+#include "support/testseams.h"
+#include "ui/form/mainwindow_form.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+struct QuistorWindowFixture
+{
+    KovraConfig config;
+    std::shared_ptr<ScriptedPrompts> prompts;
+    std::unique_ptr<FakeQuistor> fake;
+    std::unique_ptr<MainWindow> window;
+    // Fills and accepts the dialogs the window runs; without it every dialog is cancelled.
+    std::function<int(QDialog &)> dialogs;
+
+    QuistorController &quistor() const { return window->quistor(); }
+    Ui_MainWindow &form() const { return window->form(); }
+
+    // `adjust` may change the seams before the window is built.
+    void open(const QString &db_name, const std::function<void(WindowSeams &)> &adjust = {})
+    {
+        fake = std::make_unique<FakeQuistor>();
+        QVERIFY(fake->listening());
+        config.read_defaults(VelmorAppContext::get_resource("kovra.ini"));
+        config.set("Kovra", "db_name", db_name);
+        config.set("Quistor", "host", fake->host());
+        config.set("Quistor", "websocket_url", fake->websocket_url());
+        QDir(DataFolders::data_path()).removeRecursively();
+        QDir().mkpath(DataFolders::data_path());
+        QDir().mkpath(DataFolders::user_data_path());
+        InitKovraDatabase schema(DataFolders::data_path() + '/' + db_name);
+        schema.drop_database();
+        schema.create_tables();
+
+        prompts = std::make_shared<ScriptedPrompts>();
+        dialogs = {};
+        WindowSeams seams = test_seams(prompts);
+        seams.run_dialog = [this](QDialog &dialog) { return dialogs ? dialogs(dialog) : int(QDialog::Rejected); };
+        if (adjust)
+            adjust(seams);
+        window = std::make_unique<MainWindow>(config, kovra_test_context(), DataFolders::data_path(),
+                                              DataFolders::user_data_path(), seams);
+    }
+
+    void close()
+    {
+        if (window)
+            window->close();
+        window.reset();
+        fake.reset();
+        QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+    }
+
+    static QVariant value(const QString &sql)
+    {
+        QSqlQuery query;
+        if (!query.exec(sql) || !query.next())
+            return QVariant();
+        return query.value(0);
+    }
+
+    static void exec(const QString &sql)
+    {
+        QSqlQuery query;
+        QVERIFY2(query.exec(sql), qPrintable(query.lastError().text() + " in " + sql));
+    }
+
+    // Opens the device page and chooses event, race and run there.
+    void choose_heat(int wettkampf_id, int lauf)
+    {
+        quistor().quistor_system_show();
+        const auto choose = [](QComboBox *box, int data) { box->setCurrentIndex(box->findData(data)); };
+        choose(form().comboBoxQuistorVeranstaltung,
+               value("SELECT veranstaltungs_id FROM wettkaempfe WHERE id = " + QString::number(wettkampf_id)).toInt());
+        choose(form().comboBoxQuistorWettkampf, wettkampf_id);
+        choose(form().comboBoxQuistorDurchgang, lauf);
+        QCOMPARE(quistor().state().lauf_nr, lauf);
+    }
+};
