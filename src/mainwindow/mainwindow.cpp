@@ -8,7 +8,9 @@
 #include "core/helper.h"
 #include "core/q_worker.h"
 #include "database/database.h"
+#include "results/swlt.h"
 #include "mainwindow/admin/admin_controller.h"
+#include "mainwindow/quistor/livetiming_handler.h"
 #include "mainwindow/table_services.h"
 #include "ui/form/mainwindow_form.h"
 #include "ui/icons.h"
@@ -68,6 +70,12 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
     qInfo("Multithreading with maximum %d threads", m_threadpool->maxThreadCount());
     qInfo("Multithreading with maximum %d threads", m_threadpool_quistor->maxThreadCount());
 
+    // Clients only: neither touches the network before it is asked.
+    m_webservices = std::make_shared<KovraWebservices>(m_config);
+    m_swlt_webservices = std::make_shared<SwltWebservices>(
+        m_seams.startwerk_host.isEmpty() ? SwltWebservices::default_host() : m_seams.startwerk_host);
+    m_threadpool_swlt = create_swlt_pool();
+
     m_tables = std::make_unique<TableServices>(
         *this, m_boxes, m_seams.run_dialog, [this](const QString &link) { internal_link_activated(link); },
         m_form->tableViewWkvVeranstaltungen, m_form->tableViewWkvWettkaempfe);
@@ -80,10 +88,21 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
                                 m_boxes,
                                 *m_tables,
                                 [this](Page page) { show_page(page); },
-                                [this] { return m_about_to_close; }};
+                                [this] { return m_about_to_close; },
+                                {m_swlt_webservices, m_threadpool_swlt.get()}};
     m_admin = new AdminController(
         this, shared,
         {*m_form->stackedWidget, *m_form, *m_form, *m_form, *m_form->buttonGroupDbDisplayType});
+
+    Ui_MainWindow &f = *m_form;
+    m_livetiming = new LivetimingHandler(
+        this, shared, {f, *f.buttonGroupSwltTypZeiten, *statusBar()},
+        {m_webservices, *m_threadpool, m_swlt_webservices, *m_threadpool_swlt},
+        {[&f] {
+             return TimedRace{f.comboBoxQuistorWettkampf->currentData().toInt(),
+                              f.comboBoxQuistorDurchgang->currentData().toInt()};
+         },
+         [] { return QList<int>(); }, [] {}});
 
     ActionTable table(*this, m_boxes);
     try {
@@ -97,7 +116,6 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
 
     apply_debug_mode();
     open_database();
-    m_webservices = std::make_shared<KovraWebservices>(m_config);
 
     m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     m_printer->setPageSize(QPageSize(QPageSize::A4));
@@ -179,6 +197,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         timer->stop();
     m_timers.clear();
     m_threadpool->clear();
+    m_threadpool_swlt->clear();
     qInfo("waiting up to 1 second for all threads to finish");
     if (m_threadpool->waitForDone(1000))
         qInfo("all threads finished");

@@ -17,6 +17,7 @@
 #include <optional>
 
 class AdminController;
+class LivetimingHandler;
 class KovraConfig;
 class KovraWebservices;
 class QComboBox;
@@ -24,6 +25,7 @@ class QPlainTextEdit;
 class QPrinter;
 class QThreadPool;
 class QTimer;
+class SwltWebservices;
 class TableServices;
 class Ui_MainWindow;
 class VelmorAppContext;
@@ -97,6 +99,8 @@ public:
 
     // The controllers of the feature groups.
     AdminController &admin() const { return *m_admin; }
+    // The device page's live timings (Velmor and the Startwerk portal).
+    LivetimingHandler &livetiming() const { return *m_livetiming; }
 
 signals:
     void resized(QSize size);
@@ -126,8 +130,12 @@ private:
     QSqlDatabase m_db;
     // Shared with the workers that call it, so a job that outlives the window never reads a freed client.
     std::shared_ptr<KovraWebservices> m_webservices;
+    // Shared with its jobs; the pool goes first, waiting for the job under way.
+    std::shared_ptr<SwltWebservices> m_swlt_webservices;
+    std::unique_ptr<QThreadPool> m_threadpool_swlt;
     std::unique_ptr<QPrinter> m_printer;
     VersionCheck *m_version_check = nullptr;
     AdminController *m_admin = nullptr;
+    LivetimingHandler *m_livetiming = nullptr;
     QList<ActionRow> m_action_rows;
 };

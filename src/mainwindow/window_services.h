@@ -5,10 +5,13 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class KovraConfig;
 class MessageBoxes;
+class QThreadPool;
 class QWidget;
+class SwltWebservices;
 class TableServices;
 struct WindowSeams;
 
@@ -26,6 +29,14 @@ enum class Page {
     Punktelisten = 9,
 };
 
+// The Startwerk portal client of the window, shared by the device page's feed and the
+// participant import, and the pool that runs its calls one at a time.
+struct SwltService
+{
+    std::shared_ptr<SwltWebservices> client;
+    QThreadPool *pool = nullptr;
+};
+
 struct WindowServices
 {
     // The parent of the groups' dialogs; closing it ends the program.
@@ -41,4 +52,5 @@ struct WindowServices
     std::function<void(Page)> show_page;
     // True once the window has begun to close: timer and worker slots then return at once.
     std::function<bool()> closing;
+    SwltService swlt;
 };

@@ -21,6 +21,7 @@
 #include <QWidget>
 
 class AdminController;
+class LivetimingHandler;
 class MainWindow;
 class MessageBoxes;
 class TableServices;
@@ -140,6 +141,7 @@ private:
 // The tables of the groups, in wiring order: the frame's own rows, then one per feature group.
 void assign_frame_actions(ActionTable &table, MainWindow &window);
 void assign_admin_actions(ActionTable &table, AdminController &admin, const TableServices &tables);
+void assign_livetiming_actions(ActionTable &table, LivetimingHandler &livetiming);
 
 class UiActions
 {

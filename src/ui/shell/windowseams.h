@@ -31,6 +31,8 @@ struct WindowSeams
     std::function<int(QDialog &)> run_dialog = [](QDialog &dialog) { return dialog.exec(); };
     // External commands (the WLAN probe, the tools that read the federation's race file).
     std::shared_ptr<CommandRunner> commands;
+    // Scheme and host of the Startwerk portal; empty for the built-in portal.
+    QString startwerk_host;
 
     static WindowSeams production();
 };

@@ -129,10 +129,10 @@ private slots:
             ++counts[row.kind];
             QVERIFY(!row.widget.isEmpty() && !row.method.isEmpty());
         }
-        const QMap<ActionKind, int> expected{{ActionKind::MenuAction, 15}, {ActionKind::Button, 4},
+        const QMap<ActionKind, int> expected{{ActionKind::MenuAction, 15}, {ActionKind::Button, 16},
                                              {ActionKind::Shortcut, 5},    {ActionKind::ContextAction, 41},
-                                             {ActionKind::Link, 2},        {ActionKind::TabBar, 1},
-                                             {ActionKind::Radio, 1}};
+                                             {ActionKind::Link, 2},        {ActionKind::ComboBox, 1},
+                                             {ActionKind::TabBar, 2},      {ActionKind::Radio, 1}};
         QCOMPARE(counts, expected);
         const auto f8 = std::find_if(rows.cbegin(), rows.cend(), [](const ActionRow &row) { return row.detail == "F8"; });
         QVERIFY(f8 != rows.cend());

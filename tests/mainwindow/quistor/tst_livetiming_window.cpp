@@ -1,0 +1,368 @@
+#include "core/app_context.h"
+#include "core/buildsettings.h"
+#include "core/config.h"
+#include "database/initdb.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/quistor/livetiming_handler.h"
+#include "support/fakelivetiming.h"
+#include "support/fakestartwerk.h"
+#include "support/testcertificates.h"
+#include "support/testmaincontext.h"
+#include "support/testseams.h"
+#include "ui/form/mainwindow_form.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <memory>
+
+// The real main window against the live-timing fakes on 127.0.0.1: both tabs of the device
+// page driven through their buttons.
+class TestLivetimingWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    KovraConfig m_config;
+    std::unique_ptr<TestCertificates> m_certificates;
+    std::unique_ptr<FakeLivetiming> m_livetiming;
+    std::unique_ptr<FakeStartwerk> m_portal;
+    std::shared_ptr<ScriptedPrompts> m_prompts;
+    std::unique_ptr<MainWindow> m_window;
+    int m_wettkampf_id = 0;
+    int m_veranstaltung_id = 0;
+
+    Ui_MainWindow &f() const { return m_window->form(); }
+    LivetimingHandler &handler() const { return m_window->livetiming(); }
+
+    static QVariant exec(const QString &sql, const QVariantMap &params = {})
+    {
+        QSqlQuery query(QSqlDatabase::database());
+        query.prepare(sql);
+        for (auto it = params.cbegin(); it != params.cend(); ++it)
+            query.bindValue(it.key(), it.value());
+        if (!query.exec())
+            qFatal("%s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
+        return query.next() ? query.value(0) : query.lastInsertId();
+    }
+
+    QString certificate_path(const QString &suffix) const
+    {
+        QString name = QString::fromUtf8(BuildSettings::CLIENT_CERTIFICATE);
+        name.replace(QStringLiteral("-cert.pem"), suffix);
+        return DataFolders::data_path() + QLatin1Char('/') + name;
+    }
+
+    void place_certificate()
+    {
+        for (const QString &suffix : {QStringLiteral("-cert.pem"), QStringLiteral("-key.pem")}) {
+            QFile::remove(certificate_path(suffix));
+            QVERIFY(QFile::copy(m_certificates->path(QStringLiteral("client") + suffix), certificate_path(suffix)));
+        }
+    }
+
+    // An event with a portal number, one race of two runs with two runners, chosen on the
+    // device page in run 1.
+    void add_race()
+    {
+        m_veranstaltung_id =
+            exec("INSERT INTO veranstaltungen (bezeichnung, bezeichnung_kurz, ort, datum_von, startwerk_de_bewerbsnr)"
+                 " VALUES ('Vereinsmeisterschaft', 'VM', 'Tal', '2026-02-03', :nr)",
+                 {{":nr", FakeStartwerk::bewerb}})
+                .toInt();
+        m_wettkampf_id = exec("INSERT INTO wettkaempfe (veranstaltungs_id, name, disziplin, laeufe, datum, "
+                              "startwerk_de_vnr) VALUES (:v, 'Riesenslalom', 'RS', 2, '2026-02-03', 1)",
+                              {{":v", m_veranstaltung_id}})
+                             .toInt();
+        const int klasse = exec("INSERT INTO wettkampf_altersklassen (wettkampf_id, altersklasse, altersklasse_kurz,"
+                                " geschlecht, alter_von, alter_bis, startreihenfolge_a, active)"
+                                " VALUES (:w, 'Schüler 14', 'S14', 'w', 13, 14, 1, 1)",
+                                {{":w", m_wettkampf_id}})
+                               .toInt();
+        for (int bib : {1, 2}) {
+            const int wettkaempfer =
+                exec("INSERT INTO wettkaempfer (veranstaltungs_id, name, vorname, geschlecht, jahrgang, verein)"
+                     " VALUES (:v, :name, 'Anna', 'w', 2012, 'SC Tal')",
+                     {{":v", m_veranstaltung_id}, {":name", QStringLiteral("Läuferin %1").arg(bib)}})
+                    .toInt();
+            exec("INSERT INTO starter (wettkampf_id, wettkaempfer_id, wettkampf_altersklassen_id, startnummer)"
+                 " VALUES (:w, :wk, :ak, :nr)",
+                 {{":w", m_wettkampf_id}, {":wk", wettkaempfer}, {":ak", bib == 1 ? QVariant(klasse) : QVariant()},
+                  {":nr", bib}});
+        }
+        f().comboBoxQuistorVeranstaltung->addItem("Vereinsmeisterschaft", m_veranstaltung_id);
+        f().comboBoxQuistorWettkampf->addItem("Riesenslalom", m_wettkampf_id);
+        f().comboBoxQuistorDurchgang->addItem("1. Durchgang", 1);
+    }
+
+    int starter_id(int bib) const
+    {
+        return exec("SELECT id FROM starter WHERE startnummer = :nr", {{":nr", bib}}).toInt();
+    }
+
+    QStringList box_texts() const
+    {
+        QStringList texts;
+        for (const ShownBox &box : m_prompts->boxes)
+            texts << box.text;
+        return texts;
+    }
+
+    QJsonObject last_body(FakeLivetiming::Route route) const
+    {
+        return QJsonDocument::fromJson(m_livetiming->requests(route).last().body).object();
+    }
+
+    void connect_vlt()
+    {
+        f().pushButtonVltStarten->click();
+        QTRY_VERIFY(handler().state().vlt_race_id.has_value());
+        m_prompts->boxes.clear();
+    }
+
+    QStringList portal_functions() const
+    {
+        QStringList functions;
+        for (const FakeStartwerkCall &call : m_portal->calls())
+            functions << call.value("Fkt") + QLatin1Char(' ') + call.value("Datei");
+        return functions;
+    }
+
+    // Logs in and picks the first portal race.
+    void login_portal()
+    {
+        f().swltBewerbsnummerLineEdit->setText(FakeStartwerk::bewerb);
+        f().swltPasswortLineEdit->setText(FakeStartwerk::passwort);
+        f().pushButtonSwltLogin->click();
+        QTRY_VERIFY(f().checkBoxSwltLogin->isChecked());
+        f().comboBoxSwltRennen->setCurrentIndex(1);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_certificates = std::make_unique<TestCertificates>();
+        QVERIFY2(m_certificates->isValid(), qPrintable(m_certificates->error()));
+    }
+
+    void init()
+    {
+        m_livetiming = std::make_unique<FakeLivetiming>();
+        m_portal = std::make_unique<FakeStartwerk>();
+        m_config.read_defaults(VelmorAppContext::get_resource("kovra.ini"));
+        m_config.set("Kovra", "db_name", "livetiming.sqlite");
+        m_config.set("VelmorLivetiming", "host", m_livetiming->server().baseUrl());
+        QDir().mkpath(DataFolders::data_path());
+        place_certificate();
+        InitKovraDatabase schema(DataFolders::data_path() + "/livetiming.sqlite");
+        schema.drop_database();
+        schema.create_tables();
+        m_prompts = std::make_shared<ScriptedPrompts>();
+        WindowSeams seams = test_seams(m_prompts);
+        seams.startwerk_host = m_portal->server().baseUrl();
+        m_window = std::make_unique<MainWindow>(m_config, kovra_test_context(), DataFolders::data_path(),
+                                                DataFolders::user_data_path(), seams);
+        add_race();
+    }
+
+    void cleanup()
+    {
+        m_window->close();
+        m_window.reset();
+        QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+        m_portal.reset();
+        m_livetiming.reset();
+    }
+
+    void velmor_connect_send_and_disconnect()
+    {
+        QVERIFY(handler().statusbar_livetiming_widget().isHidden());
+        f().lineEditVltInfotext->setText("Start 10 Uhr");
+        f().pushButtonVltStarten->click();
+        QTRY_COMPARE(handler().state().vlt_race_id, std::optional<qint64>(1));
+        QCOMPARE(exec("SELECT livetiming_id FROM wettkaempfe WHERE id = :id", {{":id", m_wettkampf_id}}).toInt(), 1);
+        QCOMPARE(last_body(FakeLivetiming::Route::Connect).value("infotext").toString(), QStringLiteral("Start 10 Uhr"));
+        QCOMPARE(f().labelVltStatus->text(), QStringLiteral("Status: Verbindung zum Livetiming aktiv"));
+        QVERIFY(!handler().statusbar_livetiming_widget().isHidden());
+        QCOMPARE(handler().statusbar_livetiming_widget().text(), QStringLiteral("Livetiming verbunden"));
+        QCOMPARE(box_texts(), QStringList{"Verbindung zum Velmor Livetiming hergestellt"});
+
+        // The whole start list goes, with or without times.
+        f().pushButtonVltZeitenSenden->click();
+        QTRY_COMPARE(m_prompts->boxes.size(), 2);
+        QCOMPARE(m_prompts->boxes.last().text, QStringLiteral("Übertragung der Zeiten zum Velmor Livetiming erfolgreich"));
+        const QJsonObject times = last_body(FakeLivetiming::Route::Times);
+        QCOMPARE(times.value("race_id").toInt(), 1);
+        QCOMPARE(times.value("competitors").toArray().size(), 2);
+        QCOMPARE(times.value("competitors").toArray().at(0).toObject().value("time_1").toString(), QStringLiteral("NaS"));
+
+        m_livetiming->script(FakeLivetiming::Route::Times, FakeHttpResponse::json(R"({"success": false})"));
+        f().pushButtonVltZeitenSenden->click();
+        QTRY_COMPARE(m_prompts->boxes.size(), 3);
+        QCOMPARE(m_prompts->boxes.last().icon, QMessageBox::Warning);
+        QCOMPARE(m_prompts->boxes.last().text, QStringLiteral("Übertragung der Zeiten zum Velmor Livetiming fehlgeschlagen"));
+
+        f().pushButtonVltBeenden->click();
+        QTRY_VERIFY(!handler().state().vlt_race_id);
+        QCOMPARE(m_livetiming->requests(FakeLivetiming::Route::Disconnect).size(), 1);
+        QCOMPARE(last_body(FakeLivetiming::Route::Disconnect), QJsonObject({{"race_id", 1}}));
+        QCOMPARE(f().labelVltStatus->text(), QStringLiteral("Status: Verbindung zum Livetiming getrennt"));
+        QVERIFY(!handler().statusbar_livetiming_widget().isHidden());
+        QCOMPARE(handler().statusbar_livetiming_widget().text(), QStringLiteral("Livetiming inaktiv"));
+        QCOMPARE(m_prompts->boxes.last().text, QStringLiteral("Verbindung zum Velmor Livetiming getrennt"));
+
+        // Not connected any more: the buttons send nothing.
+        f().pushButtonVltBeenden->click();
+        f().pushButtonVltLoeschen->click();
+        QCOMPARE(box_texts().mid(4), QStringList(2, "Es ist zur Zeit kein Rennen mit dem Velmor Livetiming verbunden"));
+        QCOMPARE(m_livetiming->requests(FakeLivetiming::Route::Disconnect).size(), 1);
+        QVERIFY(m_livetiming->requests(FakeLivetiming::Route::Delete).isEmpty());
+    }
+
+    void velmor_delete_hides_the_status_label()
+    {
+        connect_vlt();
+        f().pushButtonVltLoeschen->click();
+        QTRY_VERIFY(!handler().state().vlt_race_id);
+        QCOMPARE(m_livetiming->requests(FakeLivetiming::Route::Delete).first().path, QStringLiteral("/api/race/1"));
+        QCOMPARE(f().labelVltStatus->text(), QStringLiteral("Status: Das Livetiming wurde noch nicht gestartet."));
+        QVERIFY(handler().statusbar_livetiming_widget().isHidden());
+        QCOMPARE(box_texts(), QStringList{"Das Rennen wurde aus dem Velmor Livetiming gelöscht"});
+    }
+
+    void velmor_single_runner_needs_exactly_one_starter_with_the_bib()
+    {
+        handler().vlt_send_laufzeit({{"n", 1}});
+        connect_vlt();
+        exec("UPDATE starter SET startnummer = 'A1' WHERE startnummer = 2");
+        for (const QVariant &n : {QVariant("A1"), QVariant(0), QVariant(7), QVariant()})
+            handler().vlt_send_laufzeit({{"n", n}});
+        handler().vlt_send_laufzeit({{"n", "1"}});
+        QTRY_COMPARE(m_livetiming->requests(FakeLivetiming::Route::Times).size(), 1);
+        const QJsonArray competitors = last_body(FakeLivetiming::Route::Times).value("competitors").toArray();
+        QCOMPARE(competitors.size(), 1);
+        const QJsonObject runner = competitors.first().toObject();
+        QCOMPARE(runner.value("bib").toInt(), 1);
+        QCOMPARE(runner.value("age_group").toString(), QStringLiteral("S14"));
+        QCOMPARE(runner.value("time_1").toString(), QStringLiteral("NaS"));
+        QCOMPARE(runner.value("time_2").toString(), QString());
+        QVERIFY(m_prompts->boxes.isEmpty());
+    }
+
+    void velmor_refuses_without_race_or_without_certificate()
+    {
+        f().comboBoxQuistorWettkampf->clear();
+        f().pushButtonVltStarten->click();
+        QCOMPARE(box_texts(), QStringList{"Bitte zuerst ein Rennen auf der Quistor System-Seite auswählen"});
+        f().comboBoxQuistorWettkampf->addItem("Riesenslalom", m_wettkampf_id);
+
+        QFile::remove(certificate_path("-cert.pem"));
+        m_prompts->boxes.clear();
+        f().pushButtonVltStarten->click();
+        QTRY_COMPARE(m_prompts->boxes.size(), 1);
+        QCOMPARE(m_prompts->boxes.first().title, QStringLiteral("Fehler"));
+        QVERIFY(m_livetiming->requests(FakeLivetiming::Route::Connect).isEmpty());
+        QVERIFY(!handler().state().vlt_race_id);
+    }
+
+    void portal_login_needs_both_fields()
+    {
+        f().swltPasswortLineEdit->clear();
+        f().pushButtonSwltLogin->click();
+        QCOMPARE(box_texts(), QStringList{"Die Felder Bewerbsnummer und Passwort müssen alle gefüllt sein!"});
+        QTest::qWait(50);
+        QVERIFY(m_portal->calls().isEmpty());
+    }
+
+    void portal_login_lists_the_races_and_stores_only_an_accepted_password()
+    {
+        exec("UPDATE veranstaltungen SET startwerk_de_passwort = 'alt'");
+        f().swltBewerbsnummerLineEdit->setText(FakeStartwerk::bewerb);
+        f().swltPasswortLineEdit->setText("vertippt");
+        f().pushButtonSwltLogin->click();
+        QTRY_COMPARE(f().comboBoxSwltRennen->count(), 1);
+        QCOMPARE(f().comboBoxSwltRennen->itemText(0), QStringLiteral("Keine Rennen gefunden"));
+        for (QCheckBox *box : {f().checkBoxSwltLogin, f().checkBoxSwltConfig, f().checkBoxSwltClasses,
+                               f().checkBoxSwltParticipants, f().checkBoxSwltStartlist})
+            QVERIFY(!box->isChecked());
+        QCOMPARE(exec("SELECT startwerk_de_passwort FROM veranstaltungen").toString(), QStringLiteral("alt"));
+
+        login_portal();
+        QCOMPARE(f().comboBoxSwltRennen->count(), 3);
+        QCOMPARE(f().comboBoxSwltRennen->itemText(1), FakeStartwerk::rennen.first());
+        QCOMPARE(exec("SELECT startwerk_de_passwort FROM veranstaltungen").toString(), FakeStartwerk::passwort);
+        QVERIFY(!f().plainTextEditSwltResponse->toPlainText().contains(FakeStartwerk::token));
+        QVERIFY(!f().plainTextEditSwltResponse->toPlainText().contains(FakeStartwerk::passwort));
+    }
+
+    void portal_uploads_lead_to_automatic_run_times()
+    {
+        login_portal();
+        handler().swlt_auto_send_laufzeiten();
+        f().pushButtonSwltStarten->click();
+        QTRY_VERIFY(f().checkBoxSwltConfig->isChecked());
+        f().pushButtonSwltKlasseneinteilung->click();
+        QTRY_VERIFY(f().checkBoxSwltClasses->isChecked());
+        f().pushButtonSwltTeilnehmerdaten->click();
+        QTRY_VERIFY(f().checkBoxSwltParticipants->isChecked());
+        f().pushButtonSwltStartliste->click();
+        QTRY_VERIFY(f().checkBoxSwltStartlist->isChecked());
+        QCOMPARE(box_texts(), QStringList(4, "Antwort: OK"));
+
+        const QMap<QString, QString> files = m_portal->files();
+        QCOMPARE(files.value("Bewerb.txt"), QStringLiteral("2|add|Kategorie|-|"));
+        // The runner without age group comes first.
+        QCOMPARE(files.value("Klassen.txt"),
+                 QStringLiteral("Kategorie|1|w|1°Kategorie|2|m|2°Klasse|||1°Klasse|%1|S14|2")
+                     .arg(exec("SELECT id FROM wettkampf_altersklassen").toInt()));
+        QCOMPARE(files.value("Stali.txt"), QStringLiteral("1!%1°%2").arg(starter_id(1)).arg(starter_id(2)));
+
+        exec("INSERT INTO zeiten (starter_id, wettkampf_id, lauf_nr, zeitstempel_start, zeitstempel_ziel, gueltig)"
+             " VALUES (:s, :w, 1, 0, 6150000, 'OK')",
+             {{":s", starter_id(1)}, {":w", m_wettkampf_id}});
+        handler().swlt_auto_send_laufzeiten();
+        QTRY_VERIFY(m_portal->files().contains("ZeitDG1.txt"));
+        QVERIFY(m_portal->files().value("ZeitDG1.txt").startsWith(QStringLiteral("%1").arg(starter_id(1), 3, 10, QLatin1Char('0'))));
+        QCOMPARE(m_prompts->boxes.size(), 4);
+    }
+
+    void portal_run_times_by_hand_ask_before_an_empty_list()
+    {
+        login_portal();
+        f().pushButtonSwltLaufzeiten->click();
+        QCOMPARE(m_prompts->boxes.size(), 1);
+        const ShownBox &box = m_prompts->boxes.first();
+        QCOMPARE(box.title, QStringLiteral("Keine Laufzeiten gefunden"));
+        QCOMPARE(box.default_button, QMessageBox::Cancel);
+        QCOMPARE(box.buttons, QMessageBox::Ok | QMessageBox::Cancel);
+        QTest::qWait(50);
+        QCOMPARE(portal_functions(), QStringList{"Login "});
+    }
+
+    void portal_sends_need_a_portal_race_and_a_device_race()
+    {
+        f().pushButtonSwltKlasseneinteilung->click();
+        login_portal();
+        f().comboBoxQuistorWettkampf->clear();
+        f().pushButtonSwltTeilnehmerdaten->click();
+        f().comboBoxQuistorDurchgang->clear();
+        f().comboBoxQuistorWettkampf->addItem("Riesenslalom", m_wettkampf_id);
+        f().pushButtonSwltStartliste->click();
+        QCOMPARE(box_texts(), (QStringList{"Es muss ein Rennen ausgewählt sein!",
+                                           "Auf der Seite Quistor - System muss eine Disziplin ausgewählt sein!",
+                                           "Auf der Seite Quistor - System muss eine Disziplin und ein Durchgang "
+                                           "ausgewählt sein!"}));
+        QCOMPARE(portal_functions(), QStringList{"Login "});
+    }
+};
+
+KOVRA_TEST_MAIN_WITH_CONTEXT(TestLivetimingWindow)
+#include "tst_livetiming_window.moc"
