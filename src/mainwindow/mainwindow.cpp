@@ -8,10 +8,11 @@
 #include "core/helper.h"
 #include "core/q_worker.h"
 #include "database/database.h"
-#include "results/swlt.h"
 #include "mainwindow/admin/admin_controller.h"
 #include "mainwindow/quistor/livetiming_handler.h"
+#include "mainwindow/quistor/quistor_controller.h"
 #include "mainwindow/table_services.h"
+#include "results/swlt.h"
 #include "ui/form/mainwindow_form.h"
 #include "ui/icons.h"
 #include "ui/version_check.h"
@@ -93,6 +94,12 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
     m_admin = new AdminController(
         this, shared,
         {*m_form->stackedWidget, *m_form, *m_form, *m_form, *m_form->buttonGroupDbDisplayType});
+    m_quistor = new QuistorController(
+        this, shared, {*m_form},
+        {*statusBar(), m_timers, *m_threadpool, *m_threadpool_quistor,
+         [this](const QVariant &result, const QString &uri) { show_webservice_result_debug_info(result, uri); },
+         [this](const QString &sound) { play_sound(sound); },
+         [this](const QString &link) { internal_link_activated(link); }});
 
     Ui_MainWindow &f = *m_form;
     m_livetiming = new LivetimingHandler(

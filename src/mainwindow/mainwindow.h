@@ -23,6 +23,7 @@ class KovraWebservices;
 class QComboBox;
 class QPlainTextEdit;
 class QPrinter;
+class QuistorController;
 class QThreadPool;
 class QTimer;
 class SwltWebservices;
@@ -101,6 +102,7 @@ public:
     AdminController &admin() const { return *m_admin; }
     // The device page's live timings (Velmor and the Startwerk portal).
     LivetimingHandler &livetiming() const { return *m_livetiming; }
+    QuistorController &quistor() const { return *m_quistor; }
 
 signals:
     void resized(QSize size);
@@ -137,5 +139,6 @@ private:
     VersionCheck *m_version_check = nullptr;
     AdminController *m_admin = nullptr;
     LivetimingHandler *m_livetiming = nullptr;
+    QuistorController *m_quistor = nullptr;
     QList<ActionRow> m_action_rows;
 };

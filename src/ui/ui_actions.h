@@ -24,6 +24,7 @@ class AdminController;
 class LivetimingHandler;
 class MainWindow;
 class MessageBoxes;
+class QuistorController;
 class TableServices;
 
 enum class ActionKind {
@@ -142,6 +143,7 @@ private:
 void assign_frame_actions(ActionTable &table, MainWindow &window);
 void assign_admin_actions(ActionTable &table, AdminController &admin, const TableServices &tables);
 void assign_livetiming_actions(ActionTable &table, LivetimingHandler &livetiming);
+void assign_quistor_actions(ActionTable &table, QuistorController &quistor);
 
 class UiActions
 {
