@@ -2,6 +2,7 @@
 
 #include "mainwindow/quistor/livetiming_handler.h"
 
+#include "core/config.h"
 #include "core/helper.h"
 #include "core/q_worker.h"
 #include "database/database.h"
@@ -23,9 +24,9 @@ const QString not_connected_text()
     return tr("Es ist zur Zeit kein Rennen mit dem Velmor Livetiming verbunden");
 }
 
-QString long_time(const QVariant &decimilli)
+QString long_time(const QVariant &hundertstel)
 {
-    return KovraDatabase::time_from_splitseconds(decimilli, QStringLiteral("decimilli"), QStringLiteral("long"));
+    return KovraDatabase::time_from_splitseconds(hundertstel, QStringLiteral("centi"), QStringLiteral("long"));
 }
 
 } // namespace
@@ -42,6 +43,8 @@ LivetimingHandler::LivetimingHandler(QObject *parent, const WindowServices &serv
     m_statusbar_livetiming_widget->setObjectName(QStringLiteral("statusbar_livetiming_widget"));
     m_pages.status_bar.addPermanentWidget(m_statusbar_livetiming_widget);
     m_statusbar_livetiming_widget->hide();
+    m_pages.quistor.swltPasswortLineEdit->setText(
+        m_services.config.get(QStringLiteral("Startwerk"), QStringLiteral("test_passwort")));
 }
 
 void LivetimingHandler::start(QThreadPool &pool, const char *name, std::function<QVariant()> fn,

@@ -247,12 +247,23 @@ private slots:
             handler().vlt_send_laufzeit({{"n", n}});
         handler().vlt_send_laufzeit({{"n", "1"}});
         QTRY_COMPARE(m_livetiming->requests(FakeLivetiming::Route::Times).size(), 1);
+        QCOMPARE(last_body(FakeLivetiming::Route::Times).value("competitors").toArray().first().toObject().value("time_1"),
+                 QJsonValue("NaS"));
+
+        // 83.45 s with an intermediate at 40 s; the second run is still to come.
+        exec("INSERT INTO zeiten (starter_id, wettkampf_id, lauf_nr, zeitstempel_start, zeitstempel_ziel, "
+             "zeitstempel_zz1, gueltig) VALUES (:s, :w, 1, 0, 834500, 400000, 'OK')",
+             {{":s", starter_id(1)}, {":w", m_wettkampf_id}});
+        handler().vlt_send_laufzeit({{"n", 1}, {"s", "128"}});
+        QTRY_COMPARE(m_livetiming->requests(FakeLivetiming::Route::Times).size(), 2);
         const QJsonArray competitors = last_body(FakeLivetiming::Route::Times).value("competitors").toArray();
         QCOMPARE(competitors.size(), 1);
         const QJsonObject runner = competitors.first().toObject();
         QCOMPARE(runner.value("bib").toInt(), 1);
         QCOMPARE(runner.value("age_group").toString(), QStringLiteral("S14"));
-        QCOMPARE(runner.value("time_1").toString(), QStringLiteral("NaS"));
+        QCOMPARE(runner.value("time_1").toString(), QStringLiteral("00:01:23.45"));
+        QCOMPARE(runner.value("intermediate_1_1").toString(), QStringLiteral("00:00:40.00"));
+        QCOMPARE(runner.value("intermediate_1_2").toString(), QString());
         QCOMPARE(runner.value("time_2").toString(), QString());
         QVERIFY(m_prompts->boxes.isEmpty());
     }
@@ -271,6 +282,22 @@ private slots:
         QCOMPARE(m_prompts->boxes.first().title, QStringLiteral("Fehler"));
         QVERIFY(m_livetiming->requests(FakeLivetiming::Route::Connect).isEmpty());
         QVERIFY(!handler().state().vlt_race_id);
+    }
+
+    void portal_tab_offers_the_login_of_the_device_page_event()
+    {
+        QCOMPARE(f().swltBewerbsnummerLineEdit->text(), FakeStartwerk::bewerb);
+        QCOMPARE(f().swltPasswortLineEdit->text(), m_config.get("Startwerk", "test_passwort"));
+        exec("UPDATE veranstaltungen SET startwerk_de_bewerbsnr = '4711', startwerk_de_passwort = 'geheim'");
+        f().tabWidgetQuistor->setCurrentWidget(f().tabSwltLiveTiming);
+        QCOMPARE(f().swltBewerbsnummerLineEdit->text(), QStringLiteral("4711"));
+        QCOMPARE(f().swltPasswortLineEdit->text(), QStringLiteral("geheim"));
+
+        // A number typed by hand stays.
+        f().tabWidgetQuistor->setCurrentWidget(f().tabQuistorSystem);
+        f().swltBewerbsnummerLineEdit->setText("0815");
+        f().tabWidgetQuistor->setCurrentWidget(f().tabSwltLiveTiming);
+        QCOMPARE(f().swltBewerbsnummerLineEdit->text(), QStringLiteral("0815"));
     }
 
     void portal_login_needs_both_fields()
@@ -332,6 +359,24 @@ private slots:
         QTRY_VERIFY(m_portal->files().contains("ZeitDG1.txt"));
         QVERIFY(m_portal->files().value("ZeitDG1.txt").startsWith(QStringLiteral("%1").arg(starter_id(1), 3, 10, QLatin1Char('0'))));
         QCOMPARE(m_prompts->boxes.size(), 4);
+    }
+
+    void portal_start_list_of_a_later_run_holds_its_starters_in_start_order()
+    {
+        const int dritte = exec("INSERT INTO wettkaempfer (veranstaltungs_id, name, vorname, geschlecht, jahrgang, "
+                                "verein) VALUES (:v, 'Läuferin 3', 'Anna', 'w', 2012, 'SC Tal')",
+                                {{":v", m_veranstaltung_id}})
+                               .toInt();
+        exec("INSERT INTO starter (wettkampf_id, wettkaempfer_id, startnummer) VALUES (:w, :wk, 3)",
+             {{":w", m_wettkampf_id}, {":wk", dritte}});
+        exec("INSERT INTO startreihenfolge (starter_id, lauf, startposition) VALUES (:a, 3, 2), (:b, 3, 1)",
+             {{":a", starter_id(1)}, {":b", starter_id(3)}});
+        login_portal();
+        f().comboBoxQuistorDurchgang->clear();
+        f().comboBoxQuistorDurchgang->addItem("3. Durchgang", 3);
+        f().pushButtonSwltStartliste->click();
+        QTRY_VERIFY(m_portal->files().contains("Stali.txt"));
+        QCOMPARE(m_portal->files().value("Stali.txt"), QStringLiteral("3!%1°%2").arg(starter_id(3)).arg(starter_id(1)));
     }
 
     void portal_run_times_by_hand_ask_before_an_empty_list()
