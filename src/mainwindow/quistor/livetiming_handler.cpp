@@ -81,6 +81,19 @@ void LivetimingHandler::set_vlt_status(const QString &status, const QString &sty
     m_statusbar_livetiming_widget->setText(text);
 }
 
+void LivetimingHandler::livetiming_event_stored(const QVariantMap &record)
+{
+    swlt_auto_send_laufzeiten();
+    vlt_send_laufzeit(record);
+}
+
+void LivetimingHandler::livetiming_runners_on_course(const QStringList &short_names)
+{
+    swlt_auto_send_laufzeiten();
+    for (const QString &short_name : short_names)
+        vlt_send_laufzeit({{QStringLiteral("n"), short_name}});
+}
+
 void LivetimingHandler::livetiming_tab_show()
 {
     const Ui_PageQuistor &f = m_pages.quistor;

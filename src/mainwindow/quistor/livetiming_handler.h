@@ -93,6 +93,11 @@ public:
     void vlt_show_success(const QVariant &result);
     void vlt_disconnected();
     void vlt_deleted();
+    // The device page stored a finish or intermediate time (`record` is the device event): the
+    // portal gets the run's times, then the Velmor service the runner.
+    void livetiming_event_stored(const QVariantMap &record);
+    // The first on-course answer after a start: the portal's times, then every runner on course.
+    void livetiming_runners_on_course(const QStringList &short_names);
     // A tab of the device page opens: the Velmor tab shows the connection, the portal tab
     // takes the login of the device page's event unless another number was typed.
     void livetiming_tab_show();
@@ -126,6 +131,8 @@ private:
     void start_swlt(const char *name, std::function<QVariant(SwltWebservices &)> fn, ResultSlot on_result);
     void set_vlt_status(const QString &status, const QString &style, const QString &text);
     void swlt_fill_login();
+    // The slot of an upload by hand: debug pane, reply box and, after an upload step, the icons.
+    ResultSlot swlt_reply_slot(bool with_status_icons);
     bool swlt_check_rennen() const;
     bool swlt_check_race(bool with_run) const;
     // The time file of the current run; nothing when there are no rows and the user keeps it back.

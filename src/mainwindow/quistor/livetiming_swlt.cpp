@@ -38,6 +38,16 @@ void LivetimingHandler::start_swlt(const char *name, std::function<QVariant(Swlt
           std::move(on_result), [this](const QString &text) { m_services.boxes.show_error_message(text); });
 }
 
+LivetimingHandler::ResultSlot LivetimingHandler::swlt_reply_slot(bool with_status_icons)
+{
+    return [this, with_status_icons](const QVariant &result) {
+        swlt_response_display(result);
+        swlt_show_send_file_response(result);
+        if (with_status_icons)
+            swlt_update_status_icons();
+    };
+}
+
 bool LivetimingHandler::swlt_check_rennen() const
 {
     if (m_pages.quistor.comboBoxSwltRennen->currentData().toInt() >= 1)
@@ -158,11 +168,7 @@ void LivetimingHandler::swlt_start_livetiming()
     });
     start_swlt(
         "start_live_timing", [](SwltWebservices &client) { return QVariant(client.start_live_timing()); },
-        [this](const QVariant &result) {
-            swlt_response_display(result);
-            swlt_show_send_file_response(result);
-            swlt_update_status_icons();
-        });
+        swlt_reply_slot(true));
 }
 
 void LivetimingHandler::swlt_send_klassen()
@@ -184,11 +190,7 @@ void LivetimingHandler::swlt_send_klassen()
     start_swlt(
         "send_klassen",
         [daten = SwltDateien::klassen(*rows)](SwltWebservices &client) { return QVariant(client.send_klassen(daten)); },
-        [this](const QVariant &result) {
-            swlt_response_display(result);
-            swlt_show_send_file_response(result);
-            swlt_update_status_icons();
-        });
+        swlt_reply_slot(true));
 }
 
 void LivetimingHandler::swlt_send_teilnehmer()
@@ -208,11 +210,7 @@ void LivetimingHandler::swlt_send_teilnehmer()
         [daten = SwltDateien::teilnehmer(*rows)](SwltWebservices &client) {
             return QVariant(client.send_teilnehmer(daten));
         },
-        [this](const QVariant &result) {
-            swlt_response_display(result);
-            swlt_show_send_file_response(result);
-            swlt_update_status_icons();
-        });
+        swlt_reply_slot(true));
 }
 
 void LivetimingHandler::swlt_send_startliste()
@@ -245,11 +243,7 @@ void LivetimingHandler::swlt_send_startliste()
         [dg = QString::number(race.lauf_nr), daten = ids.join(QLatin1Char('\n'))](SwltWebservices &client) {
             return QVariant(client.send_startliste(dg, daten));
         },
-        [this](const QVariant &result) {
-            swlt_response_display(result);
-            swlt_show_send_file_response(result);
-            swlt_update_status_icons();
-        });
+        swlt_reply_slot(true));
 }
 
 std::optional<QString> LivetimingHandler::swlt_zeiten_datei(bool ask_when_empty) const
@@ -291,10 +285,7 @@ void LivetimingHandler::swlt_send_laufzeiten(bool show_result)
         return QVariant(client.send_zeiten(dg, daten));
     };
     if (show_result) {
-        start_swlt("send_zeiten", send, [this](const QVariant &result) {
-            swlt_response_display(result);
-            swlt_show_send_file_response(result);
-        });
+        start_swlt("send_zeiten", send, swlt_reply_slot(false));
         return;
     }
     // While the portal is out of reach only the first failed upload after the impulses asks for
@@ -332,10 +323,7 @@ void LivetimingHandler::swlt_send_infotext()
     m_clients.swlt->update_data([text](SwltStruct &data) { data.InfoText = text; });
     start_swlt(
         "send_info", [](SwltWebservices &client) { return QVariant(client.send_info()); },
-        [this](const QVariant &result) {
-            swlt_response_display(result);
-            swlt_show_send_file_response(result);
-        });
+        swlt_reply_slot(false));
 }
 
 void LivetimingHandler::swlt_get_teilnehmer()
@@ -344,10 +332,7 @@ void LivetimingHandler::swlt_get_teilnehmer()
         return;
     start_swlt(
         "get_teilnehmer", [](SwltWebservices &client) { return QVariant(client.get_teilnehmer()); },
-        [this](const QVariant &result) {
-            swlt_response_display(result);
-            swlt_show_send_file_response(result);
-        });
+        swlt_reply_slot(false));
 }
 
 void LivetimingHandler::swlt_response_display(const QVariant &result)
