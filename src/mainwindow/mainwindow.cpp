@@ -12,6 +12,7 @@
 #include "mainwindow/quistor/livetiming_handler.h"
 #include "mainwindow/quistor/quistor_controller.h"
 #include "mainwindow/table_services.h"
+#include "mainwindow/wkv/wkv_controller.h"
 #include "results/swlt.h"
 #include "ui/form/mainwindow_form.h"
 #include "ui/icons.h"
@@ -77,6 +78,11 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
         m_seams.startwerk_host.isEmpty() ? SwltWebservices::default_host() : m_seams.startwerk_host);
     m_threadpool_swlt = create_swlt_pool();
 
+    m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    m_printer->setPageSize(QPageSize(QPageSize::A4));
+    m_printer->setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+    m_printer->setOutputFormat(QPrinter::NativeFormat);
+
     m_tables = std::make_unique<TableServices>(
         *this, m_boxes, m_seams.run_dialog, [this](const QString &link) { internal_link_activated(link); },
         m_form->tableViewWkvVeranstaltungen, m_form->tableViewWkvWettkaempfe);
@@ -110,6 +116,7 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
                               f.comboBoxQuistorDurchgang->currentData().toInt()};
          },
          [] { return QList<int>(); }, [] {}});
+    m_wkv = new WkvController(this, shared, {*m_form->stackedWidget, *m_form, *m_form, *m_form}, *m_printer);
 
     ActionTable table(*this, m_boxes);
     try {
@@ -123,11 +130,6 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
 
     apply_debug_mode();
     open_database();
-
-    m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    m_printer->setPageSize(QPageSize(QPageSize::A4));
-    m_printer->setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
-    m_printer->setOutputFormat(QPrinter::NativeFormat);
 
     qInfo("finished MainWindow initialisation");
 }

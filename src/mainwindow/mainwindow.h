@@ -31,6 +31,7 @@ class TableServices;
 class Ui_MainWindow;
 class VelmorAppContext;
 class VersionCheck;
+class WkvController;
 
 class MainWindow : public QMainWindow
 {
@@ -103,6 +104,7 @@ public:
     // The device page's live timings (Velmor and the Startwerk portal).
     LivetimingHandler &livetiming() const { return *m_livetiming; }
     QuistorController &quistor() const { return *m_quistor; }
+    WkvController &wkv() const { return *m_wkv; }
 
 signals:
     void resized(QSize size);
@@ -140,5 +142,6 @@ private:
     AdminController *m_admin = nullptr;
     LivetimingHandler *m_livetiming = nullptr;
     QuistorController *m_quistor = nullptr;
+    WkvController *m_wkv = nullptr;
     QList<ActionRow> m_action_rows;
 };

@@ -26,6 +26,7 @@ class MainWindow;
 class MessageBoxes;
 class QuistorController;
 class TableServices;
+class WkvController;
 
 enum class ActionKind {
     MenuAction,
@@ -142,8 +143,9 @@ private:
 // The tables of the groups, in wiring order: the frame's own rows, then one per feature group.
 void assign_frame_actions(ActionTable &table, MainWindow &window);
 void assign_admin_actions(ActionTable &table, AdminController &admin, const TableServices &tables);
-void assign_livetiming_actions(ActionTable &table, LivetimingHandler &livetiming);
+void assign_livetiming_actions(ActionTable &table, LivetimingHandler &livetiming, WkvController &wkv);
 void assign_quistor_actions(ActionTable &table, QuistorController &quistor);
+void assign_wkv_actions(ActionTable &table, WkvController &wkv);
 
 class UiActions
 {

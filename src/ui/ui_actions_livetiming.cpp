@@ -1,12 +1,14 @@
-// The rows of the device page's two live-timing tabs (Velmor and the Startwerk portal).
+// The rows of the device page's two live-timing tabs (Velmor and the Startwerk portal) and of the
+// participant import from the portal.
 
 #include "mainwindow/quistor/livetiming_handler.h"
+#include "mainwindow/wkv/wkv_controller.h"
 #include "ui/ui_actions.h"
 
 #include <QComboBox>
 #include <QTabWidget>
 
-void assign_livetiming_actions(ActionTable &table, LivetimingHandler &lt)
+void assign_livetiming_actions(ActionTable &table, LivetimingHandler &lt, WkvController &wkv)
 {
     table.button("pushButtonVltStarten", "vlt_connect", [&lt] { lt.vlt_connect(); });
     table.button("pushButtonVltZeitenSenden", "vlt_send_times", [&lt] { lt.vlt_send_times(); });
@@ -26,4 +28,7 @@ void assign_livetiming_actions(ActionTable &table, LivetimingHandler &lt)
 
     table.connect<QTabWidget>(ActionKind::TabBar, "tabWidgetQuistor", &QTabWidget::currentChanged,
                               "livetiming_tab_show", [&lt] { lt.livetiming_tab_show(); });
+
+    table.button("pushButtonImportTeilnehmerSwlt", "wkv_wettkaempfer_swlt_import_async",
+                 [&wkv] { wkv.wkv_wettkaempfer_swlt_import_async(); });
 }

@@ -146,6 +146,15 @@ private:
         f().comboBoxSwltRennen->setCurrentIndex(1);
     }
 
+    int count_wettkaempfer() const { return exec("SELECT COUNT(*) FROM wettkaempfer").toInt(); }
+
+    // The participants page's event and race, as chosen there.
+    void choose_import_race()
+    {
+        f().comboBoxWkvAktuelleVeranstaltung->addItem("Vereinsmeisterschaft", m_veranstaltung_id);
+        f().comboBoxWkvAkWettkampf->addItem("Riesenslalom", m_wettkampf_id);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -406,6 +415,64 @@ private slots:
                                            "Auf der Seite Quistor - System muss eine Disziplin und ein Durchgang "
                                            "ausgewählt sein!"}));
         QCOMPARE(portal_functions(), QStringList{"Login "});
+    }
+
+    void participant_import_inserts_the_registered_participants_once()
+    {
+        // The portal answers only within a login.
+        login_portal();
+        choose_import_race();
+        const int before = count_wettkaempfer();
+        for (int inserted : {3, 0}) {
+            m_prompts->boxes.clear();
+            m_prompts->answer(QMessageBox::Ok);
+            f().pushButtonImportTeilnehmerSwlt->click();
+            QTRY_COMPARE(m_prompts->boxes.size(), 2);
+            QCOMPARE(m_prompts->boxes.first().title, QStringLiteral("Wettkaempfer importieren?"));
+            QCOMPARE(m_prompts->boxes.first().text,
+                     QStringLiteral("Sollen alle gemeldeten Wettkämpfer der Veranstaltung Vereinsmeisterschaft, "
+                                    "Riesenslalom von Startwerk importiert werden?\n"
+                                    "Bereits zuvor importierte Wettkämpfer werden NICHT überschrieben"));
+            QCOMPARE(m_prompts->boxes.last().title, QStringLiteral("Import aus dem Meldesystem"));
+            QCOMPARE(m_prompts->boxes.last().text, QStringLiteral("Es wurden %1 Teilnehmer importiert").arg(inserted));
+        }
+        QCOMPARE(count_wettkaempfer(), before + 3);
+        const FakeStartwerkCall call = m_portal->calls().last();
+        QCOMPARE(call.value("Fkt"), QStringLiteral("GetTN"));
+        QCOMPARE(call.value("BewerbsNr"), FakeStartwerk::bewerb);
+        QCOMPARE(call.value("VeranstNr"), QStringLiteral("1"));
+        QCOMPARE(exec("SELECT COUNT(*) FROM wettkaempfer WHERE disziplinen_meldesystem = 'Riesenslalom' "
+                      "AND geschlecht IN ('m', 'w')")
+                     .toInt(),
+                 3);
+    }
+
+    void participant_import_with_a_bad_year_changes_nothing()
+    {
+        login_portal();
+        choose_import_race();
+        m_portal->set_teilnehmer({FakeStartwerk::teilnehmer.first(), "4714|Berg|Eva|w|20x1|SVQ|SC Berg"});
+        const int before = count_wettkaempfer();
+        m_prompts->answer(QMessageBox::Ok);
+        f().pushButtonImportTeilnehmerSwlt->click();
+        QTRY_COMPARE(m_prompts->boxes.size(), 2);
+        QCOMPARE(m_prompts->boxes.last().title, QStringLiteral("Fehler"));
+        QVERIFY(m_prompts->boxes.last().text.contains("Berg"));
+        QCOMPARE(count_wettkaempfer(), before);
+    }
+
+    void participant_import_needs_both_portal_numbers()
+    {
+        choose_import_race();
+        exec("UPDATE wettkaempfe SET startwerk_de_vnr = NULL");
+        f().pushButtonImportTeilnehmerSwlt->click();
+        exec("UPDATE veranstaltungen SET startwerk_de_bewerbsnr = NULL");
+        f().pushButtonImportTeilnehmerSwlt->click();
+        QCOMPARE(box_texts(),
+                 (QStringList{"Die gewählte Disziplin hat keine Startwerk Veranstaltungsnr (vnr), Import nicht möglich!",
+                              "Die gewählte Veranstaltung hat keine Startwerk-Bewerbsnummer, Import nicht möglich!"}));
+        QTest::qWait(50);
+        QVERIFY(m_portal->calls().isEmpty());
     }
 };
 

@@ -129,7 +129,7 @@ private slots:
             ++counts[row.kind];
             QVERIFY(!row.widget.isEmpty() && !row.method.isEmpty());
         }
-        const QMap<ActionKind, int> expected{{ActionKind::MenuAction, 15}, {ActionKind::Button, 16},
+        const QMap<ActionKind, int> expected{{ActionKind::MenuAction, 15}, {ActionKind::Button, 17},
                                              {ActionKind::Shortcut, 5},    {ActionKind::ContextAction, 41},
                                              {ActionKind::Link, 2},        {ActionKind::ComboBox, 1},
                                              {ActionKind::TabBar, 2},      {ActionKind::Radio, 1}};
