@@ -13,9 +13,11 @@
 #include "mainwindow/quistor/quistor_controller.h"
 #include "mainwindow/table_services.h"
 #include "mainwindow/wkv/wkv_controller.h"
+#include "models/q_sql_table_models.h"
 #include "results/swlt.h"
 #include "ui/form/mainwindow_form.h"
 #include "ui/icons.h"
+#include "ui/statusbar.h"
 #include "ui/version_check.h"
 #include "webservices/kovra.h"
 
@@ -106,16 +108,28 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
          [this](const QVariant &result, const QString &uri) { show_webservice_result_debug_info(result, uri); },
          [this](const QString &sound) { play_sound(sound); },
          [this](const QString &link) { internal_link_activated(link); }});
+    connect(this, &MainWindow::resized, &m_quistor->statusbar_handler(), &StatusbarHandler::statusbar_update_size_label);
 
     Ui_MainWindow &f = *m_form;
     m_livetiming = new LivetimingHandler(
-        this, shared, {f, *f.buttonGroupSwltTypZeiten, *statusBar()},
+        this, shared,
+        {f, *f.buttonGroupSwltTypZeiten, *m_quistor->statusbar_handler().statusbar_livetiming_widget},
         {m_webservices, *m_threadpool, m_swlt_webservices, *m_threadpool_swlt},
         {[&f] {
              return TimedRace{f.comboBoxQuistorWettkampf->currentData().toInt(),
                               f.comboBoxQuistorDurchgang->currentData().toInt()};
          },
-         [] { return QList<int>(); }, [] {}});
+         [&f] {
+             const auto *startlist = qobject_cast<const KovraSqlTableModel *>(f.tableViewQuistorStartliste->model());
+             return startlist ? startlist->ids_to_color.ids(QStringLiteral("AdS")) : QList<int>();
+         }});
+    // Every stored time and every start reaches both live timings.
+    connect(m_quistor, &QuistorController::timing_event_stored, m_livetiming,
+            guarded("livetiming_event_stored",
+                    [this](const QVariantMap &record) { m_livetiming->livetiming_event_stored(record); }));
+    connect(m_quistor, &QuistorController::runners_on_course_changed, m_livetiming,
+            guarded("livetiming_runners_on_course",
+                    [this](const QStringList &names) { m_livetiming->livetiming_runners_on_course(names); }));
     m_wkv = new WkvController(this, shared, {*m_form->stackedWidget, *m_form, *m_form, *m_form}, *m_printer);
 
     ActionTable table(*this, m_boxes);
@@ -176,6 +190,7 @@ void MainWindow::show()
                                             + QString::fromUtf8(BuildSettings::VERSION));
     show_page(Page::Startseite);
     QMainWindow::show();
+    m_quistor->statusbar_handler().statusbar_update_size_label(size());
     m_version_check = new VersionCheck(this, m_threadpool,
                                        {[web = m_webservices] { return web->get_latest_versions(); },
                                         [this] { return m_about_to_close; }, m_seams.start_timer},
@@ -201,6 +216,7 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     m_about_to_close = true;
+    m_quistor->quistor_websocket_shutdown();
     qInfo("stopping all timers");
     for (QTimer *timer : std::as_const(m_timers))
         timer->stop();
@@ -252,7 +268,7 @@ void MainWindow::internal_link_activated(const QString &link)
     else if (link == QLatin1String("/wkv/punktelisten"))
         show_page(Page::Punktelisten);
     else if (link == QLatin1String("/quistor/system"))
-        switch_page(Page::Quistor, f.tabWidgetQuistor, f.tabWidgetQuistor->indexOf(f.tabQuistorSystem));
+        m_quistor->quistor_system_show();
     else if (link == QLatin1String("/auswertung/ergebnislisten"))
         show_page(Page::Ergebnisse);
     else if (link == QLatin1String("/auswertung/urkunden"))

@@ -14,6 +14,9 @@ void assign_livetiming_actions(ActionTable &table, LivetimingHandler &lt, WkvCon
     table.button("pushButtonVltZeitenSenden", "vlt_send_times", [&lt] { lt.vlt_send_times(); });
     table.button("pushButtonVltBeenden", "vlt_disconnect", [&lt] { lt.vlt_disconnect(); });
     table.button("pushButtonVltLoeschen", "vlt_delete", [&lt] { lt.vlt_delete(); });
+    for (const char *combo : {"comboBoxQuistorVeranstaltung", "comboBoxQuistorWettkampf"})
+        table.connect<QComboBox>(ActionKind::ComboBox, combo, &QComboBox::currentIndexChanged,
+                                 "vlt_disconnect_if_connected", [&lt] { lt.vlt_disconnect_if_connected(); });
 
     table.button("pushButtonSwltLogin", "swlt_login", [&lt] { lt.swlt_login(); });
     table.connect<QComboBox>(ActionKind::ComboBox, "comboBoxSwltRennen", &QComboBox::currentIndexChanged,
@@ -27,7 +30,7 @@ void assign_livetiming_actions(ActionTable &table, LivetimingHandler &lt, WkvCon
     table.button("pushButtonSwltTeilnehmerGet", "swlt_get_teilnehmer", [&lt] { lt.swlt_get_teilnehmer(); });
 
     table.connect<QTabWidget>(ActionKind::TabBar, "tabWidgetQuistor", &QTabWidget::currentChanged,
-                              "livetiming_tab_show", [&lt] { lt.livetiming_tab_show(); });
+                              "vlt_tab_show", [&lt] { lt.vlt_tab_show(); });
 
     table.button("pushButtonImportTeilnehmerSwlt", "wkv_wettkaempfer_swlt_import_async",
                  [&wkv] { wkv.wkv_wettkaempfer_swlt_import_async(); });

@@ -2,6 +2,19 @@
 
 #include <QTimer>
 
+CommandResult ScriptedCommands::run(const QString &program, const QStringList &, int)
+{
+    programs << program;
+    return result;
+}
+
+void ScriptedCommands::start(const QString &program, const QStringList &, int, QObject *context,
+                             std::function<void(const CommandResult &)> done)
+{
+    programs << program;
+    QTimer::singleShot(0, context, [done = std::move(done), answer = result] { done(answer); });
+}
+
 WindowSeams test_seams(std::shared_ptr<ScriptedPrompts> prompts)
 {
     WindowSeams seams;
@@ -11,5 +24,6 @@ WindowSeams test_seams(std::shared_ptr<ScriptedPrompts> prompts)
     seams.start_timer = [](QTimer &, int) {};
     seams.clock = [] { return QDateTime(QDate(2026, 2, 3), QTime(14, 5, 6)); };
     seams.open_url = [](const QUrl &) { return true; };
+    seams.commands = std::make_shared<ScriptedCommands>();
     return seams;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The seams of a main window under test: scripted prompts, no sound, a screen 1920 px wide,
-// timers that never start, a fixed clock (3 February 2026, 14:05:06) and a desktop that takes
-// every link. A test replaces the fields it wants to watch.
+// timers that never start, a fixed clock (3 February 2026, 14:05:06), a desktop that takes
+// every link and external commands that are never found. A test replaces the fields it wants
+// to watch.
 
 #include "support/scriptedprompts.h"
 #include "ui/shell/windowseams.h"
@@ -13,6 +14,19 @@ class SilentSound : public SoundPlayer
 public:
     void preload(const QString &) override {}
     void play(const QString &) override {}
+};
+
+// Answers every command with `result` (by default: not found), asynchronously as a real one.
+class ScriptedCommands : public CommandRunner
+{
+public:
+    CommandResult run(const QString &program, const QStringList &arguments, int timeout_ms) override;
+    void start(const QString &program, const QStringList &arguments, int timeout_ms, QObject *context,
+               std::function<void(const CommandResult &)> done) override;
+
+    CommandResult result;
+    // The programs started, in order.
+    QStringList programs;
 };
 
 WindowSeams test_seams(std::shared_ptr<ScriptedPrompts> prompts);

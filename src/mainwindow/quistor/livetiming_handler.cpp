@@ -15,7 +15,6 @@
 #include "webservices/kovra.h"
 
 #include <QLabel>
-#include <QStatusBar>
 
 namespace {
 
@@ -37,12 +36,8 @@ LivetimingHandler::LivetimingHandler(QObject *parent, const WindowServices &serv
       m_services(services),
       m_pages(pages),
       m_clients(std::move(clients)),
-      m_device(std::move(device)),
-      m_statusbar_livetiming_widget(new QLabel(tr("Livetiming: ") + tr("inaktiv")))
+      m_device(std::move(device))
 {
-    m_statusbar_livetiming_widget->setObjectName(QStringLiteral("statusbar_livetiming_widget"));
-    m_pages.status_bar.addPermanentWidget(m_statusbar_livetiming_widget);
-    m_statusbar_livetiming_widget->hide();
     m_pages.quistor.swltPasswortLineEdit->setText(
         m_services.config.get(QStringLiteral("Startwerk"), QStringLiteral("test_passwort")));
 }
@@ -77,8 +72,8 @@ void LivetimingHandler::start_vlt(const char *name, std::function<QVariant()> fn
 void LivetimingHandler::set_vlt_status(const QString &status, const QString &style, const QString &text)
 {
     m_pages.quistor.labelVltStatus->setText(status);
-    m_statusbar_livetiming_widget->setStyleSheet(style);
-    m_statusbar_livetiming_widget->setText(text);
+    m_pages.statusbar_livetiming_widget.setStyleSheet(style);
+    m_pages.statusbar_livetiming_widget.setText(text);
 }
 
 void LivetimingHandler::livetiming_event_stored(const QVariantMap &record)
@@ -94,14 +89,12 @@ void LivetimingHandler::livetiming_runners_on_course(const QStringList &short_na
         vlt_send_laufzeit({{QStringLiteral("n"), short_name}});
 }
 
-void LivetimingHandler::livetiming_tab_show()
+void LivetimingHandler::vlt_tab_show()
 {
     const Ui_PageQuistor &f = m_pages.quistor;
     if (f.tabWidgetQuistor->currentWidget() == f.tabVelmorLivetiming)
         f.labelVltStatus->setText(m_state.vlt_race_id ? tr("Status: Verbindung zum Livetiming aktiv")
                                                       : tr("Status: Das Livetiming wurde noch nicht gestartet."));
-    else if (f.tabWidgetQuistor->currentWidget() == f.tabSwltLiveTiming)
-        swlt_fill_login();
 }
 
 void LivetimingHandler::vlt_connect()
@@ -134,11 +127,12 @@ void LivetimingHandler::vlt_connected(const QVariant &result, int wettkampf_id)
     if (!race_id.isValid() || race_id.toLongLong() <= 0)
         return;
     m_state.vlt_race_id = race_id.toLongLong();
+    m_state.vlt_wettkampf_id = wettkampf_id;
     KovraDatabase::exec(QStringLiteral("UPDATE wettkaempfe SET livetiming_id = :livetiming_id WHERE id = :id"),
                         {{QStringLiteral(":livetiming_id"), race_id}, {QStringLiteral(":id"), wettkampf_id}});
     set_vlt_status(tr("Status: Verbindung zum Livetiming aktiv"), CurrentTheme::theme().STATUS_OK,
                    tr("Livetiming verbunden"));
-    m_statusbar_livetiming_widget->show();
+    m_pages.statusbar_livetiming_widget.show();
     m_services.boxes.msg_box(QMessageBox::Information, tr("Information"),
                              tr("Verbindung zum Velmor Livetiming hergestellt"), QMessageBox::Ok);
 }
@@ -229,7 +223,8 @@ void LivetimingHandler::vlt_disconnect()
 
 void LivetimingHandler::vlt_disconnect_if_connected()
 {
-    if (m_state.vlt_race_id)
+    if (m_state.vlt_race_id
+        && m_pages.quistor.comboBoxQuistorWettkampf->currentData().toInt() != m_state.vlt_wettkampf_id)
         vlt_disconnect();
 }
 
@@ -258,7 +253,7 @@ void LivetimingHandler::vlt_deleted()
     m_state.vlt_race_id.reset();
     set_vlt_status(tr("Status: Das Livetiming wurde noch nicht gestartet."), CurrentTheme::theme().STATUS_DEFAULT,
                    tr("Livetiming inaktiv"));
-    m_statusbar_livetiming_widget->hide();
+    m_pages.statusbar_livetiming_widget.hide();
     m_services.boxes.msg_box(QMessageBox::Information, tr("Information"),
                              tr("Das Rennen wurde aus dem Velmor Livetiming gelöscht"), QMessageBox::Ok);
 }

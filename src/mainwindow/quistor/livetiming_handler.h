@@ -21,7 +21,6 @@
 class KovraWebservices;
 class QButtonGroup;
 class QLabel;
-class QStatusBar;
 class QThreadPool;
 struct Ui_PageQuistor;
 
@@ -30,8 +29,8 @@ struct LivetimingPages
     Ui_PageQuistor &quistor;
     // The radio buttons of the portal's time mode.
     QButtonGroup &swlt_typ_zeiten;
-    // Gets the live-timing label.
-    QStatusBar &status_bar;
+    // The status bar's live-timing label, hidden until a connect.
+    QLabel &statusbar_livetiming_widget;
 };
 
 // The race and run being timed on the device page (0 = none).
@@ -47,8 +46,6 @@ struct LivetimingDevice
     std::function<TimedRace()> timed_race;
     // The starter ids the device page marks as on course.
     std::function<QList<int>()> runners_on_course;
-    // Tells the device page that the starts so far have been sent.
-    std::function<void()> start_processed;
 };
 
 struct LivetimingClients
@@ -63,6 +60,8 @@ struct LivetimingState
 {
     // The service's id of the connected race; none while not connected (also after a restart).
     std::optional<qint64> vlt_race_id;
+    // Our id of the race connected.
+    int vlt_wettkampf_id = 0;
     SwltAutoSendReport swlt_auto_send;
 };
 
@@ -75,7 +74,6 @@ public:
                       LivetimingClients clients, LivetimingDevice device);
 
     const LivetimingState &state() const { return m_state; }
-    QLabel &statusbar_livetiming_widget() const { return *m_statusbar_livetiming_widget; }
 
     // Velmor live timing. Connecting again while connected sends the new info text.
     void vlt_connect();
@@ -85,7 +83,8 @@ public:
     // connected and the bib names exactly one starter of the race. The outcome is only logged.
     void vlt_send_laufzeit(const QVariantMap &data);
     void vlt_disconnect();
-    // For a change of the device page's event or race; a change of the run keeps the connection.
+    // For a change of the device page's event or race: disconnects while another race than the
+    // connected one is chosen; a change of the run, or a refill that keeps the race, keeps it.
     void vlt_disconnect_if_connected();
     void vlt_delete();
     // The reply to the connect of `wettkampf_id`: a race id above 0 connects, anything else is ignored.
@@ -98,9 +97,8 @@ public:
     void livetiming_event_stored(const QVariantMap &record);
     // The first on-course answer after a start: the portal's times, then every runner on course.
     void livetiming_runners_on_course(const QStringList &short_names);
-    // A tab of the device page opens: the Velmor tab shows the connection, the portal tab
-    // takes the login of the device page's event unless another number was typed.
-    void livetiming_tab_show();
+    // A tab of the device page opens: the Velmor tab shows whether it is connected.
+    void vlt_tab_show();
 
     // Startwerk portal.
     void swlt_login();
@@ -130,7 +128,6 @@ private:
     // A portal job whose error goes to the error box.
     void start_swlt(const char *name, std::function<QVariant(SwltWebservices &)> fn, ResultSlot on_result);
     void set_vlt_status(const QString &status, const QString &style, const QString &text);
-    void swlt_fill_login();
     // The slot of an upload by hand: debug pane, reply box and, after an upload step, the icons.
     ResultSlot swlt_reply_slot(bool with_status_icons);
     bool swlt_check_rennen() const;
@@ -143,5 +140,4 @@ private:
     LivetimingClients m_clients;
     LivetimingDevice m_device;
     LivetimingState m_state;
-    QLabel *m_statusbar_livetiming_widget;
 };

@@ -3,11 +3,9 @@
 
 #include "mainwindow/quistor/livetiming_handler.h"
 
-#include "core/constants.h"
 #include "core/exceptions.h"
 #include "core/helper.h"
 #include "database/database.h"
-#include "database/table_definitions_base.h"
 #include "mainwindow/mainwindow.h"
 #include "results/swlt_datenbank.h"
 #include "ui/form/page_quistor.h"
@@ -65,20 +63,6 @@ bool LivetimingHandler::swlt_check_race(bool with_run) const
         with_run ? tr("Auf der Seite Quistor - System muss eine Disziplin und ein Durchgang ausgewählt sein!")
                  : tr("Auf der Seite Quistor - System muss eine Disziplin ausgewählt sein!"));
     return false;
-}
-
-void LivetimingHandler::swlt_fill_login()
-{
-    const Ui_PageQuistor &f = m_pages.quistor;
-    const QString typed = f.swltBewerbsnummerLineEdit->text();
-    if (!typed.isEmpty() && typed != QLatin1String(Kovra::SWLT_TEST_BEWERBSNR))
-        return;
-    const auto veranstaltung =
-        KovraDatabase::fetch_entity<TableVeranstaltungen>(f.comboBoxQuistorVeranstaltung->currentData());
-    if (!veranstaltung || veranstaltung->startwerk_de_bewerbsnr.toString().isEmpty())
-        return;
-    f.swltBewerbsnummerLineEdit->setText(veranstaltung->startwerk_de_bewerbsnr.toString());
-    f.swltPasswortLineEdit->setText(veranstaltung->startwerk_de_passwort.toString());
 }
 
 void LivetimingHandler::swlt_login()
@@ -280,7 +264,6 @@ void LivetimingHandler::swlt_send_laufzeiten(bool show_result)
     const std::optional<QString> datei = swlt_zeiten_datei(show_result);
     if (!datei)
         return;
-    m_device.start_processed();
     const auto send = [dg = QString::number(m_device.timed_race().lauf_nr), daten = *datei](SwltWebservices &client) {
         return QVariant(client.send_zeiten(dg, daten));
     };

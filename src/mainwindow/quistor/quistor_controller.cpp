@@ -1,7 +1,150 @@
 #include "mainwindow/quistor/quistor_controller.h"
 
+#include "core/config.h"
+#include "core/helper.h"
+#include "core/ordered_json.h"
+#include "core/q_worker.h"
+#include "timing/quistor.h"
+#include "timing/websockets.h"
+#include "ui/form/page_quistor.h"
+#include "ui/shell/guarded.h"
+#include "ui/shell/message_boxes.h"
+#include "ui/shell/windowseams.h"
+#include "ui/statusbar.h"
+
+#include <QDebug>
+#include <QTimer>
+#include <QWebSocket>
+
 QuistorController::QuistorController(QObject *parent, const WindowServices &services, const QuistorPages &pages,
                                      const QuistorFrame &frame)
-    : QObject(parent), m_services(services), m_pages(pages), m_frame(frame)
+    : QObject(parent),
+      m_services(services),
+      m_pages(pages),
+      m_frame(frame),
+      m_quistor_webservices(std::make_shared<QuistorWebservices>(services.config, services.seams.clock)),
+      m_websockets(new KovraWebsockets(services.config, services.seams.clock, this))
 {
+    m_statusbar = new StatusbarHandler({m_frame.status_bar, m_services.config, m_services.seams, m_frame.timers,
+                                        m_frame.threadpool, *m_websockets, m_services.closing,
+                                        [this] { return quistor_station_name(); }},
+                                       this);
+
+    QWebSocket &client = *m_websockets->websocket_client;
+    connect(&client, &QWebSocket::stateChanged, m_statusbar,
+            guarded("statusbar_update_websocket_state", [this](QAbstractSocket::SocketState state) {
+                m_statusbar->statusbar_update_websocket_state(state);
+            }));
+    connect(&client, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), m_statusbar,
+            guarded("statusbar_update_websocket_error", [this](QAbstractSocket::SocketError error) {
+                m_statusbar->statusbar_update_websocket_error(error);
+            }));
+    connect(&client, &QWebSocket::pong, m_statusbar,
+            guarded("statusbar_update_websocket_received", [this] { m_statusbar->statusbar_update_websocket_received(); }));
+    // The intake first, so the status bar notes a message only after it was handled.
+    connect(m_websockets, &KovraWebsockets::message_received, this,
+            guarded("quistor_message_received", [this](const QString &message) { quistor_message_received(message); }));
+    connect(m_websockets, &KovraWebsockets::message_received, m_statusbar,
+            guarded("statusbar_update_websocket_received", [this] { m_statusbar->statusbar_update_websocket_received(); }));
+
+    QTimer *heartbeat = new QTimer(this);
+    m_frame.timers.insert(QStringLiteral("websocket_status_update"), heartbeat);
+    connect(heartbeat, &QTimer::timeout, m_statusbar, guarded("statusbar_update_websocket_state", [this] {
+                if (!m_services.closing())
+                    m_statusbar->statusbar_update_websocket_state();
+            }));
+    m_services.seams.start_timer(*heartbeat, 2003);
+
+    create_timer(QStringLiteral("quistor_results"), "quistor_timing_fetch_queue_pending_and_status_async",
+                 &QuistorController::quistor_timing_fetch_queue_pending_and_status_async);
+    create_timer(QStringLiteral("quistor_animate_active_times"), "quistor_timing_queue_active_times_update",
+                 &QuistorController::quistor_timing_queue_active_times_update);
+}
+
+QuistorController::~QuistorController() = default;
+
+QTimer *QuistorController::create_timer(const QString &name, const char *where, void (QuistorController::*slot)())
+{
+    auto *timer = new QTimer(this);
+    m_frame.timers.insert(name, timer);
+    connect(timer, &QTimer::timeout, this, guarded(where, [this, slot] {
+                if (!m_services.closing())
+                    (this->*slot)();
+            }));
+    return timer;
+}
+
+void QuistorController::quistor_websocket_shutdown()
+{
+    qInfo("closing websocket before shutdown");
+    m_websockets->quistor_websocket_close();
+    QWebSocket &client = *m_websockets->websocket_client;
+    disconnect(&client, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), nullptr, nullptr);
+    disconnect(&client, &QWebSocket::pong, nullptr, nullptr);
+    disconnect(m_websockets, &KovraWebsockets::message_received, nullptr, nullptr);
+}
+
+void QuistorController::start_device_call(const QString &name, DeviceCall call, ResultSlot on_result,
+                                          std::function<void(const QString &)> on_error, const QVariantMap &result_args)
+{
+    if (m_services.closing())
+        return;
+    auto *worker = new Worker(name, [client = m_quistor_webservices, call = std::move(call)] {
+        return QVariant(call(*client));
+    }, result_args);
+    connect(worker->is_signals, &WorkerSignals::result, this,
+            guarded(qPrintable(name), [this, on_result = std::move(on_result)](const QVariant &result,
+                                                                                const QVariantMap &args) {
+                if (!m_services.closing())
+                    on_result(result, args);
+            }));
+    connect(worker->is_signals, &WorkerSignals::error, this,
+            guarded(qPrintable(name), [this, on_error = std::move(on_error)](const QString &text) {
+                if (m_services.closing())
+                    return;
+                if (on_error)
+                    on_error(text);
+                else
+                    m_services.boxes.show_error_message(text);
+            }));
+    m_frame.threadpool_quistor.start(worker);
+}
+
+QHash<QString, QString> QuistorController::quistor_station_names()
+{
+    QHash<QString, QString> names{{QStringLiteral("0"), ::tr("Master")},
+                                  {QStringLiteral("1"), ::tr("Start")},
+                                  {QStringLiteral("128"), ::tr("Ziel")}};
+    int number = 1;
+    for (const StationFlags::Flag flag : StationFlags::members())
+        names.insert(QString::number(int(flag)), ::tr("Zwischenzeit %1").arg(number++));
+    return names;
+}
+
+QString QuistorController::quistor_station_name(const std::optional<QString> &station) const
+{
+    return quistor_station_names().value(station.value_or(m_state.current_station), ::tr("unbekannte Station"));
+}
+
+void QuistorController::quistor_ui_display_messagebox_ok(const QVariant &result, const QVariantMap &result_args)
+{
+    if (m_services.closing())
+        return;
+    const bool with_reboot = result_args.value(QStringLiteral("with_reboot"), true).toBool();
+    const QVariant answer = result.toMap().value(QStringLiteral("r"));
+    const QString answer_text = answer.isValid() ? QString::fromUtf8(OrderedJson::write(answer)) : QString();
+    if (answer.toMap().value(QStringLiteral("result")).toString() == QLatin1String("Ok")) {
+        QString text = ::tr("Das Zeitnahmegerät hat den Befehl akzeptiert.") + QLatin1Char('\n');
+        if (with_reboot)
+            text += QLatin1Char('\n') + ::tr("Nach der nächsten Aktualisierung wird die Änderung sichtbar.")
+                    + QLatin1Char('\n') + ::tr("Ggf. führt das Gerät einen Neustart durch und ist kurzzeitig offline.");
+        if (m_services.config.get(QStringLiteral("Kovra"), QStringLiteral("debug")) == QLatin1String("1"))
+            text += QStringLiteral("\n\n") + answer_text;
+        m_services.boxes.msg_box(QMessageBox::Information, ::tr("Befehl akzeptiert"), text, QMessageBox::Ok);
+    } else {
+        m_services.boxes.msg_box(QMessageBox::Warning, ::tr("Status unbekannt"),
+                                 ::tr("Das Zeitnahmegerät hat keine oder eine nicht erwartete Antwort gesendet.")
+                                     + QLatin1Char('\n') + answer_text,
+                                 QMessageBox::Ok);
+    }
 }

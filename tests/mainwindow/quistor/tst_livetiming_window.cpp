@@ -4,11 +4,13 @@
 #include "database/initdb.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/quistor/livetiming_handler.h"
+#include "mainwindow/quistor/quistor_controller.h"
 #include "support/fakelivetiming.h"
 #include "support/fakestartwerk.h"
 #include "support/testcertificates.h"
 #include "support/testmaincontext.h"
 #include "support/testseams.h"
+#include "ui/statusbar.h"
 #include "ui/form/mainwindow_form.h"
 
 #include <QDir>
@@ -42,6 +44,7 @@ private:
 
     Ui_MainWindow &f() const { return m_window->form(); }
     LivetimingHandler &handler() const { return m_window->livetiming(); }
+    QLabel &status_label() const { return *m_window->quistor().statusbar_handler().statusbar_livetiming_widget; }
 
     static QVariant exec(const QString &sql, const QVariantMap &params = {})
     {
@@ -193,15 +196,15 @@ private slots:
 
     void velmor_connect_send_and_disconnect()
     {
-        QVERIFY(handler().statusbar_livetiming_widget().isHidden());
+        QVERIFY(status_label().isHidden());
         f().lineEditVltInfotext->setText("Start 10 Uhr");
         f().pushButtonVltStarten->click();
         QTRY_COMPARE(handler().state().vlt_race_id, std::optional<qint64>(1));
         QCOMPARE(exec("SELECT livetiming_id FROM wettkaempfe WHERE id = :id", {{":id", m_wettkampf_id}}).toInt(), 1);
         QCOMPARE(last_body(FakeLivetiming::Route::Connect).value("infotext").toString(), QStringLiteral("Start 10 Uhr"));
         QCOMPARE(f().labelVltStatus->text(), QStringLiteral("Status: Verbindung zum Livetiming aktiv"));
-        QVERIFY(!handler().statusbar_livetiming_widget().isHidden());
-        QCOMPARE(handler().statusbar_livetiming_widget().text(), QStringLiteral("Livetiming verbunden"));
+        QVERIFY(!status_label().isHidden());
+        QCOMPARE(status_label().text(), QStringLiteral("Livetiming verbunden"));
         QCOMPARE(box_texts(), QStringList{"Verbindung zum Velmor Livetiming hergestellt"});
 
         // The whole start list goes, with or without times.
@@ -224,8 +227,8 @@ private slots:
         QCOMPARE(m_livetiming->requests(FakeLivetiming::Route::Disconnect).size(), 1);
         QCOMPARE(last_body(FakeLivetiming::Route::Disconnect), QJsonObject({{"race_id", 1}}));
         QCOMPARE(f().labelVltStatus->text(), QStringLiteral("Status: Verbindung zum Livetiming getrennt"));
-        QVERIFY(!handler().statusbar_livetiming_widget().isHidden());
-        QCOMPARE(handler().statusbar_livetiming_widget().text(), QStringLiteral("Livetiming inaktiv"));
+        QVERIFY(!status_label().isHidden());
+        QCOMPARE(status_label().text(), QStringLiteral("Livetiming inaktiv"));
         QCOMPARE(m_prompts->boxes.last().text, QStringLiteral("Verbindung zum Velmor Livetiming getrennt"));
 
         // Not connected any more: the buttons send nothing.
@@ -243,8 +246,26 @@ private slots:
         QTRY_VERIFY(!handler().state().vlt_race_id);
         QCOMPARE(m_livetiming->requests(FakeLivetiming::Route::Delete).first().path, QStringLiteral("/api/race/1"));
         QCOMPARE(f().labelVltStatus->text(), QStringLiteral("Status: Das Livetiming wurde noch nicht gestartet."));
-        QVERIFY(handler().statusbar_livetiming_widget().isHidden());
+        QVERIFY(status_label().isHidden());
         QCOMPARE(box_texts(), QStringList{"Das Rennen wurde aus dem Velmor Livetiming gelöscht"});
+    }
+
+    void velmor_another_race_disconnects_another_run_does_not()
+    {
+        connect_vlt();
+        f().comboBoxQuistorDurchgang->addItem("2. Durchgang", 2);
+        f().comboBoxQuistorDurchgang->setCurrentIndex(1);
+        // A refill that keeps the race.
+        f().comboBoxQuistorWettkampf->addItem("Riesenslalom", m_wettkampf_id);
+        f().comboBoxQuistorWettkampf->setCurrentIndex(1);
+        QTest::qWait(50);
+        QVERIFY(m_livetiming->requests(FakeLivetiming::Route::Disconnect).isEmpty());
+
+        f().comboBoxQuistorWettkampf->addItem("Slalom", m_wettkampf_id + 1);
+        f().comboBoxQuistorWettkampf->setCurrentIndex(2);
+        QTRY_VERIFY(!handler().state().vlt_race_id);
+        QCOMPARE(m_livetiming->requests(FakeLivetiming::Route::Disconnect).size(), 1);
+        QCOMPARE(box_texts(), QStringList{"Verbindung zum Velmor Livetiming getrennt"});
     }
 
     void velmor_single_runner_needs_exactly_one_starter_with_the_bib()
@@ -293,20 +314,17 @@ private slots:
         QVERIFY(!handler().state().vlt_race_id);
     }
 
-    void portal_tab_offers_the_login_of_the_device_page_event()
+    void the_tabs_open_with_the_test_login_and_the_connection_state()
     {
         QCOMPARE(f().swltBewerbsnummerLineEdit->text(), FakeStartwerk::bewerb);
         QCOMPARE(f().swltPasswortLineEdit->text(), m_config.get("Startwerk", "test_passwort"));
-        exec("UPDATE veranstaltungen SET startwerk_de_bewerbsnr = '4711', startwerk_de_passwort = 'geheim'");
-        f().tabWidgetQuistor->setCurrentWidget(f().tabSwltLiveTiming);
-        QCOMPARE(f().swltBewerbsnummerLineEdit->text(), QStringLiteral("4711"));
-        QCOMPARE(f().swltPasswortLineEdit->text(), QStringLiteral("geheim"));
-
-        // A number typed by hand stays.
+        f().tabWidgetQuistor->setCurrentWidget(f().tabVelmorLivetiming);
+        QCOMPARE(f().labelVltStatus->text(), QStringLiteral("Status: Das Livetiming wurde noch nicht gestartet."));
+        connect_vlt();
         f().tabWidgetQuistor->setCurrentWidget(f().tabQuistorSystem);
-        f().swltBewerbsnummerLineEdit->setText("0815");
-        f().tabWidgetQuistor->setCurrentWidget(f().tabSwltLiveTiming);
-        QCOMPARE(f().swltBewerbsnummerLineEdit->text(), QStringLiteral("0815"));
+        f().labelVltStatus->clear();
+        f().tabWidgetQuistor->setCurrentWidget(f().tabVelmorLivetiming);
+        QCOMPARE(f().labelVltStatus->text(), QStringLiteral("Status: Verbindung zum Livetiming aktiv"));
     }
 
     void portal_login_needs_both_fields()

@@ -129,10 +129,11 @@ private slots:
             ++counts[row.kind];
             QVERIFY(!row.widget.isEmpty() && !row.method.isEmpty());
         }
-        const QMap<ActionKind, int> expected{{ActionKind::MenuAction, 15}, {ActionKind::Button, 17},
-                                             {ActionKind::Shortcut, 5},    {ActionKind::ContextAction, 41},
-                                             {ActionKind::Link, 2},        {ActionKind::ComboBox, 1},
-                                             {ActionKind::TabBar, 2},      {ActionKind::Radio, 1}};
+        const QMap<ActionKind, int> expected{
+            {ActionKind::MenuAction, 16}, {ActionKind::Button, 23},     {ActionKind::Shortcut, 10},
+            {ActionKind::ContextMenu, 1}, {ActionKind::ContextAction, 41}, {ActionKind::Activation, 1},
+            {ActionKind::Link, 2},        {ActionKind::ComboBox, 3},    {ActionKind::TabBar, 3},
+            {ActionKind::Radio, 1}};
         QCOMPARE(counts, expected);
         const auto f8 = std::find_if(rows.cbegin(), rows.cend(), [](const ActionRow &row) { return row.detail == "F8"; });
         QVERIFY(f8 != rows.cend());

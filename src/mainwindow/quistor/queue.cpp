@@ -1,0 +1,330 @@
+// The device's start queue and the runners on course: the poll's display, the queue commands,
+// not at start and did not finish.
+
+#include "core/config.h"
+#include "core/exceptions.h"
+#include "core/helper.h"
+#include "mainwindow/quistor/quistor_controller.h"
+#include "models/q_sql_table_models.h"
+#include "models/queue_models.h"
+#include "models/results_table_model.h"
+#include "timing/next_runner.h"
+#include "timing/quistor.h"
+#include "timing/times_store.h"
+#include "ui/form/page_quistor.h"
+#include "ui/palettes.h"
+#include "ui/shell/guarded.h"
+#include "ui/shell/message_boxes.h"
+#include "ui/shell/windowseams.h"
+
+#include <QHeaderView>
+#include <QMenu>
+#include <QPushButton>
+#include <QSet>
+#include <QTimer>
+
+namespace {
+
+constexpr int animation_interval_ms = 1000;
+constexpr int max_short_name = 5;
+const QString no_runner_on_course = QStringLiteral("65535");
+
+bool debug_mode(const KovraConfig &config)
+{
+    return config.get(QStringLiteral("Kovra"), QStringLiteral("debug")) == QLatin1String("1");
+}
+
+QPushButton *red_button(const QString &text)
+{
+    auto *button = new QPushButton(text);
+    button->setStyleSheet(QStringLiteral("background-color: %1; color: white;").arg(CurrentTheme::theme().RED.name()));
+    return button;
+}
+
+// The short names in `column` of the view's model, when it is a model of type M.
+template <typename M>
+QStringList shown_names(const QTableView *view, int column)
+{
+    QStringList names;
+    if (const auto *model = qobject_cast<const M *>(view->model()))
+        for (int row = 0; row < model->rowCount(); ++row)
+            names << model->index(row, column).data().toString();
+    return names;
+}
+
+} // namespace
+
+void QuistorController::quistor_timing_queue_pending_and_status_display(const QVariant &result)
+{
+    if (m_services.closing())
+        return;
+    m_frame.show_debug_info(result, QStringLiteral("GET /timing/?action=get_name_queue_and_running_times"));
+    quistor_timing_queue_pending_display(result);
+    quistor_timing_queue_status_display(result);
+}
+
+void QuistorController::quistor_timing_queue_pending_display(const QVariant &result)
+{
+    QTableView *view = m_pages.quistor.tableViewQuistorPending;
+    const QVariantList queue = result.toMap().value(QStringLiteral("r")).toMap().value(QStringLiteral("queue")).toList();
+    KovraSqlTableModel *startlist = startlist_model();
+    if (!queue.isEmpty()) {
+        int next = 0;
+        QStringList names;
+        for (const QVariant &entry : queue) {
+            const QVariantMap map = entry.toMap();
+            next = std::max(next, map.value(QStringLiteral("qIdx")).toInt() + 1);
+            names << map.value(QStringLiteral("n")).toString();
+        }
+        m_state.next_free_queue_index = next;
+        for (const QString &name : std::as_const(names))
+            KovraTimesStore::remove_not_at_start(name, m_state.wettkampf_id, m_state.lauf_nr);
+        auto *model = new QueuePendingTableModel(queue, m_state.wettkampf_id, m_state.lauf_nr, view);
+        view->setModel(model);
+        view->setColumnHidden(1, !debug_mode(m_services.config));
+        view->resizeColumnsToContents();
+        const int button_column = model->columnCount() - 1;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            QPushButton *button = red_button(::tr("Entfernen"));
+            const int index = model->index(row, 1).data().toInt();
+            const QString name = model->index(row, 0).data().toString();
+            connect(button, &QPushButton::clicked, this,
+                    user_action(m_services.boxes, "quistor_timing_queue_remove_async",
+                                [this, index, name] { quistor_timing_queue_remove_async(index, name); }));
+            view->setIndexWidget(model->index(row, button_column), button);
+        }
+        if (startlist)
+            startlist->set_ids_to_color(startlist_ids(names), QStringLiteral("Ready"));
+    } else {
+        show_placeholder(view);
+        if (startlist)
+            startlist->set_ids_to_color({}, QStringLiteral("Ready"));
+    }
+    if (startlist)
+        startlist->set_startlist_not_at_start(m_state.wettkampf_id, m_state.lauf_nr);
+}
+
+void QuistorController::quistor_timing_queue_status_display(const QVariant &result)
+{
+    QTimer *animation = m_frame.timers.value(QStringLiteral("quistor_animate_active_times"));
+    if (animation)
+        animation->stop();
+    QTableView *view = m_pages.quistor.tableViewQuistorActive;
+    KovraSqlTableModel *startlist = startlist_model();
+    QVariantList times = result.toMap().value(QStringLiteral("r")).toMap().value(QStringLiteral("times")).toList();
+    const bool nobody = times.isEmpty()
+                        || (times.size() == 1
+                            && times.first().toMap().value(QStringLiteral("index")).toString() == no_runner_on_course);
+    if (m_state.wettkampf_id == 0 || m_state.lauf_nr == 0 || result.typeId() != QMetaType::QVariantMap || nobody) {
+        show_placeholder(view);
+        if (startlist)
+            startlist->set_ids_to_color({}, QStringLiteral("AdS"));
+        return;
+    }
+    QStringList names;
+    for (QVariant &entry : times) {
+        QVariantMap map = entry.toMap();
+        if (map.value(QStringLiteral("decimilliseconds")).toLongLong() > 0)
+            map.insert(QStringLiteral("milliseconds"), map.value(QStringLiteral("decimilliseconds")));
+        KovraTimesStore::save_start_time_to_log(map, m_services.seams.clock);
+        names << map.value(QStringLiteral("name")).toString();
+        entry = map;
+    }
+    KovraTimesStore::save_start_time_to_zeiten(times, m_state.wettkampf_id, m_state.lauf_nr);
+    if (!m_state.runner_start_processed) {
+        m_state.runner_start_processed = true;
+        emit runners_on_course_changed(names);
+    }
+    auto *model = new QueueStatusTableModel(times, m_state.wettkampf_id, m_state.lauf_nr, view);
+    view->setModel(model);
+    view->setColumnHidden(0, !debug_mode(m_services.config));
+    view->resizeColumnsToContents();
+    const int button_column = model->columnCount() - 1;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const int index = model->index(row, 0).data().toInt();
+        const QString name = model->index(row, 2).data().toString();
+        KovraTimesStore::remove_not_at_start(name, m_state.wettkampf_id, m_state.lauf_nr);
+        QPushButton *button = red_button(::tr("NiZ (Aufgabe/DNF)"));
+        connect(button, &QPushButton::clicked, this,
+                user_action(m_services.boxes, "quistor_timing_queue_set_dnf_async",
+                            [this, index, name] { quistor_timing_queue_set_dnf_async(index, name); }));
+        view->setIndexWidget(model->index(row, button_column), button);
+    }
+    if (animation && !m_services.closing())
+        m_services.seams.start_timer(*animation, animation_interval_ms);
+    if (startlist)
+        startlist->set_ids_to_color(startlist_ids(names), QStringLiteral("AdS"));
+}
+
+void QuistorController::quistor_timing_queue_active_times_update()
+{
+    if (auto *model = qobject_cast<QueueStatusTableModel *>(m_pages.quistor.tableViewQuistorActive->model()))
+        model->increase_time_column();
+}
+
+void QuistorController::queue_add(const QString &short_name, int index)
+{
+    start_device_call(
+        QStringLiteral("timing_post_queue_pending_add"),
+        [short_name, index](const QuistorWebservices &client) {
+            return client.timing_post_queue_pending_add(short_name, index);
+        },
+        [this](const QVariant &, const QVariantMap &) { quistor_timing_fetch_queue_pending_and_status_async(); });
+}
+
+void QuistorController::queue_add_checked(const QString &short_name)
+{
+    try {
+        QueuePendingTableModel::check_for_duplicate_runner(short_name, m_state.wettkampf_id, m_state.lauf_nr,
+                                                           m_pages.quistor.tableViewQuistorPending);
+    } catch (const KovraDuplicateRunnerException &duplicate) {
+        if (m_services.boxes.msg_box(QMessageBox::Question, ::tr("Läufer bereits am Start"), duplicate.message,
+                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            != QMessageBox::Yes)
+            return;
+    }
+    queue_add(short_name.left(max_short_name), m_state.next_free_queue_index);
+}
+
+void QuistorController::quistor_timing_queue_add_next()
+{
+    Ui_PageQuistor &f = m_pages.quistor;
+    ShownShortNames shown{shown_names<QueuePendingTableModel>(f.tableViewQuistorPending, 0),
+                          shown_names<QueueStatusTableModel>(f.tableViewQuistorActive, 2),
+                          shown_names<ResultsTableModel>(f.tableViewQuistorErgebnisse, 1)};
+    QList<StartlistRunner> startlist;
+    QSet<int> not_at_start;
+    if (const KovraSqlTableModel *model = startlist_model()) {
+        const int bib_column = model->fieldIndex(QStringLiteral("startnummer"));
+        for (int row = 0; row < model->rowCount(); ++row)
+            startlist.append({model->index(row, 0).data().toInt(), model->index(row, bib_column).data().toString()});
+        const QList<int> marked = model->ids_to_color.ids(QStringLiteral("NaS"));
+        not_at_start = QSet<int>(marked.cbegin(), marked.cend());
+    }
+    const std::optional<QString> bib = NextRunner::next_bib(shown, startlist, not_at_start);
+    if (!bib) {
+        m_services.boxes.msg_box(QMessageBox::Warning, ::tr("Keine Läufer verfügbar"),
+                                 ::tr("Der nächste Läufer konnte nicht automatisch bestimmt werden oder es sind keine "
+                                      "(weiteren) Läufer in der Startliste vorhanden!"),
+                                 QMessageBox::Ok);
+        return;
+    }
+    queue_add_checked(*bib);
+}
+
+QString QuistorController::selected_startlist_bib() const
+{
+    const QTableView *view = m_pages.quistor.tableViewQuistorStartliste;
+    const KovraSqlTableModel *model = startlist_model();
+    if (!model || !view->selectionModel())
+        return {};
+    const QModelIndexList rows = view->selectionModel()->selectedRows();
+    if (rows.isEmpty())
+        return {};
+    return model->index(rows.last().row(), model->fieldIndex(QStringLiteral("startnummer"))).data().toString();
+}
+
+void QuistorController::quistor_timing_queue_add_selected()
+{
+    const QString bib = selected_startlist_bib();
+    if (bib.isEmpty()) {
+        m_services.boxes.msg_box(QMessageBox::Warning, ::tr("Kein Läufer verfügbar"),
+                                 ::tr("Es wurde keine Zeile markiert oder die markierte Zeile hat keine Startnummer!"),
+                                 QMessageBox::Ok);
+        return;
+    }
+    queue_add_checked(bib);
+}
+
+void QuistorController::quistor_timing_queue_add_manual()
+{
+    const QString name = m_services.seams.prompts->text_input(&m_services.window,
+                                                              ::tr("Läufer zur Warteschlange am Start hinzufügen"),
+                                                              ::tr("Kurzname/Startnummer (max. 5 Zeichen):"), QString());
+    if (name.isEmpty())
+        return;
+    queue_add_checked(name);
+}
+
+void QuistorController::quistor_timing_queue_change_name(const QModelIndex &index)
+{
+    const auto *model = qobject_cast<const QueuePendingTableModel *>(m_pages.quistor.tableViewQuistorPending->model());
+    if (!model || !index.isValid())
+        return;
+    const int queue_index = model->index(index.row(), 1).data().toInt();
+    const QString name = m_services.seams.prompts->text_input(
+        &m_services.window, ::tr("Bezeichnung/Startnummer des wartenden Läufers ändern"),
+        ::tr("Kurzname (max. 5 Zeichen)/Startnummer für Index {0}:").replace(QLatin1String("{0}"), QString::number(queue_index)),
+        QString());
+    if (name.isEmpty())
+        return;
+    queue_add(name.left(max_short_name), queue_index);
+}
+
+void QuistorController::quistor_timing_queue_remove_async(int queue_index, const QString &short_name)
+{
+    if (m_services.boxes.msg_box(QMessageBox::Warning, ::tr("Warteliste"),
+                                 ::tr("Soll der Läufer mit dem Index {0}, Startnummer {1} aus der Warteliste entfernt werden?")
+                                     .replace(QLatin1String("{0}"), QString::number(queue_index))
+                                     .replace(QLatin1String("{1}"), short_name))
+        != QMessageBox::Ok)
+        return;
+    start_device_call(
+        QStringLiteral("timing_post_queue_pending_remove"),
+        [queue_index](const QuistorWebservices &client) { return client.timing_post_queue_pending_remove(queue_index); },
+        [this](const QVariant &, const QVariantMap &) { quistor_timing_fetch_queue_pending_and_status_async(); });
+}
+
+void QuistorController::quistor_timing_queue_set_dnf_async(int timing_index, const QString &short_name)
+{
+    const QString runner = short_name.isEmpty() ? ::tr("ohne Startnummer")
+                                                : ::tr("Startnummer {name}").replace(QLatin1String("{name}"), short_name);
+    if (m_services.boxes.msg_box(QMessageBox::Warning, ::tr("Nicht im Ziel (Aufgabe/DNF)"),
+                                 ::tr("Soll der Läufer mit dem Index {0}, {1} als \"Nicht im Ziel/DNF\" markiert "
+                                      "werden?\nAchtung! Die Zeit wird annulliert!")
+                                     .replace(QLatin1String("{0}"), QString::number(timing_index))
+                                     .replace(QLatin1String("{1}"), runner))
+        != QMessageBox::Ok)
+        return;
+    // Stored first, so the time is void even when the device cannot be told.
+    KovraTimesStore::mark_did_not_finish(timing_index, short_name, m_state.wettkampf_id, m_state.lauf_nr);
+    start_device_call(
+        QStringLiteral("timing_post_dnf"),
+        [timing_index](const QuistorWebservices &client) { return client.timing_post_dnf(timing_index); },
+        [this](const QVariant &, const QVariantMap &) { quistor_timing_fetch_queue_pending_and_status_async(); });
+}
+
+void QuistorController::quistor_timing_startlist_context_menu(const QPoint &position)
+{
+    QTableView *view = m_pages.quistor.tableViewQuistorStartliste;
+    if (!view->selectionModel())
+        return;
+    QMenu menu(view);
+    QFont font = menu.font();
+    font.setPointSize(11);
+    menu.setFont(font);
+    const bool selected = view->selectionModel()->hasSelection();
+    QAction *queue = menu.addAction(::tr("Steht am Start"));
+    QAction *absent = menu.addAction(::tr("Nicht am Start"));
+    queue->setEnabled(selected);
+    absent->setEnabled(selected);
+    connect(queue, &QAction::triggered, this, user_action(m_services.boxes, "quistor_timing_queue_add_selected",
+                                                           [this] { quistor_timing_queue_add_selected(); }));
+    connect(absent, &QAction::triggered, this, user_action(m_services.boxes, "quistor_timing_not_at_start",
+                                                            [this] { quistor_timing_not_at_start(); }));
+    menu.exec(view->viewport()->mapToGlobal(position));
+}
+
+void QuistorController::quistor_timing_not_at_start()
+{
+    const QString bib = selected_startlist_bib();
+    if (bib.isEmpty()) {
+        m_services.boxes.msg_box(QMessageBox::Warning, ::tr("Kein Läufer verfügbar"),
+                                 ::tr("Es wurde keine Zeile markiert oder die markierte Zeile hat keine Startnummer!"),
+                                 QMessageBox::Ok);
+        return;
+    }
+    KovraTimesStore::mark_not_at_start(bib, m_state.wettkampf_id, m_state.lauf_nr);
+    if (KovraSqlTableModel *model = startlist_model())
+        model->set_startlist_not_at_start(m_state.wettkampf_id, m_state.lauf_nr);
+}

@@ -1,0 +1,93 @@
+// The timing results table of the heat and the start list's colours by result state.
+
+#include "core/config.h"
+#include "database/database.h"
+#include "mainwindow/quistor/quistor_controller.h"
+#include "models/q_custom_table_models.h"
+#include "models/q_sql_table_models.h"
+#include "models/results_table_model.h"
+#include "ui/delegates.h"
+#include "ui/form/page_quistor.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QTableView>
+
+void QuistorController::show_placeholder(QTableView *view) const
+{
+    view->setModel(new EmptyTableModel(view));
+    view->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+}
+
+QList<int> QuistorController::startlist_ids(const QStringList &short_names) const
+{
+    QList<int> ids;
+    const KovraSqlTableModel *model = startlist_model();
+    if (!model)
+        return ids;
+    const int bib_column = model->fieldIndex(QStringLiteral("startnummer"));
+    for (int row = 0; row < model->rowCount(); ++row)
+        if (short_names.contains(model->index(row, bib_column).data().toString()))
+            ids << model->index(row, 0).data().toInt();
+    return ids;
+}
+
+void QuistorController::quistor_timing_results_display()
+{
+    if (m_services.closing())
+        return;
+    QTableView *view = m_pages.quistor.tableViewQuistorErgebnisse;
+    const int wettkampf_id = m_state.wettkampf_id;
+    const int lauf = m_state.lauf_nr;
+    if (wettkampf_id == 0 || lauf == 0) {
+        show_placeholder(view);
+        return;
+    }
+    QString selected_index;
+    if (qobject_cast<ResultsTableModel *>(view->model()) && view->selectionModel()) {
+        const QModelIndexList rows = view->selectionModel()->selectedRows(0);
+        if (!rows.isEmpty())
+            selected_index = rows.last().data().toString();
+    }
+    const QVariantMap heat{{QStringLiteral(":wettkampf_id"), wettkampf_id}, {QStringLiteral(":lauf_nr"), lauf}};
+    const auto modus = static_cast<ResultsTableModel::Modus>(
+        KovraDatabase::select_one_field(QStringLiteral("SELECT modus_wertung FROM wettkaempfe WHERE id = :wettkampf_id"),
+                                        heat)
+            .toInt());
+    const int times = KovraDatabase::select_one_field(
+                          QStringLiteral("SELECT count(*) FROM zeiten WHERE wettkampf_id = :wettkampf_id AND lauf_nr = :lauf_nr"),
+                          heat)
+                          .toInt();
+    if (times == 0) {
+        show_placeholder(view);
+        return;
+    }
+    auto *model = new ResultsTableModel(wettkampf_id, lauf, modus, view);
+    QAbstractItemModel *old = view->model();
+    view->setModel(model);
+    if (old && old->parent() == view)
+        old->deleteLater();
+    view->setItemDelegate(new RunnerStateHighlightedRowDelegate(view));
+    view->setColumnHidden(0, m_services.config.get(QStringLiteral("Kovra"), QStringLiteral("debug")) != QLatin1String("1"));
+    view->resizeColumnsToContents();
+
+    QStringList dq, niz, ok;
+    const int state_column = model->get_column_number(QStringLiteral("gueltig"));
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QString bib = model->index(row, 1).data().toString();
+        const QString shown = model->index(row, state_column).data().toString();
+        (shown == QLatin1String("DQ") ? dq : shown == QLatin1String("NiZ") ? niz : ok) << bib;
+    }
+    if (KovraSqlTableModel *startlist = startlist_model()) {
+        startlist->set_ids_to_color(startlist_ids(ok), QStringLiteral("OK"));
+        startlist->set_ids_to_color(startlist_ids(dq), QStringLiteral("DQ"));
+        startlist->set_ids_to_color(startlist_ids(niz), QStringLiteral("NiZ"));
+    }
+
+    if (selected_index.isEmpty())
+        return;
+    for (int row = 0; row < model->rowCount(); ++row)
+        if (model->index(row, 0).data().toString() == selected_index)
+            view->selectionModel()->select(model->index(row, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}

@@ -1,0 +1,153 @@
+#include "models/queue_models.h"
+
+#include "core/exceptions.h"
+#include "core/helper.h"
+#include "database/database.h"
+#include "ui/palettes.h"
+
+#include <QTableView>
+
+namespace {
+
+// The rows with the details of the race's starters filled in by the bib under `name_key`.
+QList<OrderedRecord> with_starter_details(QList<OrderedRecord> rows, int wettkampf_id, int lauf,
+                                          const QString &name_key)
+{
+    const QHash<QString, QVariantMap> info =
+        CustomTableModel(rows, wettkampf_id, lauf).get_info_for_short_names(name_key);
+    for (OrderedRecord &row : rows) {
+        const QVariantMap starter = info.value(row.value(name_key).toString());
+        for (const QString &key : {QStringLiteral("team"), QStringLiteral("full_name"), QStringLiteral("verein")})
+            if (row.contains(key))
+                row.insert(key, starter.value(key, QString()).toString());
+    }
+    return rows;
+}
+
+QList<OrderedRecord> queue_rows(const QVariantList &queue, int wettkampf_id, int lauf)
+{
+    QList<OrderedRecord> rows;
+    for (const QVariant &entry : queue) {
+        const QVariantMap map = entry.toMap();
+        rows.append({{"n", map.value("n").toString()}, {"qIdx", map.value("qIdx").toString()}, {"team", QString()},
+                     {"full_name", QString()}, {"verein", QString()}, {"button", QString()}});
+    }
+    return with_starter_details(rows, wettkampf_id, lauf, QStringLiteral("n"));
+}
+
+QList<OrderedRecord> status_rows(const QVariantList &times, int wettkampf_id, int lauf)
+{
+    QList<OrderedRecord> rows;
+    for (const QVariant &entry : times) {
+        const QVariantMap map = entry.toMap();
+        rows.append({{"index", map.value("index").toString()}, {"milliseconds", map.value("milliseconds").toString()},
+                     {"name", map.value("name").toString()}, {"full_name", QString()},
+                     {"start", map.value("start").toString()}, {"button", QString()}});
+    }
+    return with_starter_details(rows, wettkampf_id, lauf, QStringLiteral("name"));
+}
+
+QVariant header(const QList<QPair<QString, QString>> &names, int section, Qt::Orientation orientation, int role)
+{
+    if (role != Qt::DisplayRole)
+        return QVariant();
+    if (orientation == Qt::Vertical)
+        return section;
+    return section >= 0 && section < names.size() ? QVariant(names.at(section).second) : QVariant();
+}
+
+} // namespace
+
+QueuePendingTableModel::QueuePendingTableModel(const QVariantList &queue, int wettkampf_id, int lauf, QObject *parent)
+    : CustomTableModel(queue_rows(queue, wettkampf_id, lauf), wettkampf_id, lauf, parent)
+{
+    column_names = {{"n", ::tr("StartNr")},      {"qIdx", ::tr("Q-Index")},   {"team", ::tr("AK")},
+                    {"full_name", ::tr("Name")}, {"verein", ::tr("Verein")}, {"button", ::tr("Entfernen")}};
+    center_aligned_columns = {"n"};
+    left_aligned_columns = {"team", "full_name", "verein"};
+    bold_columns = {"n"};
+}
+
+QVariant QueuePendingTableModel::data(const QModelIndex &index, int role) const
+{
+    const ColorTuple &ready = CurrentTheme::theme().Ready;
+    if (role == Qt::BackgroundRole)
+        return index.isValid() ? QVariant(ready.background()) : QVariant();
+    if (role == Qt::ForegroundRole)
+        return index.isValid() ? QVariant(ready.text()) : QVariant();
+    return CustomTableModel::data(index, role);
+}
+
+QVariant QueuePendingTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    return header(column_names, section, orientation, role);
+}
+
+void QueuePendingTableModel::check_for_duplicate_runner(const QString &bib, int wettkampf_id, int lauf,
+                                                        const QTableView *queue_view)
+{
+    const auto duplicate = [&bib](const char *text) {
+        return KovraDuplicateRunnerException(::tr(text).replace(QLatin1String("{stnr}"), bib));
+    };
+    if (const auto *queue = qobject_cast<const QueuePendingTableModel *>(queue_view->model())) {
+        for (const OrderedRecord &row : queue->rows())
+            if (row.value(QStringLiteral("n")).toString() == bib)
+                throw duplicate("Die Startnummer {stnr} ist bereits in der Warteschlange am Start.\nSoll die "
+                                "Startnummer {stnr} wirklich ein weiteres mal der Warteschlange hinzugefügt werden?");
+    }
+    if (wettkampf_id == 0 || lauf == 0)
+        return;
+    const QVariant state = KovraDatabase::select_one_field(
+        QStringLiteral("SELECT gueltig FROM zeiten WHERE wettkampf_id = :wettkampf_id AND lauf_nr = :lauf_nr "
+                       "AND geraete_name = :bib ORDER BY id LIMIT 1"),
+        {{QStringLiteral(":wettkampf_id"), wettkampf_id}, {QStringLiteral(":lauf_nr"), lauf}, {QStringLiteral(":bib"), bib}});
+    if (state.isValid() && !state.isNull() && state.toString() != QLatin1String("NaS"))
+        throw duplicate("Die Startnummer {stnr} ist in diesem Lauf schon einmal gestartet.\nSoll die Startnummer "
+                        "{stnr} wirklich ein weiteres mal der Warteschlange hinzugefügt werden?");
+}
+
+QueueStatusTableModel::QueueStatusTableModel(const QVariantList &times, int wettkampf_id, int lauf, QObject *parent)
+    : CustomTableModel(status_rows(times, wettkampf_id, lauf), wettkampf_id, lauf, parent)
+{
+    column_names = {{"index", ::tr("T-Index")}, {"milliseconds", ::tr("Laufzeit")},
+                    {"name", ::tr("StartNr")},  {"full_name", ::tr("Name")},
+                    {"start", ::tr("Start-Zeitstempel [ms]")}, {"button", ::tr("NiZ (Aufgabe/DNF)")}};
+    center_aligned_columns = {"name"};
+    bold_columns = {"name"};
+    for (const OrderedRecord &row : rows())
+        m_running << row.value(QStringLiteral("milliseconds")).toLongLong();
+}
+
+QVariant QueueStatusTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_running.size())
+        return QVariant();
+    const ColorTuple &on_course = CurrentTheme::theme().AdS;
+    const int button_column = int(column_names.size()) - 1;
+    switch (role) {
+    case Qt::DisplayRole:
+        if (index.column() == 1)
+            return KovraDatabase::time_from_splitseconds(m_running.at(index.row()), QStringLiteral("decimilli"));
+        break;
+    case Qt::BackgroundRole:
+        return index.column() == button_column ? QVariant() : QVariant(on_course.background());
+    case Qt::ForegroundRole:
+        return on_course.text();
+    default:
+        break;
+    }
+    return CustomTableModel::data(index, role);
+}
+
+QVariant QueueStatusTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    return header(column_names, section, orientation, role);
+}
+
+void QueueStatusTableModel::increase_time_column()
+{
+    for (qint64 &running : m_running)
+        running += 10000;
+    if (!m_running.isEmpty())
+        emit dataChanged(index(0, 0), index(int(m_running.size()) - 1, columnCount() - 1));
+}

@@ -1,0 +1,138 @@
+#include "models/results_table_model.h"
+
+#include "database/database.h"
+#include "timing/times_store.h"
+#include "ui/palettes.h"
+
+#include <QDebug>
+#include <QFont>
+
+#include <algorithm>
+
+namespace {
+
+const QString ok = QStringLiteral("OK");
+
+QString shortened(const QVariant &value, int limit)
+{
+    const QString text = value.toString();
+    return text.size() > limit ? text.left(limit - 1) + QStringLiteral("…") : text;
+}
+
+QList<OrderedRecord> results_rows(int wettkampf_id, int lauf, ResultsTableModel::Modus modus)
+{
+    QList<OrderedRecord> rows;
+    for (const OrderedRecord &time : KovraTimesStore::fetch_current_times(wettkampf_id, lauf)) {
+        OrderedRecord row{{"i", time.value("geraete_index")},       {"n", time.value("geraete_name")},
+                          {"full_name", time.value("name")},         {"verein", time.value("verein")},
+                          {"team", time.value("wettkampf_altersklasse")}, {"t", time.value("zeit")},
+                          {"gueltig", time.value("gueltig")}};
+        QList<QPair<QVariant, QVariant>> runs{{time.value("zeit"), time.value("gueltig")}};
+        for (int earlier = 1; earlier < std::min(lauf, 4); ++earlier) {
+            const QString key = QStringLiteral("zeit_%1").arg(earlier);
+            row.insert(key + QStringLiteral("_gueltig"), time.value(key + QStringLiteral("_gueltig")));
+            runs.append({time.value(key), time.value(key + QStringLiteral("_gueltig"))});
+        }
+        if (lauf >= 2) {
+            const auto sum = ResultsTableModel::total(runs, modus);
+            row.insert(QStringLiteral("gesamt"), sum ? QVariant(*sum) : QVariant());
+        }
+        rows.append(row);
+    }
+    return rows;
+}
+
+} // namespace
+
+ResultsTableModel::ResultsTableModel(int wettkampf_id, int lauf, Modus modus, QObject *parent)
+    : CustomTableModel(results_rows(wettkampf_id, lauf, modus), wettkampf_id, lauf, parent)
+{
+    column_names = {{"i", tr("idx")},         {"n", tr("StartNr")},   {"full_name", tr("Name")},
+                    {"verein", tr("Verein")}, {"team", tr("AK")},     {"t", tr("Laufzeit")},
+                    {"gueltig", tr("Status")}};
+    for (int earlier = 1; earlier < std::min(lauf, 4); ++earlier)
+        column_names.append({QStringLiteral("zeit_%1_gueltig").arg(earlier), tr("%1.DG").arg(earlier)});
+    if (lauf >= 2)
+        column_names.append({QStringLiteral("gesamt"), tr("Gesamtzeit")});
+    time_columns = {"t", "gesamt"};
+    left_aligned_columns = {"i", "full_name", "verein"};
+    center_aligned_columns = {"n", "team", "gueltig", "zeit_1_gueltig", "zeit_2_gueltig", "zeit_3_gueltig"};
+    bold_columns = {"n", "t", "gueltig"};
+}
+
+QString ResultsTableModel::state_text(const QVariant &state)
+{
+    const QString text = state.toString();
+    if (text == QLatin1String("DQ") || text == QLatin1String("NiZ"))
+        return text;
+    return text == ok ? QStringLiteral("✓") : QString();
+}
+
+std::optional<qint64> ResultsTableModel::total(const QList<QPair<QVariant, QVariant>> &times_and_states, Modus modus)
+{
+    const auto is_ok = [](const QPair<QVariant, QVariant> &run) { return run.second.toString() == ok; };
+    switch (modus) {
+    case Modus::Addition:
+    case Modus::Penalty: {
+        if (!std::all_of(times_and_states.cbegin(), times_and_states.cend(), is_ok))
+            return std::nullopt;
+        qint64 sum = 0;
+        for (const auto &run : times_and_states)
+            sum += run.first.toLongLong();
+        return sum;
+    }
+    case Modus::Best: {
+        std::optional<qint64> best;
+        for (const auto &run : times_and_states)
+            if (is_ok(run) && !run.first.isNull())
+                best = std::min(best.value_or(run.first.toLongLong()), run.first.toLongLong());
+        return best;
+    }
+    }
+    return std::nullopt;
+}
+
+QVariant ResultsTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rows().size() || index.column() >= columnCount())
+        return QVariant();
+    const OrderedRecord &row = rows().at(index.row());
+    const QString key = row.keys().at(index.column());
+    const QString state = row.value(QStringLiteral("gueltig")).toString();
+    const KovraThemeAbstract &theme = CurrentTheme::theme();
+    switch (role) {
+    case Qt::DisplayRole: {
+        const QVariant value = row.value(key);
+        if (time_columns.contains(key))
+            return KovraDatabase::time_from_splitseconds(value, QStringLiteral("centi"));
+        if (key == QLatin1String("gueltig") || key.endsWith(QLatin1String("_gueltig")))
+            return state_text(value);
+        if (key == QLatin1String("verein"))
+            return shortened(value, 20);
+        if (key == QLatin1String("full_name"))
+            return shortened(value, 24);
+        return value;
+    }
+    case Qt::BackgroundRole:
+        return state == QLatin1String("DQ")    ? theme.DQ.background()
+               : state == QLatin1String("NiZ") ? theme.NiZ.background()
+                                               : theme.OK.background();
+    case Qt::ForegroundRole:
+        return state == QLatin1String("DQ") ? theme.DQ.text() : theme.OK.text();
+    default:
+        return CustomTableModel::data(index, role);
+    }
+}
+
+QVariant ResultsTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return QVariant();
+    if (orientation == Qt::Vertical)
+        return section;
+    if (section < 0 || section >= column_names.size()) {
+        qCritical().noquote() << "missing column header definition for" << section;
+        return QVariant();
+    }
+    return column_names.at(section).second;
+}

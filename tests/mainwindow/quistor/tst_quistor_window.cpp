@@ -1,0 +1,386 @@
+#include "core/app_context.h"
+#include "core/config.h"
+#include "database/initdb.h"
+#include "mainwindow/admin/admin_controller.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/quistor/quistor_controller.h"
+#include "models/q_custom_table_models.h"
+#include "models/results_table_model.h"
+#include "support/fakequistor.h"
+#include "support/testmaincontext.h"
+#include "support/testseams.h"
+#include "timing/websockets.h"
+#include "ui/form/mainwindow_form.h"
+#include "ui/palettes.h"
+#include "ui/statusbar.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTest>
+#include <QWebSocket>
+
+#include <memory>
+
+namespace {
+
+class RecordingSound : public SoundPlayer
+{
+public:
+    void preload(const QString &) override {}
+    void play(const QString &path) override { played << QFileInfo(path).baseName(); }
+    QStringList played;
+};
+
+// 10:29:34.768 and 45.321 s later, in 1/10000 s since midnight.
+constexpr qint64 start_stamp = 377747680;
+constexpr qint64 finish_stamp = 378200890;
+
+QDateTime at_stamp(qint64 stamp)
+{
+    return QDateTime(QDate(2026, 2, 3), QTime(0, 0)).addMSecs(stamp / 10);
+}
+
+} // namespace
+
+// The device page of the real main window against the fake device on loopback.
+class TestQuistorWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    KovraConfig m_config;
+    std::shared_ptr<ScriptedPrompts> m_prompts;
+    std::shared_ptr<RecordingSound> m_sound;
+    std::shared_ptr<ScriptedCommands> m_commands;
+    std::unique_ptr<FakeQuistor> m_fake;
+    std::unique_ptr<MainWindow> m_window;
+    QDateTime m_fake_now;
+    int m_wettkampf_id = 0;
+
+    QuistorController &quistor() const { return m_window->quistor(); }
+    Ui_MainWindow &form() const { return m_window->form(); }
+
+    static QVariant value(const QString &sql)
+    {
+        QSqlQuery query;
+        if (!query.exec(sql) || !query.next())
+            return QVariant();
+        return query.value(0);
+    }
+
+    static void exec(const QString &sql)
+    {
+        QSqlQuery query;
+        QVERIFY2(query.exec(sql), qPrintable(query.lastError().text() + " in " + sql));
+    }
+
+    // Starters with bibs 1 to 3 in the test event's first race.
+    void add_starters()
+    {
+        m_window->admin().create_test_data();
+        m_wettkampf_id = value("SELECT id FROM wettkaempfe WHERE name = 'Riesenslalom'").toInt();
+        const int event = value("SELECT veranstaltungs_id FROM wettkaempfe WHERE id = " + QString::number(m_wettkampf_id)).toInt();
+        for (int bib = 1; bib <= 3; ++bib) {
+            exec(QStringLiteral("INSERT INTO wettkaempfer (veranstaltungs_id, name, vorname, geschlecht, jahrgang, verein) "
+                                "VALUES (%1, 'Läufer %2', 'Vorname', 'w', 2010, 'SC Tal')")
+                     .arg(event)
+                     .arg(bib));
+            exec(QStringLiteral("INSERT INTO starter (wettkampf_id, wettkaempfer_id, startnummer) "
+                                "VALUES (%1, last_insert_rowid(), %2)")
+                     .arg(m_wettkampf_id)
+                     .arg(bib));
+        }
+    }
+
+    static void choose(QComboBox *box, int data)
+    {
+        const int index = box->findData(data);
+        QVERIFY2(index >= 0, qPrintable(box->objectName()));
+        box->setCurrentIndex(index);
+    }
+
+    void choose_heat(int lauf)
+    {
+        quistor_system_show();
+        Ui_MainWindow &f = form();
+        choose(f.comboBoxQuistorVeranstaltung,
+               value("SELECT veranstaltungs_id FROM wettkaempfe WHERE id = " + QString::number(m_wettkampf_id)).toInt());
+        choose(f.comboBoxQuistorWettkampf, m_wettkampf_id);
+        choose(f.comboBoxQuistorDurchgang, lauf);
+    }
+
+    void quistor_system_show() { quistor().quistor_system_show(); }
+
+    void open_zeitnahme_tab()
+    {
+        form().tabWidgetQuistor->setCurrentIndex(1);
+        quistor().quistor_tab_click_handler(1);
+    }
+
+    void connect_websocket()
+    {
+        quistor().statusbar_handler().statusbar_update_websocket_state();
+        QTRY_COMPARE(quistor().websockets().websocket_client->state(), QAbstractSocket::ConnectedState);
+        QTRY_COMPARE(m_fake->websocket_client_count(), 1);
+    }
+
+    QString websocket_label() const { return quistor().statusbar_handler().statusbar_websocket_widget->text(); }
+    QString websocket_style() const { return quistor().statusbar_handler().statusbar_websocket_widget->styleSheet(); }
+
+    // Rows of the view's list; -1 while it shows nothing or the placeholder.
+    static int rows(const QTableView *view)
+    {
+        return view->model() && !qobject_cast<EmptyTableModel *>(view->model()) ? view->model()->rowCount() : -1;
+    }
+
+    int results_rows() const
+    {
+        const auto *model = qobject_cast<ResultsTableModel *>(form().tableViewQuistorErgebnisse->model());
+        return model ? model->rowCount() : -1;
+    }
+
+    QString results_cell(int row, int column) const
+    {
+        return form().tableViewQuistorErgebnisse->model()->index(row, column).data().toString();
+    }
+
+private slots:
+    void init()
+    {
+        m_fake = std::make_unique<FakeQuistor>();
+        QVERIFY(m_fake->listening());
+        m_fake_now = at_stamp(start_stamp);
+        m_fake->set_clock([this] { return m_fake_now; });
+        m_config.read_defaults(VelmorAppContext::get_resource("kovra.ini"));
+        m_config.set("Kovra", "db_name", "quistor.sqlite");
+        m_config.set("Quistor", "host", m_fake->host());
+        m_config.set("Quistor", "websocket_url", m_fake->websocket_url());
+        QDir().mkpath(DataFolders::data_path());
+        QDir().mkpath(DataFolders::user_data_path());
+        InitKovraDatabase schema(DataFolders::data_path() + "/quistor.sqlite");
+        schema.drop_database();
+        schema.create_tables();
+
+        m_prompts = std::make_shared<ScriptedPrompts>();
+        m_sound = std::make_shared<RecordingSound>();
+        m_commands = std::make_shared<ScriptedCommands>();
+        WindowSeams seams = test_seams(m_prompts);
+        seams.sound = m_sound;
+        seams.commands = m_commands;
+        m_window = std::make_unique<MainWindow>(m_config, kovra_test_context(), DataFolders::data_path(),
+                                                DataFolders::user_data_path(), seams);
+        add_starters();
+    }
+
+    void cleanup()
+    {
+        if (m_window)
+            m_window->close();
+        m_window.reset();
+        m_fake.reset();
+        QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+    }
+
+    void start_and_finish_from_the_device_reach_the_results_table()
+    {
+        choose_heat(1);
+        open_zeitnahme_tab();
+        connect_websocket();
+        m_fake->queue("2");
+
+        m_fake->trigger_start();
+        QTRY_COMPARE(value("SELECT gueltig FROM zeiten WHERE geraete_name = '2'").toString(), QString("AdS"));
+        QCOMPARE(m_sound->played, QStringList{"start"});
+        QTRY_COMPARE(rows(form().tableViewQuistorActive), 1);
+        QCOMPARE(form().tableViewQuistorActive->model()->index(0, 2).data().toString(), QString("2"));
+
+        m_fake_now = at_stamp(finish_stamp);
+        m_fake->trigger_finish();
+        QTRY_COMPARE(results_rows(), 1);
+        QCOMPARE(value("SELECT zeit FROM zeiten WHERE geraete_name = '2'").toInt(), 4532);
+        QCOMPARE(results_cell(0, 1), QString("2"));
+        QCOMPARE(results_cell(0, 5), QString("45,32"));
+        QCOMPARE(results_cell(0, 6), QString("✓"));
+        QCOMPARE(m_sound->played, (QStringList{"start", "stop"}));
+        // The websocket message reached the status bar after the intake.
+        QCOMPARE(websocket_label(), QString("Websocket: connected "));
+        QVERIFY(form().plainTextEditQuistorSystem->toPlainText().contains("Websocket Message: "));
+    }
+
+    void finish_without_a_heat_is_kept_in_the_event_log_only()
+    {
+        connect_websocket();
+        m_fake->trigger_finish();
+        QTRY_COMPARE(value("SELECT count(*) FROM ereignis_log").toInt(), 1);
+        QTRY_COMPARE(m_sound->played, QStringList{"stop"});
+        QCOMPARE(value("SELECT count(*) FROM zeiten").toInt(), 0);
+        for (const FakeQuistor::JournalEntry &entry : m_fake->journal())
+            QVERIFY2(entry.path != "/timing/", qPrintable(entry.path));
+    }
+
+    void an_incomplete_choice_keeps_the_heat_with_a_red_heading()
+    {
+        choose_heat(1);
+        QLabel *heading = form().labelQuistorCurrentHeatInfo;
+        QCOMPARE(heading->text(), QString("Zeitnahme-Test, Riesenslalom (RS), 1. Lauf"));
+        QCOMPARE(quistor().state().wettkampf_id, m_wettkampf_id);
+
+        form().comboBoxQuistorDurchgang->setCurrentIndex(0);
+        QCOMPARE(heading->text(), QString("Kein Wettkampf/Durchgang ausgewählt!"));
+        QCOMPARE(heading->palette().color(QPalette::WindowText), CurrentTheme::theme().RED);
+        QCOMPARE(quistor().state().wettkampf_id, m_wettkampf_id);
+        QCOMPARE(quistor().state().lauf_nr, 1);
+    }
+
+    void run_two_without_start_order_offers_the_start_list_tab()
+    {
+        choose_heat(1);
+        m_prompts->answer_extra();
+        choose(form().comboBoxQuistorDurchgang, 2);
+        QCOMPARE(m_prompts->boxes.size(), 1);
+        QCOMPARE(m_prompts->boxes.first().title, QString("Keine Startliste für Lauf gefunden"));
+        QCOMPARE(m_prompts->boxes.first().extra_buttons, QStringList{" zum Startlisten-Tab "});
+        QCOMPARE(form().stackedWidget->currentIndex(), int(Page::Teilnehmer));
+        QCOMPARE(quistor().state().lauf_nr, 1);
+    }
+
+    void old_times_advice_data()
+    {
+        QTest::addColumn<QString>("next_index");
+        QTest::addColumn<bool>("advised");
+        QTest::newRow("11") << "11" << true;
+        QTest::newRow("10") << "10" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+
+    void old_times_advice()
+    {
+        QFETCH(QString, next_index);
+        QFETCH(bool, advised);
+        form().nextIndexIDXLineEdit->setText(next_index);
+        choose_heat(1);
+        bool shown = false;
+        for (const ShownBox &box : std::as_const(m_prompts->boxes))
+            shown |= box.title == "Alte Zeitnahmen auf der Quistor Anlage";
+        QCOMPARE(shown, advised);
+    }
+
+    void status_bar_follows_the_connection()
+    {
+        QCOMPARE(websocket_label(), QString("Websocket: not connected"));
+        connect_websocket();
+        // Connected, but nothing heard yet.
+        quistor().statusbar_handler().statusbar_update_websocket_state(QAbstractSocket::ConnectedState);
+        QCOMPARE(websocket_label(), QString("Websocket: inaktiv (999.0s) "));
+        QCOMPARE(websocket_style(), CurrentTheme::theme().STATUS_NOTICE);
+
+        m_fake->drop_websocket_clients();
+        QTRY_COMPARE(quistor().websockets().websocket_client->state(), QAbstractSocket::UnconnectedState);
+        quistor().statusbar_handler().statusbar_update_websocket_state(QAbstractSocket::UnconnectedState);
+        QCOMPARE(websocket_label(), QString("Websocket: not connected "));
+        QCOMPARE(websocket_style(), CurrentTheme::theme().STATUS_WARN);
+
+        // The heartbeat opens it again; its ping's pong marks it active.
+        connect_websocket();
+        quistor().websockets().quistor_websocket_do_ping(true);
+        QTRY_COMPARE(websocket_label(), QString("Websocket: connected "));
+        QCOMPARE(websocket_style(), CurrentTheme::theme().STATUS_OK);
+    }
+
+    void wlan_probe_data()
+    {
+        QTest::addColumn<bool>("started");
+        QTest::addColumn<QByteArray>("output");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("style");
+        const KovraThemeAbstract &theme = CurrentTheme::theme();
+        QTest::newRow("device master") << true << QByteArray("wlan0     IEEE 802.11  ESSID:\"Quistor-Master-01\"  \n")
+                                       << "WLAN: Quistor-Master-01 " << theme.STATUS_OK;
+        QTest::newRow("start module") << true << QByteArray("wlan0     IEEE 802.11  ESSID:\"Quistor-Start\"\n")
+                                      << "WLAN: Quistor-Start " << theme.STATUS_NOTICE;
+        QTest::newRow("home network") << true << QByteArray("wlan0     IEEE 802.11  ESSID:\"Zuhause\"\n")
+                                      << "WLAN: Zuhause " << theme.STATUS_DEFAULT;
+        QTest::newRow("tool missing") << false << QByteArray() << "WLAN: unknown " << theme.STATUS_DEFAULT;
+    }
+
+    void wlan_probe()
+    {
+        QFETCH(bool, started);
+        QFETCH(QByteArray, output);
+        QFETCH(QString, label);
+        QFETCH(QString, style);
+        m_commands->result.started = started;
+        m_commands->result.exit_code = started ? 0 : -1;
+        m_commands->result.standard_output = output;
+        QLabel *wlan = quistor().statusbar_handler().statusbar_wlan_widget;
+        QTRY_VERIFY(!wlan->text().isEmpty());
+        quistor().statusbar_handler().statusbar_update_wlan();
+        QTRY_COMPARE(wlan->text(), label);
+        QCOMPARE(wlan->styleSheet(), style);
+        QCOMPARE(m_commands->programs.last(), QString("iwconfig"));
+    }
+
+    void next_runner_is_queued_on_the_device()
+    {
+        choose_heat(1);
+        open_zeitnahme_tab();
+        form().pushButtonQuistorQueueNext->click();
+        QTRY_COMPARE(m_fake->queue_entries().size(), 1);
+        QCOMPARE(m_fake->queue_entries().first().n, QString("1"));
+        QTRY_COMPARE(rows(form().tableViewQuistorPending), 1);
+        QCOMPARE(form().tableViewQuistorPending->model()->index(0, 3).data().toString(), QString("Läufer 1, Vorname"));
+
+        form().pushButtonQuistorQueueNext->click();
+        QTRY_COMPARE(m_fake->queue_entries().size(), 2);
+        QCOMPARE(m_fake->queue_entries().last().n, QString("2"));
+        QCOMPARE(m_fake->queue_entries().last().qIdx, QString("1"));
+    }
+
+    void a_bib_already_queued_asks_before_it_is_queued_again()
+    {
+        choose_heat(1);
+        open_zeitnahme_tab();
+        m_fake->queue("1");
+        quistor().quistor_timing_fetch_queue_pending_and_status_async();
+        QTRY_COMPARE(rows(form().tableViewQuistorPending), 1);
+        form().tableViewQuistorStartliste->selectRow(0);
+        m_prompts->answer(QMessageBox::No);
+        form().pushButtonQuistorQueueSelected->click();
+        QCOMPARE(m_prompts->boxes.last().title, QString("Läufer bereits am Start"));
+        QTest::qWait(200);
+        QCOMPARE(m_fake->queue_entries().size(), 1);
+    }
+
+    void hand_time_key_works_only_on_the_zeitnahme_tab()
+    {
+        m_window->show();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        quistor_system_show();
+        form().tabWidgetQuistor->setCurrentIndex(1);
+        form().tableViewQuistorStartliste->setFocus();
+        QTest::keyClick(m_window->windowHandle(), Qt::Key_Space);
+        QCOMPARE(value("SELECT station FROM zeiten_log").toInt(), -128);
+        QCOMPARE(m_window->statusBar()->currentMessage(), QString("Handzeit ZIEL gespeichert"));
+
+        m_window->startseite_show();
+        form().pushButtonStartseiteZeitnahme->setFocus();
+        QTest::keyClick(m_window->windowHandle(), Qt::Key_Space);
+        QCOMPARE(value("SELECT count(*) FROM zeiten_log").toInt(), 1);
+    }
+
+    void resend_confirms_without_restart_note()
+    {
+        form().pushButtonQuistorResendEvents->click();
+        QTRY_COMPARE(m_prompts->boxes.size(), 1);
+        QCOMPARE(m_prompts->boxes.first().title, QString("Befehl akzeptiert"));
+        QCOMPARE(m_prompts->boxes.first().text, QString("Das Zeitnahmegerät hat den Befehl akzeptiert.\n"));
+    }
+};
+
+KOVRA_TEST_MAIN_WITH_CONTEXT(TestQuistorWindow)
+#include "tst_quistor_window.moc"
