@@ -6,10 +6,12 @@
 #include "mainwindow/quistor/livetiming_handler.h"
 #include "mainwindow/quistor/quistor_controller.h"
 #include "support/fakelivetiming.h"
+#include "support/fakequistor.h"
 #include "support/fakestartwerk.h"
 #include "support/testcertificates.h"
 #include "support/testmaincontext.h"
 #include "support/testseams.h"
+#include "timing/websockets.h"
 #include "ui/statusbar.h"
 #include "ui/form/mainwindow_form.h"
 
@@ -23,6 +25,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
+#include <QWebSocket>
 
 #include <memory>
 
@@ -37,6 +40,8 @@ private:
     std::unique_ptr<TestCertificates> m_certificates;
     std::unique_ptr<FakeLivetiming> m_livetiming;
     std::unique_ptr<FakeStartwerk> m_portal;
+    std::unique_ptr<FakeQuistor> m_device;
+    QDateTime m_device_now{QDate(2026, 2, 3), QTime(10, 29, 34)};
     std::shared_ptr<ScriptedPrompts> m_prompts;
     std::unique_ptr<MainWindow> m_window;
     int m_wettkampf_id = 0;
@@ -158,6 +163,20 @@ private:
         f().comboBoxWkvAkWettkampf->addItem("Riesenslalom", m_wettkampf_id);
     }
 
+    // Every upload step done, so run times flow.
+    void make_portal_ready()
+    {
+        login_portal();
+        for (QAbstractButton *step : std::initializer_list<QAbstractButton *>{
+                 f().pushButtonSwltStarten, f().pushButtonSwltKlasseneinteilung, f().pushButtonSwltTeilnehmerdaten,
+                 f().pushButtonSwltStartliste}) {
+            const qsizetype boxes = m_prompts->boxes.size();
+            step->click();
+            QTRY_COMPARE(m_prompts->boxes.size(), boxes + 1);
+        }
+        QVERIFY(f().checkBoxSwltStartlist->isChecked() && f().checkBoxSwltConfig->isChecked());
+    }
+
 private slots:
     void initTestCase()
     {
@@ -169,9 +188,13 @@ private slots:
     {
         m_livetiming = std::make_unique<FakeLivetiming>();
         m_portal = std::make_unique<FakeStartwerk>();
+        m_device = std::make_unique<FakeQuistor>();
+        m_device->set_clock([this] { return m_device_now; });
         m_config.read_defaults(VelmorAppContext::get_resource("kovra.ini"));
         m_config.set("Kovra", "db_name", "livetiming.sqlite");
         m_config.set("VelmorLivetiming", "host", m_livetiming->server().baseUrl());
+        m_config.set("Quistor", "host", m_device->host());
+        m_config.set("Quistor", "websocket_url", m_device->websocket_url());
         QDir().mkpath(DataFolders::data_path());
         place_certificate();
         InitKovraDatabase schema(DataFolders::data_path() + "/livetiming.sqlite");
@@ -192,6 +215,7 @@ private slots:
         QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
         m_portal.reset();
         m_livetiming.reset();
+        m_device.reset();
     }
 
     void velmor_connect_send_and_disconnect()
@@ -404,6 +428,34 @@ private slots:
         f().pushButtonSwltStartliste->click();
         QTRY_VERIFY(m_portal->files().contains("Stali.txt"));
         QCOMPARE(m_portal->files().value("Stali.txt"), QStringLiteral("3!%1°%2").arg(starter_id(3)).arg(starter_id(1)));
+    }
+
+    void a_finish_from_the_device_reaches_both_live_timings()
+    {
+        make_portal_ready();
+        connect_vlt();
+        QuistorController &quistor = m_window->quistor();
+        quistor.quistor_system_show();
+        for (auto [box, data] : {std::pair{f().comboBoxQuistorVeranstaltung, m_veranstaltung_id},
+                                 std::pair{f().comboBoxQuistorWettkampf, m_wettkampf_id},
+                                 std::pair{f().comboBoxQuistorDurchgang, 1}})
+            box->setCurrentIndex(box->findData(data));
+        quistor.quistor_ui_display_current_heat_info();
+        quistor.statusbar_handler().statusbar_update_websocket_state();
+        QTRY_COMPARE(quistor.websockets().websocket_client->state(), QAbstractSocket::ConnectedState);
+        m_device->queue("1");
+        m_device->trigger_start();
+        QTRY_COMPARE(exec("SELECT gueltig FROM zeiten WHERE geraete_name = '1'").toString(), QStringLiteral("AdS"));
+
+        m_device_now = m_device_now.addMSecs(45320);
+        m_device->trigger_finish();
+        QTRY_COMPARE(exec("SELECT gueltig FROM zeiten WHERE geraete_name = '1'").toString(), QStringLiteral("OK"));
+        QTRY_VERIFY(!m_livetiming->requests(FakeLivetiming::Route::Times).isEmpty()
+                    && last_body(FakeLivetiming::Route::Times).value("competitors").toArray().first().toObject()
+                               .value("time_1").toString().startsWith("00:00:45"));
+        // Starter id with three digits, state 0 and 00:00:45.
+        const QString line = QStringLiteral("%1").arg(starter_id(1), 3, 10, QLatin1Char('0')) + QStringLiteral("0000045,");
+        QTRY_VERIFY(m_portal->files().value("ZeitDG1.txt").startsWith(line));
     }
 
     void portal_run_times_by_hand_ask_before_an_empty_list()
