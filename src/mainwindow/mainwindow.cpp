@@ -12,6 +12,8 @@
 #include "mainwindow/quistor/livetiming_handler.h"
 #include "mainwindow/quistor/quistor_controller.h"
 #include "mainwindow/table_services.h"
+#include "mainwindow/urkunden/urkunden_controller.h"
+#include "mainwindow/urkunden/urkunden_handler.h"
 #include "mainwindow/wkv/wkv_controller.h"
 #include "models/q_sql_table_models.h"
 #include "results/swlt.h"
@@ -131,6 +133,7 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
             guarded("livetiming_runners_on_course",
                     [this](const QStringList &names) { m_livetiming->livetiming_runners_on_course(names); }));
     m_wkv = new WkvController(this, shared, {*m_form->stackedWidget, *m_form, *m_form, *m_form}, *m_printer);
+    m_urkunden = new UrkundenController(this, shared, {*m_form, [this]() -> QPrinter & { return *m_printer; }});
 
     ActionTable table(*this, m_boxes);
     try {
@@ -272,7 +275,7 @@ void MainWindow::internal_link_activated(const QString &link)
     else if (link == QLatin1String("/auswertung/ergebnislisten"))
         show_page(Page::Ergebnisse);
     else if (link == QLatin1String("/auswertung/urkunden"))
-        show_page(Page::Urkunden);
+        m_urkunden->urkunden_handler().urkunden_show();
     else if (link == QLatin1String("/Urkunden"))
         m_seams.open_url(QUrl::fromLocalFile(m_user_data_path + QStringLiteral("/Urkunden")));
     else

@@ -28,6 +28,7 @@ class QThreadPool;
 class QTimer;
 class SwltWebservices;
 class TableServices;
+class UrkundenController;
 class Ui_MainWindow;
 class VelmorAppContext;
 class VersionCheck;
@@ -105,6 +106,7 @@ public:
     LivetimingHandler &livetiming() const { return *m_livetiming; }
     QuistorController &quistor() const { return *m_quistor; }
     WkvController &wkv() const { return *m_wkv; }
+    UrkundenController &urkunden() const { return *m_urkunden; }
 
 signals:
     void resized(QSize size);
@@ -143,5 +145,6 @@ private:
     LivetimingHandler *m_livetiming = nullptr;
     QuistorController *m_quistor = nullptr;
     WkvController *m_wkv = nullptr;
+    UrkundenController *m_urkunden = nullptr;
     QList<ActionRow> m_action_rows;
 };

@@ -70,26 +70,6 @@ struct StartupExit
     int status;
 };
 
-// The font files come from distribution packages whose family names may differ from the names
-// the program uses; a substitution keeps the program's names working.
-void register_fonts()
-{
-    const std::pair<const char *, const char *> fonts[] = {{"fonts/EnglishTowne.ttf", "English Towne"},
-                                                           {"fonts/Playball.ttf", "Playball"}};
-    for (const auto &[file, family] : fonts) {
-        const QString path = VelmorAppContext::get_resource(QString::fromLatin1(file));
-        const int id = QFontDatabase::addApplicationFont(path);
-        if (id == -1) {
-            qCritical().noquote() << "Laden der Schriftart fehlgeschlagen: " + path;
-            continue;
-        }
-        qInfo().noquote() << "Schriftart geladen: " + path;
-        const QStringList installed = QFontDatabase::applicationFontFamilies(id);
-        if (!installed.isEmpty() && !installed.contains(QLatin1String(family)))
-            QFont::insertSubstitution(QLatin1String(family), installed.first());
-    }
-}
-
 // Installs a translator that loaded; it lives as long as the process.
 void install_translation(QTranslator *translator, bool loaded)
 {
@@ -257,6 +237,24 @@ void show_startup_failure(const MessageBoxes &boxes, const QString &text)
 }
 
 } // namespace
+
+void register_fonts()
+{
+    const std::pair<const char *, const char *> fonts[] = {{"fonts/EnglishTowne.ttf", "English Towne"},
+                                                           {"fonts/Playball.ttf", "Playball"}};
+    for (const auto &[file, family] : fonts) {
+        const QString path = VelmorAppContext::get_resource(QString::fromLatin1(file));
+        const int id = QFontDatabase::addApplicationFont(path);
+        if (id == -1) {
+            qCritical().noquote() << "Laden der Schriftart fehlgeschlagen: " + path;
+            continue;
+        }
+        qInfo().noquote() << "Schriftart geladen: " + path;
+        const QStringList installed = QFontDatabase::applicationFontFamilies(id);
+        if (!installed.isEmpty() && !installed.contains(QLatin1String(family)))
+            QFont::insertSubstitution(QLatin1String(family), installed.first());
+    }
+}
 
 void run_program(int &argc, char **argv, const StartupOptions &options)
 {

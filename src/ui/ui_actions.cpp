@@ -11,4 +11,5 @@ void UiActions::assign_actions(MainWindow &main_window, ActionTable &table)
     assign_livetiming_actions(table, main_window.livetiming(), main_window.wkv());
     assign_quistor_actions(table, main_window.quistor());
     assign_wkv_actions(table, main_window.wkv());
+    assign_urkunden_actions(table, main_window.urkunden());
 }

@@ -26,6 +26,7 @@ class MainWindow;
 class MessageBoxes;
 class QuistorController;
 class TableServices;
+class UrkundenController;
 class WkvController;
 
 enum class ActionKind {
@@ -146,6 +147,7 @@ void assign_admin_actions(ActionTable &table, AdminController &admin, const Tabl
 void assign_livetiming_actions(ActionTable &table, LivetimingHandler &livetiming, WkvController &wkv);
 void assign_quistor_actions(ActionTable &table, QuistorController &quistor);
 void assign_wkv_actions(ActionTable &table, WkvController &wkv);
+void assign_urkunden_actions(ActionTable &table, UrkundenController &urkunden);
 
 class UiActions
 {

@@ -1,0 +1,89 @@
+// The outputs of the certificates page: print, print preview, the HTML file and the mail-merge CSV.
+
+#include "core/helper.h"
+#include "database/database.h"
+#include "database/table_definitions.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/urkunden/urkunden_handler.h"
+#include "ui/form/page_urkunden.h"
+#include "ui/shell/message_boxes.h"
+#include "ui/shell/windowseams.h"
+
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QProgressDialog>
+#include <QScopeGuard>
+#include <QTextEdit>
+
+QString UrkundenHandler::dateiname(const QString &suffix) const
+{
+    const auto veranstaltung = KovraDatabase::fetch_entity<TableVeranstaltungen>(veranstaltung_id());
+    const auto wettkampf = KovraDatabase::fetch_entity<TableWettkaempfe>(wettkampf_id());
+    if (!veranstaltung || !wettkampf)
+        return QStringLiteral("urkunden") + suffix;
+    return MainWindow::sanitize_filename(QStringLiteral("urkunden_") + veranstaltung->bezeichnung_kurz.toString()
+                                         + QLatin1Char('_') + wettkampf->disziplin.toString() + suffix);
+}
+
+QString UrkundenHandler::speicherort(const QString &titel, const QString &suffix, const QString &filter) const
+{
+    return m_services.seams.prompts->save_file_name(
+        &m_services.window, titel, m_services.user_data_path + QLatin1Char('/') + dateiname(suffix), filter);
+}
+
+void UrkundenHandler::urkunden_drucken()
+{
+    QPrinter &printer = m_pages.printer();
+    QTextEdit *vorschau = m_pages.urkunden.textEditUrkundenVorschau;
+    // Certificates keep even margins (no room for punching) and carry no footer.
+    Printing::druckvorbereitung(vorschau, printer, false, dateiname(QStringLiteral(".pdf")));
+    QPrintDialog dialog(&printer, &m_services.window);
+    if (m_services.seams.run_dialog(dialog) != QDialog::Accepted)
+        return;
+    QPointer<QProgressDialog> box = m_busy.druckvorgang_progress_modal();
+    const auto close_box = qScopeGuard([box] {
+        if (box)
+            box->close();
+    });
+    vorschau->document()->print(&printer);
+}
+
+void UrkundenHandler::urkunden_druckvorschau()
+{
+    QTextEdit *vorschau = m_pages.urkunden.textEditUrkundenVorschau;
+    QPrintPreviewDialog dialog(&m_pages.printer(), &m_services.window);
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
+            guarded("urkunden_druckvorschau", [vorschau](QPrinter *printer) {
+                Printing::druckvorbereitung(vorschau, *printer, false);
+                vorschau->document()->print(printer);
+            }));
+    m_services.seams.run_dialog(dialog);
+}
+
+void UrkundenHandler::urkunden_html_speichern()
+{
+    m_services.boxes.msg_box(QMessageBox::Information, ::tr("Hinweis zum HTML-Format"),
+                             ::tr("Wenn die HTML-Datei mit den Urkunden gedruckt werden soll,\n"
+                                  "ist im Drucken-Dialog des Browsers \"Hintergrund drucken\" zu aktivieren,\n"
+                                  "sonst wird das Bild auf der Urkunde nicht gedruckt."),
+                             QMessageBox::Ok, QMessageBox::Ok);
+    const QString path =
+        speicherort(::tr("HTML-Datei mit Urkunden speichern"), QStringLiteral(".html"), ::tr("HTML-Dateien (*.html)"));
+    if (path.isEmpty())
+        return;
+    Urkunden::html_speichern(path, m_pages.urkunden.textEditUrkundenVorschau->toHtml());
+}
+
+void UrkundenHandler::urkunden_export_serienbrief_csv()
+{
+    if (wettkampf_id() == 0)
+        return;
+    const QList<OrderedRecord> zeilen = ergebnisliste();
+    const QString path =
+        speicherort(::tr("CSV-Datei für Serienbrief speichern"), QStringLiteral(".csv"), ::tr("CSV-Dateien (*.csv)"));
+    if (path.isEmpty())
+        return;
+    Urkunden::serienbrief_csv_speichern(path, zeilen, texte(), verband_modus());
+}

@@ -1,0 +1,8 @@
+#include "mainwindow/urkunden/urkunden_controller.h"
+
+#include "mainwindow/urkunden/urkunden_handler.h"
+
+UrkundenController::UrkundenController(QObject *parent, const WindowServices &services, const UrkundenPages &pages)
+    : QObject(parent), m_urkunden_handler(new UrkundenHandler(this, services, pages))
+{
+}

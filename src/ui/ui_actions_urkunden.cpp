@@ -1,0 +1,34 @@
+// The rows of the certificates group: the menu entry, the four output buttons and the text fields
+// whose end of editing saves their setting for the event.
+
+#include "mainwindow/urkunden/urkunden_controller.h"
+#include "mainwindow/urkunden/urkunden_handler.h"
+#include "ui/ui_actions.h"
+
+#include <QLineEdit>
+#include <QSpinBox>
+
+void assign_urkunden_actions(ActionTable &table, UrkundenController &urkunden)
+{
+    UrkundenHandler &h = urkunden.urkunden_handler();
+    table.menu_action("actionUrkunden", "urkunden_show", [&h] { h.urkunden_show(); });
+
+    table.button("pushButtonUrkundenDrucken", "urkunden_drucken", [&h] { h.urkunden_drucken(); });
+    table.button("pushButtonUrkundenDruckvorschau", "urkunden_druckvorschau", [&h] { h.urkunden_druckvorschau(); });
+    table.button("pushButtonUrkundenSpeichern", "urkunden_html_speichern", [&h] { h.urkunden_html_speichern(); });
+    table.button("pushButtonUrkundenCsv", "urkunden_export_serienbrief_csv",
+                 [&h] { h.urkunden_export_serienbrief_csv(); });
+
+    const std::pair<const char *, const char *> textfelder[] = {
+        {"lineEditUrkundenVeranstalter", "veranstalter"},   {"lineEditUrkundenVeranstaltung", "veranstaltung"},
+        {"lineEditUrkundenDisziplin", "disziplin"},         {"lineEditUrkundenVereinsleitung", "vereinsleitung"},
+        {"lineEditUrkundenKampfgericht", "kampfgericht"},   {"lineEditUrkundenOrtDatum", "ortdatum"},
+        {"lineEditUrkundenMeistertitel", "meistertitel"},
+    };
+    for (const auto &[feld, schluessel] : textfelder)
+        table.connect<QLineEdit>(ActionKind::EditingFinished, QString::fromLatin1(feld), &QLineEdit::editingFinished,
+                                 "urkunden_update",
+                                 [&h, key = QString::fromLatin1(schluessel)] { h.urkunden_update(key); });
+    table.connect<QSpinBox>(ActionKind::EditingFinished, "spinBoxUrkundenPlaetze", &QSpinBox::editingFinished,
+                            "urkunden_update", [&h] { h.urkunden_update(QStringLiteral("urkunden_plaetze")); });
+}
