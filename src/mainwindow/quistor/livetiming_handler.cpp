@@ -3,6 +3,7 @@
 #include "mainwindow/quistor/livetiming_handler.h"
 
 #include "core/config.h"
+#include "core/exceptions.h"
 #include "core/helper.h"
 #include "core/q_worker.h"
 #include "database/database.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-const QString not_connected_text()
+QString not_connected_text()
 {
     return tr("Es ist zur Zeit kein Rennen mit dem Velmor Livetiming verbunden");
 }
@@ -128,8 +129,13 @@ void LivetimingHandler::vlt_connected(const QVariant &result, int wettkampf_id)
         return;
     m_state.vlt_race_id = race_id.toLongLong();
     m_state.vlt_wettkampf_id = wettkampf_id;
-    KovraDatabase::exec(QStringLiteral("UPDATE wettkaempfe SET livetiming_id = :livetiming_id WHERE id = :id"),
-                        {{QStringLiteral(":livetiming_id"), race_id}, {QStringLiteral(":id"), wettkampf_id}});
+    // The service has the race either way: a failed note in the database must not hide that.
+    try {
+        KovraDatabase::exec(QStringLiteral("UPDATE wettkaempfe SET livetiming_id = :livetiming_id WHERE id = :id"),
+                            {{QStringLiteral(":livetiming_id"), race_id}, {QStringLiteral(":id"), wettkampf_id}});
+    } catch (const KovraDatabaseException &error) {
+        m_services.boxes.show_error_message(error.message);
+    }
     set_vlt_status(tr("Status: Verbindung zum Livetiming aktiv"), CurrentTheme::theme().STATUS_OK,
                    tr("Livetiming verbunden"));
     m_pages.statusbar_livetiming_widget.show();
