@@ -132,6 +132,8 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
     connect(m_quistor, &QuistorController::runners_on_course_changed, m_livetiming,
             guarded("livetiming_runners_on_course",
                     [this](const QStringList &names) { m_livetiming->livetiming_runners_on_course(names); }));
+    connect(m_quistor, &QuistorController::race_left, m_livetiming,
+            guarded("vlt_disconnect_if_connected", [this] { m_livetiming->vlt_disconnect_if_connected(); }));
     m_wkv = new WkvController(this, shared, {*m_form->stackedWidget, *m_form, *m_form, *m_form}, *m_printer);
     m_urkunden = new UrkundenController(this, shared, {*m_form, [this]() -> QPrinter & { return *m_printer; }});
 

@@ -13,6 +13,8 @@ namespace {
 QList<OrderedRecord> with_starter_details(QList<OrderedRecord> rows, int wettkampf_id, int lauf,
                                           const QString &name_key)
 {
+    if (wettkampf_id == 0)
+        return rows;
     const QHash<QString, QVariantMap> info =
         CustomTableModel(rows, wettkampf_id, lauf).get_info_for_short_names(name_key);
     for (OrderedRecord &row : rows) {

@@ -67,7 +67,7 @@ StatusbarHandler::StatusbarHandler(const StatusbarServices &services, QObject *p
     start_named_timer(QStringLiteral("clocktime_display"), 1000, &StatusbarHandler::statusbar_update_date_time);
 }
 
-QTimer *StatusbarHandler::start_named_timer(const QString &name, int interval_ms, void (StatusbarHandler::*slot)())
+void StatusbarHandler::start_named_timer(const QString &name, int interval_ms, void (StatusbarHandler::*slot)())
 {
     auto *timer = new QTimer(this);
     m_services.timers.insert(name, timer);
@@ -77,7 +77,6 @@ QTimer *StatusbarHandler::start_named_timer(const QString &name, int interval_ms
             }));
     (this->*slot)();
     m_services.seams.start_timer(*timer, interval_ms);
-    return timer;
 }
 
 void StatusbarHandler::statusbar_update_date_time()

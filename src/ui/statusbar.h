@@ -74,7 +74,7 @@ signals:
     void device_active();
 
 private:
-    QTimer *start_named_timer(const QString &name, int interval_ms, void (StatusbarHandler::*slot)());
+    void start_named_timer(const QString &name, int interval_ms, void (StatusbarHandler::*slot)());
     // Seconds since the newer of the last frame and the last pong; 999 while neither came.
     double activity_age() const;
 

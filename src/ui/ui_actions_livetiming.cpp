@@ -14,9 +14,6 @@ void assign_livetiming_actions(ActionTable &table, LivetimingHandler &lt, WkvCon
     table.button("pushButtonVltZeitenSenden", "vlt_send_times", [&lt] { lt.vlt_send_times(); });
     table.button("pushButtonVltBeenden", "vlt_disconnect", [&lt] { lt.vlt_disconnect(); });
     table.button("pushButtonVltLoeschen", "vlt_delete", [&lt] { lt.vlt_delete(); });
-    for (const char *combo : {"comboBoxQuistorVeranstaltung", "comboBoxQuistorWettkampf"})
-        table.connect<QComboBox>(ActionKind::ComboBox, combo, &QComboBox::currentIndexChanged,
-                                 "vlt_disconnect_if_connected", [&lt] { lt.vlt_disconnect_if_connected(); });
 
     table.button("pushButtonSwltLogin", "swlt_login", [&lt] { lt.swlt_login(); });
     table.connect<QComboBox>(ActionKind::ComboBox, "comboBoxSwltRennen", &QComboBox::currentIndexChanged,

@@ -68,7 +68,7 @@ void QuistorController::quistor_ui_combobox_veranstaltungen_update()
     const bool filled = ComboBoxes::combobox_veranstaltungen_update(
         *m_services.seams.prompts, box,
         {[this](int) { quistor_ui_combobox_wettkaempfe_update(); },
-         [box](int) { MainWindow::combobox_adjust_label_styling(box); }});
+         [box](int) { MainWindow::combobox_adjust_label_styling(box); }, [this](int) { emit race_left(); }});
     if (filled)
         quistor_ui_combobox_wettkaempfe_update();
     MainWindow::combobox_adjust_label_styling(box);
@@ -80,7 +80,8 @@ void QuistorController::quistor_ui_combobox_wettkaempfe_update()
     ComboBoxes::combobox_wettkaempfe_update(*m_services.seams.prompts, f.comboBoxQuistorVeranstaltung,
                                             f.comboBoxQuistorWettkampf, f.comboBoxQuistorDurchgang,
                                             {[this](int) { quistor_ui_combobox_laeufe_update(); },
-                                             [this](int) { quistor_check_for_existing_times(); }});
+                                             [this](int) { quistor_check_for_existing_times(); },
+                                             [this](int) { emit race_left(); }});
     quistor_ui_combobox_laeufe_update();
     quistor_check_for_existing_times();
 }
@@ -156,6 +157,8 @@ void QuistorController::quistor_ui_display_current_heat_info()
 {
     Ui_PageQuistor &f = m_pages.quistor;
     const int wettkampf_id = box_id(f.comboBoxQuistorWettkampf);
+    if (wettkampf_id == 0 || wettkampf_id != m_state.wettkampf_id)
+        emit race_left();
     const int lauf = box_id(f.comboBoxQuistorDurchgang);
     QTableView *startlist = f.tableViewQuistorStartliste;
     if (!startlist_model()) {

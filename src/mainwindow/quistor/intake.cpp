@@ -40,31 +40,31 @@ void QuistorController::quistor_message_received(const QString &message)
 
 void QuistorController::quistor_timing_fetch_raw_results_async(bool show_confirmation)
 {
-    start_device_call(QStringLiteral("timing_get_all_events"),
+    start_device_call("timing_get_all_events",
                       [](const QuistorWebservices &client) { return client.timing_get_all_events(); },
                       [this, show_confirmation](const QVariant &result, const QVariantMap &) {
-                          quistor_timing_raw_results_save(result);
-                          if (show_confirmation)
+                          if (quistor_timing_raw_results_save(result) && show_confirmation)
                               m_services.boxes.msg_box(QMessageBox::Information, ::tr("Abruf erfolgreich"),
                                                        ::tr("Die Zeitstempel wurden abgerufen."), QMessageBox::Ok);
                       });
 }
 
-void QuistorController::quistor_timing_raw_results_save(const QVariant &result)
+bool QuistorController::quistor_timing_raw_results_save(const QVariant &result)
 {
     if (m_services.closing())
-        return;
+        return false;
     m_frame.show_debug_info(result, QStringLiteral("GET /timing/results/?action=all_events"));
     try {
         if (!EventIntake::store_fetched_events(result.toMap().value(QStringLiteral("r")).toMap(), m_state.wettkampf_id,
                                                m_state.lauf_nr, m_services.seams.clock))
-            return;
+            return true;
     } catch (const KovraDatabaseException &error) {
         m_services.boxes.show_error_message(::tr("Die abgerufenen Zeitstempel konnten nicht gespeichert werden:")
                                             + QLatin1Char('\n') + error.message);
-        return;
+        return false;
     }
     quistor_timing_results_display();
+    return true;
 }
 
 void QuistorController::quistor_timing_fetch_queue_pending_and_status_async()
@@ -72,8 +72,7 @@ void QuistorController::quistor_timing_fetch_queue_pending_and_status_async()
     if (m_services.closing() || m_state.wettkampf_id == 0 || m_state.lauf_nr == 0)
         return;
     const auto display = [this](const QVariant &answer) { quistor_timing_queue_pending_and_status_display(answer); };
-    start_device_call(
-        QStringLiteral("timing_get_queue_pending_and_status"),
+    start_device_call("timing_get_queue_pending_and_status",
         [](const QuistorWebservices &client) { return client.timing_get_queue_pending_and_status(); },
         [display](const QVariant &result, const QVariantMap &) { display(result); },
         [display](const QString &text) { display(text); });
@@ -114,8 +113,7 @@ void QuistorController::quistor_timing_mock_stop()
 
 void QuistorController::quistor_timing_resend_events()
 {
-    start_device_call(
-        QStringLiteral("timing_post_resend_events"),
+    start_device_call("timing_post_resend_events",
         [](const QuistorWebservices &client) { return client.timing_post_resend_events(); },
         [this](const QVariant &result, const QVariantMap &args) { quistor_ui_display_messagebox_ok(result, args); }, {},
         {{QStringLiteral("with_reboot"), false}});

@@ -128,7 +128,6 @@ void LivetimingHandler::vlt_connected(const QVariant &result, int wettkampf_id)
     if (!race_id.isValid() || race_id.toLongLong() <= 0)
         return;
     m_state.vlt_race_id = race_id.toLongLong();
-    m_state.vlt_wettkampf_id = wettkampf_id;
     // The service has the race either way: a failed note in the database must not hide that.
     try {
         KovraDatabase::exec(QStringLiteral("UPDATE wettkaempfe SET livetiming_id = :livetiming_id WHERE id = :id"),
@@ -229,8 +228,7 @@ void LivetimingHandler::vlt_disconnect()
 
 void LivetimingHandler::vlt_disconnect_if_connected()
 {
-    if (m_state.vlt_race_id
-        && m_pages.quistor.comboBoxQuistorWettkampf->currentData().toInt() != m_state.vlt_wettkampf_id)
+    if (m_state.vlt_race_id)
         vlt_disconnect();
 }
 

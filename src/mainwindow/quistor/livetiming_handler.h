@@ -60,8 +60,6 @@ struct LivetimingState
 {
     // The service's id of the connected race; none while not connected (also after a restart).
     std::optional<qint64> vlt_race_id;
-    // Our id of the race connected.
-    int vlt_wettkampf_id = 0;
     SwltAutoSendReport swlt_auto_send;
 };
 
@@ -83,8 +81,7 @@ public:
     // connected and the bib names exactly one starter of the race. The outcome is only logged.
     void vlt_send_laufzeit(const QVariantMap &data);
     void vlt_disconnect();
-    // For a change of the device page's event or race: disconnects while another race than the
-    // connected one is chosen; a change of the run, or a refill that keeps the race, keeps it.
+    // The device page left the race (another event or race); a change of the run keeps the connection.
     void vlt_disconnect_if_connected();
     void vlt_delete();
     // The reply to the connect of `wettkampf_id`: a race id above 0 connects, anything else is ignored.

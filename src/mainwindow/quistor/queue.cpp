@@ -164,8 +164,7 @@ void QuistorController::quistor_timing_queue_active_times_update()
 
 void QuistorController::queue_add(const QString &short_name, int index)
 {
-    start_device_call(
-        QStringLiteral("timing_post_queue_pending_add"),
+    start_device_call("timing_post_queue_pending_add",
         [short_name, index](const QuistorWebservices &client) {
             return client.timing_post_queue_pending_add(short_name, index);
         },
@@ -216,23 +215,22 @@ QString QuistorController::selected_startlist_bib() const
 {
     const QTableView *view = m_pages.quistor.tableViewQuistorStartliste;
     const KovraSqlTableModel *model = startlist_model();
-    if (!model || !view->selectionModel())
-        return {};
-    const QModelIndexList rows = view->selectionModel()->selectedRows();
-    if (rows.isEmpty())
-        return {};
-    return model->index(rows.last().row(), model->fieldIndex(QStringLiteral("startnummer"))).data().toString();
+    const QModelIndexList rows = model && view->selectionModel() ? view->selectionModel()->selectedRows() : QModelIndexList();
+    const QString bib = rows.isEmpty()
+                            ? QString()
+                            : model->index(rows.last().row(), model->fieldIndex(QStringLiteral("startnummer"))).data().toString();
+    if (bib.isEmpty())
+        m_services.boxes.msg_box(QMessageBox::Warning, ::tr("Kein Läufer verfügbar"),
+                                 ::tr("Es wurde keine Zeile markiert oder die markierte Zeile hat keine Startnummer!"),
+                                 QMessageBox::Ok);
+    return bib;
 }
 
 void QuistorController::quistor_timing_queue_add_selected()
 {
     const QString bib = selected_startlist_bib();
-    if (bib.isEmpty()) {
-        m_services.boxes.msg_box(QMessageBox::Warning, ::tr("Kein Läufer verfügbar"),
-                                 ::tr("Es wurde keine Zeile markiert oder die markierte Zeile hat keine Startnummer!"),
-                                 QMessageBox::Ok);
+    if (bib.isEmpty())
         return;
-    }
     queue_add_checked(bib);
 }
 
@@ -269,8 +267,7 @@ void QuistorController::quistor_timing_queue_remove_async(int queue_index, const
                                      .replace(QLatin1String("{1}"), short_name))
         != QMessageBox::Ok)
         return;
-    start_device_call(
-        QStringLiteral("timing_post_queue_pending_remove"),
+    start_device_call("timing_post_queue_pending_remove",
         [queue_index](const QuistorWebservices &client) { return client.timing_post_queue_pending_remove(queue_index); },
         [this](const QVariant &, const QVariantMap &) { quistor_timing_fetch_queue_pending_and_status_async(); });
 }
@@ -288,8 +285,7 @@ void QuistorController::quistor_timing_queue_set_dnf_async(int timing_index, con
         return;
     // Stored first, so the time is void even when the device cannot be told.
     KovraTimesStore::mark_did_not_finish(timing_index, short_name, m_state.wettkampf_id, m_state.lauf_nr);
-    start_device_call(
-        QStringLiteral("timing_post_dnf"),
+    start_device_call("timing_post_dnf",
         [timing_index](const QuistorWebservices &client) { return client.timing_post_dnf(timing_index); },
         [this](const QVariant &, const QVariantMap &) { quistor_timing_fetch_queue_pending_and_status_async(); });
 }
@@ -318,12 +314,8 @@ void QuistorController::quistor_timing_startlist_context_menu(const QPoint &posi
 void QuistorController::quistor_timing_not_at_start()
 {
     const QString bib = selected_startlist_bib();
-    if (bib.isEmpty()) {
-        m_services.boxes.msg_box(QMessageBox::Warning, ::tr("Kein Läufer verfügbar"),
-                                 ::tr("Es wurde keine Zeile markiert oder die markierte Zeile hat keine Startnummer!"),
-                                 QMessageBox::Ok);
+    if (bib.isEmpty())
         return;
-    }
     KovraTimesStore::mark_not_at_start(bib, m_state.wettkampf_id, m_state.lauf_nr);
     if (KovraSqlTableModel *model = startlist_model())
         model->set_startlist_not_at_start(m_state.wettkampf_id, m_state.lauf_nr);

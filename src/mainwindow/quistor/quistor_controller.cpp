@@ -84,22 +84,22 @@ void QuistorController::quistor_websocket_shutdown()
     disconnect(m_websockets, &KovraWebsockets::message_received, nullptr, nullptr);
 }
 
-void QuistorController::start_device_call(const QString &name, DeviceCall call, ResultSlot on_result,
+void QuistorController::start_device_call(const char *name, DeviceCall call, ResultSlot on_result,
                                           std::function<void(const QString &)> on_error, const QVariantMap &result_args)
 {
     if (m_services.closing())
         return;
-    auto *worker = new Worker(name, [client = m_quistor_webservices, call = std::move(call)] {
+    auto *worker = new Worker(QString::fromLatin1(name), [client = m_quistor_webservices, call = std::move(call)] {
         return QVariant(call(*client));
     }, result_args);
     connect(worker->is_signals, &WorkerSignals::result, this,
-            guarded(qPrintable(name), [this, on_result = std::move(on_result)](const QVariant &result,
+            guarded(name, [this, on_result = std::move(on_result)](const QVariant &result,
                                                                                 const QVariantMap &args) {
                 if (!m_services.closing())
                     on_result(result, args);
             }));
     connect(worker->is_signals, &WorkerSignals::error, this,
-            guarded(qPrintable(name), [this, on_error = std::move(on_error)](const QString &text) {
+            guarded(name, [this, on_error = std::move(on_error)](const QString &text) {
                 if (m_services.closing())
                     return;
                 if (on_error)

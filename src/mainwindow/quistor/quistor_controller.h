@@ -124,7 +124,8 @@ public:
     // Event intake.
     void quistor_message_received(const QString &message);
     void quistor_timing_fetch_raw_results_async(bool show_confirmation = false);
-    void quistor_timing_raw_results_save(const QVariant &result);
+    // False when the events could not be stored (the error box said why).
+    bool quistor_timing_raw_results_save(const QVariant &result);
     void quistor_timing_fetch_queue_pending_and_status_async();
     void quistor_timing_manual_start();
     void quistor_timing_manual_stop();
@@ -154,17 +155,20 @@ signals:
     // The first on-course answer after a start impulse: the live-timing feeds send the short
     // names of all runners on course.
     void runners_on_course_changed(const QStringList &short_names);
+    // Another event or race was chosen, or the race box no longer shows the race being timed:
+    // the own live timing of that race ends.
+    void race_left();
 
 private:
     using DeviceCall = std::function<QVariantMap(const QuistorWebservices &)>;
     using ResultSlot = std::function<void(const QVariant &result, const QVariantMap &result_args)>;
     // Runs `call` on the device pool; nothing while the window closes. The slots run in the GUI
     // thread and not at all once closing began; without `on_error` an error goes to the error box.
-    void start_device_call(const QString &name, DeviceCall call, ResultSlot on_result,
+    void start_device_call(const char *name, DeviceCall call, ResultSlot on_result,
                            std::function<void(const QString &)> on_error = {}, const QVariantMap &result_args = {});
     QTimer *create_timer(const QString &name, const char *where, void (QuistorController::*slot)());
     KovraSqlTableModel *startlist_model() const;
-    // The bib of the last selected start-list row; empty without one.
+    // The bib of the last selected start-list row; empty, after a warning, without one.
     QString selected_startlist_bib() const;
     // The starter ids of the start-list rows whose bib is one of `short_names`.
     QList<int> startlist_ids(const QStringList &short_names) const;

@@ -121,6 +121,8 @@ private slots:
     void show_arms_the_version_check_once()
     {
         QVERIFY(!m_window->version_check());
+        // The status bar's timers start with the window; only what show() arms counts here.
+        m_timer_intervals.clear();
         m_window->show();
         QVERIFY(m_window->version_check());
         QCOMPARE(m_timer_intervals, QList<int>{VersionCheck::first_delay_ms});

@@ -274,22 +274,16 @@ private slots:
         QCOMPARE(box_texts(), QStringList{"Das Rennen wurde aus dem Velmor Livetiming gelöscht"});
     }
 
-    void velmor_another_race_disconnects_another_run_does_not()
+    void velmor_leaving_the_race_disconnects()
     {
         connect_vlt();
-        f().comboBoxQuistorDurchgang->addItem("2. Durchgang", 2);
-        f().comboBoxQuistorDurchgang->setCurrentIndex(1);
-        // A refill that keeps the race.
-        f().comboBoxQuistorWettkampf->addItem("Riesenslalom", m_wettkampf_id);
-        f().comboBoxQuistorWettkampf->setCurrentIndex(1);
-        QTest::qWait(50);
-        QVERIFY(m_livetiming->requests(FakeLivetiming::Route::Disconnect).isEmpty());
-
-        f().comboBoxQuistorWettkampf->addItem("Slalom", m_wettkampf_id + 1);
-        f().comboBoxQuistorWettkampf->setCurrentIndex(2);
+        emit m_window->quistor().race_left();
         QTRY_VERIFY(!handler().state().vlt_race_id);
         QCOMPARE(m_livetiming->requests(FakeLivetiming::Route::Disconnect).size(), 1);
         QCOMPARE(box_texts(), QStringList{"Verbindung zum Velmor Livetiming getrennt"});
+        emit m_window->quistor().race_left();
+        QTest::qWait(50);
+        QCOMPARE(m_livetiming->requests(FakeLivetiming::Route::Disconnect).size(), 1);
     }
 
     void velmor_single_runner_needs_exactly_one_starter_with_the_bib()
@@ -433,7 +427,6 @@ private slots:
     void a_finish_from_the_device_reaches_both_live_timings()
     {
         make_portal_ready();
-        connect_vlt();
         QuistorController &quistor = m_window->quistor();
         quistor.quistor_system_show();
         for (auto [box, data] : {std::pair{f().comboBoxQuistorVeranstaltung, m_veranstaltung_id},
@@ -441,6 +434,8 @@ private slots:
                                  std::pair{f().comboBoxQuistorDurchgang, 1}})
             box->setCurrentIndex(box->findData(data));
         quistor.quistor_ui_display_current_heat_info();
+        // Connected once the heat is chosen: choosing another race ends the connection.
+        connect_vlt();
         quistor.statusbar_handler().statusbar_update_websocket_state();
         QTRY_COMPARE(quistor.websockets().websocket_client->state(), QAbstractSocket::ConnectedState);
         m_device->queue("1");

@@ -269,6 +269,30 @@ private slots:
         QCOMPARE(shown, advised);
     }
 
+    void startwerk_tab_takes_the_event_login_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("form pre-fill") << "01122" << "4711" << "geheim";
+        QTest::newRow("empty") << "" << "4711" << "geheim";
+        QTest::newRow("typed by the user") << "999" << "999" << "alt";
+    }
+
+    void startwerk_tab_takes_the_event_login()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, number);
+        QFETCH(QString, password);
+        exec("UPDATE veranstaltungen SET startwerk_de_bewerbsnr = '4711', startwerk_de_passwort = 'geheim'");
+        choose_heat(1);
+        form().swltBewerbsnummerLineEdit->setText(typed);
+        form().swltPasswortLineEdit->setText("alt");
+        quistor().quistor_tab_click_handler(2);
+        QCOMPARE(form().swltBewerbsnummerLineEdit->text(), number);
+        QCOMPARE(form().swltPasswortLineEdit->text(), password);
+    }
+
     void status_bar_follows_the_connection()
     {
         QCOMPARE(websocket_label(), QString("Websocket: not connected"));
@@ -289,6 +313,117 @@ private slots:
         quistor().websockets().quistor_websocket_do_ping(true);
         QTRY_COMPARE(websocket_label(), QString("Websocket: connected "));
         QCOMPARE(websocket_style(), CurrentTheme::theme().STATUS_OK);
+    }
+
+    void websocket_label_by_activity_age_data()
+    {
+        QTest::addColumn<double>("age");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("style");
+        QTest::newRow("9.9 s") << 9.9 << "Websocket: connected " << CurrentTheme::theme().STATUS_OK;
+        QTest::newRow("10.0 s") << 10.0 << "Websocket: inaktiv (10.0s) " << CurrentTheme::theme().STATUS_NOTICE;
+    }
+
+    void websocket_label_by_activity_age()
+    {
+        QFETCH(double, age);
+        QFETCH(QString, label);
+        QFETCH(QString, style);
+        const double now = test_seams(m_prompts).clock().toMSecsSinceEpoch() / 1000.0;
+        quistor().websockets().quistor_last_pong = now - age;
+        quistor().statusbar_handler().statusbar_update_websocket_state(QAbstractSocket::ConnectedState);
+        QCOMPARE(websocket_label(), label);
+        QCOMPARE(websocket_style(), style);
+    }
+
+    void battery_warning_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<QString>("style");
+        const KovraThemeAbstract &theme = CurrentTheme::theme();
+        QTest::newRow("9") << 9 << true << theme.STATUS_WARN;
+        QTest::newRow("10") << 10 << true << theme.STATUS_NOTICE;
+        QTest::newRow("19") << 19 << true << theme.STATUS_NOTICE;
+        QTest::newRow("20") << 20 << false << theme.STATUS_OK;
+    }
+
+    void battery_warning()
+    {
+        QFETCH(int, level);
+        QFETCH(bool, shown);
+        QFETCH(QString, style);
+        StatusbarHandler &bar = quistor().statusbar_handler();
+        bar.statusbar_update_battery_warning(level);
+        QCOMPARE(bar.statusbar_battery_widget->text(), QString("unbekannte Station Batterie: %1%").arg(level));
+        QCOMPARE(!bar.statusbar_battery_widget->isHidden(), shown);
+        QCOMPARE(bar.statusbar_battery_widget->styleSheet(), style);
+    }
+
+    void station_names_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("master") << "0" << "Master";
+        QTest::newRow("finish") << "128" << "Ziel";
+        QTest::newRow("intermediate 4") << "16" << "Zwischenzeit 4";
+        QTest::newRow("unknown") << "3" << "unbekannte Station";
+    }
+
+    void station_names()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, name);
+        QCOMPARE(quistor().quistor_station_name(code), name);
+    }
+
+    void intermediates_and_a_runner_who_does_not_finish()
+    {
+        choose_heat(1);
+        open_zeitnahme_tab();
+        connect_websocket();
+        m_fake->queue("2");
+        const FakeQuistor::Event start = m_fake->trigger_start();
+        QTRY_COMPARE(rows(form().tableViewQuistorActive), 1);
+
+        m_fake->trigger_intermediate("2");
+        QTRY_VERIFY(!value("SELECT zeitstempel_zz1 FROM zeiten WHERE geraete_name = '2'").isNull());
+        QCOMPARE(m_sound->played, (QStringList{"start", "intermediate"}));
+        m_fake->trigger_intermediate("16");
+        QTRY_COMPARE(value("SELECT count(*) FROM ereignis_log").toInt(), 3);
+        QTest::qWait(100);
+        QCOMPARE(m_sound->played, (QStringList{"start", "intermediate"}));
+
+        m_prompts->answer(QMessageBox::Ok);
+        quistor().quistor_timing_queue_set_dnf_async(start.i.toInt(), "2");
+        QCOMPARE(value("SELECT gueltig FROM zeiten WHERE geraete_name = '2'").toString(), QString("NiZ"));
+        QTRY_VERIFY(m_fake->on_course().isEmpty());
+    }
+
+    void a_missed_start_is_recovered_by_the_fetch()
+    {
+        choose_heat(1);
+        open_zeitnahme_tab();
+        connect_websocket();
+        m_fake->set_fault("/timing/", "get_name_queue_and_running_times", FakeQuistor::Fault::status(500));
+        m_fake->queue("3");
+        m_fake->trigger_start();
+        QTRY_COMPARE(value("SELECT count(*) FROM ereignis_log").toInt(), 1);
+        m_fake_now = at_stamp(finish_stamp);
+        m_fake->trigger_finish();
+        QTRY_COMPARE(m_sound->played, (QStringList{"start", "stop"}));
+        QCOMPARE(value("SELECT count(*) FROM zeiten").toInt(), 0);
+        // A failed poll shows the placeholders and no box.
+        QTRY_VERIFY(qobject_cast<EmptyTableModel *>(form().tableViewQuistorActive->model()));
+        QVERIFY(m_prompts->boxes.isEmpty());
+
+        m_fake->clear_faults();
+        form().pushButtonQuistorFetchResults->click();
+        QTRY_COMPARE(m_prompts->boxes.size(), 1);
+        QCOMPARE(m_prompts->boxes.first().title, QString("Abruf erfolgreich"));
+        QCOMPARE(value("SELECT count(*) FROM zeiten_log").toInt(), 2);
+        QCOMPARE(value("SELECT gueltig || ' ' || zeit FROM zeiten WHERE geraete_name = '3'").toString(), QString("OK 4532"));
+        QCOMPARE(results_rows(), 1);
     }
 
     void wlan_probe_data()

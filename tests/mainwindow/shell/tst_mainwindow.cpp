@@ -36,6 +36,9 @@ struct Window
         config.read_defaults(VelmorAppContext::get_resource(QStringLiteral("kovra.ini")));
         config.set(QStringLiteral("Kovra"), QStringLiteral("debug"), debug);
         config.set(QStringLiteral("Kovra"), QStringLiteral("db_name"), db_name);
+        // The timers run here: the heartbeat must find no device but on a closed loopback port.
+        config.set(QStringLiteral("Quistor"), QStringLiteral("host"), QStringLiteral("http://127.0.0.1:9"));
+        config.set(QStringLiteral("Quistor"), QStringLiteral("websocket_url"), QStringLiteral("ws://127.0.0.1:9/ws"));
     }
     ~Window()
     {
@@ -132,7 +135,7 @@ private slots:
         const QMap<ActionKind, int> expected{
             {ActionKind::MenuAction, 17},     {ActionKind::Button, 27},        {ActionKind::Shortcut, 10},
             {ActionKind::ContextMenu, 1},     {ActionKind::ContextAction, 41}, {ActionKind::Activation, 1},
-            {ActionKind::EditingFinished, 8}, {ActionKind::Link, 2},           {ActionKind::ComboBox, 3},
+            {ActionKind::EditingFinished, 8}, {ActionKind::Link, 2},           {ActionKind::ComboBox, 1},
             {ActionKind::TabBar, 3},          {ActionKind::Radio, 1}};
         QCOMPARE(counts, expected);
         const auto f8 = std::find_if(rows.cbegin(), rows.cend(), [](const ActionRow &row) { return row.detail == "F8"; });
