@@ -1,15 +1,25 @@
 // The full result list of a large federation race (statement, rows, race penalty, HTML) against
-// the same statement run bare through SQLite's C library in the same run.
+// the same statement run bare through SQLite's C library in the same run, and the longest pause
+// of the window while the results page refreshes that race.
 
+#include "core/app_context.h"
+#include "core/config.h"
 #include "database/database.h"
 #include "database/transaction.h"
+#include "mainwindow/ergebnisse/ergebnisse_controller.h"
+#include "mainwindow/mainwindow.h"
 #include "results/ergebnisse.h"
 #include "support/racefixture.h"
 #include "support/tempdatafolder.h"
+#include "support/testseams.h"
+#include "ui/form/mainwindow_form.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLoggingCategory>
+#include <QTextEdit>
+#include <QTimer>
 
 #include <sqlite3.h>
 
@@ -27,6 +37,9 @@ constexpr int association_count = 8;
 constexpr int repetitions = 15;
 constexpr double target_ms = 100.0;
 constexpr double target_ratio = 3.0;
+constexpr int page_repetitions = 5;
+constexpr int tick_ms = 10;
+constexpr double target_pause_ms = 50.0;
 
 // A run state and time drawn like a real race: mostly valid, some out, a few not started.
 QString run_text(std::mt19937 &random, int base)
@@ -139,12 +152,61 @@ Messung bare_statement(const QString &path, const QString &sql, int race)
     return checksum == 0 ? Messung() : messung;
 }
 
+// The longest pause of a 10 ms timer of the GUI thread while the results page of the real main
+// window refreshes the race and installs its preview, median of several refreshes. The window
+// takes over the fixture's database as its connection.
+double longest_window_pause_ms(VelmorAppContext &context, RaceFixture &fx)
+{
+    const QFileInfo db(fx.db().path());
+    fx.db().close_default_connection();
+    KovraConfig config;
+    config.read_defaults(VelmorAppContext::get_resource(QStringLiteral("kovra.ini")));
+    config.set(QStringLiteral("Kovra"), QStringLiteral("db_name"), db.fileName());
+    MainWindow window(config, context, db.absolutePath(), DataFolders::user_data_path(),
+                      test_seams(std::make_shared<ScriptedPrompts>()));
+    const QTextEdit *preview = window.form().textEditErgebnisseVorschau;
+    const auto wait_for_preview = [preview] {
+        QElapsedTimer waited;
+        waited.start();
+        while (preview->toPlainText().isEmpty() && waited.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, tick_ms);
+    };
+    window.ergebnisse().ergebnisse_show();
+    wait_for_preview();
+
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer tick;
+    tick.setInterval(tick_ms);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longest = std::max(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    tick.start();
+    QList<double> pauses;
+    for (int i = 0; i < page_repetitions; ++i) {
+        longest = 0;
+        last = clock.elapsed();
+        window.ergebnisse().ergebnisse_update();
+        wait_for_preview();
+        const qint64 settled = clock.elapsed();
+        while (clock.elapsed() - settled < 3 * tick_ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, tick_ms);
+        pauses.append(double(longest));
+    }
+    return median(pauses);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     TempDataFolder home;
-    QCoreApplication app(argc, argv);
+    VelmorAppContext context(argc, argv);
     // Per-statement debug lines would dominate the figures, and on a busy machine every long
     // statement is reported as slow; errors still show.
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false\n*.warning=false"));
@@ -195,5 +257,11 @@ int main(int argc, char *argv[])
                 bare_ms, median(bare));
     std::printf("Verhältnis: %.2f (Ziel: unter %.0f ms und höchstens %.0fx) - %s\n", ratio, target_ms, target_ratio,
                 full_ms < target_ms && ratio <= target_ratio ? "Ziel erreicht" : "Ziel verfehlt");
+
+    const double pause_ms = longest_window_pause_ms(context, fx);
+    std::printf("Ergebnisseite: längste Pause eines %d-ms-Zeitgebers der Oberfläche beim Aktualisieren (Median aus %d): "
+                "%.0f ms, %.2f-mal die vollständige Berechnung (Ziel: höchstens %.0f ms) - %s\n",
+                tick_ms, page_repetitions, pause_ms, pause_ms / full_ms, target_pause_ms,
+                pause_ms <= target_pause_ms ? "Ziel erreicht" : "Ziel verfehlt");
     return 0;
 }

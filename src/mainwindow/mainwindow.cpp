@@ -11,6 +11,7 @@
 #include "mainwindow/admin/admin_controller.h"
 #include "mainwindow/quistor/livetiming_handler.h"
 #include "mainwindow/quistor/quistor_controller.h"
+#include "mainwindow/ergebnisse/ergebnisse_controller.h"
 #include "mainwindow/table_services.h"
 #include "mainwindow/urkunden/urkunden_controller.h"
 #include "mainwindow/urkunden/urkunden_handler.h"
@@ -135,6 +136,8 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
     connect(m_quistor, &QuistorController::race_left, m_livetiming,
             guarded("vlt_disconnect_if_connected", [this] { m_livetiming->vlt_disconnect_if_connected(); }));
     m_wkv = new WkvController(this, shared, {*m_form->stackedWidget, *m_form, *m_form, *m_form}, *m_printer);
+    m_ergebnisse =
+        new ErgebnisseController(this, shared, {*m_form, [this]() -> QPrinter & { return *m_printer; }, *m_threadpool});
     m_urkunden = new UrkundenController(this, shared, {*m_form, [this]() -> QPrinter & { return *m_printer; }});
 
     ActionTable table(*this, m_boxes);
@@ -262,20 +265,23 @@ void MainWindow::switch_page(Page page, QTabWidget *tabs, int tab)
 void MainWindow::internal_link_activated(const QString &link)
 {
     Ui_MainWindow &f = *m_form;
-    if (link == QLatin1String("/wkv/veranstaltungen"))
-        show_page(Page::Veranstaltungen);
-    else if (link == QLatin1String("/wkv/teilnehmer"))
+    if (link == QLatin1String("/wkv/veranstaltungen")) {
+        m_wkv->wkv_veranstaltungen_show();
+    } else if (link == QLatin1String("/wkv/teilnehmer")) {
         switch_page(Page::Teilnehmer, f.tabWidgetWkvTeilnehmer, 0);
-    else if (link == QLatin1String("/wkv/ak"))
+        m_wkv->wkv_wettkaempfer_show();
+    } else if (link == QLatin1String("/wkv/ak")) {
         switch_page(Page::Teilnehmer, f.tabWidgetWkvTeilnehmer, 2);
-    else if (link == QLatin1String("/wkv/startliste"))
-        switch_page(Page::Teilnehmer, f.tabWidgetWkvTeilnehmer, 3);
+        m_wkv->wkv_wettkaempfer_show();
+    } else if (link == QLatin1String("/wkv/startliste")) {
+        m_wkv->wkv_startliste_show();
+    }
     else if (link == QLatin1String("/wkv/punktelisten"))
         show_page(Page::Punktelisten);
     else if (link == QLatin1String("/quistor/system"))
         m_quistor->quistor_system_show();
     else if (link == QLatin1String("/auswertung/ergebnislisten"))
-        show_page(Page::Ergebnisse);
+        m_ergebnisse->ergebnisse_show();
     else if (link == QLatin1String("/auswertung/urkunden"))
         m_urkunden->urkunden_handler().urkunden_show();
     else if (link == QLatin1String("/Urkunden"))

@@ -18,6 +18,7 @@
 
 class AdminController;
 class LivetimingHandler;
+class ErgebnisseController;
 class KovraConfig;
 class KovraWebservices;
 class QComboBox;
@@ -106,6 +107,7 @@ public:
     LivetimingHandler &livetiming() const { return *m_livetiming; }
     QuistorController &quistor() const { return *m_quistor; }
     WkvController &wkv() const { return *m_wkv; }
+    ErgebnisseController &ergebnisse() const { return *m_ergebnisse; }
     UrkundenController &urkunden() const { return *m_urkunden; }
 
 signals:
@@ -145,6 +147,7 @@ private:
     LivetimingHandler *m_livetiming = nullptr;
     QuistorController *m_quistor = nullptr;
     WkvController *m_wkv = nullptr;
+    ErgebnisseController *m_ergebnisse = nullptr;
     UrkundenController *m_urkunden = nullptr;
     QList<ActionRow> m_action_rows;
 };

@@ -104,7 +104,8 @@ QString TableServices::insert_record(const AbstractTableInfo &table_info, const 
 }
 
 void TableServices::database_add_record(QTableView *table_view, QWidget *parent, const QStringList &extra_hidden_fields,
-                                        const QString &label_mode, const QString &title, const QString &info_text) const
+                                        const QString &label_mode, const QString &title, const QString &info_text,
+                                        const QList<QPair<QString, QString>> &presets) const
 {
     auto *model = qobject_cast<QSqlTableModel *>(table_view->model());
     KovraModelRules *rules = rules_of(model);
@@ -119,7 +120,7 @@ void TableServices::database_add_record(QTableView *table_view, QWidget *parent,
                      });
     if (m_run_dialog(dialog) != QDialog::Accepted)
         return;
-    const QString failure = insert_record(*rules->table_info, dialog.get_inputs());
+    const QString failure = insert_record(*rules->table_info, dialog.get_inputs() + presets);
     if (!failure.isEmpty()) {
         if (failure.startsWith(QLatin1String("UNIQUE constraint")))
             m_boxes.show_error_message(::tr("Es existiert bereits eine Zeile mit dieser eindeutigen Eigenschaft:") + "\n"

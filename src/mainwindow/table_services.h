@@ -28,9 +28,11 @@ public:
     QSqlTableModel *show_table_contents(std::unique_ptr<AbstractTableInfo> table_info, QTableView *target,
                                         const QString &sql_where = QString(),
                                         QSqlTableModel::EditStrategy edit_strategy = QSqlTableModel::OnFieldChange) const;
+    // `presets` are written into hidden fields of the new row (the event of a new competitor).
     void database_add_record(QTableView *table_view, QWidget *parent = nullptr,
                              const QStringList &extra_hidden_fields = {}, const QString &label_mode = QStringLiteral("db"),
-                             const QString &title = QString(), const QString &info_text = QString()) const;
+                             const QString &title = QString(), const QString &info_text = QString(),
+                             const QList<QPair<QString, QString>> &presets = {}) const;
     // `name` is what one row is ("Veranstaltung"), `name_column` the column naming the rows.
     void delete_record(QTableView *table_view, const QString &name, const QString &name_column) const;
 

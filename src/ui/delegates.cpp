@@ -94,7 +94,8 @@ QWidget *DateInputDelegate::createEditor(QWidget *parent, const QStyleOptionView
     auto *editor = new QDateEdit(parent);
     editor->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     editor->setCalendarPopup(true);
-    editor->setDateRange(program_start_date().addYears(-20), program_start_date().addYears(20));
+    editor->setDateRange(min_date.isValid() ? min_date : program_start_date().addYears(-20),
+                         max_date.isValid() ? max_date : program_start_date().addYears(20));
     editor->setDate(default_date);
     editor->setToolTip(::tr("Datum (TT.MM.JJJJ)"));
     return editor;

@@ -34,6 +34,9 @@ public:
 
     // The date an empty cell opens on.
     const QDate default_date;
+    // The range the editor offers; the program's start date -/+ 20 years unless set.
+    QDate min_date;
+    QDate max_date;
     // Display format the table models apply to the column; empty for none.
     const QString custom_display_format;
 };

@@ -1,17 +1,15 @@
 #include "ui/dialog_settings.h"
 
-#include "core/app_context.h"
 #include "core/config.h"
 #include "core/exceptions.h"
 #include "core/helper.h"
+#include "ui/dialogs/form_loader.h"
 #include "ui/shell/message_boxes.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFile>
 #include <QSpinBox>
 #include <QStandardItemModel>
-#include <QUiLoader>
 #include <QVBoxLayout>
 
 const QStringList DialogSettings::language_codes = {"de", "en", "it", "fr", "pl", "sk", "sv", "nb"};
@@ -19,23 +17,12 @@ const QStringList DialogSettings::language_codes = {"de", "en", "it", "fr", "pl"
 DialogSettings::DialogSettings(QWidget *parent, const KovraConfig &config)
     : QDialog(parent)
 {
-    QFile file(VelmorAppContext::get_resource("ui/DialogSettings.ui"));
-    if (!file.open(QIODevice::ReadOnly))
-        throw KovraRuntimeException(tr("Das Formular \"%1\" fehlt.").arg(file.fileName()));
-    QUiLoader loader;
-    QWidget *form = loader.load(&file, this);
-    if (!form)
-        throw KovraRuntimeException(tr("Das Formular \"%1\" ist fehlerhaft: %2").arg(file.fileName(), loader.errorString()));
-    // The loaded form is itself a dialog; its layout moves onto this one.
-    setWindowTitle(form->windowTitle());
-    resize(form->size());
-    setLayout(form->layout());
+    load_dialog_form(*this, QStringLiteral("ui/DialogSettings.ui"));
     comboBoxDebugMode = child<QComboBox>("comboBoxDebugMode");
     comboBoxTimingSystem = child<QComboBox>("comboBoxTimingSystem");
     spinBoxNumNeighbors = child<QSpinBox>("spinBoxNumNeighbors");
     comboBoxLanguage = child<QComboBox>("comboBoxLanguage");
     buttonBox = child<QDialogButtonBox>("buttonBox");
-    delete form;
 
     for (int i = 0; i < language_codes.size() && i < comboBoxLanguage->count(); ++i)
         comboBoxLanguage->setItemData(i, language_codes[i]);

@@ -11,5 +11,6 @@ void UiActions::assign_actions(MainWindow &main_window, ActionTable &table)
     assign_livetiming_actions(table, main_window.livetiming(), main_window.wkv());
     assign_quistor_actions(table, main_window.quistor());
     assign_wkv_actions(table, main_window.wkv());
+    assign_ergebnisse_actions(table, main_window.ergebnisse());
     assign_urkunden_actions(table, main_window.urkunden());
 }

@@ -22,6 +22,7 @@
 
 class AdminController;
 class LivetimingHandler;
+class ErgebnisseController;
 class MainWindow;
 class MessageBoxes;
 class QuistorController;
@@ -147,6 +148,7 @@ void assign_admin_actions(ActionTable &table, AdminController &admin, const Tabl
 void assign_livetiming_actions(ActionTable &table, LivetimingHandler &livetiming, WkvController &wkv);
 void assign_quistor_actions(ActionTable &table, QuistorController &quistor);
 void assign_wkv_actions(ActionTable &table, WkvController &wkv);
+void assign_ergebnisse_actions(ActionTable &table, ErgebnisseController &ergebnisse);
 void assign_urkunden_actions(ActionTable &table, UrkundenController &urkunden);
 
 class UiActions

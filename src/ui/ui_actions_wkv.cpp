@@ -1,7 +1,113 @@
 // The rows of the preparation group: events and races, participants, age groups and templates,
 // the start lists, the points lists and the imports.
 
+#include "core/helper.h"
 #include "mainwindow/wkv/wkv_controller.h"
 #include "ui/ui_actions.h"
 
-void assign_wkv_actions(ActionTable &, WkvController &) {}
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableView>
+
+namespace {
+
+using Aktivierung = Altersklassen::Aktivierung;
+
+void assign_events_actions(ActionTable &table, WkvController &wkv)
+{
+    table.menu_action("actionVeranstaltungen", "wkv_veranstaltungen_show", [&wkv] { wkv.wkv_veranstaltungen_show(); });
+    table.connect<QTabWidget>(ActionKind::TabBar, "tabWidgetWkvVeranstaltungen", &QTabWidget::tabBarClicked,
+                              "wkv_veranstaltungen_tab_click_handler",
+                              [&wkv](int index) { wkv.wkv_veranstaltungen_tab_click_handler(index); });
+    table.button("pushButtonWkvVeranstaltungAnlegen", "database_add_record",
+                 [&wkv] { wkv.wkv_veranstaltung_hinzufuegen(); });
+    table.button("pushButtonWkvWettkampfAnlegen", "wkv_wettkampf_edit", [&wkv] { wkv.wkv_wettkampf_edit(); });
+    table.button("pushButtonWkvTeilnehmerAkStartliste", "wkv_wettkaempfer_show", [&wkv] { wkv.wkv_wettkaempfer_show(); });
+    table.connect<QTableView>(ActionKind::ContextMenu, "tableViewWkvVeranstaltungen",
+                              &QWidget::customContextMenuRequested, "wkv_veranstaltungen_context_menu",
+                              [&wkv](const QPoint &position) { wkv.wkv_veranstaltungen_context_menu(position); });
+    table.connect<QTableView>(ActionKind::ContextMenu, "tableViewWkvWettkaempfe", &QWidget::customContextMenuRequested,
+                              "wkv_wettkaempfe_context_menu",
+                              [&wkv](const QPoint &position) { wkv.wkv_wettkaempfe_context_menu(position); });
+}
+
+void assign_participants_actions(ActionTable &table, WkvController &wkv)
+{
+    table.menu_action("actionTeilnehmer", "wkv_wettkaempfer_show", [&wkv] { wkv.wkv_wettkaempfer_show(); });
+    table.connect<QTabWidget>(ActionKind::TabBar, "tabWidgetWkvTeilnehmer", &QTabWidget::tabBarClicked,
+                              "wkv_tab_click_handler", [&wkv](int index) { wkv.wkv_tab_click_handler(index); });
+    table.button("pushButtonTeilnehmerHinzufuegen", "wkv_wettkaempfer_add", [&wkv] { wkv.wkv_wettkaempfer_add(); });
+    table.connect<QTableView>(ActionKind::ContextMenu, "tableViewWkvTeilnehmer", &QWidget::customContextMenuRequested,
+                              "wkv_teilnehmer_context_menu",
+                              [&wkv](const QPoint &position) { wkv.wkv_teilnehmer_context_menu(position); });
+    table.button("pushButtonWkvAlleTeilnehmerHinzufuegen", "wkv_wettkaempfer_activate_all",
+                 [&wkv] { wkv.wkv_wettkaempfer_activate_all(); });
+    table.button("pushButtonWkvDisziplinTeilnehmerHinzufuegen", "wkv_wettkaempfer_activate_discipline",
+                 [&wkv] { wkv.wkv_wettkaempfer_activate_discipline(); });
+    table.context_action("tableViewWkvAkAlleTeilnehmer", ::tr("Zum Rennen hinzufügen..."), "wkv_wettkaempfer_activate",
+                         [&wkv] { wkv.wkv_wettkaempfer_activate(); });
+    table.context_action("tableViewWkvAkAlleTeilnehmer", ::tr("Vom Rennen entfernen..."), "wkv_wettkaempfer_deactivate",
+                         [&wkv] { wkv.wkv_wettkaempfer_deactivate(); });
+}
+
+void assign_age_group_actions(ActionTable &table, WkvController &wkv)
+{
+    table.connect<QTableView>(ActionKind::ContextMenu, "tableViewWkvVorlagen", &QWidget::customContextMenuRequested,
+                              "wkv_altersklassen_vorlagen_context_menu",
+                              [&wkv](const QPoint &position) { wkv.wkv_altersklassen_vorlagen_context_menu(position); });
+    table.connect<QTableView>(ActionKind::ContextMenu, "tableViewWkvWettkampfAltersklassen",
+                              &QWidget::customContextMenuRequested, "wkv_wettkampf_altersklassen_context_menu",
+                              [&wkv](const QPoint &position) { wkv.wkv_wettkampf_altersklassen_context_menu(position); });
+    table.button("pushButtonAksNeuBerechnen", "wkv_starter_altersklassen_berechnen",
+                 [&wkv] { wkv.wkv_starter_altersklassen_berechnen(); });
+    table.button("pushButtonWkvAltersklassenImportVorlage", "wkv_altersklassen_set_from_template",
+                 [&wkv] { wkv.wkv_altersklassen_set_from_template(); });
+    table.button("pushButtonWkvVorlageUmbenennen", "wkv_vorlage_umbenennen", [&wkv] { wkv.wkv_vorlage_umbenennen(); });
+    table.button("pushButtonWkvVorlageLoeschen", "wkv_vorlage_loeschen", [&wkv] { wkv.wkv_vorlage_loeschen(); });
+    table.button("pushButtonWkvVorlageKopieren", "wkv_vorlage_kopieren", [&wkv] { wkv.wkv_vorlage_kopieren(); });
+    table.button("pushButtonWkvVorlageAnlegen", "wkv_vorlage_anlegen", [&wkv] { wkv.wkv_vorlage_anlegen(); });
+    table.button("pushButtonWkvAltersklassenNurDH", "wkv_altersklassen_activate",
+                 [&wkv] { wkv.wkv_altersklassen_activate(Aktivierung::dh_only); });
+    table.button("pushButtonWkvAltersklassenMagic", "wkv_altersklassen_activate",
+                 [&wkv] { wkv.wkv_altersklassen_activate(Aktivierung::min_3_per_ak); });
+    table.button("pushButtonWkvAltersklassenAlle", "wkv_altersklassen_activate",
+                 [&wkv] { wkv.wkv_altersklassen_activate(Aktivierung::all); });
+    table.shortcut("+", "tableViewWkvAkAltersklassen", "wkv_altersklassen_activate",
+                   [&wkv] { wkv.wkv_altersklassen_activate(Aktivierung::marked); });
+    table.shortcut("-", "tableViewWkvAkAltersklassen", "wkv_altersklassen_deactivate",
+                   [&wkv] { wkv.wkv_altersklassen_deactivate(); });
+    table.context_action("tableViewWkvAkAltersklassen", ::tr("Zum Rennen hinzufügen..."), "wkv_altersklassen_activate",
+                         [&wkv] { wkv.wkv_altersklassen_activate(Aktivierung::marked); });
+    table.context_action("tableViewWkvAkAltersklassen", ::tr("Vom Rennen entfernen..."), "wkv_altersklassen_deactivate",
+                         [&wkv] { wkv.wkv_altersklassen_deactivate(); });
+}
+
+void assign_start_list_actions(ActionTable &table, WkvController &wkv)
+{
+    table.button("pushButtonWkvListenpunkteAktualisieren", "wkv_listenpunkte_aktualisieren",
+                 [&wkv] { wkv.wkv_listenpunkte_aktualisieren(); });
+    table.button("pushButtonWkvAuslosung", "wkv_startliste_auslosung", [&wkv] { wkv.wkv_startliste_auslosung(); });
+    table.button("pushButtonWkvStartliste2erstellen", "wkv_startliste_lauf2_erstellen",
+                 [&wkv] { wkv.wkv_startliste_lauf2_erstellen(); });
+    table.button("pushButtonWkvStartlisteDrucken", "wkv_startliste_drucken", [&wkv] { wkv.wkv_startliste_drucken(); });
+    table.button("pushButtonWkvStartlisteDruckvorschau", "wkv_startliste_druckvorschau",
+                 [&wkv] { wkv.wkv_startliste_druckvorschau(); });
+    table.button("pushButtonWkvVerteillisteDrucken", "wkv_verteilliste_drucken",
+                 [&wkv] { wkv.wkv_verteilliste_drucken(); });
+    table.button("pushButtonWkvStnrVerteillisteDruckvorschau", "wkv_verteilliste_druckvorschau",
+                 [&wkv] { wkv.wkv_verteilliste_druckvorschau(); });
+    table.button("pushButtonStartlisteCsv", "wkv_startliste_csv_export", [&wkv] { wkv.wkv_startliste_csv_export(); });
+    table.link("labelQuistorStartlisteHinweise", "wkv_startliste_show", [&wkv] { wkv.wkv_startliste_show(); });
+    table.connect<QRadioButton>(ActionKind::Radio, "radioButtonStartlisteLauf2", &QRadioButton::toggled,
+                                "wkv_startliste_update", [&wkv](bool checked) { wkv.wkv_startliste_update(checked); });
+}
+
+} // namespace
+
+void assign_wkv_actions(ActionTable &table, WkvController &wkv)
+{
+    assign_events_actions(table, wkv);
+    assign_participants_actions(table, wkv);
+    assign_age_group_actions(table, wkv);
+    assign_start_list_actions(table, wkv);
+}

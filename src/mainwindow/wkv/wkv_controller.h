@@ -5,10 +5,24 @@
 // wkv/<topic>.cpp and its rows in ui/ui_actions_wkv.cpp.
 
 #include "mainwindow/window_services.h"
+#include "preparation/altersklassen.h"
+#include "preparation/bestaetigung.h"
 
 #include <QObject>
+#include <QPoint>
+#include <QVariant>
 
+#include <functional>
+#include <memory>
+#include <random>
+
+class AbstractTableInfo;
+class QComboBox;
+class QMenu;
 class QPrinter;
+class QSqlTableModel;
+class QTableView;
+class QTextEdit;
 struct Ui_PagePunktelisten;
 struct Ui_PageTeilnehmer;
 struct Ui_PageVeranstaltungen;
@@ -25,6 +39,8 @@ struct WkvPages
 
 struct WkvState
 {
+    // The draw's source of randomness, seeded once per window.
+    std::mt19937 random{std::random_device{}()};
 };
 
 class WkvController : public QObject
@@ -40,8 +56,113 @@ public:
     void wkv_wettkaempfer_swlt_import_async();
     // The fetched participants into the event with the competition number `bewerb`, all or none.
     void wkv_wettkaempfer_write_swlt_meldungen_to_db(const QString &bewerb, const QString &disziplin);
+    // The events page: events above, the races of the selected event below.
+    void wkv_veranstaltungen_show();
+    void wkv_veranstaltungen_tab_click_handler(int index);
+    void wkv_wettkaempfe_show();
+    void wkv_wettkaempfe_teilnehmer_button_state(QTableView *races_view);
+    // The add-record dialog on the events view.
+    void wkv_veranstaltung_hinzufuegen();
+    // The menus of the two views; nothing while the view has no model.
+    std::unique_ptr<QMenu> wkv_veranstaltungen_menu();
+    std::unique_ptr<QMenu> wkv_wettkaempfe_menu();
+    void wkv_veranstaltungen_context_menu(const QPoint &position);
+    void wkv_wettkaempfe_context_menu(const QPoint &position);
+    // Creates a race in the selected event (no id) or edits the race through the race dialog.
+    void wkv_wettkampf_edit(const QVariant &wettkampf_id = {});
+
+    // The participants page: its header boxes, the competitors and the starters of the race.
+    void wkv_wettkaempfer_show();
+    void wkv_veranstaltungen_combobox_update();
+    void wkv_wettkaempfe_combobox_update();
+    void wkv_tab_click_handler(int index);
+    std::unique_ptr<QMenu> wkv_teilnehmer_menu();
+    void wkv_teilnehmer_context_menu(const QPoint &position);
+    void wkv_wettkaempfer_add();
+    void wkv_wettkaempfer_activate();
+    void wkv_wettkaempfer_activate_all();
+    void wkv_wettkaempfer_activate_discipline();
+    void wkv_wettkaempfer_deactivate();
+    // The event and race of the header boxes, 0 for none.
+    int current_veranstaltung() const;
+    int current_wettkampf() const;
+
+    // Age groups: the templates, the race's groups, activation and assignment.
+    void wkv_altersklassen_vorlage_update();
+    // Refills the template box, chooses `current_name` when given and shows the chosen template.
+    void vorlagen_box_update(const QString &current_name = {});
+    void wkv_vorlage_anlegen();
+    void wkv_vorlage_kopieren();
+    void wkv_vorlage_umbenennen();
+    void wkv_vorlage_loeschen();
+    void wkv_altersklassen_set_from_template();
+    void wkv_starter_altersklassen_berechnen();
+    void wkv_altersklassen_activate(Altersklassen::Aktivierung mode);
+    void wkv_altersklassen_deactivate();
+    void wkv_altersklassen_zuordnen(bool alle);
+    void wkv_altersklassen_wettkaempfer_update();
+    void wkv_altersklassen_mark_active_rows();
+    // The menus of the template's and the race's groups; nothing while the view has no model.
+    std::unique_ptr<QMenu> wkv_altersklassen_vorlagen_menu();
+    std::unique_ptr<QMenu> wkv_wettkampf_altersklassen_menu();
+    void wkv_altersklassen_vorlagen_context_menu(const QPoint &position);
+    void wkv_wettkampf_altersklassen_context_menu(const QPoint &position);
+
+    // The start-list tab: draw, run-2 order, previews, print and CSV.
+    void wkv_startliste_show();
+    void wkv_startliste_starter_show();
+    void wkv_startliste_reset_options();
+    // The run-1 or run-2 options and preview, as the radio button "2. Lauf" says.
+    void wkv_startliste_update(bool lauf_2_checked);
+    void wkv_startliste_auslosung();
+    void wkv_startliste_modus_auslosung_changed();
+    void wkv_startliste_lauf2_erstellen();
+    void wkv_startliste_druckvorschau_update();
+    void wkv_startliste_druckvorschau_update_2();
+    void wkv_verteilliste_update();
+    void wkv_startliste_csv_export();
+    void wkv_startliste_drucken();
+    void wkv_startliste_druckvorschau();
+    void wkv_verteilliste_drucken();
+    void wkv_verteilliste_druckvorschau();
+    void wkv_listenpunkte_aktualisieren();
 
 private:
+    struct FilteredModel
+    {
+        QSqlTableModel *model;
+        // True when the view got its model just now.
+        bool created;
+    };
+
+    // A question in a warning box; true when the user chose `yes`.
+    Bestaetigung bestaetigung(int yes, int buttons, int default_button) const;
+    // Runs `slot` as a user action whenever the model saved an edit.
+    void on_submitted(QSqlTableModel *model, const char *method, std::function<void()> slot);
+    // The view's model with `filter` applied: made by `make` on first use, else refiltered and re-read.
+    FilteredModel filtered_model(QTableView *view, const std::function<std::unique_ptr<AbstractTableInfo>()> &make,
+                                 const QString &filter) const;
+    static void hide_columns(QTableView *view, const QStringList &columns);
+    static void sort_by(QSqlTableModel *model, const QString &column);
+    static void show_only_columns(QTableView *view, const QStringList &columns);
+    // An empty menu for the view, in its font at 11 point; `exec_menu` opens one at the click.
+    static std::unique_ptr<QMenu> view_menu(QTableView *view);
+    static void exec_menu(std::unique_ptr<QMenu> menu, QTableView *view, const QPoint &position);
+    // "markierte Zeile(n) löschen", enabled while rows are selected; `name` is what one row is.
+    void add_delete_action(QMenu &menu, QTableView *view, const QString &name, const QString &name_column);
+    // "Altersklasse hinzufügen" (through the add dialog and `add`, then `after_dialog` whatever the
+    // answer) and "markierte Zeile(n) löschen" for a view of age groups.
+    std::unique_ptr<QMenu> age_group_menu(QTableView *view, bool can_add,
+                                          const std::function<void(const AltersklasseEingabe &)> &add,
+                                          const std::function<void()> &after_dialog);
+    // Column 0 (the id) of the selected rows.
+    static QList<int> selected_ids(QTableView *view);
+    // "<prefix>_<event>_<race>_<run><suffix>" for the chosen event and race, "<prefix><suffix>" without.
+    QString output_name(const QString &prefix, const QString &suffix) const;
+    // Prints or previews a document of the tab with the footer and the chosen logos.
+    void print(QTextEdit *document, const QString &file_name, bool own_logo);
+    void preview(QTextEdit *document, bool quistor_logo, bool own_logo);
+
     WindowServices m_services;
     WkvPages m_pages;
     QPrinter &m_printer;

@@ -133,10 +133,10 @@ private slots:
             QVERIFY(!row.widget.isEmpty() && !row.method.isEmpty());
         }
         const QMap<ActionKind, int> expected{
-            {ActionKind::MenuAction, 17},     {ActionKind::Button, 27},        {ActionKind::Shortcut, 10},
-            {ActionKind::ContextMenu, 1},     {ActionKind::ContextAction, 41}, {ActionKind::Activation, 1},
-            {ActionKind::EditingFinished, 8}, {ActionKind::Link, 2},           {ActionKind::ComboBox, 1},
-            {ActionKind::TabBar, 3},          {ActionKind::Radio, 1}};
+            {ActionKind::MenuAction, 20},     {ActionKind::Button, 55},        {ActionKind::Shortcut, 13},
+            {ActionKind::ContextMenu, 7},     {ActionKind::ContextAction, 45}, {ActionKind::Activation, 1},
+            {ActionKind::EditingFinished, 8}, {ActionKind::Link, 3},           {ActionKind::ComboBox, 1},
+            {ActionKind::TabBar, 5},          {ActionKind::Radio, 2}};
         QCOMPARE(counts, expected);
         const auto f8 = std::find_if(rows.cbegin(), rows.cend(), [](const ActionRow &row) { return row.detail == "F8"; });
         QVERIFY(f8 != rows.cend());

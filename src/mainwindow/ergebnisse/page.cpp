@@ -1,0 +1,219 @@
+// The results page: opening it, the selection boxes, the results table and its refresh.
+
+#include "mainwindow/ergebnisse/ergebnisse_controller.h"
+
+#include "core/constants.h"
+#include "database/database.h"
+#include "database/table_definitions_views.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/table_services.h"
+#include "models/q_sql_table_models.h"
+#include "ui/comboboxes.h"
+#include "ui/form/page_ergebnisse.h"
+#include "ui/shell/guarded.h"
+#include "ui/shell/message_boxes.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QSpinBox>
+#include <QSqlDriver>
+#include <QSqlField>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTextEdit>
+
+namespace {
+
+constexpr int max_laeufe = 4;
+
+} // namespace
+
+void ErgebnisseController::ergebnisse_show()
+{
+    Ui_PageErgebnisse &f = m_pages.ergebnisse;
+    f.labelErgebnisseHinweisKontextmenu->hide();
+    m_services.show_page(Page::Ergebnisse);
+    const QList<Ergebnisse::ModusVerband> verband_modi = {
+        Ergebnisse::ModusVerband::Alle, Ergebnisse::ModusVerband::MitVerbandswertung,
+        Ergebnisse::ModusVerband::NurEinVerband, Ergebnisse::ModusVerband::Teamwertung};
+    for (int i = 0; i < verband_modi.size() && i < f.comboBoxErgebnisseVerbandModus->count(); ++i)
+        f.comboBoxErgebnisseVerbandModus->setItemData(i, int(verband_modi[i]));
+    const QList<Ergebnisse::ModusKlasse> klassen_modi = {
+        Ergebnisse::ModusKlasse::NachAltersklasse, Ergebnisse::ModusKlasse::NachGeschlecht,
+        Ergebnisse::ModusKlasse::AlleZusammen, Ergebnisse::ModusKlasse::NachStartreihenfolge};
+    for (int i = 0; i < klassen_modi.size() && i < f.comboBoxErgebnisseAltersklassen->count(); ++i)
+        f.comboBoxErgebnisseAltersklassen->setItemData(i, int(klassen_modi[i]));
+    connect_signals_once();
+    show_results_table();
+    ergebnisse_combobox_veranstaltungen_update();
+}
+
+void ErgebnisseController::connect_signals_once()
+{
+    if (m_state.signals_connected)
+        return;
+    m_state.signals_connected = true;
+    Ui_PageErgebnisse &f = m_pages.ergebnisse;
+    const auto update = user_action(m_services.boxes, "ergebnisse_update", [this] { ergebnisse_update(); });
+    connect(f.comboBoxErgebnisseVerbandModus, &QComboBox::currentIndexChanged, this, update);
+    connect(f.comboBoxErgebnisseAltersklassen, &QComboBox::currentIndexChanged, this, update);
+    connect(f.spinBoxErgebnisseTeamwertung, &QSpinBox::valueChanged, this, update);
+    connect(f.checkBoxErgebnisseZwischenzeitenAnzeigen, &QCheckBox::stateChanged, this, update);
+}
+
+QString ErgebnisseController::table_filter(const Auswahl &a) const
+{
+    QString filter = QStringLiteral("wettkampf_id = %1").arg(a.wettkampf_id);
+    if (a.verband_modus == Ergebnisse::ModusVerband::NurEinVerband) {
+        // The driver writes the literal, so an apostrophe in the name stays inside it.
+        QSqlField field(QStringLiteral("verband"), QMetaType(QMetaType::QString));
+        field.setValue(a.verband);
+        filter += QStringLiteral(" AND verband = ") + QSqlDatabase::database().driver()->formatValue(field);
+    }
+    return filter;
+}
+
+void ErgebnisseController::show_results_table()
+{
+    const QString filter = table_filter(auswahl());
+    if (m_state.model) {
+        m_state.model->setFilter(filter);
+        return;
+    }
+    QTableView *view = m_pages.ergebnisse.tableViewErgebnisliste;
+    QSqlTableModel *model =
+        m_services.tables.show_table_contents(std::make_unique<TableVErgebnisliste>(true), view, filter);
+    m_state.model = qobject_cast<KovraSqlTableModel *>(model);
+    if (!m_state.model)
+        throw KovraLogicException(QStringLiteral("Die Ergebnistabelle hat kein Ergebnismodell"));
+    view->sortByColumn(m_state.model->fieldIndex(QStringLiteral("startnummer")), Qt::AscendingOrder);
+    // Queued: the refresh reselects the model, which must not happen inside its own submit.
+    connect(m_state.model, &KovraSqlTableModel::submitted, this,
+            user_action(m_services.boxes, "ergebnisse_update", [this] { ergebnisse_update(); }), Qt::QueuedConnection);
+}
+
+void ErgebnisseController::ergebnisse_toggle_vorschau()
+{
+    QWidget *vorschau = m_pages.ergebnisse.widgetErgebnisseVorschau;
+    vorschau->setVisible(!vorschau->isVisible());
+}
+
+void ErgebnisseController::ergebnisse_combobox_veranstaltungen_update()
+{
+    QComboBox *box = m_pages.ergebnisse.comboBoxErgebnisseVeranstaltung;
+    ComboBoxes::combobox_veranstaltungen_update(
+        *m_services.seams.prompts, box,
+        {[this](int) { ergebnisse_combobox_wettkaempfe_update(); },
+         [box](int) { MainWindow::combobox_adjust_label_styling(box); }});
+    MainWindow::combobox_adjust_label_styling(box);
+    ergebnisse_combobox_wettkaempfe_update();
+}
+
+void ErgebnisseController::ergebnisse_combobox_wettkaempfe_update()
+{
+    Ui_PageErgebnisse &f = m_pages.ergebnisse;
+    ComboBoxes::combobox_wettkaempfe_update(*m_services.seams.prompts, f.comboBoxErgebnisseVeranstaltung,
+                                            f.comboBoxErgebnisseWettkampf, nullptr,
+                                            {[this](int) { ergebnisse_update(); }});
+    ergebnisse_update();
+}
+
+void ErgebnisseController::laeufe_update(int laeufe)
+{
+    QComboBox *box = m_pages.ergebnisse.comboBoxErgebnisseLauf;
+    if (box->count() == laeufe)
+        return;
+    const int previous = combobox_data(box, 1);
+    // Refilled without its handler, so the refill itself computes nothing.
+    disconnect(box, &QComboBox::currentIndexChanged, nullptr, nullptr);
+    box->clear();
+    for (int lauf = 1; lauf <= laeufe; ++lauf)
+        box->addItem(QString::number(lauf) + tr(". Lauf"), lauf);
+    box->setCurrentIndex(previous <= laeufe ? previous - 1 : 0);
+    connect(box, &QComboBox::currentIndexChanged, this,
+            user_action(m_services.boxes, "ergebnisse_update", [this] { ergebnisse_update(); }));
+}
+
+void ErgebnisseController::show_columns_of_runs(int laeufe)
+{
+    QTableView *view = m_pages.ergebnisse.tableViewErgebnisliste;
+    for (int lauf = 1; lauf <= max_laeufe; ++lauf) {
+        const QString zeit = QStringLiteral("zeit_%1").arg(lauf);
+        for (const QString &column : {zeit, zeit + QStringLiteral("_gueltig"), QStringLiteral("kommentar_%1").arg(lauf),
+                                      zeit + QStringLiteral("_zwischenzeit_1"), zeit + QStringLiteral("_zwischenzeit_2")})
+            view->setColumnHidden(m_state.model->fieldIndex(column), lauf > laeufe);
+    }
+}
+
+void ErgebnisseController::ergebnisse_update()
+{
+    if (m_services.closing())
+        return;
+    ++m_state.refresh;
+    Ui_PageErgebnisse &f = m_pages.ergebnisse;
+    f.textEditErgebnisseVorschau->clear();
+    Auswahl a = auswahl();
+    laeufe_update(a.laeufe());
+    a.lauf = combobox_data(f.comboBoxErgebnisseLauf, 1);
+
+    ComboBoxes::combobox_verbaende_update(f.comboBoxErgebnisseVerbaende, a.wettkampf_id,
+                                          {[this](int) { ergebnisse_update(); }});
+    a.verband = verband();
+    if (m_state.model) {
+        m_state.model->setFilter(table_filter(a));
+        show_columns_of_runs(a.laeufe());
+    }
+
+    switch (a.verband_modus) {
+    case Ergebnisse::ModusVerband::Alle:
+        f.stackedWidgetErgebnisseVerbandswertung->setCurrentIndex(0);
+        break;
+    case Ergebnisse::ModusVerband::Teamwertung:
+        f.stackedWidgetErgebnisseVerbandswertung->setCurrentIndex(2);
+        break;
+    default:
+        f.stackedWidgetErgebnisseVerbandswertung->setCurrentIndex(1);
+    }
+    f.comboBoxErgebnisseAltersklassen->setEnabled(a.verband_modus != Ergebnisse::ModusVerband::Teamwertung);
+
+    if (a.wettkampf_id == 0)
+        return;
+    mark_multiple_times(a.wettkampf_id);
+    if (m_state.model && m_state.model->rowCount() > 0)
+        vorschau_update(a);
+}
+
+void ErgebnisseController::mark_multiple_times(int race)
+{
+    const auto rows = KovraDatabase::select(
+        QStringLiteral("SELECT s.startnummer, z.lauf_nr FROM zeiten z JOIN starter s ON s.id = z.starter_id"
+                       " WHERE z.wettkampf_id = :wettkampf_id AND z.lauf_nr > 0"
+                       " GROUP BY s.startnummer, z.lauf_nr HAVING count(*) > 1 ORDER BY z.lauf_nr, s.startnummer"),
+        {{QStringLiteral(":wettkampf_id"), race}});
+    QHash<int, QList<int>> columns_by_startnummer;
+    QMap<int, QStringList> startnummern_by_lauf;
+    for (const QVariant &row : rows.value_or(QVariantList())) {
+        const int startnummer = row.toList().value(0).toInt();
+        const int lauf = row.toList().value(1).toInt();
+        if (m_state.model)
+            columns_by_startnummer[startnummer].append(m_state.model->fieldIndex(QStringLiteral("zeit_%1").arg(lauf)));
+        startnummern_by_lauf[lauf].append(QStringLiteral("#") + QString::number(startnummer));
+    }
+    if (m_state.model)
+        m_state.model->set_ids_to_color(columns_by_startnummer);
+    // The hint to the menu stays only while a marked cell offers it.
+    m_pages.ergebnisse.labelErgebnisseHinweisKontextmenu->setVisible(!columns_by_startnummer.isEmpty());
+    if (!rows || rows->isEmpty())
+        return;
+
+    QStringList lines = {tr("Für folgende Startnummer{0} wurden mehrere Einträge in einem Lauf gefunden:")
+                             .replace(QLatin1String("{0}"), rows->size() > 1 ? QStringLiteral("n") : QString())};
+    for (auto it = startnummern_by_lauf.cbegin(); it != startnummern_by_lauf.cend(); ++it)
+        lines << QString::number(it.key()) + tr(". Lauf: ") + it.value().join(QStringLiteral(", "));
+    lines << tr("Bitte setze entweder auf der Zeitnahme-Seite oder in der Tabelle links auf dieser Seite den/die "
+                "nicht zu wertenden Läufe auf")
+          << tr("\"Zeit nicht werten\" (rechte Maustaste auf einem pink hinterlegten Feld)");
+    m_services.boxes.msg_box(QMessageBox::Warning, tr("Mehrere Laufzeiten gefunden"), lines.join(QLatin1Char('\n')),
+                             QMessageBox::Ok, QMessageBox::Ok);
+}

@@ -1,0 +1,291 @@
+// The start-list tab: the run-1 draw, the run-2 order, the previews of both runs, the bib
+// distribution lists, their print and print preview, the CSV file and the list points.
+
+#include "core/exceptions.h"
+#include "core/helper.h"
+#include "database/database.h"
+#include "database/table_definitions_base.h"
+#include "database/table_definitions_views.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/wkv/wkv_controller.h"
+#include "preparation/csv_helper.h"
+#include "preparation/listenpunkte.h"
+#include "preparation/startliste.h"
+#include "preparation/startliste_dokumente.h"
+#include "preparation/startliste_lauf_2.h"
+#include "ui/comboboxes.h"
+#include "ui/form/page_teilnehmer.h"
+#include "ui/printing.h"
+#include "ui/shell/guarded.h"
+#include "ui/shell/message_boxes.h"
+#include "ui/shell/userprompts.h"
+#include "ui/shell/windowseams.h"
+
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QSqlRecord>
+#include <QSqlTableModel>
+#include <QTableView>
+
+namespace {
+
+using Reihenfolge = ErgebnisseModi::Reihenfolge;
+
+Reihenfolge lauf_2_order(const Ui_PageTeilnehmer &f)
+{
+    const int value = f.comboBoxWkvStartreihenfolgeLauf2->currentData().toInt();
+    return value > 0 ? Reihenfolge(value) : Reihenfolge::Startnummern;
+}
+
+bool lauf_2(const Ui_PageTeilnehmer &f)
+{
+    return f.radioButtonStartlisteLauf2->isChecked();
+}
+
+} // namespace
+
+void WkvController::wkv_startliste_show()
+{
+    m_pages.participants.tabWidgetWkvTeilnehmer->setCurrentIndex(3);
+    wkv_wettkaempfer_show();
+}
+
+void WkvController::wkv_startliste_reset_options()
+{
+    Ui_PageTeilnehmer &f = m_pages.participants;
+    f.comboBoxWkvStartreihenfolgeLauf1->setCurrentIndex(0);
+    f.comboBoxWkvStartreihenfolgeLauf2->setCurrentIndex(0);
+    f.radioButtonStartberechtigtLauf2Gueltige->setChecked(true);
+    f.radioButtonStartlisteLauf1->setChecked(true);
+    f.stackedWidgetWkvStartliste->setCurrentIndex(0);
+}
+
+void WkvController::wkv_startliste_update(bool)
+{
+    wkv_startliste_starter_show();
+}
+
+void WkvController::wkv_startliste_starter_show()
+{
+    Ui_PageTeilnehmer &f = m_pages.participants;
+    ComboBoxes::combobox_startreihenfolge_1_init(
+        f.comboBoxWkvStartreihenfolgeLauf1,
+        {user_action(m_services.boxes, "wkv_startliste_modus_auslosung_changed",
+                     [this] { wkv_startliste_modus_auslosung_changed(); })});
+    ComboBoxes::combobox_startreihenfolge_2_init(f.comboBoxWkvStartreihenfolgeLauf2);
+    const int race = current_wettkampf();
+    std::optional<TableWettkaempfe::Entity> record;
+    if (race > 0)
+        record = KovraDatabase::fetch_entity<TableWettkaempfe>(race);
+    if (record) {
+        const auto mode = Kovra::startreihenfolge_from_stored(record->modus_auslosung);
+        if (mode && int(*mode) > 0) {
+            // Selecting the stored mode must not store it again.
+            const QSignalBlocker blocker(f.comboBoxWkvStartreihenfolgeLauf1);
+            combobox_set_current_data(f.comboBoxWkvStartreihenfolgeLauf1, int(*mode));
+        }
+    }
+    if (record && lauf_2(f)) {
+        if (record->modus_auslosung_2.toInt() > 0)
+            combobox_set_current_data(f.comboBoxWkvStartreihenfolgeLauf2, record->modus_auslosung_2.toInt());
+        if (record->alle_startberechtigt_2.toInt() == 1)
+            f.radioButtonStartberechtigtLauf2Alle->setChecked(true);
+        else
+            f.radioButtonStartberechtigtLauf2Gueltige->setChecked(true);
+        f.stackedWidgetWkvStartliste->setCurrentIndex(1);
+    } else {
+        f.stackedWidgetWkvStartliste->setCurrentIndex(0);
+    }
+    const auto [model, created] = filtered_model(
+        f.tableViewWkvStartliste, [] { return std::make_unique<TableVStartliste>(); },
+        QStringLiteral("wettkampf_id = %1").arg(race));
+    if (created) {
+        sort_by(model, QStringLiteral("name"));
+        on_submitted(model, "wkv_startliste_druckvorschau_update", [this] { wkv_startliste_druckvorschau_update(); });
+    }
+    if (record) {
+        const int laeufe = record->laeufe.toInt();
+        for (int run = 1; run <= 4; ++run)
+            f.tableViewWkvStartliste->setColumnHidden(
+                model->record().indexOf(QStringLiteral("startposition_%1").arg(run)), run > laeufe);
+    }
+    wkv_startliste_druckvorschau_update();
+}
+
+void WkvController::wkv_startliste_auslosung()
+{
+    Ui_PageTeilnehmer &f = m_pages.participants;
+    const Startliste::Auslosungsauftrag auftrag{current_wettkampf(), f.comboBoxWkvAkWettkampf->currentText(),
+                                                f.comboBoxWkvStartreihenfolgeLauf1->currentData().toInt(),
+                                                f.lineEditWkvStartlisteNummernAuslassen->text()};
+    // The tab shows what was drawn, also after a refusal.
+    const auto rebuild = qScopeGuard([this] { wkv_startliste_starter_show(); });
+    Startliste::auslosung_starten(auftrag, m_state.random,
+                                  bestaetigung(QMessageBox::Ok, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel));
+}
+
+void WkvController::wkv_startliste_modus_auslosung_changed()
+{
+    const int race = current_wettkampf();
+    const int mode = m_pages.participants.comboBoxWkvStartreihenfolgeLauf1->currentData().toInt();
+    if (race < 1 || mode == 0)
+        return;
+    Startliste::modus_speichern(race, mode);
+    wkv_startliste_druckvorschau_update();
+}
+
+void WkvController::wkv_startliste_lauf2_erstellen()
+{
+    Ui_PageTeilnehmer &f = m_pages.participants;
+    try {
+        startliste_lauf_2_erstellen(current_wettkampf(), f.radioButtonStartberechtigtLauf2Alle->isChecked(),
+                                    lauf_2_order(f));
+    } catch (const KovraLogicException &) {
+        f.textEditWkvStartlisteVorschau->clear();
+        throw;
+    }
+    qobject_cast<QSqlTableModel *>(f.tableViewWkvStartliste->model())->select();
+    wkv_startliste_druckvorschau_update_2();
+}
+
+void WkvController::wkv_startliste_druckvorschau_update()
+{
+    Ui_PageTeilnehmer &f = m_pages.participants;
+    if (lauf_2(f)) {
+        wkv_startliste_druckvorschau_update_2();
+        return;
+    }
+    f.textEditWkvStartlisteVorschau->clear();
+    const int race = current_wettkampf();
+    const QAbstractItemModel *list = f.tableViewWkvStartliste->model();
+    const auto kopf = StartlistenDokumente::veranstaltung(current_veranstaltung());
+    if (!list || list->rowCount() == 0 || !kopf) {
+        f.textEditWkvVerteilliste->clear();
+        return;
+    }
+    const int mode = f.comboBoxWkvStartreihenfolgeLauf1->currentData().toInt();
+    const QMap<int, QString> gruppen = mode == int(Kovra::Startreihenfolge::nur_sr_gleiche_zusammen)
+                                           ? KovraDatabase::fetch_altersklassen_gruppen(race)
+                                           : QMap<int, QString>();
+    f.textEditWkvStartlisteVorschau->setHtml(
+        StartlistenDokumente::lauf_1(*kopf, f.comboBoxWkvAkWettkampf->currentText(), mode,
+                                     StartlistenDokumente::f_wert(race), StartlistenDokumente::zeilen_lauf_1(race, mode),
+                                     gruppen));
+    wkv_verteilliste_update();
+}
+
+void WkvController::wkv_startliste_druckvorschau_update_2()
+{
+    Ui_PageTeilnehmer &f = m_pages.participants;
+    f.textEditWkvStartlisteVorschau->clear();
+    const QList<Lauf2Zeile> zeilen = StartlistenDokumente::zeilen_lauf_2(current_wettkampf());
+    const auto kopf = StartlistenDokumente::veranstaltung(current_veranstaltung());
+    if (zeilen.isEmpty() || !kopf)
+        return;
+    f.textEditWkvStartlisteVorschau->setHtml(
+        StartlistenDokumente::lauf_2(*kopf, f.comboBoxWkvAkWettkampf->currentText(), lauf_2_order(f), zeilen));
+}
+
+void WkvController::wkv_verteilliste_update()
+{
+    Ui_PageTeilnehmer &f = m_pages.participants;
+    f.textEditWkvVerteilliste->clear();
+    const QAbstractItemModel *list = f.tableViewWkvStartliste->model();
+    const auto kopf = StartlistenDokumente::veranstaltung(current_veranstaltung());
+    if (!list || list->rowCount() == 0 || !kopf)
+        return;
+    f.textEditWkvVerteilliste->setHtml(StartlistenDokumente::verteilliste(
+        *kopf, f.comboBoxWkvAkWettkampf->currentText(),
+        StartlistenDokumente::zeilen_verteilliste(current_wettkampf())));
+}
+
+QString WkvController::output_name(const QString &prefix, const QString &suffix) const
+{
+    const int event = current_veranstaltung();
+    const int race = current_wettkampf();
+    if (event == 0 || race < 1)
+        return prefix + suffix;
+    return MainWindow::sanitize_filename(
+        QStringLiteral("%1_%2_%3_%4%5")
+            .arg(prefix, KovraDatabase::get_veranstaltung_short_name(event).toString(),
+                 KovraDatabase::get_wettkampf_short_name(race).toString(),
+                 lauf_2(m_pages.participants) ? QStringLiteral("2") : QStringLiteral("1"), suffix));
+}
+
+void WkvController::wkv_startliste_csv_export()
+{
+    Ui_PageTeilnehmer &f = m_pages.participants;
+    if (current_veranstaltung() == 0)
+        throw KovraRuntimeException(tr("Bitte zuerst eine Veranstaltung wählen"));
+    if (current_wettkampf() < 1)
+        throw KovraRuntimeException(tr("Bitte zuerst ein Rennen wählen"));
+    const QString path = m_services.seams.prompts->save_file_name(
+        &m_pages.page_stack, tr("Startliste als CSV-Datei speichern"),
+        m_services.user_data_path + QLatin1Char('/') + output_name(QStringLiteral("startliste"), QStringLiteral(".csv")),
+        tr("CSV-Dateien (*.csv)"));
+    if (path.isEmpty())
+        return;
+    const int count = CsvHelper::save_startliste_csv(path, current_wettkampf(), lauf_2(f) ? 2 : 1,
+                                                     f.radioButtonStartberechtigtLauf2Alle->isChecked(), lauf_2_order(f));
+    m_services.boxes.msg_box(QMessageBox::Information, tr("Startliste gespeichert"),
+                             tr("Es wurden %1 Starter in die Datei %2 geschrieben").arg(count).arg(path),
+                             QMessageBox::Ok);
+}
+
+void WkvController::print(QTextEdit *document, const QString &file_name, bool own_logo)
+{
+    Printing::druckvorbereitung(document, m_printer, true, file_name);
+    QPrintDialog dialog(&m_printer, &m_pages.page_stack);
+    if (m_services.seams.run_dialog(dialog) != QDialog::Accepted)
+        return;
+    const BusyBoxes busy(&m_services.window);
+    Printing::druck_mit_fusszeile(document, *dialog.printer(), busy, true,
+                                  own_logo ? Printing::get_own_logo(current_veranstaltung()) : QString());
+}
+
+void WkvController::preview(QTextEdit *document, bool quistor_logo, bool own_logo)
+{
+    Printing::druckvorbereitung(document, m_printer, true);
+    QPrintPreviewDialog dialog(&m_printer, &m_pages.page_stack);
+    const QString logo = own_logo ? Printing::get_own_logo(current_veranstaltung()) : QString();
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
+            guarded("paint preview", [document, quistor_logo, logo](QPrinter *printer) {
+                Printing::druck_mit_fusszeile(*document->document(), document->logicalDpiX(), *printer, quistor_logo, logo);
+            }));
+    m_services.seams.run_dialog(dialog);
+}
+
+void WkvController::wkv_startliste_drucken()
+{
+    Ui_PageTeilnehmer &f = m_pages.participants;
+    print(f.textEditWkvStartlisteVorschau, output_name(QStringLiteral("startliste"), QStringLiteral(".pdf")),
+          f.checkBoxStartlisteLogoDrucken->isChecked());
+}
+
+void WkvController::wkv_startliste_druckvorschau()
+{
+    Ui_PageTeilnehmer &f = m_pages.participants;
+    preview(f.textEditWkvStartlisteVorschau, true, f.checkBoxStartlisteLogoDrucken->isChecked());
+}
+
+void WkvController::wkv_verteilliste_drucken()
+{
+    print(m_pages.participants.textEditWkvVerteilliste,
+          output_name(QStringLiteral("startnummernverteillisten"), QStringLiteral(".pdf")), false);
+}
+
+void WkvController::wkv_verteilliste_druckvorschau()
+{
+    preview(m_pages.participants.textEditWkvVerteilliste, false, false);
+}
+
+void WkvController::wkv_listenpunkte_aktualisieren()
+{
+    const auto refresh = qScopeGuard([this] {
+        wkv_altersklassen_wettkaempfer_update();
+        wkv_startliste_starter_show();
+    });
+    Listenpunkte::aktualisieren(current_wettkampf(),
+                                bestaetigung(QMessageBox::Ok, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel));
+}

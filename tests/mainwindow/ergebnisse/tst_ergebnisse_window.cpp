@@ -1,0 +1,417 @@
+#include "core/app_context.h"
+#include "core/config.h"
+#include "mainwindow/ergebnisse/ergebnisse_controller.h"
+#include "mainwindow/mainwindow.h"
+#include "support/racefixture.h"
+#include "support/testmaincontext.h"
+#include "support/testseams.h"
+#include "ui/form/mainwindow_form.h"
+#include "ui/form/page_ergebnisse.h"
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QApplication>
+#include <QBrush>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPrintDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+// The results page of the real main window on a race database built by the race fixture.
+class TestErgebnisseWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    KovraConfig m_config;
+    std::unique_ptr<RaceFixture> m_race;
+    std::shared_ptr<ScriptedPrompts> m_prompts;
+    std::unique_ptr<MainWindow> m_window;
+    QTemporaryDir m_out;
+    // Runs the print and preview dialogs; without it every dialog is cancelled.
+    std::function<int(QDialog &)> m_run_dialog;
+
+    Ui_MainWindow &f() const { return m_window->form(); }
+    QString vorschau() const { return f().textEditErgebnisseVorschau->toPlainText(); }
+
+    // The window on the fixture's database, which from now on is the window's connection.
+    void open_window()
+    {
+        const QFileInfo db(m_race->db().path());
+        m_race->db().close_default_connection();
+        m_config.set("Kovra", "db_name", db.fileName());
+        m_prompts = std::make_shared<ScriptedPrompts>();
+        WindowSeams seams = test_seams(m_prompts);
+        seams.run_dialog = [this](QDialog &dialog) { return m_run_dialog ? m_run_dialog(dialog) : int(QDialog::Rejected); };
+        m_window = std::make_unique<MainWindow>(m_config, kovra_test_context(), db.absolutePath(),
+                                                DataFolders::user_data_path(), seams);
+    }
+
+    void open_page() { f().actionErgebnisliste->trigger(); }
+
+    // A one-run race of three runners: Berger fastest, Huber second, Maier did not finish.
+    int one_run_race()
+    {
+        const int race = m_race->wettkampf({});
+        m_race->klasse("Schüler U14", "U14", "w", 1);
+        m_race->zeiten(m_race->starter({.name = "Huber", .vorname = "Lena", .klasse = 1}), "OK 5000");
+        m_race->zeiten(m_race->starter({.name = "Berger", .vorname = "Anna; Maria", .klasse = 1}), "OK 4800");
+        m_race->zeiten(m_race->starter({.name = "Maier", .vorname = "Eva", .klasse = 1}), "NiZ");
+        return race;
+    }
+
+    QModelIndex cell(int startnummer, const QString &column) const
+    {
+        const auto *model = qobject_cast<const QSqlTableModel *>(f().tableViewErgebnisliste->model());
+        for (int row = 0; row < model->rowCount(); ++row)
+            if (model->index(row, model->fieldIndex("startnummer")).data().toInt() == startnummer)
+                return model->index(row, model->fieldIndex(column));
+        return {};
+    }
+
+    static bool magenta(const QModelIndex &index)
+    {
+        const QVariant brush = index.data(Qt::BackgroundRole);
+        return brush.canConvert<QBrush>() && brush.value<QBrush>().color() == QColor(255, 0, 255);
+    }
+
+    // The entries of the table's context menu at the cell; `choose` takes the first entry.
+    QStringList context_menu(const QModelIndex &index, bool choose)
+    {
+        QTableView *view = f().tableViewErgebnisliste;
+        view->scrollTo(index);
+        QStringList offered;
+        QTimer::singleShot(0, this, [&offered, choose] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (const QAction *action : menu->actions())
+                offered << action->text();
+            if (choose)
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions().first()).center());
+            else
+                menu->close();
+        });
+        m_window->ergebnisse().ergebnisliste_context_menu(view->visualRect(index).center());
+        // Without a menu the timer has not fired yet.
+        QCoreApplication::processEvents();
+        return offered;
+    }
+
+    QStringList box_titles() const
+    {
+        QStringList titles;
+        for (const ShownBox &box : m_prompts->boxes)
+            titles << box.title;
+        return titles;
+    }
+
+private slots:
+    void init()
+    {
+        m_config.read_defaults(VelmorAppContext::get_resource("kovra.ini"));
+        m_race = std::make_unique<RaceFixture>();
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        m_run_dialog = nullptr;
+        QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+        m_race.reset();
+    }
+
+    void page_shows_the_computed_list()
+    {
+        one_run_race();
+        open_window();
+        open_page();
+        QCOMPARE(f().stackedWidget->currentIndex(), int(Page::Ergebnisse));
+        QCOMPARE(f().tableViewErgebnisliste->model()->rowCount(), 3);
+        QTRY_VERIFY(vorschau().contains("Maier"));
+        const QString text = vorschau();
+        QVERIFY(text.contains("Vereinsmeisterschaft"));
+        QVERIFY(text.indexOf("Berger") < text.indexOf("Huber"));
+        QVERIFY(text.indexOf("Huber") < text.indexOf("Maier"));
+        QVERIFY(m_prompts->boxes.isEmpty());
+    }
+
+    void opening_three_times_then_a_class_change_computes_once()
+    {
+        one_run_race();
+        open_window();
+        for (int i = 0; i < 3; ++i)
+            open_page();
+        const quint64 before = m_window->ergebnisse().state().refresh;
+        f().comboBoxErgebnisseAltersklassen->setCurrentIndex(2);
+        QCOMPARE(m_window->ergebnisse().state().refresh, before + 1);
+        QTRY_VERIFY(vorschau().contains("Berger"));
+    }
+
+    void association_with_apostrophe_filters_the_table()
+    {
+        m_race->wettkampf({});
+        m_race->starter({.name = "Berger", .verband = "Ski d'Or"});
+        m_race->starter({.name = "Huber", .verband = "SVQ"});
+        open_window();
+        open_page();
+        f().comboBoxErgebnisseVerbandModus->setCurrentIndex(2);
+        f().comboBoxErgebnisseVerbaende->setCurrentIndex(f().comboBoxErgebnisseVerbaende->findText("Ski d'Or"));
+        const QAbstractItemModel *model = f().tableViewErgebnisliste->model();
+        QCOMPARE(model->rowCount(), 1);
+        QVERIFY(cell(1, "name").data().toString().startsWith("Berger"));
+    }
+
+    void run_box_follows_the_race()
+    {
+        m_race->wettkampf({.name = "Slalom", .laeufe = 3});
+        m_race->zeiten(m_race->starter({.name = "Berger"}), "OK 5000, OK 5100, OK 5200");
+        const int two_runs = m_race->wettkampf({.name = "Riesenslalom", .laeufe = 2});
+        m_race->zeiten(m_race->starter({.name = "Huber"}), "OK 5000, OK 5100");
+        open_window();
+        open_page();
+        QComboBox *races = f().comboBoxErgebnisseWettkampf;
+        races->setCurrentIndex(1);
+        f().comboBoxErgebnisseLauf->setCurrentIndex(2);
+        QCOMPARE(f().comboBoxErgebnisseLauf->currentText(), "3. Lauf");
+        races->setCurrentIndex(races->findData(two_runs));
+        QCOMPARE(f().comboBoxErgebnisseLauf->count(), 2);
+        QCOMPARE(f().comboBoxErgebnisseLauf->currentText(), "1. Lauf");
+        QTRY_VERIFY(vorschau().contains("Huber"));
+        QVERIFY(f().tableViewErgebnisliste->isColumnHidden(cell(1, "zeit_3").column()));
+    }
+
+    void several_times_in_a_run_are_marked_and_one_is_taken_out()
+    {
+        m_race->wettkampf({.laeufe = 2});
+        const int doppelt = m_race->starter({.name = "Berger", .startnummer = 12});
+        m_race->zeit(doppelt, 1, "OK", 5000);
+        m_race->zeit(doppelt, 2, "OK", 5100);
+        m_race->zeit(doppelt, 2, "OK", 5300);
+        m_race->zeiten(m_race->starter({.name = "Huber", .startnummer = 13}), "OK 5050, OK 5200");
+        // The device names each time by the bib.
+        m_race->db().query("UPDATE zeiten SET geraete_name = (SELECT startnummer FROM starter WHERE id = starter_id)");
+        open_window();
+        m_window->show();
+        open_page();
+        QCOMPARE(m_prompts->boxes.size(), 1);
+        QCOMPARE(m_prompts->boxes.first().title, "Mehrere Laufzeiten gefunden");
+        QVERIFY(m_prompts->boxes.first().text.contains("\n2. Lauf: #12\n"));
+        QVERIFY(f().labelErgebnisseHinweisKontextmenu->isVisible());
+        const QModelIndex zeit = cell(12, "zeit_2");
+        QVERIFY(magenta(zeit));
+        QVERIFY(!magenta(cell(12, "zeit_1")));
+        QVERIFY(!magenta(cell(13, "zeit_2")));
+
+        QVERIFY(context_menu(cell(13, "zeit_2"), false).isEmpty());
+        m_prompts->answer(QMessageBox::Ok);
+        const int chosen = zeit.data(Qt::UserRole).toInt();
+        QCOMPARE(context_menu(zeit, true), QStringList{"Zeit nicht werten"});
+        QCOMPARE(box_titles(), (QStringList{"Mehrere Laufzeiten gefunden", "Zeit nicht werten"}));
+        QVERIFY(m_prompts->boxes.last().text.contains("von Startnummer 12 im 2.Lauf"));
+        QCOMPARE(m_race->db().value("SELECT count(*) FROM zeiten WHERE lauf_nr = 0 AND zeit = :zeit",
+                                    {{":zeit", chosen}}),
+                 1);
+        QCOMPARE(m_race->db().value("SELECT count(*) FROM zeiten WHERE lauf_nr = 2 AND starter_id = :id",
+                                    {{":id", doppelt}}),
+                 1);
+        QVERIFY(!magenta(cell(12, "zeit_2")));
+        QVERIFY(!f().labelErgebnisseHinweisKontextmenu->isVisible());
+    }
+
+    void penalty_race_previews_both_lists()
+    {
+        m_race->wettkampf({.laeufe = 2, .modus_wertung = -2});
+        m_race->zeiten(m_race->starter({.name = "Berger", .geschlecht = "w"}), "OK 5000, OK 5100");
+        m_race->zeiten(m_race->starter({.name = "Huber", .geschlecht = "m"}), "OK 4900, NiZ");
+        open_window();
+        open_page();
+        f().comboBoxErgebnisseLauf->setCurrentIndex(1);
+        QTRY_VERIFY(vorschau().contains("ohne Penalty-Berechnung"));
+        QVERIFY(vorschau().indexOf("Berger") < vorschau().indexOf("ohne Penalty-Berechnung"));
+        QVERIFY(vorschau().lastIndexOf("Berger") > vorschau().indexOf("ohne Penalty-Berechnung"));
+    }
+
+    void a_newer_refresh_drops_the_running_preview()
+    {
+        one_run_race();
+        m_race->wettkampf({.name = "Slalom"});
+        open_window();
+        open_page();
+        QComboBox *races = f().comboBoxErgebnisseWettkampf;
+        races->setCurrentIndex(1);
+        races->setCurrentIndex(0);
+        QThreadPool::globalInstance()->waitForDone();
+        QTest::qWait(50);
+        QVERIFY(vorschau().isEmpty());
+        races->setCurrentIndex(1);
+        QTRY_VERIFY(vorschau().contains("Berger"));
+    }
+
+    void penalty_above_100_percent_is_said_in_the_preview()
+    {
+        m_race->wettkampf({.laeufe = 2, .modus_wertung = -2, .penalty = 150});
+        m_race->zeiten(m_race->starter({.name = "Berger"}), "OK 5000, OK 5100");
+        open_window();
+        open_page();
+        f().comboBoxErgebnisseLauf->setCurrentIndex(1);
+        QCOMPARE(vorschau(), "penalty_faktor ist ein Prozentwert und muss zwischen 1 und 100 liegen (Standard: 30)");
+        f().comboBoxErgebnisseAltersklassen->setCurrentIndex(1);
+        QCOMPARE(f().tableViewErgebnisliste->model()->rowCount(), 1);
+    }
+
+    void printing_puts_the_preview_and_its_footer_into_the_pdf()
+    {
+        one_run_race();
+        const QString pdf = m_out.filePath("liste.pdf");
+        QString proposed;
+        m_run_dialog = [&](QDialog &dialog) {
+            auto *print = qobject_cast<QPrintDialog *>(&dialog);
+            if (!print)
+                return int(QDialog::Rejected);
+            proposed = print->printer()->outputFileName();
+            print->printer()->setOutputFormat(QPrinter::PdfFormat);
+            print->printer()->setOutputFileName(pdf);
+            return int(QDialog::Accepted);
+        };
+        open_window();
+        open_page();
+        QTRY_VERIFY(vorschau().contains("Maier"));
+        f().pushButtonErgebnislisteDrucken->click();
+        QCOMPARE(proposed, DataFolders::user_data_path() + "/ergebnisliste_VM_RS.pdf");
+        QProcess pdftotext;
+        pdftotext.start("pdftotext", {"-layout", pdf, "-"});
+        QVERIFY(pdftotext.waitForFinished());
+        const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+        QVERIFY2(text.contains("Berger") && text.contains("Maier"), qPrintable(text));
+        QVERIFY2(text.contains("Seite 1 von 1"), qPrintable(text));
+    }
+
+    void print_preview_paints_the_list()
+    {
+        one_run_race();
+        int pages = 0;
+        m_run_dialog = [&pages](QDialog &dialog) {
+            if (auto *preview = dialog.findChild<QPrintPreviewWidget *>()) {
+                preview->updatePreview();
+                pages = preview->pageCount();
+            }
+            return int(QDialog::Rejected);
+        };
+        open_window();
+        open_page();
+        QTRY_VERIFY(vorschau().contains("Maier"));
+        f().pushButtonErgebnislisteDruckvorschau->click();
+        QCOMPARE(pages, 1);
+        QVERIFY(m_prompts->boxes.isEmpty());
+    }
+
+    void csv_button_writes_the_shown_list()
+    {
+        one_run_race();
+        open_window();
+        open_page();
+        const QString path = m_out.filePath("liste.csv");
+        m_prompts->answer_file_name(path);
+        f().pushButtonErgebnisseSpeichern->click();
+        QCOMPARE(m_prompts->file_dialog_folders,
+                 QStringList{DataFolders::user_data_path() + "/ergebnisliste_VM_RS_1.csv"});
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        QCOMPARE(lines.value(0), "Klasse;Rang;Startnummer;Name;Jahrgang;m/w;Verein;Verband;Code;Gesamt\r");
+        QVERIFY(lines.value(1).contains(";1;2;\"Berger, Anna; Maria\";"));
+        QVERIFY(m_prompts->boxes.isEmpty());
+
+        m_prompts->answer_file_name(m_out.filePath("fehlt/liste.csv"));
+        f().pushButtonErgebnisseSpeichern->click();
+        QCOMPARE(box_titles(), QStringList{"Fehler"});
+    }
+
+    void xml_with_a_missing_mandatory_field_writes_nothing()
+    {
+        const int race = one_run_race();
+        m_race->db().query("UPDATE wettkaempfe SET code = 'R123' WHERE id = :id", {{":id", race}});
+        open_window();
+        open_page();
+        const QString path = m_out.filePath("R123.xml");
+        m_prompts->answer_file_name(path);
+        f().pushButtonErgebnisseXmlSpeichern->click();
+        QCOMPARE(m_prompts->file_dialog_folders, QStringList{DataFolders::user_data_path() + "/R123.xml"});
+        QCOMPARE(box_titles(), QStringList{"Fehler"});
+        QVERIFY(m_prompts->boxes.first().text.startsWith("Folgende Pflichtfelder für den XML-Export sind nicht gefüllt:"));
+        QVERIFY(m_prompts->boxes.first().text.contains("Ausrichter der Veranstaltung"));
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(!QFile::exists(m_out.filePath("R123.zip")));
+    }
+
+    void xml_of_run_1_of_2_warns_first()
+    {
+        const int race = m_race->wettkampf({.laeufe = 2});
+        m_race->zeiten(m_race->starter({.name = "Berger"}), "OK 5000, OK 5100");
+        m_race->db().query("UPDATE wettkaempfe SET code = 'R7' WHERE id = :id", {{":id", race}});
+        open_window();
+        open_page();
+        m_prompts->answer(QMessageBox::Cancel);
+        f().pushButtonErgebnisseXmlSpeichern->click();
+        QCOMPARE(box_titles(), QStringList{"XML Export"});
+        QVERIFY(m_prompts->boxes.first().text.contains("Ergebnisse des 1. Laufs angezeigt, der XML-Export wird aber 2 "
+                                                       "Läufe enthalten.\nTrotzdem fortfahren?"));
+        QVERIFY(m_prompts->file_dialog_folders.isEmpty());
+    }
+
+    void file_buttons_say_what_is_missing_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("message");
+        const QString no_race = "Bitte wählen Sie zuerst einen Wettkampf aus";
+        const QString no_results = "Es liegen noch keine Ergebnisse vor";
+        QTest::newRow("CSV, no race") << "pushButtonErgebnisseSpeichern" << "two races" << no_race;
+        QTest::newRow("XML, no race") << "pushButtonErgebnisseXmlSpeichern" << "two races" << no_race;
+        QTest::newRow("XML, no race code") << "pushButtonErgebnisseXmlSpeichern" << "no code"
+                                           << "Der Wettkampf hat keinen Race-Code/Race-ID. Dies ist ein Pflichtfeld "
+                                              "im XML-Export.";
+        QTest::newRow("CSV, no results") << "pushButtonErgebnisseSpeichern" << "no starters" << no_results;
+        QTest::newRow("XML, no results") << "pushButtonErgebnisseXmlSpeichern" << "no starters" << no_results;
+    }
+
+    void file_buttons_say_what_is_missing()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, setup);
+        QFETCH(QString, message);
+        const int race = m_race->wettkampf({});
+        if (setup != "no starters")
+            m_race->zeiten(m_race->starter({.name = "Berger"}), "OK 5000");
+        if (setup == "two races")
+            m_race->wettkampf({.name = "Slalom"});
+        if (setup != "no code")
+            m_race->db().query("UPDATE wettkaempfe SET code = 'R1' WHERE id = :id", {{":id", race}});
+        open_window();
+        open_page();
+        m_window->findChild<QPushButton *>(button)->click();
+        QCOMPARE(box_titles(), QStringList{"Fehler"});
+        QCOMPARE(m_prompts->boxes.first().text, message);
+        QVERIFY(m_prompts->file_dialog_folders.isEmpty());
+    }
+};
+
+KOVRA_TEST_MAIN_WITH_CONTEXT(TestErgebnisseWindow)
+#include "tst_ergebnisse_window.moc"

@@ -1,0 +1,453 @@
+#include "core/app_context.h"
+#include "core/config.h"
+#include "database/initdb.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/wkv/wkv_controller.h"
+#include "support/testmaincontext.h"
+#include "support/testseams.h"
+#include "ui/add_record_dialog.h"
+#include "ui/delegates.h"
+#include "ui/dialogs/dialog_altersklasse_hinzufuegen.h"
+#include "ui/dialogs/dialog_wettkampf_bearbeiten.h"
+#include "ui/form/mainwindow_form.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSpinBox>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QSqlTableModel>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+// The preparation pages of the real main window on a temporary data folder.
+class TestWkvWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    KovraConfig m_config;
+    std::shared_ptr<ScriptedPrompts> m_prompts;
+    std::unique_ptr<MainWindow> m_window;
+    // Answers the next program dialog; without it every dialog is cancelled.
+    std::function<int(QDialog &)> m_dialog;
+
+    static QVariant value(const QString &sql)
+    {
+        QSqlQuery query(QSqlDatabase::database());
+        if (!query.exec(sql) || !query.next())
+            return {};
+        return query.value(0);
+    }
+
+    static void exec(const QString &sql)
+    {
+        QSqlQuery query(QSqlDatabase::database());
+        QVERIFY2(query.exec(sql), qPrintable(query.lastError().text() + "\n" + sql));
+    }
+
+    // An event of 10 to 12 January 2025, a race with `modus_auslosung` 6 and three competitors.
+    void insert_race_with_competitors()
+    {
+        exec("INSERT INTO veranstaltungen (id, bezeichnung, bezeichnung_kurz, ort, datum_von, datum_bis) "
+             "VALUES (1, 'Vereinsmeisterschaft', 'VM', 'Tal', '2025-01-10', '2025-01-12')");
+        exec("INSERT INTO wettkaempfe (id, veranstaltungs_id, disziplin, name, code, laeufe, datum, modus) "
+             "VALUES (1, 1, 'SL', 'Slalom', '12', 2, '2025-01-10', 8)");
+        exec("INSERT INTO wettkaempfer (veranstaltungs_id, name, vorname, geschlecht, jahrgang, verein, verband) VALUES "
+             "(1, 'Adler', 'Anna', 'w', 2010, 'SC Tal', 'SVQ'), (1, 'Berg', 'Ben', 'm', 2011, 'SC Tal', 'SVQ'), "
+             "(1, 'Conrad', 'Cleo <C&C>', 'w', 2009, 'SV Berg', 'SVQ')");
+    }
+
+    QString shown_texts() const
+    {
+        QStringList texts;
+        for (const ShownBox &box : m_prompts->boxes)
+            texts << box.title + ": " + box.text;
+        return texts.join("\n");
+    }
+
+    // Opens the participants page on the event and race, as from page 1.
+    void open_participants()
+    {
+        Ui_MainWindow &f = m_window->form();
+        f.actionVeranstaltungen->trigger();
+        f.tableViewWkvWettkaempfe->selectRow(0);
+        f.pushButtonWkvTeilnehmerAkStartliste->click();
+        QCOMPARE(f.stackedWidget->currentIndex(), int(Page::Teilnehmer));
+        QCOMPARE(f.comboBoxWkvAktuelleVeranstaltung->currentData().toInt(), 1);
+        QCOMPARE(f.comboBoxWkvAkWettkampf->currentData().toInt(), 1);
+    }
+
+    static QAction *menu_entry(QMenu &menu, const QString &text)
+    {
+        for (QAction *action : menu.actions())
+            if (action->text() == text)
+                return action;
+        return nullptr;
+    }
+
+private slots:
+    void init()
+    {
+        m_config.read_defaults(VelmorAppContext::get_resource("kovra.ini"));
+        m_config.set("Kovra", "db_name", "wkv.sqlite");
+        QDir(DataFolders::user_data_path()).removeRecursively();
+        QDir().mkpath(DataFolders::data_path());
+        QDir().mkpath(DataFolders::user_data_path());
+        InitKovraDatabase schema(DataFolders::data_path() + "/wkv.sqlite");
+        schema.drop_database();
+        schema.create_tables();
+        m_prompts = std::make_shared<ScriptedPrompts>();
+        WindowSeams seams = test_seams(m_prompts);
+        seams.run_dialog = [this](QDialog &dialog) {
+            auto answer = std::exchange(m_dialog, nullptr);
+            return answer ? answer(dialog) : int(QDialog::Rejected);
+        };
+        m_window = std::make_unique<MainWindow>(m_config, kovra_test_context(), DataFolders::data_path(),
+                                                DataFolders::user_data_path(), seams);
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        m_dialog = nullptr;
+        QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+    }
+
+    void creates_a_race_of_the_selected_event_through_the_dialog()
+    {
+        exec("INSERT INTO veranstaltungen (id, bezeichnung, bezeichnung_kurz, datum_von, datum_bis) "
+             "VALUES (1, 'Vereinsmeisterschaft', 'VM', '2025-01-10', '2025-01-12')");
+        Ui_MainWindow &f = m_window->form();
+        f.actionVeranstaltungen->trigger();
+        QCOMPARE(f.stackedWidget->currentIndex(), int(Page::Veranstaltungen));
+        QCOMPARE(f.tableViewWkvVeranstaltungen->model()->rowCount(), 1);
+        QVERIFY(!f.pushButtonWkvTeilnehmerAkStartliste->isEnabled());
+
+        m_dialog = [](QDialog &dialog) {
+            auto &race = dynamic_cast<DialogWettkampfBearbeiten &>(dialog);
+            // The date editor offers the event's days, preset to the first.
+            auto *date = race.findChild<QDateEdit *>("dateEditDatum");
+            if (date->minimumDate() != QDate(2025, 1, 10) || date->maximumDate() != QDate(2025, 1, 12)
+                || date->date() != QDate(2025, 1, 10))
+                return int(QDialog::Rejected);
+            race.findChild<QLineEdit *>("lineEditName")->setText("Slalom");
+            race.findChild<QComboBox *>("comboBoxDisziplin")->setCurrentIndex(1);
+            race.findChild<QComboBox *>("comboBoxKategorie")->setCurrentIndex(1);
+            race.accepted();
+            return int(QDialog::Accepted);
+        };
+        f.pushButtonWkvWettkampfAnlegen->click();
+        QVERIFY2(m_prompts->boxes.isEmpty(), qPrintable(shown_texts()));
+        QCOMPARE(value("SELECT name || '/' || disziplin || '/' || datum || '/' || modus || '/' || f_wert FROM wettkaempfe"),
+                 QVariant("Slalom/SL/2025-01-10/2/730"));
+        // A federation points race gets the inactive groups of "FIS/DWO".
+        QVERIFY(value("SELECT count(*) FROM wettkampf_altersklassen WHERE active = 0").toInt() > 0);
+        QCOMPARE(f.tableViewWkvWettkaempfe->model()->rowCount(), 1);
+        QVERIFY(f.pushButtonWkvTeilnehmerAkStartliste->isEnabled());
+
+        // The races table's date editor keeps to the event's days as well.
+        QTableView *races = f.tableViewWkvWettkaempfe;
+        const int datum = qobject_cast<QSqlTableModel *>(races->model())->record().indexOf("datum");
+        auto *delegate = qobject_cast<DateInputDelegate *>(races->itemDelegateForColumn(datum));
+        QVERIFY(delegate);
+        std::unique_ptr<QWidget> editor(delegate->createEditor(races, {}, {}));
+        auto *date = qobject_cast<QDateEdit *>(editor.get());
+        QCOMPARE(date->minimumDate(), QDate(2025, 1, 10));
+        QCOMPARE(date->maximumDate(), QDate(2025, 1, 12));
+    }
+
+    void a_competitor_is_added_to_the_event_once()
+    {
+        insert_race_with_competitors();
+        open_participants();
+        const auto fill = [](QDialog &dialog) {
+            const QHash<QString, QString> values = {
+                {"name", "Dorn"}, {"vorname", "Dora"}, {"geschlecht", "w"}, {"jahrgang", "2012"}, {"verein", "SC Tal"}};
+            for (const auto &[column, editor] : dynamic_cast<AddRecordDialog &>(dialog).inputs)
+                if (auto *edit = qobject_cast<QLineEdit *>(editor); edit && values.contains(column))
+                    edit->setText(values.value(column));
+            return int(QDialog::Accepted);
+        };
+        m_dialog = fill;
+        m_window->form().pushButtonTeilnehmerHinzufuegen->click();
+        QVERIFY2(m_prompts->boxes.isEmpty(), qPrintable(shown_texts()));
+        QCOMPARE(value("SELECT veranstaltungs_id FROM wettkaempfer WHERE name = 'Dorn'").toInt(), 1);
+        QCOMPARE(m_window->form().tableViewWkvTeilnehmer->model()->rowCount(), 4);
+
+        m_dialog = fill;
+        m_window->form().pushButtonTeilnehmerHinzufuegen->click();
+        QCOMPARE(m_prompts->boxes.size(), 1);
+        QVERIFY2(m_prompts->boxes.first().text.startsWith(
+                     "Es existiert bereits eine Zeile mit dieser eindeutigen Eigenschaft:\nUNIQUE constraint"),
+                 qPrintable(shown_texts()));
+        QCOMPARE(value("SELECT count(*) FROM wettkaempfer WHERE name = 'Dorn'").toInt(), 1);
+    }
+
+    void refuses_a_race_without_name_code_or_discipline()
+    {
+        exec("INSERT INTO veranstaltungen (id, bezeichnung, bezeichnung_kurz) VALUES (1, 'VM', 'VM')");
+        Ui_MainWindow &f = m_window->form();
+        f.pushButtonWkvWettkampfAnlegen->click();
+        QCOMPARE(m_prompts->boxes.size(), 1);
+        QCOMPARE(m_prompts->boxes.first().text, QString("Bitte zuerst eine Veranstaltung anlegen"));
+
+        f.actionVeranstaltungen->trigger();
+        m_dialog = [](QDialog &dialog) {
+            dynamic_cast<DialogWettkampfBearbeiten &>(dialog).accepted();
+            return int(QDialog::Accepted);
+        };
+        f.pushButtonWkvWettkampfAnlegen->click();
+        QCOMPARE(m_prompts->boxes.size(), 2);
+        QCOMPARE(m_prompts->boxes.last().text, QString("Fehler beim Speichern des Rennens:\nDas Rennen muss entweder "
+                                                       "einen Namen, einen Code oder eine Disziplin haben"));
+        QCOMPARE(value("SELECT count(*) FROM wettkaempfe").toInt(), 0);
+    }
+
+    void editing_a_race_keeps_what_the_dialog_does_not_show()
+    {
+        insert_race_with_competitors();
+        exec("UPDATE wettkaempfe SET modus_wertung = -1, livetiming_id = 'lt-7', punkteliste = 'dsv.xml', "
+             "modus_auslosung_2 = 3 WHERE id = 1");
+        Ui_MainWindow &f = m_window->form();
+        f.actionVeranstaltungen->trigger();
+        bool penalty_follows_category = false;
+        m_dialog = [&penalty_follows_category](QDialog &dialog) {
+            auto &race = dynamic_cast<DialogWettkampfBearbeiten &>(dialog);
+            auto *category = race.findChild<QComboBox *>("comboBoxKategorie");
+            auto *scoring = race.findChild<QComboBox *>("comboBoxWertung");
+            auto *penalty = race.findChild<QSpinBox *>("spinBoxPenalty");
+            const bool best_shown = scoring->currentData().toInt() == -1 && !penalty->isEnabled();
+            category->setCurrentIndex(category->findData(53));
+            penalty_follows_category = best_shown && scoring->currentData().toInt() == -2 && penalty->isEnabled();
+            category->setCurrentIndex(category->findData(8));
+            scoring->setCurrentIndex(scoring->findData(-1));
+            race.accepted();
+            return int(QDialog::Accepted);
+        };
+        f.tableViewWkvWettkaempfe->selectRow(0);
+        std::unique_ptr<QMenu> menu = m_window->wkv().wkv_wettkaempfe_menu();
+        QAction *edit = menu_entry(*menu, "markierte Zeile bearbeiten");
+        QVERIFY(edit && edit->isEnabled());
+        edit->trigger();
+        QVERIFY(penalty_follows_category);
+        QVERIFY2(m_prompts->boxes.isEmpty(), qPrintable(shown_texts()));
+        QCOMPARE(value("SELECT modus_wertung || '/' || livetiming_id || '/' || punkteliste || '/' || modus_auslosung_2 "
+                       "|| '/' || name FROM wettkaempfe WHERE id = 1"),
+                 QVariant("-1/lt-7/dsv.xml/3/Slalom"));
+    }
+
+    void a_refused_delete_leaves_the_rows()
+    {
+        insert_race_with_competitors();
+        Ui_MainWindow &f = m_window->form();
+        f.actionVeranstaltungen->trigger();
+        f.tableViewWkvVeranstaltungen->selectRow(0);
+        std::unique_ptr<QMenu> menu = m_window->wkv().wkv_veranstaltungen_menu();
+        m_prompts->answer(QMessageBox::No);
+        menu_entry(*menu, "markierte Zeile(n) löschen")->trigger();
+        QCOMPARE(m_prompts->boxes.size(), 1);
+        QCOMPARE(value("SELECT count(*) FROM veranstaltungen").toInt(), 1);
+        QCOMPARE(value("SELECT count(*) FROM wettkaempfe").toInt(), 1);
+        QCOMPARE(f.tableViewWkvVeranstaltungen->model()->rowCount(), 1);
+        QCOMPARE(f.tableViewWkvWettkaempfe->model()->rowCount(), 1);
+    }
+
+    void header_boxes_adopt_the_event_and_race_of_page_one()
+    {
+        insert_race_with_competitors();
+        exec("INSERT INTO veranstaltungen (id, bezeichnung, bezeichnung_kurz, datum_von) VALUES "
+             "(2, 'Zwei', 'Z', '2025-02-01'), (3, 'Drei', 'D', '2025-03-01')");
+        exec("INSERT INTO wettkaempfe (id, veranstaltungs_id, name, modus) VALUES (2, 1, 'Riesenslalom', 8)");
+        Ui_MainWindow &f = m_window->form();
+        f.actionVeranstaltungen->trigger();
+        const int row = [&f] {
+            for (int r = 0; r < f.tableViewWkvVeranstaltungen->model()->rowCount(); ++r)
+                if (f.tableViewWkvVeranstaltungen->model()->index(r, 0).data().toInt() == 1)
+                    return r;
+            return -1;
+        }();
+        f.tableViewWkvVeranstaltungen->selectRow(row);
+        f.tableViewWkvWettkaempfe->selectRow(0);
+        f.pushButtonWkvTeilnehmerAkStartliste->click();
+        QCOMPARE(f.comboBoxWkvAktuelleVeranstaltung->currentData().toInt(), 1);
+        QCOMPARE(f.comboBoxWkvAkWettkampf->count(), 3);
+        QCOMPARE(f.comboBoxWkvAkWettkampf->itemText(0), QString("Bitte Wettkampf auswählen"));
+        QCOMPARE(f.comboBoxWkvAkWettkampf->currentText(), QString("12 Slalom (SL)"));
+        QCOMPARE(f.tableViewWkvTeilnehmer->model()->rowCount(), 3);
+    }
+
+    void age_groups_come_from_a_template_and_are_activated()
+    {
+        insert_race_with_competitors();
+        exec("INSERT INTO starter (wettkampf_id, wettkaempfer_id) SELECT 1, id FROM wettkaempfer");
+        m_window->show();
+        open_participants();
+        Ui_MainWindow &f = m_window->form();
+        f.comboBoxWkvVorlageBearbeiten->setCurrentText("FIS/DWO");
+        QVERIFY(f.tableViewWkvVorlagen->model()->rowCount() > 0);
+        f.pushButtonWkvAltersklassenImportVorlage->click();
+        QVERIFY2(m_prompts->boxes.isEmpty(), qPrintable(shown_texts()));
+        const int groups = value("SELECT count(*) FROM wettkampf_altersklassen WHERE wettkampf_id = 1").toInt();
+        QVERIFY(groups > 0);
+        QCOMPARE(value("SELECT count(*) FROM wettkampf_altersklassen WHERE active = 1").toInt(), 0);
+        QCOMPARE(f.tableViewWkvWettkampfAltersklassen->model()->rowCount(), groups);
+
+        f.pushButtonWkvAltersklassenAlle->click();
+        QVERIFY2(m_prompts->boxes.isEmpty(), qPrintable(shown_texts()));
+        QCOMPARE(value("SELECT count(*) FROM wettkampf_altersklassen WHERE active = 1").toInt(), groups);
+        QCOMPARE(value("SELECT count(*) FROM starter WHERE wettkampf_altersklassen_id IS NULL").toInt(), 0);
+
+        // A second import asks before it replaces the groups; declining keeps them active.
+        m_prompts->answer(QMessageBox::No);
+        f.pushButtonWkvAltersklassenImportVorlage->click();
+        QCOMPARE(m_prompts->boxes.size(), 1);
+        QCOMPARE(m_prompts->boxes.first().title, QString("Wettkampf-Altersklassen überschreiben?"));
+        QCOMPARE(value("SELECT count(*) FROM wettkampf_altersklassen WHERE active = 1").toInt(), groups);
+
+        m_dialog = [](QDialog &dialog) {
+            auto &group = dynamic_cast<DialogAltersklasseHinzufuegen &>(dialog);
+            group.findChild<QLineEdit *>("lineEditName")->setText("Gäste");
+            group.findChild<QLineEdit *>("lineEditShortName")->setText("G");
+            group.findChild<QSpinBox *>("spinBoxAlterVon")->setValue(100);
+            group.findChild<QSpinBox *>("spinBoxAlterBis")->setValue(110);
+            group.findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+            return dialog.result();
+        };
+        std::unique_ptr<QMenu> menu = m_window->wkv().wkv_wettkampf_altersklassen_menu();
+        menu_entry(*menu, "Altersklasse hinzufügen")->trigger();
+        QVERIFY2(m_prompts->boxes.size() == 1, qPrintable(shown_texts()));
+        QCOMPARE(value("SELECT geschlecht || active FROM wettkampf_altersklassen WHERE altersklasse_kurz = 'G'"),
+                 QVariant("w0"));
+        QCOMPARE(f.tableViewWkvWettkampfAltersklassen->model()->rowCount(), groups + 1);
+    }
+
+    void starters_are_drawn_previewed_and_exported()
+    {
+        insert_race_with_competitors();
+        open_participants();
+        Ui_MainWindow &f = m_window->form();
+        m_window->wkv().wkv_tab_click_handler(2);
+        QCOMPARE(f.tableViewWkvAkAlleTeilnehmer->model()->rowCount(), 3);
+        f.pushButtonWkvAlleTeilnehmerHinzufuegen->click();
+        f.pushButtonWkvAlleTeilnehmerHinzufuegen->click();
+        QCOMPARE(value("SELECT count(*) FROM starter WHERE wettkampf_id = 1").toInt(), 3);
+        QCOMPARE(f.tableViewWkvAkStarter->model()->rowCount(), 3);
+
+        m_window->wkv().wkv_tab_click_handler(3);
+        f.comboBoxWkvStartreihenfolgeLauf1->setCurrentIndex(f.comboBoxWkvStartreihenfolgeLauf1->findData(6));
+        f.lineEditWkvStartlisteNummernAuslassen->setText("2");
+        f.pushButtonWkvAuslosung->click();
+        QVERIFY2(m_prompts->boxes.isEmpty(), qPrintable(shown_texts()));
+        QCOMPARE(value("SELECT group_concat(startnummer, ',') FROM (SELECT startnummer FROM starter "
+                       "ORDER BY CAST(startnummer AS INTEGER))"),
+                 QVariant("1,3,4"));
+        QCOMPARE(value("SELECT modus_auslosung FROM wettkaempfe WHERE id = 1").toInt(), 6);
+        QCOMPARE(f.tableViewWkvStartliste->model()->rowCount(), 3);
+        const QString preview = f.textEditWkvStartlisteVorschau->toPlainText();
+        QVERIFY2(preview.contains("Startliste") && preview.contains("12 Slalom (SL) - 1. Durchgang")
+                     && preview.contains("Adler, Anna") && preview.contains("Conrad, Cleo <C&C>"),
+                 qPrintable(preview));
+        QVERIFY(f.textEditWkvVerteilliste->toPlainText().contains("Startnummern-Verteilliste"));
+
+        // A second draw asks first; declining keeps the bibs.
+        m_prompts->answer(QMessageBox::Cancel);
+        f.pushButtonWkvAuslosung->click();
+        QCOMPARE(m_prompts->boxes.size(), 1);
+        QCOMPARE(m_prompts->boxes.first().title, QString("Auslosung erneut durchführen?"));
+        QCOMPARE(value("SELECT group_concat(startnummer, ',') FROM (SELECT startnummer FROM starter "
+                       "ORDER BY CAST(startnummer AS INTEGER))"),
+                 QVariant("1,3,4"));
+
+        const QString path = DataFolders::user_data_path() + "/liste.csv";
+        m_prompts->answer_file_name(path);
+        f.pushButtonStartlisteCsv->click();
+        QCOMPARE(m_prompts->boxes.size(), 2);
+        QCOMPARE(m_prompts->boxes.last().text, "Es wurden 3 Starter in die Datei " + path + " geschrieben");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        QCOMPARE(lines.first(), QByteArray("Short Name;Full Name;Gruppe\r"));
+        QCOMPARE(lines.size(), 5);
+    }
+
+    void a_draw_by_age_group_needs_assigned_groups()
+    {
+        insert_race_with_competitors();
+        exec("INSERT INTO starter (wettkampf_id, wettkaempfer_id) SELECT 1, id FROM wettkaempfer");
+        open_participants();
+        Ui_MainWindow &f = m_window->form();
+        m_window->wkv().wkv_tab_click_handler(3);
+        f.comboBoxWkvStartreihenfolgeLauf1->setCurrentIndex(f.comboBoxWkvStartreihenfolgeLauf1->findData(1));
+        f.pushButtonWkvAuslosung->click();
+        QCOMPARE(m_prompts->boxes.size(), 1);
+        QCOMPARE(m_prompts->boxes.first().text,
+                 QString("Es gibt Starter ohne zugewiesene Altersklasse! Bitte zuerst Altersklassen zuweisen."));
+        // The chosen mode stays stored; no bib is given.
+        QCOMPARE(value("SELECT modus_auslosung FROM wettkaempfe WHERE id = 1").toInt(), 1);
+        QCOMPARE(value("SELECT count(*) FROM starter WHERE startnummer IS NOT NULL").toInt(), 0);
+    }
+
+    void run_two_options_follow_the_race_and_store_the_order()
+    {
+        insert_race_with_competitors();
+        exec("INSERT INTO starter (wettkampf_id, wettkaempfer_id, startnummer) SELECT 1, id, id FROM wettkaempfer");
+        exec("UPDATE wettkaempfe SET modus_auslosung_2 = 3, alle_startberechtigt_2 = 1 WHERE id = 1");
+        open_participants();
+        Ui_MainWindow &f = m_window->form();
+        m_window->wkv().wkv_tab_click_handler(3);
+        f.radioButtonStartlisteLauf2->setChecked(true);
+        QCOMPARE(f.stackedWidgetWkvStartliste->currentIndex(), 1);
+        QCOMPARE(f.comboBoxWkvStartreihenfolgeLauf2->currentData().toInt(), 3);
+        QVERIFY(f.radioButtonStartberechtigtLauf2Alle->isChecked());
+
+        // Without run-1 times there is no order; the chosen one is stored nevertheless.
+        f.comboBoxWkvStartreihenfolgeLauf2->setCurrentIndex(f.comboBoxWkvStartreihenfolgeLauf2->findData(5));
+        f.radioButtonStartberechtigtLauf2Gueltige->setChecked(true);
+        f.pushButtonWkvStartliste2erstellen->click();
+        QCOMPARE(m_prompts->boxes.size(), 1);
+        QCOMPARE(m_prompts->boxes.first().text, QString("Dieser Wettkampf hat keine gültigen Zeiten aus dem 1. Lauf"));
+        QCOMPARE(value("SELECT modus_auslosung_2 || '/' || alle_startberechtigt_2 FROM wettkaempfe WHERE id = 1"),
+                 QVariant("5/0"));
+        QVERIFY(f.textEditWkvStartlisteVorschau->toPlainText().isEmpty());
+
+        f.radioButtonStartlisteLauf1->setChecked(true);
+        QCOMPARE(f.stackedWidgetWkvStartliste->currentIndex(), 0);
+        QVERIFY(f.textEditWkvStartlisteVorschau->toPlainText().contains("1. Durchgang"));
+    }
+
+    void the_start_list_prints_to_a_pdf_file()
+    {
+        insert_race_with_competitors();
+        exec("INSERT INTO starter (wettkampf_id, wettkaempfer_id, startnummer) SELECT 1, id, id FROM wettkaempfer");
+        open_participants();
+        m_window->wkv().wkv_tab_click_handler(3);
+        const QString path = DataFolders::user_data_path() + "/startliste.pdf";
+        QString preset;
+        m_dialog = [&path, &preset](QDialog &dialog) {
+            QPrinter *printer = dynamic_cast<QPrintDialog &>(dialog).printer();
+            preset = QFileInfo(printer->outputFileName()).fileName();
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(path);
+            return int(QDialog::Accepted);
+        };
+        m_window->form().pushButtonWkvStartlisteDrucken->click();
+        QVERIFY2(m_prompts->boxes.isEmpty(), qPrintable(shown_texts()));
+        QCOMPARE(preset, QString("startliste_VM_SL_1.pdf"));
+        QVERIFY(QFileInfo(path).size() > 1000);
+    }
+};
+
+KOVRA_TEST_MAIN_WITH_CONTEXT(TestWkvWindow)
+#include "tst_wkv_window.moc"
