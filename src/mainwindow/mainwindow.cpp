@@ -10,11 +10,14 @@
 #include "database/database.h"
 #include "mainwindow/admin/admin_controller.h"
 #include "mainwindow/ergebnisse/ergebnisse_controller.h"
+#include "mainwindow/quistor/livetiming_handler.h"
 #include "mainwindow/quistor/quistor_controller.h"
 #include "mainwindow/table_services.h"
 #include "mainwindow/urkunden/urkunden_controller.h"
 #include "mainwindow/urkunden/urkunden_handler.h"
 #include "mainwindow/wkv/wkv_controller.h"
+#include "models/q_sql_table_models.h"
+#include "results/swlt.h"
 #include "ui/form/mainwindow_form.h"
 #include "ui/icons.h"
 #include "ui/statusbar.h"
@@ -74,6 +77,12 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
     qInfo("Multithreading with maximum %d threads", m_threadpool->maxThreadCount());
     qInfo("Multithreading with maximum %d threads", m_threadpool_quistor->maxThreadCount());
 
+    // Clients only: neither touches the network before it is asked.
+    m_webservices = std::make_shared<KovraWebservices>(m_config, m_seams.webservice_settings());
+    m_swlt_webservices = std::make_shared<SwltWebservices>(
+        m_seams.startwerk_host.isEmpty() ? SwltWebservices::default_host() : m_seams.startwerk_host);
+    m_threadpool_swlt = create_swlt_pool();
+
     m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     m_printer->setPageSize(QPageSize(QPageSize::A4));
     m_printer->setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
@@ -92,7 +101,8 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
                                 *m_tables,
                                 [this](Page page) { show_page(page); },
                                 [this] { return m_about_to_close; },
-                                [this] { return m_webservices; }};
+                                [this] { return m_webservices; },
+                                {m_swlt_webservices, m_threadpool_swlt.get()}};
     m_admin = new AdminController(
         this, shared,
         {*m_form->stackedWidget, *m_form, *m_form, *m_form, *m_form->buttonGroupDbDisplayType});
@@ -106,6 +116,29 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
              return m_version_check ? m_version_check->add_firmware_version_notice(version) : version;
          }});
     connect(this, &MainWindow::resized, &m_quistor->statusbar_handler(), &StatusbarHandler::statusbar_update_size_label);
+
+    Ui_MainWindow &f = *m_form;
+    m_livetiming = new LivetimingHandler(
+        this, shared,
+        {f, *f.buttonGroupSwltTypZeiten, *m_quistor->statusbar_handler().statusbar_livetiming_widget},
+        {m_webservices, *m_threadpool, m_swlt_webservices, *m_threadpool_swlt},
+        {[&f] {
+             return TimedRace{f.comboBoxQuistorWettkampf->currentData().toInt(),
+                              f.comboBoxQuistorDurchgang->currentData().toInt()};
+         },
+         [&f] {
+             const auto *startlist = qobject_cast<const KovraSqlTableModel *>(f.tableViewQuistorStartliste->model());
+             return startlist ? startlist->ids_to_color.ids(QStringLiteral("AdS")) : QList<int>();
+         }});
+    // Every stored time and every start reaches both live timings.
+    connect(m_quistor, &QuistorController::timing_event_stored, m_livetiming,
+            guarded("livetiming_event_stored",
+                    [this](const QVariantMap &record) { m_livetiming->livetiming_event_stored(record); }));
+    connect(m_quistor, &QuistorController::runners_on_course_changed, m_livetiming,
+            guarded("livetiming_runners_on_course",
+                    [this](const QStringList &names) { m_livetiming->livetiming_runners_on_course(names); }));
+    connect(m_quistor, &QuistorController::race_left, m_livetiming,
+            guarded("vlt_disconnect_if_connected", [this] { m_livetiming->vlt_disconnect_if_connected(); }));
     m_wkv = new WkvController(this, shared, {*m_form->stackedWidget, *m_form, *m_form, *m_form}, *m_printer);
     m_ergebnisse =
         new ErgebnisseController(this, shared, {*m_form, [this]() -> QPrinter & { return *m_printer; }, *m_threadpool});
@@ -123,7 +156,6 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
 
     apply_debug_mode();
     open_database();
-    m_webservices = std::make_shared<KovraWebservices>(m_config, m_seams.webservice_settings());
 
     qInfo("finished MainWindow initialisation");
 }
@@ -202,6 +234,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         timer->stop();
     m_timers.clear();
     m_threadpool->clear();
+    m_threadpool_swlt->clear();
     qInfo("waiting up to 1 second for all threads to finish");
     if (m_threadpool->waitForDone(1000))
         qInfo("all threads finished");

@@ -17,6 +17,7 @@
 #include <optional>
 
 class AdminController;
+class LivetimingHandler;
 class ErgebnisseController;
 class KovraConfig;
 class KovraWebservices;
@@ -26,6 +27,7 @@ class QPrinter;
 class QuistorController;
 class QThreadPool;
 class QTimer;
+class SwltWebservices;
 class TableServices;
 class UrkundenController;
 class Ui_MainWindow;
@@ -101,6 +103,8 @@ public:
 
     // The controllers of the feature groups.
     AdminController &admin() const { return *m_admin; }
+    // The device page's live timings (Velmor and the Startwerk portal).
+    LivetimingHandler &livetiming() const { return *m_livetiming; }
     QuistorController &quistor() const { return *m_quistor; }
     WkvController &wkv() const { return *m_wkv; }
     ErgebnisseController &ergebnisse() const { return *m_ergebnisse; }
@@ -134,9 +138,13 @@ private:
     QSqlDatabase m_db;
     // Shared with the workers that call it, so a job that outlives the window never reads a freed client.
     std::shared_ptr<KovraWebservices> m_webservices;
+    // Shared with its jobs; the pool goes first, waiting for the job under way.
+    std::shared_ptr<SwltWebservices> m_swlt_webservices;
+    std::unique_ptr<QThreadPool> m_threadpool_swlt;
     std::unique_ptr<QPrinter> m_printer;
     VersionCheck *m_version_check = nullptr;
     AdminController *m_admin = nullptr;
+    LivetimingHandler *m_livetiming = nullptr;
     QuistorController *m_quistor = nullptr;
     WkvController *m_wkv = nullptr;
     ErgebnisseController *m_ergebnisse = nullptr;

@@ -10,7 +10,9 @@
 class KovraConfig;
 class KovraWebservices;
 class MessageBoxes;
+class QThreadPool;
 class QWidget;
+class SwltWebservices;
 class TableServices;
 struct WindowSeams;
 
@@ -28,6 +30,14 @@ enum class Page {
     Punktelisten = 9,
 };
 
+// The Startwerk portal client of the window, shared by the device page's feed and the
+// participant import, and the pool that runs its calls one at a time.
+struct SwltService
+{
+    std::shared_ptr<SwltWebservices> client;
+    QThreadPool *pool = nullptr;
+};
+
 struct WindowServices
 {
     // The parent of the groups' dialogs; closing it ends the program.
@@ -43,6 +53,7 @@ struct WindowServices
     std::function<void(Page)> show_page;
     // True once the window has begun to close: timer and worker slots then return at once.
     std::function<bool()> closing;
-    // The web client, made after the controllers; workers keep it by this pointer.
+    // The web client; workers keep it by this pointer.
     std::function<std::shared_ptr<KovraWebservices>()> webservices;
+    SwltService swlt;
 };

@@ -8,6 +8,7 @@ void UiActions::assign_actions(MainWindow &main_window, ActionTable &table)
 {
     assign_frame_actions(table, main_window);
     assign_admin_actions(table, main_window.admin(), main_window.tables());
+    assign_livetiming_actions(table, main_window.livetiming(), main_window.wkv());
     assign_quistor_actions(table, main_window.quistor());
     assign_quistor_corrections_and_system_actions(table, main_window.quistor());
     assign_wkv_actions(table, main_window.wkv());

@@ -21,6 +21,7 @@
 #include <QWidget>
 
 class AdminController;
+class LivetimingHandler;
 class ErgebnisseController;
 class MainWindow;
 class MessageBoxes;
@@ -144,6 +145,7 @@ private:
 // The tables of the groups, in wiring order: the frame's own rows, then one per feature group.
 void assign_frame_actions(ActionTable &table, MainWindow &window);
 void assign_admin_actions(ActionTable &table, AdminController &admin, const TableServices &tables);
+void assign_livetiming_actions(ActionTable &table, LivetimingHandler &livetiming, WkvController &wkv);
 void assign_quistor_actions(ActionTable &table, QuistorController &quistor);
 void assign_quistor_corrections_and_system_actions(ActionTable &table, QuistorController &quistor);
 void assign_wkv_actions(ActionTable &table, WkvController &wkv);

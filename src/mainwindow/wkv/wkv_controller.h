@@ -57,6 +57,11 @@ public:
     // `printer` is the window's one printer of all print and preview actions.
     WkvController(QObject *parent, const WindowServices &services, const WkvPages &pages, QPrinter &printer);
 
+    // The participants registered at the Startwerk portal for the chosen event and race, after a
+    // question; competitors the event has already are kept as they are.
+    void wkv_wettkaempfer_swlt_import_async();
+    // The fetched participants into the event with the competition number `bewerb`, all or none.
+    void wkv_wettkaempfer_write_swlt_meldungen_to_db(const QString &bewerb, const QString &disziplin);
     // The events page: events above, the races of the selected event below.
     void wkv_veranstaltungen_show();
     void wkv_veranstaltungen_tab_click_handler(int index);

@@ -39,6 +39,8 @@ struct WindowSeams
     std::shared_ptr<CommandRunner> commands;
     // The web client's certificates and time-outs; tests trust their own authority.
     std::function<KovraWebservicesSettings()> webservice_settings = [] { return KovraWebservicesSettings::installed(); };
+    // Scheme and host of the Startwerk portal; empty for the built-in portal.
+    QString startwerk_host;
 
     static WindowSeams production();
 };

@@ -132,11 +132,11 @@ private slots:
             ++counts[row.kind];
             QVERIFY(!row.widget.isEmpty() && !row.method.isEmpty());
         }
-        const QMap<ActionKind, int> expected{{ActionKind::MenuAction, 21},      {ActionKind::Button, 61},
-                                             {ActionKind::Shortcut, 15},        {ActionKind::ContextMenu, 9},
-                                             {ActionKind::ContextAction, 45},   {ActionKind::Activation, 3},
-                                             {ActionKind::EditingFinished, 9},  {ActionKind::Link, 3},
-                                             {ActionKind::TabBar, 4},           {ActionKind::Radio, 2}};
+        const QMap<ActionKind, int> expected{
+            {ActionKind::MenuAction, 21},     {ActionKind::Button, 74},        {ActionKind::Shortcut, 15},
+            {ActionKind::ContextMenu, 9},     {ActionKind::ContextAction, 45}, {ActionKind::Activation, 3},
+            {ActionKind::EditingFinished, 9}, {ActionKind::Link, 3},           {ActionKind::ComboBox, 1},
+            {ActionKind::TabBar, 5},          {ActionKind::Radio, 2}};
         QCOMPARE(counts, expected);
         const auto f8 = std::find_if(rows.cbegin(), rows.cend(), [](const ActionRow &row) { return row.detail == "F8"; });
         QVERIFY(f8 != rows.cend());

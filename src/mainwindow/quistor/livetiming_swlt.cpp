@@ -1,0 +1,346 @@
+// The Startwerk portal feed of the device page: login, portal race, the upload steps and the
+// run times by hand and after every impulse.
+
+#include "mainwindow/quistor/livetiming_handler.h"
+
+#include "core/exceptions.h"
+#include "core/helper.h"
+#include "database/database.h"
+#include "mainwindow/mainwindow.h"
+#include "results/swlt_datenbank.h"
+#include "ui/form/page_quistor.h"
+#include "ui/shell/message_boxes.h"
+#include "ui/shell/windowseams.h"
+
+#include <QButtonGroup>
+#include <QSignalBlocker>
+
+namespace {
+
+QVariantMap race_params(const TimedRace &race)
+{
+    return {{QStringLiteral(":wettkampf_id"), race.wettkampf_id}, {QStringLiteral(":lauf_nr"), race.lauf_nr}};
+}
+
+QString ohne_startliste_text()
+{
+    return tr("Keine Wettkämpfer gefunden, bitte erst Startliste erstellen!");
+}
+
+} // namespace
+
+void LivetimingHandler::start_swlt(const char *name, std::function<QVariant(SwltWebservices &)> fn,
+                                   ResultSlot on_result)
+{
+    start(m_clients.swlt_pool, name, [client = m_clients.swlt, fn = std::move(fn)] { return fn(*client); },
+          std::move(on_result), [this](const QString &text) { m_services.boxes.show_error_message(text); });
+}
+
+LivetimingHandler::ResultSlot LivetimingHandler::swlt_reply_slot(bool with_status_icons)
+{
+    return [this, with_status_icons](const QVariant &result) {
+        swlt_response_display(result);
+        swlt_show_send_file_response(result);
+        if (with_status_icons)
+            swlt_update_status_icons();
+    };
+}
+
+bool LivetimingHandler::swlt_check_rennen() const
+{
+    if (m_pages.quistor.comboBoxSwltRennen->currentData().toInt() >= 1)
+        return true;
+    m_services.boxes.show_error_message(tr("Es muss ein Rennen ausgewählt sein!"));
+    return false;
+}
+
+bool LivetimingHandler::swlt_check_race(bool with_run) const
+{
+    const TimedRace race = m_device.timed_race();
+    if (race.wettkampf_id != 0 && (!with_run || race.lauf_nr != 0))
+        return true;
+    m_services.boxes.show_error_message(
+        with_run ? tr("Auf der Seite Quistor - System muss eine Disziplin und ein Durchgang ausgewählt sein!")
+                 : tr("Auf der Seite Quistor - System muss eine Disziplin ausgewählt sein!"));
+    return false;
+}
+
+void LivetimingHandler::swlt_login()
+{
+    const QString bewerbs_nr = m_pages.quistor.swltBewerbsnummerLineEdit->text();
+    const QString passwort = m_pages.quistor.swltPasswortLineEdit->text();
+    if (bewerbs_nr.isEmpty() || passwort.isEmpty()) {
+        m_services.boxes.show_error_message(tr("Die Felder Bewerbsnummer und Passwort müssen alle gefüllt sein!"));
+        return;
+    }
+    start_swlt(
+        "login_live_timing",
+        [bewerbs_nr, passwort](SwltWebservices &client) {
+            return QVariant(client.login_live_timing(bewerbs_nr, passwort));
+        },
+        [this, bewerbs_nr, passwort](const QVariant &result) {
+            swlt_response_display(result);
+            // Only a password the portal accepted replaces the stored one.
+            if (m_clients.swlt->status().logged_in_bewerb == bewerbs_nr) {
+                try {
+                    SwltDatenbank::store_passwort(bewerbs_nr, passwort);
+                } catch (const KovraDatabaseException &error) {
+                    m_services.boxes.show_error_message(error.message);
+                }
+            }
+            swlt_process_login_response();
+            swlt_update_status_icons();
+        });
+}
+
+void LivetimingHandler::swlt_process_login_response()
+{
+    QComboBox *rennen = m_pages.quistor.comboBoxSwltRennen;
+    const QVariant chosen = rennen->currentData();
+    const int remembered = chosen.isValid() ? chosen.toInt() : -1;
+    {
+        const QSignalBlocker blocker(rennen);
+        rennen->clear();
+        const QStringList names = m_clients.swlt->swlt_data().Veranstaltungen;
+        if (names.isEmpty()) {
+            rennen->addItem(tr("Keine Rennen gefunden"), 0);
+        } else {
+            rennen->addItem(tr("Bitte Rennen auswählen"), 0);
+            for (int i = 0; i < names.size(); ++i)
+                rennen->addItem(names.at(i), i + 1);
+            rennen->setCurrentIndex(std::max(0, rennen->findData(remembered)));
+        }
+    }
+    swlt_auswahl_rennen();
+    QComboBox *gruppierung = m_pages.quistor.comboBoxSwltGruppierung;
+    if (!gruppierung->currentData().isValid()) {
+        gruppierung->addItem(QStringLiteral("Kategorie"), QStringLiteral("Kategorie"));
+        gruppierung->setCurrentIndex(gruppierung->count() - 1);
+    }
+}
+
+void LivetimingHandler::swlt_auswahl_rennen()
+{
+    QComboBox *rennen = m_pages.quistor.comboBoxSwltRennen;
+    const int nr = rennen->currentData().toInt();
+    m_clients.swlt->update_data([nr](SwltStruct &data) { data.VeranstNr = nr >= 1 ? QString::number(nr) : QString(); });
+    MainWindow::combobox_adjust_label_styling(rennen);
+}
+
+void LivetimingHandler::swlt_update_status_icons()
+{
+    const SwltStatus status = m_clients.swlt->status();
+    m_pages.quistor.checkBoxSwltLogin->setChecked(!status.logged_in_bewerb.isEmpty());
+    m_pages.quistor.checkBoxSwltConfig->setChecked(status.config_sent);
+    m_pages.quistor.checkBoxSwltClasses->setChecked(status.klassen_sent);
+    m_pages.quistor.checkBoxSwltParticipants->setChecked(status.teilnehmer_sent);
+    m_pages.quistor.checkBoxSwltStartlist->setChecked(status.startliste_sent);
+}
+
+void LivetimingHandler::swlt_start_livetiming()
+{
+    if (!swlt_check_rennen())
+        return;
+    const Ui_PageQuistor &f = m_pages.quistor;
+    const QAbstractButton *typ = m_pages.swlt_typ_zeiten.checkedButton();
+    m_clients.swlt->update_data([&f, typ](SwltStruct &data) {
+        data.Durchgaenge = QString::number(f.spinBoxSwltDurchgaenge->value());
+        if (typ)
+            data.TypZeiten = typ->text() == QLatin1String("bester Lauf") ? QStringLiteral("best") : QStringLiteral("add");
+        data.Gruppierung = f.comboBoxSwltGruppierung->currentData().toString();
+        data.InfoText = f.swltInfotextLineEdit->text();
+    });
+    start_swlt(
+        "start_live_timing", [](SwltWebservices &client) { return QVariant(client.start_live_timing()); },
+        swlt_reply_slot(true));
+}
+
+void LivetimingHandler::swlt_send_klassen()
+{
+    if (!swlt_check_rennen() || !swlt_check_race(false))
+        return;
+    // A runner without age group comes first, with an empty id and name.
+    const auto rows = KovraDatabase::select(
+        QStringLiteral("SELECT v.wettkampf_altersklassen_id, v.wettkampf_altersklasse FROM v_startliste v "
+                       "LEFT JOIN wettkampf_altersklassen wak ON wak.id = v.wettkampf_altersklassen_id "
+                       "WHERE v.wettkampf_id = :wettkampf_id "
+                       "GROUP BY v.wettkampf_altersklassen_id, v.wettkampf_altersklasse "
+                       "ORDER BY MIN(wak.startreihenfolge_a), v.wettkampf_altersklassen_id"),
+        {{QStringLiteral(":wettkampf_id"), m_device.timed_race().wettkampf_id}}, KovraDatabase::ReturnType::Dict);
+    if (!rows || rows->isEmpty()) {
+        m_services.boxes.show_error_message(tr("Keine Altersklassen gefunden, bitte erst Startliste erstellen!"));
+        return;
+    }
+    start_swlt(
+        "send_klassen",
+        [daten = SwltDateien::klassen(*rows)](SwltWebservices &client) { return QVariant(client.send_klassen(daten)); },
+        swlt_reply_slot(true));
+}
+
+void LivetimingHandler::swlt_send_teilnehmer()
+{
+    if (!swlt_check_rennen() || !swlt_check_race(false))
+        return;
+    const auto rows = KovraDatabase::select(
+        QStringLiteral("SELECT geschlecht, wettkampf_altersklassen_id, starter_id, startnummer, name, jahrgang, "
+                       "verband, verein FROM v_startliste WHERE wettkampf_id = :wettkampf_id ORDER BY startnummer"),
+        {{QStringLiteral(":wettkampf_id"), m_device.timed_race().wettkampf_id}}, KovraDatabase::ReturnType::Dict);
+    if (!rows || rows->isEmpty()) {
+        m_services.boxes.show_error_message(ohne_startliste_text());
+        return;
+    }
+    start_swlt(
+        "send_teilnehmer",
+        [daten = SwltDateien::teilnehmer(*rows)](SwltWebservices &client) {
+            return QVariant(client.send_teilnehmer(daten));
+        },
+        swlt_reply_slot(true));
+}
+
+void LivetimingHandler::swlt_send_startliste()
+{
+    if (!swlt_check_rennen() || !swlt_check_race(true))
+        return;
+    const TimedRace race = m_device.timed_race();
+    // Runs after the first hold only the runners with a start position in that run.
+    const QString sql =
+        race.lauf_nr == 1
+            ? QStringLiteral("SELECT starter_id FROM v_startliste WHERE wettkampf_id = :wettkampf_id "
+                             "ORDER BY startnummer")
+            : QStringLiteral("SELECT starter_id FROM v_startliste WHERE wettkampf_id = :wettkampf_id "
+                             "AND startposition_%1 < 9999 ORDER BY startposition_%1")
+                  .arg(std::clamp(race.lauf_nr, 2, 4));
+    QStringList ids;
+    try {
+        const auto rows = KovraDatabase::select(sql, {{QStringLiteral(":wettkampf_id"), race.wettkampf_id}});
+        for (const QVariant &id : rows.value_or(QVariantList()))
+            ids << id.toString();
+    } catch (const KovraDatabaseException &) {
+        m_services.boxes.show_error_message(tr("Fehler beim Abrufen der Startliste für das live timing"));
+    }
+    if (ids.isEmpty()) {
+        m_services.boxes.show_error_message(ohne_startliste_text());
+        return;
+    }
+    start_swlt(
+        "send_startliste",
+        [dg = QString::number(race.lauf_nr), daten = ids.join(QLatin1Char('\n'))](SwltWebservices &client) {
+            return QVariant(client.send_startliste(dg, daten));
+        },
+        swlt_reply_slot(true));
+}
+
+std::optional<QString> LivetimingHandler::swlt_zeiten_datei(bool ask_when_empty) const
+{
+    const TimedRace race = m_device.timed_race();
+    QVariantList rows;
+    try {
+        rows = KovraDatabase::select(QStringLiteral("SELECT starter_id, gueltig, zeit, geraete_datum_start FROM zeiten "
+                                                    "WHERE wettkampf_id = :wettkampf_id AND lauf_nr = :lauf_nr "
+                                                    "AND starter_id IS NOT NULL AND starter_id != ''"),
+                                     race_params(race), KovraDatabase::ReturnType::Dict)
+                   .value_or(QVariantList());
+    } catch (const KovraDatabaseException &) {
+        m_services.boxes.show_error_message(tr("Fehler beim Abrufen der Zeiten für das live timing"));
+    }
+    if (rows.isEmpty()) {
+        if (!ask_when_empty)
+            return std::nullopt;
+        const int answer = m_services.boxes.msg_box(
+            QMessageBox::Warning, tr("Keine Laufzeiten gefunden"),
+            tr("Für das gewählte Rennen wurden keine Laufzeiten gefunden.") + QLatin1Char('\n')
+                + tr("Soll eine leere Laufzeitenliste gesendet werden?"),
+            QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
+        if (answer != QMessageBox::Ok)
+            return std::nullopt;
+    }
+    return SwltDateien::zeiten(rows, m_device.runners_on_course(), m_services.seams.clock().time());
+}
+
+void LivetimingHandler::swlt_send_laufzeiten(bool show_result)
+{
+    if (!swlt_check_rennen() || !swlt_check_race(true))
+        return;
+    const std::optional<QString> datei = swlt_zeiten_datei(show_result);
+    if (!datei)
+        return;
+    const auto send = [dg = QString::number(m_device.timed_race().lauf_nr), daten = *datei](SwltWebservices &client) {
+        return QVariant(client.send_zeiten(dg, daten));
+    };
+    if (show_result) {
+        start_swlt("send_zeiten", send, swlt_reply_slot(false));
+        return;
+    }
+    // While the portal is out of reach only the first failed upload after the impulses asks for
+    // attention; the rest would bury the finish line under boxes.
+    start(
+        m_clients.swlt_pool, "send_zeiten", [client = m_clients.swlt, send] { return send(*client); },
+        [this](const QVariant &result) {
+            m_state.swlt_auto_send.succeeded();
+            swlt_response_display(result);
+        },
+        [this](const QString &text) {
+            if (m_state.swlt_auto_send.failed())
+                m_services.boxes.show_error_message(text);
+        });
+}
+
+void LivetimingHandler::swlt_auto_send_laufzeiten()
+{
+    const TimedRace race = m_device.timed_race();
+    if (m_pages.quistor.comboBoxSwltRennen->currentData().toInt() < 1 || race.wettkampf_id == 0
+        || race.lauf_nr == 0 || !m_clients.swlt->is_ready())
+        return;
+    swlt_send_laufzeiten(false);
+}
+
+void LivetimingHandler::swlt_send_infotext()
+{
+    if (!swlt_check_rennen())
+        return;
+    const QString text = m_pages.quistor.swltInfotextLineEdit->text();
+    if (text.isEmpty()) {
+        m_services.boxes.show_error_message(tr("Das Feld Infotext muss gefüllt sein!"));
+        return;
+    }
+    m_clients.swlt->update_data([text](SwltStruct &data) { data.InfoText = text; });
+    start_swlt(
+        "send_info", [](SwltWebservices &client) { return QVariant(client.send_info()); },
+        swlt_reply_slot(false));
+}
+
+void LivetimingHandler::swlt_get_teilnehmer()
+{
+    if (!swlt_check_rennen())
+        return;
+    start_swlt(
+        "get_teilnehmer", [](SwltWebservices &client) { return QVariant(client.get_teilnehmer()); },
+        swlt_reply_slot(false));
+}
+
+void LivetimingHandler::swlt_response_display(const QVariant &result)
+{
+    const QVariantMap reply = result.toMap();
+    const SwltStruct data = m_clients.swlt->swlt_data();
+    const SwtnStruct teilnehmer = m_clients.swlt->swlt_teilnehmer();
+    QStringList lines{QStringLiteral("Responsezeit: %1s").arg(reply.value(QStringLiteral("elapsed")).toDouble(), 0, 'f', 2)};
+    const QVariantMap headers = reply.value(QStringLiteral("headers")).toMap();
+    for (auto it = headers.cbegin(); it != headers.cend(); ++it)
+        lines << it.key() + QStringLiteral(": ") + it.value().toString();
+    lines << reply.value(QStringLiteral("raw")).toString() << data.text() << teilnehmer.text();
+    m_pages.quistor.plainTextEditSwltResponse->setPlainText(lines.join(QLatin1Char('\n')));
+    const QString type = reply.value(QStringLiteral("type")).toString();
+    if (type == QLatin1String("data"))
+        m_pages.quistor.plainTextEditSwltLetzteAntwort->setPlainText(data.Fehlermeldung);
+    else if (type == QLatin1String("teilnehmer"))
+        m_pages.quistor.plainTextEditSwltLetzteAntwort->setPlainText(teilnehmer.Fehlermeldung);
+}
+
+void LivetimingHandler::swlt_show_send_file_response(const QVariant &result)
+{
+    const QString raw = result.toMap().value(QStringLiteral("raw")).toString();
+    if (raw.startsWith(QLatin1String("ok")))
+        m_services.boxes.msg_box(QMessageBox::Information, tr("Information"), tr("Antwort: OK"), QMessageBox::Ok);
+    else
+        m_services.boxes.msg_box(QMessageBox::Warning, tr("Fehler"), raw, QMessageBox::Ok);
+}
