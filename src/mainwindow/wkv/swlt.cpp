@@ -75,6 +75,7 @@ void WkvController::wkv_wettkaempfer_write_swlt_meldungen_to_db(const QString &b
                                  tr("Es wurden {0} Teilnehmer importiert")
                                      .replace(QLatin1String("{0}"), QString::number(inserted)),
                                  QMessageBox::Ok);
+        wkv_wettkaempfer_show();
     } catch (const KovraError &error) {
         // Nothing to import, no such event, a participant that fails the check or a database
         // error: the database is as it was.
