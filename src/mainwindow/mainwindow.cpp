@@ -140,6 +140,9 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
     connect(m_quistor, &QuistorController::race_left, m_livetiming,
             guarded("vlt_disconnect_if_connected", [this] { m_livetiming->vlt_disconnect_if_connected(); }));
     m_wkv = new WkvController(this, shared, {*m_form->stackedWidget, *m_form, *m_form, *m_form}, *m_printer);
+    connect(m_wkv, &WkvController::events_submitted, m_quistor,
+            user_action(m_boxes, "quistor_ui_combobox_veranstaltungen_update",
+                        [this] { m_quistor->quistor_ui_combobox_veranstaltungen_update(); }));
     m_ergebnisse =
         new ErgebnisseController(this, shared, {*m_form, [this]() -> QPrinter & { return *m_printer; }, *m_threadpool});
     m_urkunden = new UrkundenController(this, shared, {*m_form, [this]() -> QPrinter & { return *m_printer; }});

@@ -35,7 +35,10 @@ void WkvController::wkv_veranstaltungen_show()
         view->selectRow(0);
         connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                 user_action(m_services.boxes, "wkv_wettkaempfe_show", [this] { wkv_wettkaempfe_show(); }));
-        on_submitted(model, "wkv_veranstaltungen_combobox_update", [this] { wkv_veranstaltungen_combobox_update(); });
+        on_submitted(model, "wkv_veranstaltungen_combobox_update", [this] {
+            wkv_veranstaltungen_combobox_update();
+            emit events_submitted();
+        });
     } else {
         const QModelIndexList selected = view->selectionModel()->selectedRows();
         const int row = selected.isEmpty() ? 0 : selected.first().row();

@@ -156,6 +156,10 @@ public:
     // Takes the selected list rows over into the chosen event, or also into the chosen race.
     void wkv_punktelisten_context_menu(const QPoint &position);
 
+signals:
+    // An edit of the events table was stored: the device page refills its event box.
+    void events_submitted();
+
 private:
     struct FilteredModel
     {

@@ -264,6 +264,19 @@ private slots:
         QCOMPARE(f.tableViewWkvWettkaempfe->model()->rowCount(), 1);
     }
 
+    void an_edited_event_shows_at_once_on_the_device_page()
+    {
+        insert_race_with_competitors();
+        Ui_MainWindow &f = m_window->form();
+        f.actionVeranstaltungen->trigger();
+        QAbstractItemModel *events = f.tableViewWkvVeranstaltungen->model();
+        const int column = qobject_cast<QSqlTableModel *>(events)->fieldIndex("bezeichnung_kurz");
+        QVERIFY(events->setData(events->index(0, column), "UMB"));
+        // As the view does when the editor closes.
+        QVERIFY(events->submit());
+        QVERIFY(f.comboBoxQuistorVeranstaltung->findText("UMB") >= 0);
+    }
+
     void header_boxes_adopt_the_event_and_race_of_page_one()
     {
         insert_race_with_competitors();
