@@ -308,7 +308,7 @@ void QuistorController::quistor_timing_startlist_context_menu(const QPoint &posi
                                                            [this] { quistor_timing_queue_add_selected(); }));
     connect(absent, &QAction::triggered, this, user_action(m_services.boxes, "quistor_timing_not_at_start",
                                                             [this] { quistor_timing_not_at_start(); }));
-    menu.exec(view->viewport()->mapToGlobal(position));
+    m_services.seams.run_menu(menu, view->viewport()->mapToGlobal(position));
 }
 
 void QuistorController::quistor_timing_not_at_start()
