@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
+#include <QMenuBar>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QShortcut>
@@ -321,6 +322,7 @@ private slots:
 
     void every_row_is_connected_even_where_hidden()
     {
+        QVERIFY(!window().menuBar()->actions().contains(f().menuDatenbank->menuAction()));
         QVERIFY(f().buttonImportVeranstaltungen->isHidden());
         QVERIFY(f().pushButtonImportTeilnehmerRkm->isHidden());
         QVERIFY(f().pushButtonQuistorWlanPassword->isHidden());
@@ -368,6 +370,12 @@ private slots:
             (*add)->trigger();
             QCOMPARE(m_dialogs, QStringList{QStringLiteral("Neue Zeile in ") + model->tableName()});
         }
+
+        // The events page's button adds to its own table under its own title.
+        f().actionVeranstaltungen->trigger();
+        m_dialogs.clear();
+        f().pushButtonWkvVeranstaltungAnlegen->click();
+        QCOMPARE(m_dialogs, QStringList{QStringLiteral("Veranstaltung hinzufügen")});
     }
 
     void space_stops_a_runner_only_on_the_timing_tab()
@@ -401,8 +409,17 @@ private slots:
         QCOMPARE(g_entered, (QStringList{"wkv_altersklassen_activate", "wkv_altersklassen_deactivate"}));
     }
 
-    void ctrl_shift_t_cycles_the_theme_from_any_page()
+    void the_theme_entries_set_their_theme_and_the_key_cycles_it_from_any_page()
     {
+        const QList<std::pair<QAction *, QString>> entries{{f().actionDunkel_normaler_Kontrast, "1"},
+                                                           {f().actionDunkel_extremer_Kontrast, "2"},
+                                                           {f().actionHell_normaler_Kontrast, "3"},
+                                                           {f().actionHell_extremer_Kontrast, "4"}};
+        for (const auto &[entry, theme] : entries) {
+            entry->trigger();
+            QCOMPARE(m_fixture.config.get("Kovra", "theme"), theme);
+        }
+
         show_window();
         QStackedWidget *pages = f().stackedWidget;
         QString theme = m_fixture.config.get("Kovra", "theme");
