@@ -352,6 +352,8 @@ private:
         for (auto it = plan.roles.cbegin(); it != plan.roles.cend(); ++it)
             if (it.value() == Role::NotAtStart) {
                 mark_not_at_start(order.at(it.key()), lauf);
+                if (QTest::currentTestFailed())
+                    return;
                 m_runners[order.at(it.key())].status[lauf] = "NaS";
             }
 
@@ -406,6 +408,8 @@ private:
         // The jury's decision comes after the run.
         for (const QString &bib : std::as_const(disqualified)) {
             disqualify(bib, kReasons.at(lauf));
+            if (QTest::currentTestFailed())
+                return;
             QCOMPARE(value(race("SELECT gueltig || '/' || kommentar FROM zeiten WHERE wettkampf_id = :race "
                                 "AND lauf_nr = %1 AND geraete_name = '%2'")
                                .arg(lauf)
@@ -818,7 +822,7 @@ private slots:
         QFile file(xml_path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QXmlStreamReader xml(&file);
-        std::map<QString, QString> ranked;     // bib -> rank
+        std::map<QString, QString> ranked;     // bib -> rank and total time
         std::map<QString, QString> unranked; // bib -> status, and the reason after a blank
         QString current;
         bool in_not_ranked = false;
@@ -829,8 +833,11 @@ private slots:
             const QXmlStreamAttributes attributes = xml.attributes();
             if (name == "ranked") {
                 QCOMPARE(attributes.value("status").toString(), QString("QLF"));
-                ranked[attributes.value("bib").toString()] = attributes.value("rank").toString();
+                current = attributes.value("bib").toString();
+                ranked[current] = attributes.value("rank").toString();
                 in_not_ranked = false;
+            } else if (name == "totaltime" && !in_not_ranked) {
+                ranked[current] += ' ' + xml.readElementText();
             } else if (name == "notranked") {
                 current = attributes.value("bib").toString();
                 unranked[current] = attributes.value("status").toString();
@@ -849,8 +856,12 @@ private slots:
         std::map<QString, QString> expected_ranked;
         for (QList<const Runner *> &group : genders) {
             std::sort(group.begin(), group.end(), [](const Runner *a, const Runner *b) { return a->total() < b->total(); });
-            for (qsizetype i = 0; i < group.size(); ++i)
-                expected_ranked[group.at(i)->bib] = QString::number(i + 1);
+            for (qsizetype i = 0; i < group.size(); ++i) {
+                // The file writes "01:40.76".
+                QString total = race_time(group.at(i)->total()).replace(',', '.');
+                total = total.contains(':') ? total.rightJustified(8, '0') : "00:" + total.rightJustified(5, '0');
+                expected_ranked[group.at(i)->bib] = QString::number(i + 1) + ' ' + total;
+            }
         }
         QCOMPARE(ranked, expected_ranked);
 
