@@ -9,7 +9,6 @@
 #include "core/constants.h"
 #include "core/helper.h"
 #include "database/initdb.h"
-#include "mainwindow/ergebnisse/ergebnisse_controller.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/quistor/quistor_controller.h"
 #include "mainwindow/wkv/wkv_controller.h"
@@ -20,7 +19,6 @@
 #include "support/testmaincontext.h"
 #include "support/testseams.h"
 #include "ui/add_record_dialog.h"
-#include "ui/comboboxes.h"
 #include "ui/dialogs/dialog_wettkampf_bearbeiten.h"
 #include "ui/form/mainwindow_form.h"
 
@@ -256,6 +254,14 @@ private:
         return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
     }
 
+    // The bibs of the run in its stored start order.
+    QStringList start_order(int lauf) const
+    {
+        return column(race("SELECT s.startnummer FROM startreihenfolge r JOIN starter s ON s.id = r.starter_id "
+                           "WHERE s.wettkampf_id = :race AND r.lauf = %1 ORDER BY r.startposition")
+                          .arg(lauf));
+    }
+
     // --- the device page ---
 
     static void choose_data(QComboBox *box, const QVariant &data)
@@ -341,10 +347,7 @@ private:
         quistor().quistor_tab_click_handler(1);
         QTRY_COMPARE(m_fake->websocket_client_count(), 1);
 
-        const QStringList order = column(race("SELECT s.startnummer FROM startreihenfolge r JOIN starter s "
-                                              "ON s.id = r.starter_id WHERE s.wettkampf_id = :race AND r.lauf = %1 "
-                                              "ORDER BY r.startposition")
-                                             .arg(lauf));
+        const QStringList order = start_order(lauf);
         QCOMPARE(order.size(), plan.durations_ms.size());
         QCOMPARE(device_start_list(int(order.size())), order);
 
@@ -425,20 +428,21 @@ private:
 
     // --- the expected lists ---
 
-    // Ranks with ties sharing a rank, and the time behind the group's best, per age group.
+    // Ranks with ties sharing a rank, and the time behind the group's best, per age group (or
+    // per gender).
     struct Placing
     {
         int rank = 0;
         qint64 behind = 0;
     };
 
-    std::map<QString, Placing> placings() const
+    std::map<QString, Placing> placings(QString Runner::*group_by = &Runner::klasse) const
     {
         std::map<QString, Placing> result;
         QMap<QString, QList<const Runner *>> groups;
         for (const auto &[bib, runner] : m_runners)
             if (runner.ranked())
-                groups[runner.klasse] << &runner;
+                groups[runner.*group_by] << &runner;
         for (QList<const Runner *> &group : groups) {
             std::sort(group.begin(), group.end(), [](const Runner *a, const Runner *b) { return a->total() < b->total(); });
             for (qsizetype i = 0; i < group.size(); ++i) {
@@ -677,9 +681,7 @@ private slots:
         QVERIFY(f().textEditWkvStartlisteVorschau->toPlainText().contains("2. Durchgang"));
 
         // The runners who finished run 1, each gender's reversed by their run-1 time.
-        const QStringList order = column(race("SELECT s.startnummer FROM startreihenfolge r JOIN starter s "
-                                              "ON s.id = r.starter_id WHERE s.wettkampf_id = :race AND r.lauf = 2 "
-                                              "ORDER BY r.startposition"));
+        const QStringList order = start_order(2);
         QStringList finishers;
         for (const auto &[bib, runner] : m_runners)
             if (runner.status[1] == "OK")
@@ -714,6 +716,8 @@ private slots:
         choose_data(f().comboBoxErgebnisseLauf, 2);
         QTRY_VERIFY(f().textEditErgebnisseVorschau->toPlainText().contains("Nicht platzierte Teilnehmer"));
         expect_boxes({});
+        if (qEnvironmentVariableIsSet("KOVRA_SCREENSHOT"))
+            m_window->grab().save(qEnvironmentVariable("KOVRA_SCREENSHOT"));
 
         const HtmlDocument preview(f().textEditErgebnisseVorschau->document()->toHtml());
         const auto list = std::find_if(preview.tables.cbegin(), preview.tables.cend(), [](const HtmlTable &table) {
@@ -848,20 +852,12 @@ private slots:
         }
         QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
 
-        // The file ranks by gender.
-        QMap<QString, QList<const Runner *>> genders;
-        for (const auto &[bib, runner] : m_runners)
-            if (runner.ranked())
-                genders[runner.geschlecht] << &runner;
+        // The file ranks by gender and writes "01:40.76".
         std::map<QString, QString> expected_ranked;
-        for (QList<const Runner *> &group : genders) {
-            std::sort(group.begin(), group.end(), [](const Runner *a, const Runner *b) { return a->total() < b->total(); });
-            for (qsizetype i = 0; i < group.size(); ++i) {
-                // The file writes "01:40.76".
-                QString total = race_time(group.at(i)->total()).replace(',', '.');
-                total = total.contains(':') ? total.rightJustified(8, '0') : "00:" + total.rightJustified(5, '0');
-                expected_ranked[group.at(i)->bib] = QString::number(i + 1) + ' ' + total;
-            }
+        for (const auto &[bib, placing] : placings(&Runner::geschlecht)) {
+            QString total = race_time(m_runners[bib].total()).replace(',', '.');
+            total = total.contains(':') ? total.rightJustified(8, '0') : "00:" + total.rightJustified(5, '0');
+            expected_ranked[bib] = QString::number(placing.rank) + ' ' + total;
         }
         QCOMPARE(ranked, expected_ranked);
 
