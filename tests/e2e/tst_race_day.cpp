@@ -408,6 +408,14 @@ private:
             QTRY_COMPARE(results_bib(0), bib);
         }
 
+        // Nobody is left to start: runners out of run 1 may not start run 2.
+        QTRY_COMPARE(on_course_shown(), 0);
+        f().pushButtonQuistorQueueNext->click();
+        QCOMPARE(m_prompts->boxes.value(m_prompts->boxes.size() - 1).title, QString("Keine Läufer verfügbar"));
+        m_prompts->boxes.removeLast();
+        QTest::qWait(100);
+        QVERIFY(m_fake->queue_entries().isEmpty());
+
         // The jury's decision comes after the run.
         for (const QString &bib : std::as_const(disqualified)) {
             disqualify(bib, kReasons.at(lauf));
