@@ -42,7 +42,7 @@ public:
     static QString decode_cp850(const QByteArray &bytes);
 
     // Runs the probe and hands the name, or "unknown" when the tool is missing, fails or hangs,
-    // to `done` in the thread of `context`; the outcome goes to `log`, which `context` must outlive.
+    // to `done` in the thread of `context`; the outcome goes to `log`, which must live as long as `context`.
     static void get_current_ssid(CommandRunner &commands, QObject *context, WlanProbeLog &log,
                                  std::function<void(const QString &)> done, System system = current_system());
 

@@ -44,6 +44,8 @@ private Q_SLOTS:
         const QByteArrayList font{QByteArray("\x00\x01\x00\x00", 4), "OTTO"};
         QTest::newRow("English Towne") << "fonts/EnglishTowne.ttf" << font;
         QTest::newRow("Playball") << "fonts/Playball.ttf" << font;
+        QTest::newRow("form translation") << "translations/en_qt_ui.qm"
+                                          << QByteArrayList{QByteArray("\x3c\xb8\x64\x18\xca\xef\x9c\x95", 8)};
         QTest::newRow("defaults") << "kovra.ini" << QByteArrayList{""};
         QTest::newRow("schema version script") << "sql/init_schema_version.sql" << QByteArrayList{""};
     }
