@@ -7,6 +7,7 @@
 #include <QByteArrayList>
 #include <QDir>
 #include <QFileInfo>
+#include <QSslCertificate>
 
 #include <algorithm>
 #include <stdexcept>
@@ -61,8 +62,13 @@ private Q_SLOTS:
         const QByteArray head = content.trimmed();
         QVERIFY2(std::any_of(starts.cbegin(), starts.cend(), [&head](const QByteArray &s) { return head.startsWith(s); }),
                  head.left(16).toHex().constData());
-        if (name == "letsencrypt-chain.pem")
-            QCOMPARE(content.count("-----BEGIN CERTIFICATE-----"), 2);
+        if (name == "letsencrypt-chain.pem") {
+            // The points-list downloads trust exactly what this file holds.
+            const QList<QSslCertificate> chain = QSslCertificate::fromData(content, QSsl::Pem);
+            QCOMPARE(chain.size(), 2);
+            for (const QSslCertificate &certificate : chain)
+                QVERIFY(!certificate.isNull() && certificate.isSelfSigned());
+        }
     }
 
     void dataFoldersAreCreatedInsideTheTemporaryHome()
