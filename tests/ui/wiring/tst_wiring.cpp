@@ -285,9 +285,7 @@ private slots:
             [](const FakeHttpRequest &) { return FakeHttpResponse::text("nicht gefunden", 404); });
         m_fixture.open("wiring.sqlite", [this, services = m_services->baseUrl()](WindowSeams &seams) {
             KovraConfig &config = m_fixture.config;
-            const QString local = DataFolders::data_path() + QStringLiteral("/kovra.ini.local");
-            QFile::remove(local);
-            config.read_local(local);
+            config.read_local(DataFolders::data_path() + QStringLiteral("/kovra.ini.local"));
             for (const auto &[section, key] : {std::pair{"VelmorLivetiming", "host"}, {"VelmorDownload", "host"},
                                                {"MeldesystemRKM", "host"}, {"Punktelisten", "dsv_host"},
                                                {"Punktelisten", "pistenbuch_host"}})
@@ -316,8 +314,7 @@ private slots:
 
     void the_rows_are_those_of_the_table()
     {
-        QCOMPARE(sorted_descriptions(window().action_rows()).join(QLatin1Char('\n')),
-                 sorted_descriptions(expected_rows()).join(QLatin1Char('\n')));
+        QCOMPARE(sorted_descriptions(window().action_rows()), sorted_descriptions(expected_rows()));
     }
 
     void every_row_is_connected_even_where_hidden()
