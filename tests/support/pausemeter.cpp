@@ -2,13 +2,18 @@
 
 #include <QFile>
 
-PauseMeter::PauseMeter(int tick_ms)
+PauseMeter::PauseMeter(int tick_ms) : m_tick_ms(tick_ms)
 {
     m_clock.start();
-    m_last = read();
     m_tick.setTimerType(Qt::PreciseTimer);
     QObject::connect(&m_tick, &QTimer::timeout, [this] { tick(); });
-    m_tick.start(tick_ms);
+    start();
+}
+
+void PauseMeter::start()
+{
+    m_last = read();
+    m_tick.start(m_tick_ms);
 }
 
 PauseMeter::Reading PauseMeter::read() const
@@ -34,9 +39,4 @@ void PauseMeter::tick()
         m_longest = pause;
     m_longest_own = std::max(m_longest_own, pause.wall_ms - pause.runqueue_ms);
     m_last = now;
-}
-
-void PauseMeter::skip()
-{
-    m_last = read();
 }

@@ -24,9 +24,9 @@ public:
     Pause longest() const { return m_longest; }
     // The longest pause without its wait for a processor.
     qint64 longest_own_ms() const { return m_longest_own; }
-    // Starts the next pause now: after a step of a test itself, which runs outside the event loop.
-    void skip();
+    // Stops measuring, as around a step of a test itself; start() measures again from now.
     void stop() { m_tick.stop(); }
+    void start();
 
 private:
     struct Reading
@@ -40,6 +40,7 @@ private:
 
     QElapsedTimer m_clock;
     QTimer m_tick;
+    int m_tick_ms;
     Reading m_last;
     Pause m_longest;
     qint64 m_longest_own = 0;

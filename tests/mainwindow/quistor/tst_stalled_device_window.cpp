@@ -2,8 +2,10 @@
 #include "support/pausemeter.h"
 #include "support/quistorwindowfixture.h"
 #include "support/testmaincontext.h"
+#include "timing/quistor.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTest>
@@ -18,6 +20,17 @@ constexpr int poll_interval_ms = 500;
 // The longest a GUI-thread timer may wait (less what a loaded machine adds by leaving the thread
 // without a processor): a window that pauses longer feels stuck.
 constexpr qint64 longest_allowed_pause_ms = 50;
+
+// Runs the event loop for `ms` or until the window shows a box; QTest's waits sleep between
+// their turns of the loop, which would count as pauses of the window.
+void run_event_loop(int ms, ScriptedPrompts &prompts)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    prompts.on_box = [&loop](const ShownBox &) { loop.quit(); };
+    loop.exec();
+    prompts.on_box = {};
+}
 
 } // namespace
 
@@ -76,16 +89,20 @@ private slots:
         since_fetch.start();
         m.form().pushButtonQuistorFetchResults->click();
 
-        QTest::qWait(1000);
+        run_event_loop(1000, *m.prompts);
+        // The hand time's own commit waits for a disk flush, which a shared disk may stretch
+        // far beyond the bound; it is the stalled device that must not hold the window.
+        pauses.stop();
         m.form().tableViewQuistorStartliste->setFocus();
         QTest::keyClick(m.window->windowHandle(), Qt::Key_Space);
         QCOMPARE(m.value("SELECT station FROM zeiten_log").toInt(), -128);
         QCOMPARE(m.window->statusBar()->currentMessage(), QString("Handzeit ZIEL gespeichert"));
         QVERIFY(m.prompts->boxes.isEmpty());
-        pauses.skip();
+        pauses.start();
 
-        QTRY_VERIFY_WITH_TIMEOUT(!m.prompts->boxes.isEmpty(), 10000);
+        run_event_loop(10000, *m.prompts);
         const qint64 box_after_ms = since_fetch.elapsed();
+        pauses.stop();
         QVERIFY2(box_after_ms >= 4500 && box_after_ms < 8000, qPrintable(QString::number(box_after_ms)));
         QCOMPARE(m.prompts->boxes.size(), 1);
         QVERIFY2(m.prompts->boxes.first().text.contains("hat nicht rechtzeitig geantwortet"),
@@ -102,6 +119,20 @@ private slots:
                                 .arg(longest.wall_ms)
                                 .arg(longest.cpu_ms)
                                 .arg(longest.runqueue_ms)));
+    }
+
+    void closing_drops_the_device_calls_still_waiting()
+    {
+        m.fake->set_fault("/timing/", "*", FakeQuistor::Fault::stall());
+        m.window->admin().create_test_data();
+        m.choose_heat(m.value("SELECT id FROM wettkaempfe WHERE name = 'Riesenslalom'").toInt(), 1);
+        for (int i = 0; i < 3; ++i)
+            m.quistor().quistor_timing_fetch_queue_pending_and_status_async();
+        QTRY_COMPARE(timing_requests(), 1);
+        m.window->close();
+        // The call under way ends at its time-out; none of the waiting ones follows it.
+        QTest::qWait(QuistorWebservices::timeout_ms + 500);
+        QCOMPARE(timing_requests(), 1);
     }
 };
 
