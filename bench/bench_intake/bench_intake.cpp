@@ -197,18 +197,18 @@ private:
 // Rows of the timing indexes first..last that carry their finish: events logged, finishes stamped.
 QPair<int, int> stored(int first, int last)
 {
-    const QVariantMap range{{QStringLiteral(":first"), first}, {QStringLiteral(":last"), last}};
+    QVariantMap params{{QStringLiteral(":first"), first}, {QStringLiteral(":last"), last}};
     const int logged = KovraDatabase::select_one_field(
                            QStringLiteral("SELECT count(*) FROM ereignis_log WHERE station = 128 "
                                           "AND geraete_index BETWEEN :first AND :last"),
-                           range)
+                           params)
                            .toInt();
+    params.insert(QStringLiteral(":run"), run_time);
     const int stamped = KovraDatabase::select_one_field(
                             QStringLiteral("SELECT count(*) FROM zeiten WHERE gueltig = 'OK' AND zeitstempel_ziel = "
                                            "zeitstempel_start + :run + geraete_index "
                                            "AND geraete_index BETWEEN :first AND :last"),
-                            {{QStringLiteral(":first"), first}, {QStringLiteral(":last"), last},
-                             {QStringLiteral(":run"), run_time}})
+                            params)
                             .toInt();
     return {logged, stamped};
 }
@@ -270,6 +270,8 @@ int main(int argc, char *argv[])
     const double ratio = median / bare_median;
     std::printf("Zielimpulse vom Websocket bis zum Commit: %d nacheinander, Datenbank auf %s (%s)\n", latency_events,
                 qPrintable(file_system), qPrintable(fx.db().path()));
+    if (file_system == QLatin1String("tmpfs"))
+        std::printf("  Achtung: tmpfs liegt im Speicher, die Commits warten auf keine Platte.\n");
     std::printf("  Websocket, Ereignisprotokoll, Zielzeit (Median / 95. Perzentil): %.2f ms / %.2f ms\n", median,
                 percentile(through_intake, 0.95));
     std::printf("  Dieselben zwei Anweisungen direkt über sqlite3, je ein Commit: %.2f ms / %.2f ms\n", bare_median,
@@ -296,7 +298,7 @@ int main(int argc, char *argv[])
                 qlonglong(burst_ms), logged, stamped, complete ? "vollständig" : "UNVOLLSTÄNDIG");
     const PauseMeter::Pause longest = pauses.longest();
     std::printf("  längste Pause eines %d-ms-Zeitgebers der Oberfläche: %lld ms (%lld ms Rechenzeit, %lld ms Warten "
-                "auf einen freien Prozessor, der Rest Warten auf die Platte)\n",
+                "auf einen freien Prozessor, der Rest Warten, meist auf die Platte)\n",
                 tick_ms, qlonglong(longest.wall_ms), qlonglong(longest.cpu_ms), qlonglong(longest.runqueue_ms));
     std::printf("  längste Pause ohne das Warten auf einen freien Prozessor: %lld ms (Ziel: höchstens %.0f ms) - %s\n",
                 qlonglong(pauses.longest_own_ms()), target_pause_ms,
