@@ -28,8 +28,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QProcess>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -228,19 +226,6 @@ private:
             lauf("lineEditTemp", "-4 / -2");
         }
         dialog.accepted();
-    }
-
-    // Runs that accepted print dialog into a PDF file.
-    static std::function<int(QDialog &)> print_to(const QString &pdf)
-    {
-        return [pdf](QDialog &dialog) {
-            auto *print = qobject_cast<QPrintDialog *>(&dialog);
-            if (!print)
-                return int(QDialog::Rejected);
-            print->printer()->setOutputFormat(QPrinter::PdfFormat);
-            print->printer()->setOutputFileName(pdf);
-            return int(QDialog::Accepted);
-        };
     }
 
     static QString run_tool(const QString &program, const QStringList &arguments, int *exit_code = nullptr)
@@ -803,7 +788,7 @@ private slots:
     void the_printed_list_holds_the_ranked_and_the_others()
     {
         const QString pdf = m_out.filePath("ergebnisliste.pdf");
-        m_dialog = print_to(pdf);
+        m_dialog = print_to_pdf(pdf);
         f().pushButtonErgebnislisteDrucken->click();
         expect_boxes({});
         const QString text = run_tool("pdftotext", {"-layout", pdf, "-"});

@@ -1,5 +1,7 @@
 #include "support/testseams.h"
 
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QTimer>
 
 CommandResult ScriptedCommands::run(const QString &program, const QStringList &, int)
@@ -26,4 +28,18 @@ WindowSeams test_seams(std::shared_ptr<ScriptedPrompts> prompts)
     seams.open_url = [](const QUrl &) { return true; };
     seams.commands = std::make_shared<ScriptedCommands>();
     return seams;
+}
+
+std::function<int(QDialog &)> print_to_pdf(const QString &pdf, QString *proposed)
+{
+    return [pdf, proposed](QDialog &dialog) {
+        auto *print = qobject_cast<QPrintDialog *>(&dialog);
+        if (!print)
+            return int(QDialog::Rejected);
+        if (proposed)
+            *proposed = print->printer()->outputFileName();
+        print->printer()->setOutputFormat(QPrinter::PdfFormat);
+        print->printer()->setOutputFileName(pdf);
+        return int(QDialog::Accepted);
+    };
 }

@@ -7,6 +7,8 @@
 #include "support/scriptedprompts.h"
 #include "ui/shell/windowseams.h"
 
+#include <QDialog>
+
 #include <memory>
 
 class SilentSound : public SoundPlayer
@@ -30,3 +32,7 @@ public:
 };
 
 WindowSeams test_seams(std::shared_ptr<ScriptedPrompts> prompts);
+
+// A run_dialog answer that accepts a print dialog, printing into the PDF file `pdf`; any other
+// dialog is rejected. `proposed`, when given, gets the file name the program proposed.
+std::function<int(QDialog &)> print_to_pdf(const QString &pdf, QString *proposed = nullptr);

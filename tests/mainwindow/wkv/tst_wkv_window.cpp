@@ -18,8 +18,6 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QSpinBox>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -448,16 +446,10 @@ private slots:
         m_window->wkv().wkv_tab_click_handler(3);
         const QString path = DataFolders::user_data_path() + "/startliste.pdf";
         QString preset;
-        m_dialog = [&path, &preset](QDialog &dialog) {
-            QPrinter *printer = dynamic_cast<QPrintDialog &>(dialog).printer();
-            preset = QFileInfo(printer->outputFileName()).fileName();
-            printer->setOutputFormat(QPrinter::PdfFormat);
-            printer->setOutputFileName(path);
-            return int(QDialog::Accepted);
-        };
+        m_dialog = print_to_pdf(path, &preset);
         m_window->form().pushButtonWkvStartlisteDrucken->click();
         QVERIFY2(m_prompts->boxes.isEmpty(), qPrintable(shown_texts()));
-        QCOMPARE(preset, QString("startliste_VM_SL_1.pdf"));
+        QCOMPARE(QFileInfo(preset).fileName(), QString("startliste_VM_SL_1.pdf"));
         QVERIFY(QFileInfo(path).size() > 1000);
     }
 };
