@@ -485,6 +485,12 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(QString::fromUtf8(file.readAll()).contains("theme = " + stored));
         QCOMPARE(QApplication::palette().color(QPalette::Window), current.palette.color(QPalette::Window));
+        // The status bar and its labels keep their own palette, so they are themed apart.
+        QCOMPARE(w.form().statusBar->palette().color(QPalette::Window), current.palette.color(QPalette::Window));
+        const QList<QLabel *> bar_labels = w.form().statusBar->findChildren<QLabel *>();
+        QVERIFY(!bar_labels.isEmpty());
+        for (const QLabel *label : bar_labels)
+            QCOMPARE(label->palette().color(QPalette::WindowText), current.palette.color(QPalette::WindowText));
         QVERIFY(w.form().labelStartseiteHilfe->text().contains(link));
         const QPalette hint = w.form().labelQuistorHinweis->palette();
         QCOMPARE(hint.color(QPalette::WindowText), current.dark ? current.WHITE : current.RED);
