@@ -3,8 +3,9 @@
 // printable preview of its result list, printing, the results CSV, the federation XML file and
 // the marking of a surplus time as not counted.
 //
-// A refresh reads the database in the GUI thread and renders the preview on a worker; a newer
-// refresh supersedes a running one, whose document is then dropped.
+// A refresh reads the database in the GUI thread and renders the preview on a worker; the GUI
+// thread installs it in small steps. A newer refresh supersedes a running one, whose document is
+// then dropped.
 
 #include "mainwindow/window_services.h"
 #include "results/ergebnisse.h"
@@ -73,6 +74,10 @@ public:
     // Moves the time of the cell's run out of the run (into run 0) after a confirmation.
     void ergebnisse_zeit_nicht_werten(const QModelIndex &index);
 
+signals:
+    // The preview of the newest refresh is complete.
+    void vorschau_fertig();
+
 private:
     // The page's current choices.
     struct Auswahl
@@ -113,7 +118,11 @@ private:
     // Gathers the lists of the preview and hands their rendering to a worker.
     void vorschau_update(const Auswahl &auswahl);
     void vorschau_render(QList<Vorschauliste> listen);
-    void vorschau_install(quint64 refresh, std::unique_ptr<QTextDocument> document);
+    struct Vorschaudokument;
+    void vorschau_install(quint64 refresh, const std::shared_ptr<Vorschaudokument> &vorschau);
+    // Adds the next pieces of the preview for a share of the GUI thread's time, then lets the
+    // window have its turn before the rest.
+    void vorschau_fortsetzen(quint64 refresh, const std::shared_ptr<Vorschaudokument> &vorschau);
     QString own_logo() const;
     // "ergebnisliste_<event>_<race>" without extension, or "" without event or race.
     QString file_stem() const;
