@@ -3,8 +3,8 @@
 // printable preview of its result list, printing, the results CSV, the federation XML file and
 // the marking of a surplus time as not counted.
 //
-// A refresh reads the database in the GUI thread and renders the preview on a worker; the GUI
-// thread installs it in small steps. A newer refresh supersedes a running one, whose document is
+// A refresh fills the table in the GUI thread and reads and renders the preview on a worker; the
+// GUI thread installs it in small steps. A newer refresh supersedes a running one, whose document is
 // then dropped.
 
 #include "mainwindow/window_services.h"
@@ -115,9 +115,10 @@ private:
     void laeufe_update(int laeufe);
     void show_columns_of_runs(int laeufe);
     void mark_multiple_times(int wettkampf_id);
-    // Gathers the lists of the preview and hands their rendering to a worker.
+    // The lists of the preview with their data; none without an event row.
+    static QList<Vorschauliste> vorschaulisten(const Auswahl &auswahl);
+    // Hands reading and rendering the preview to a worker.
     void vorschau_update(const Auswahl &auswahl);
-    void vorschau_render(QList<Vorschauliste> listen);
     struct Vorschaudokument;
     void vorschau_install(quint64 refresh, const std::shared_ptr<Vorschaudokument> &vorschau);
     // Adds the next pieces of the preview for a share of the GUI thread's time, then lets the

@@ -1,6 +1,6 @@
-// The preview of the result list: gathered from the database in the GUI thread, rendered and parsed
-// into documents of a few rows each on a worker, and installed piece by piece while it is still
-// the newest refresh, so no single step lays out the whole list.
+// The preview of the result list: read on its own connection, rendered and parsed into documents
+// of a few rows each on a worker, and installed piece by piece while it is still the newest
+// refresh, so no single step of the window reads or lays out the whole list.
 
 #include "mainwindow/ergebnisse/ergebnisse_controller.h"
 
@@ -14,6 +14,7 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QSet>
+#include <QSqlDatabase>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
@@ -141,37 +142,31 @@ void spalten_angleichen(const std::deque<std::unique_ptr<QTextDocument>> &teile,
 struct ErgebnisseController::Vorschaudokument
 {
     std::deque<std::unique_ptr<QTextDocument>> teile;
+    // Why the list cannot be shown, instead of it.
+    QString meldung;
 };
 
-void ErgebnisseController::vorschau_update(const Auswahl &a)
+QList<ErgebnisseController::Vorschauliste> ErgebnisseController::vorschaulisten(const Auswahl &a)
 {
     const auto veranstaltung = veranstaltung_of(a.wettkampf.veranstaltungs_id);
     if (!veranstaltung)
-        return;
-    QList<Vorschauliste> listen;
-    try {
-        Vorschauliste liste{a.druck(*veranstaltung), {}, Ergebnisse::ergebnisliste(a.liste())};
-        liste.daten = Ergebnisse::ergebnisliste_html_daten(liste.auswahl);
-        listen.append(liste);
-        if (a.wertung() == Ergebnisse::ModusGesamtzeit::Penalty) {
-            // The same runners once more with added times, for comparison.
-            Ergebnisse::Auswahl addition = a.liste();
-            addition.wertungsmodus = Ergebnisse::ModusGesamtzeit::Addition;
-            Vorschauliste ohne_penalty{a.druck(*veranstaltung), {}, Ergebnisse::ergebnisliste(addition)};
-            ohne_penalty.auswahl.show_penalty = false;
-            ohne_penalty.daten = Ergebnisse::ergebnisliste_html_daten(ohne_penalty.auswahl);
-            listen.append(ohne_penalty);
-        }
-    } catch (const KovraRuntimeException &error) {
-        // A race the list cannot be computed for (a stored penalty percentage above 100): the
-        // preview says why and the page stays usable.
-        m_pages.ergebnisse.textEditErgebnisseVorschau->setPlainText(error.message);
-        return;
+        return {};
+    Vorschauliste liste{a.druck(*veranstaltung), {}, Ergebnisse::ergebnisliste(a.liste())};
+    liste.daten = Ergebnisse::ergebnisliste_html_daten(liste.auswahl);
+    QList<Vorschauliste> listen{liste};
+    if (a.wertung() == Ergebnisse::ModusGesamtzeit::Penalty) {
+        // The same runners once more with added times, for comparison.
+        Ergebnisse::Auswahl addition = a.liste();
+        addition.wertungsmodus = Ergebnisse::ModusGesamtzeit::Addition;
+        Vorschauliste ohne_penalty{a.druck(*veranstaltung), {}, Ergebnisse::ergebnisliste(addition)};
+        ohne_penalty.auswahl.show_penalty = false;
+        ohne_penalty.daten = Ergebnisse::ergebnisliste_html_daten(ohne_penalty.auswahl);
+        listen.append(ohne_penalty);
     }
-    vorschau_render(std::move(listen));
+    return listen;
 }
 
-void ErgebnisseController::vorschau_render(QList<Vorschauliste> listen)
+void ErgebnisseController::vorschau_update(const Auswahl &a)
 {
     const quint64 refresh = m_state.refresh;
     auto ergebnis = std::make_shared<Vorschaudokument>();
@@ -179,9 +174,20 @@ void ErgebnisseController::vorschau_render(QList<Vorschauliste> listen)
     const QTextOption::WrapMode umbruch =
         edit->lineWrapMode() == QTextEdit::NoWrap ? QTextOption::NoWrap : edit->wordWrapMode();
     const QSizeF seite = Printing::listenseite(edit->logicalDpiX());
+    const QString db_file = QSqlDatabase::database().databaseName();
     QThread *gui = thread();
-    auto *worker = new Worker(QStringLiteral("ergebnisliste_html"), [listen = std::move(listen), ergebnis, umbruch,
-                                                                     seite, gui] {
+    auto *worker = new Worker(QStringLiteral("ergebnisliste_html"), [a, ergebnis, umbruch, seite, db_file, gui] {
+        // A large race takes longer to read than the window may pause.
+        const KovraReadConnection verbindung(db_file);
+        QList<Vorschauliste> listen;
+        try {
+            listen = vorschaulisten(a);
+        } catch (const KovraRuntimeException &error) {
+            // A race the list cannot be computed for (a stored penalty percentage above 100): the
+            // preview says why and the page stays usable.
+            ergebnis->meldung = error.message;
+            return QVariant(true);
+        }
         QStringList teile;
         for (const Vorschauliste &liste : listen) {
             QStringList eigene =
@@ -214,9 +220,13 @@ void ErgebnisseController::vorschau_render(QList<Vorschauliste> listen)
 
 void ErgebnisseController::vorschau_install(quint64 refresh, const std::shared_ptr<Vorschaudokument> &vorschau)
 {
-    if (m_services.closing() || refresh != m_state.refresh || vorschau->teile.empty())
+    if (m_services.closing() || refresh != m_state.refresh)
         return;
     QTextEdit *edit = m_pages.ergebnisse.textEditErgebnisseVorschau;
+    if (!vorschau->meldung.isEmpty())
+        edit->setPlainText(vorschau->meldung);
+    if (vorschau->teile.empty())
+        return;
     // The edit's own first document goes with setDocument; an earlier preview is ours to delete.
     QTextDocument *earlier_preview = edit->document()->parent() == edit ? edit->document() : nullptr;
     std::unique_ptr<QTextDocument> document = std::move(vorschau->teile.front());

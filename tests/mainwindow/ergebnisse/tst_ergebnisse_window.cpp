@@ -271,7 +271,7 @@ private slots:
         open_window();
         open_page();
         f().comboBoxErgebnisseLauf->setCurrentIndex(1);
-        QCOMPARE(vorschau(), "penalty_faktor ist ein Prozentwert und muss zwischen 1 und 100 liegen (Standard: 30)");
+        QTRY_COMPARE(vorschau(), "penalty_faktor ist ein Prozentwert und muss zwischen 1 und 100 liegen (Standard: 30)");
         f().comboBoxErgebnisseAltersklassen->setCurrentIndex(1);
         QCOMPARE(f().tableViewErgebnisliste->model()->rowCount(), 1);
     }
