@@ -117,13 +117,16 @@ private:
     void mark_multiple_times(int wettkampf_id);
     // The lists of the preview with their data; none without an event row.
     static QList<Vorschauliste> vorschaulisten(const Auswahl &auswahl);
-    // Hands reading and rendering the preview to a worker.
-    void vorschau_update(const Auswahl &auswahl);
+    // Empties the preview; the earlier document is handed back to be freed away from the window.
+    std::shared_ptr<QTextDocument> vorschau_leeren();
+    // Hands reading and rendering the preview to a worker, which also frees `frueher`.
+    void vorschau_update(const Auswahl &auswahl, std::shared_ptr<QTextDocument> frueher);
     struct Vorschaudokument;
     void vorschau_install(quint64 refresh, const std::shared_ptr<Vorschaudokument> &vorschau);
-    // Adds the next pieces of the preview for a share of the GUI thread's time, then lets the
-    // window have its turn before the rest.
+    // Adds the next pieces of the preview for a share of the GUI thread's time.
     void vorschau_fortsetzen(quint64 refresh, const std::shared_ptr<Vorschaudokument> &vorschau);
+    // Lets the window have its turn before the rest of the preview, or ends the installation.
+    void vorschau_weiter(quint64 refresh, const std::shared_ptr<Vorschaudokument> &vorschau);
     QString own_logo() const;
     // "ergebnisliste_<event>_<race>" without extension, or "" without event or race.
     QString file_stem() const;

@@ -47,9 +47,9 @@ std::optional<QVariantMap> veranstaltung_of(const QVariant &veranstaltung_id)
 }
 
 // Small enough that laying out one piece leaves the window responsive.
-constexpr int zeilen_je_teil = 20;
+constexpr int zeilen_je_teil = 15;
 // The GUI thread's share of one step of installing the preview.
-constexpr int schritt_ms = 10;
+constexpr int schritt_ms = 8;
 const QString seitenumbruch = QStringLiteral("<div style=\"page-break-after: always\"></div>");
 
 std::unique_ptr<QTextDocument> dokument(const QString &html, QTextOption::WrapMode umbruch)
@@ -166,7 +166,23 @@ QList<ErgebnisseController::Vorschauliste> ErgebnisseController::vorschaulisten(
     return listen;
 }
 
-void ErgebnisseController::vorschau_update(const Auswahl &a)
+std::shared_ptr<QTextDocument> ErgebnisseController::vorschau_leeren()
+{
+    QTextEdit *edit = m_pages.ergebnisse.textEditErgebnisseVorschau;
+    QTextDocument *preview = edit->document();
+    // The edit's own first document stays with the edit.
+    if (preview->parent() != edit) {
+        edit->clear();
+        return nullptr;
+    }
+    edit->setDocument(new QTextDocument(edit));
+    preview->setParent(nullptr);
+    // Freeing a long list takes longer than the window may pause: it leaves the GUI thread.
+    preview->moveToThread(nullptr);
+    return std::shared_ptr<QTextDocument>(preview);
+}
+
+void ErgebnisseController::vorschau_update(const Auswahl &a, std::shared_ptr<QTextDocument> frueher)
 {
     const quint64 refresh = m_state.refresh;
     auto ergebnis = std::make_shared<Vorschaudokument>();
@@ -176,7 +192,9 @@ void ErgebnisseController::vorschau_update(const Auswahl &a)
     const QSizeF seite = Printing::listenseite(edit->logicalDpiX());
     const QString db_file = QSqlDatabase::database().databaseName();
     QThread *gui = thread();
-    auto *worker = new Worker(QStringLiteral("ergebnisliste_html"), [a, ergebnis, umbruch, seite, db_file, gui] {
+    auto *worker = new Worker(QStringLiteral("ergebnisliste_html"), [a, ergebnis, umbruch, seite, db_file, gui,
+                                                                     frueher = std::move(frueher)]() mutable {
+        frueher.reset();
         // A large race takes longer to read than the window may pause.
         const KovraReadConnection verbindung(db_file);
         QList<Vorschauliste> listen;
@@ -237,7 +255,19 @@ void ErgebnisseController::vorschau_install(quint64 refresh, const std::shared_p
     edit->setDocument(document.release());
     if (earlier_preview)
         earlier_preview->deleteLater();
-    vorschau_fortsetzen(refresh, vorschau);
+    vorschau_weiter(refresh, vorschau);
+}
+
+void ErgebnisseController::vorschau_weiter(quint64 refresh, const std::shared_ptr<Vorschaudokument> &vorschau)
+{
+    if (vorschau->teile.empty()) {
+        m_pages.ergebnisse.textEditErgebnisseVorschau->document()->setUndoRedoEnabled(true);
+        emit vorschau_fertig();
+        return;
+    }
+    QTimer::singleShot(0, this, guarded("ergebnisse_vorschau", [this, refresh, vorschau] {
+                           vorschau_fortsetzen(refresh, vorschau);
+                       }));
 }
 
 void ErgebnisseController::vorschau_fortsetzen(quint64 refresh, const std::shared_ptr<Vorschaudokument> &vorschau)
@@ -253,12 +283,5 @@ void ErgebnisseController::vorschau_fortsetzen(quint64 refresh, const std::share
         ende.insertFragment(QTextDocumentFragment(vorschau->teile.front().get()));
         vorschau->teile.pop_front();
     }
-    if (!vorschau->teile.empty()) {
-        QTimer::singleShot(0, this, guarded("ergebnisse_vorschau", [this, refresh, vorschau] {
-                               vorschau_fortsetzen(refresh, vorschau);
-                           }));
-        return;
-    }
-    document->setUndoRedoEnabled(true);
-    emit vorschau_fertig();
+    vorschau_weiter(refresh, vorschau);
 }
