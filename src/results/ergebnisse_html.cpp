@@ -500,9 +500,10 @@ QStringList Ergebnisse::ergebnisliste_html_teile(const Druckauswahl &auswahl, co
     nicht_platziert.schreiben(teile);
 
     QString &html = teile.html();
+    // The division is not empty: Qt would give its break to the heading, which then ends the page before.
     if (mit_zuschlagsseite(auswahl))
         html += QStringLiteral(
-                    "<div style=\"page-break-after: always\"></div>\n<h4 align=\"center\" style=\"margin-top: 0\">"
+                    "<div style=\"page-break-after: always\">&nbsp;</div>\n<h4 align=\"center\" style=\"margin-top: 0\">"
                     "%1<br>%2, %3<br>%4</h4>\n")
                     .arg(bezeichnung, veranstaltung.value(QStringLiteral("ort")).toString().toHtmlEscaped(),
                          veranstaltung.value(QStringLiteral("datum_von")).toString().toHtmlEscaped(),

@@ -8,6 +8,8 @@
 #include "support/testmain.h"
 
 #include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextDocument>
 
 using ModusKlasse = Ergebnisse::ModusKlasse;
 using ModusVerband = Ergebnisse::ModusVerband;
@@ -362,9 +364,18 @@ void TestErgebnislisteHtml::title_and_blocks()
     QCOMPARE(document.text.contains("Kampfgericht/Jury"), jury);
     QCOMPARE(document.text.contains("Zuschlagsberechnung Damen"), penalty_page);
     QCOMPARE(html.contains("page-break-after: always"), penalty_page);
-    if (penalty_page)
+    if (penalty_page) {
         QVERIFY(document.text.contains(
             "Vereinsmeisterschaft\nTal, 18.01.2025\nRiesenslalom (RS)\nZuschlagsberechnung Damen"));
+        // The page's heading comes after the break, not at the foot of the list before it.
+        QTextDocument printed;
+        printed.setHtml(html);
+        QTextBlock block = printed.begin();
+        while (block.isValid() && !(block.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysAfter))
+            block = block.next();
+        QVERIFY(block.isValid());
+        QVERIFY2(block.next().text().startsWith("Vereinsmeisterschaft"), qPrintable(block.next().text()));
+    }
 }
 
 void TestErgebnislisteHtml::association_headings_data()

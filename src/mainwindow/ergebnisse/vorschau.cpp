@@ -50,7 +50,8 @@ std::optional<QVariantMap> veranstaltung_of(const QVariant &veranstaltung_id)
 constexpr int zeilen_je_teil = 15;
 // The GUI thread's share of one step of installing the preview.
 constexpr int schritt_ms = 8;
-const QString seitenumbruch = QStringLiteral("<div style=\"page-break-after: always\"></div>");
+// Not empty: Qt gives the break of an empty division to the block after it, which then ends its page.
+const QString seitenumbruch = QStringLiteral("<div style=\"page-break-after: always\">&nbsp;</div>");
 
 std::unique_ptr<QTextDocument> dokument(const QString &html, QTextOption::WrapMode umbruch)
 {

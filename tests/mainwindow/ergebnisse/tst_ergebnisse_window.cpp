@@ -278,6 +278,12 @@ private slots:
         QTRY_VERIFY(vorschau().contains("ohne Penalty-Berechnung"));
         QVERIFY(vorschau().indexOf("Berger") < vorschau().indexOf("ohne Penalty-Berechnung"));
         QVERIFY(vorschau().lastIndexOf("Berger") > vorschau().indexOf("ohne Penalty-Berechnung"));
+        // The second list begins on a page of its own.
+        QTextBlock block = f().textEditErgebnisseVorschau->document()->begin();
+        while (block.isValid() && !(block.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysAfter))
+            block = block.next();
+        QVERIFY(block.isValid());
+        QVERIFY2(block.next().text().startsWith("Vereinsmeisterschaft"), qPrintable(block.next().text()));
     }
 
     void a_newer_refresh_drops_the_running_preview()
