@@ -4,6 +4,7 @@
 #include "mainwindow/mainwindow.h"
 #include "database/database.h"
 #include "results/ergebnisse.h"
+#include "support/printtopdf.h"
 #include "support/racefixture.h"
 #include "support/testmaincontext.h"
 #include "support/testseams.h"
@@ -131,19 +132,6 @@ private:
         pdftotext.start("pdftotext", {"-layout", pdf, "-"});
         pdftotext.waitForFinished();
         return QString::fromUtf8(pdftotext.readAllStandardOutput());
-    }
-
-    // Answers the print dialog by printing to `pdf`; other dialogs are cancelled.
-    void print_to(const QString &pdf)
-    {
-        m_run_dialog = [pdf](QDialog &dialog) {
-            auto *print = qobject_cast<QPrintDialog *>(&dialog);
-            if (!print)
-                return int(QDialog::Rejected);
-            print->printer()->setOutputFormat(QPrinter::PdfFormat);
-            print->printer()->setOutputFileName(pdf);
-            return int(QDialog::Accepted);
-        };
     }
 
     QStringList box_titles() const
@@ -312,7 +300,7 @@ private slots:
             m_race->zeiten(m_race->starter({.verein = i == 80 ? "Wintersportverein Tal" : "SC Tal", .klasse = 1}),
                            QStringLiteral("OK %1").arg(5000 + i));
         const QString pdf = m_out.filePath("liste.pdf");
-        print_to(pdf);
+        m_run_dialog = print_to_pdf(pdf);
         open_window();
         QSignalSpy fertig(&m_window->ergebnisse(), &ErgebnisseController::vorschau_fertig);
         open_page();

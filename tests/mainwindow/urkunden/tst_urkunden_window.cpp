@@ -5,6 +5,7 @@
 #include "mainwindow/startup.h"
 #include "mainwindow/urkunden/urkunden_controller.h"
 #include "mainwindow/urkunden/urkunden_handler.h"
+#include "support/printtopdf.h"
 #include "support/racefixture.h"
 #include "support/testmaincontext.h"
 #include "support/testseams.h"
@@ -14,10 +15,8 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
-#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -207,14 +206,7 @@ private slots:
     void printing_gives_one_page_per_certificate()
     {
         const QString pdf = out("urkunden.pdf");
-        m_dialog = [&pdf](QDialog &dialog) {
-            auto *print = qobject_cast<QPrintDialog *>(&dialog);
-            if (!print)
-                return int(QDialog::Rejected);
-            print->printer()->setOutputFormat(QPrinter::PdfFormat);
-            print->printer()->setOutputFileName(pdf);
-            return int(QDialog::Accepted);
-        };
+        m_dialog = print_to_pdf(pdf);
         f().pushButtonUrkundenDrucken->click();
         QVERIFY(QFile::exists(pdf));
         QVERIFY(m_prompts->boxes.isEmpty());
