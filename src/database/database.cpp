@@ -65,7 +65,8 @@ thread_local QString read_connection_name;
 
 QSqlQuery reading_query()
 {
-    return read_connection_name.isEmpty() ? QSqlQuery() : QSqlQuery(QSqlDatabase::database(read_connection_name, false));
+    return read_connection_name.isEmpty() ? QSqlQuery()
+                                          : QSqlQuery(QSqlDatabase::database(read_connection_name, false));
 }
 
 // Prepares, binds and executes; the timer starts before the prepare.
