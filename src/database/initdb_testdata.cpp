@@ -3,12 +3,24 @@
 #include "database/initdb.h"
 
 #include "core/constants.h"
+#include "core/exceptions.h"
+#include "core/helper.h"
 
 void InitKovraDatabase::create_test_data()
 {
     qInfo() << "create_test_data";
     connect();
-    run_in_transaction([this] { insert_test_data(); });
+    // The box shows these texts; the database's own (English) text stays as the detail.
+    try {
+        run_in_transaction([this] { insert_test_data(); });
+    } catch (const KovraDuplicateKeyException &error) {
+        throw KovraDuplicateKeyException(
+            tr("Die Testdaten sind bereits angelegt: Die Testveranstaltung steht schon in der Datenbank.")
+            + QStringLiteral("\n\n") + tr("Datenbankfehler: ") + error.message);
+    } catch (const KovraDatabaseException &error) {
+        throw KovraDatabaseException(tr("Die Testdaten konnten nicht angelegt werden.") + QStringLiteral("\n\n")
+                                     + tr("Datenbankfehler: ") + error.message);
+    }
 }
 
 void InitKovraDatabase::insert_test_data()

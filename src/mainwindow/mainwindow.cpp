@@ -238,6 +238,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
     m_timers.clear();
     m_threadpool->clear();
     m_threadpool_swlt->clear();
+    // Device calls still queued would start while the program ends, behind a stalled device.
+    m_threadpool_quistor->clear();
     qInfo("waiting up to 1 second for all threads to finish");
     if (m_threadpool->waitForDone(1000))
         qInfo("all threads finished");

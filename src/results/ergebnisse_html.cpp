@@ -360,15 +360,17 @@ public:
 
     void eintragen(const OrderedRecord &row, const Person &person)
     {
+        bool ausgeschieden = false;
         for (int r = 1; r <= m_lauf; ++r) {
             static const QStringList laufzeiten{QStringLiteral("zeit_1"), QStringLiteral("zeit_2"),
                                                 QStringLiteral("zeit_3"), QStringLiteral("zeit_4")};
             const QString zustand = text(row, laufzeiten.at(r - 1));
             if (!zustaende.contains(zustand))
                 continue;
-            // Not at start in run 1 is enough said for the later runs.
-            if (r > 1 && zustand == Kovra::RunnerState::NAS && text(row, laufzeiten.at(0)) == Kovra::RunnerState::NAS)
+            // A runner out in an earlier run did not start the later ones: he is listed where he went out.
+            if (ausgeschieden && zustand == Kovra::RunnerState::NAS)
                 continue;
+            ausgeschieden = true;
             QString html = QStringLiteral("<tr><td></td>");
             zelle_anhaengen(html, QStringLiteral(" align=\"right\""), person.startnummer + nbsp);
             QStringList felder{person.code, person.name, person.jahrgang, person.verein, person.verband};

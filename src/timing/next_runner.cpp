@@ -61,8 +61,9 @@ std::optional<QString> next_bib(const ShownShortNames &shown, const QList<Startl
                                 const QSet<int> &not_at_start)
 {
     const std::optional<QString> last = last_bib(shown);
+    // A runner marked absent before the run begins is passed over as well.
     if (!last)
-        return first_bib(startlist.cbegin(), startlist.cend(), {});
+        return first_bib(startlist.cbegin(), startlist.cend(), not_at_start);
     const auto row = std::find_if(startlist.cbegin(), startlist.cend(),
                                   [&last](const StartlistRunner &runner) { return runner.bib == *last; });
     if (row == startlist.cend())

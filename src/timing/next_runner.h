@@ -35,8 +35,8 @@ namespace NextRunner {
 std::optional<QString> last_bib(const ShownShortNames &shown);
 
 // The bib to queue next, or nothing when it cannot be told or the start list has no one left.
-// Without a last bib it is the start list's first; otherwise the first after the last bib's
-// row that is not marked not at start. Starters without a bib cannot be queued and are passed.
+// Without a last bib it is the start list's first, otherwise the first after the last bib's row;
+// either way runners marked not at start and starters without a bib are passed.
 std::optional<QString> next_bib(const ShownShortNames &shown, const QList<StartlistRunner> &startlist,
                                 const QSet<int> &not_at_start);
 

@@ -129,13 +129,30 @@ void KovraWebsockets::handle_waiting_frames()
 {
     QElapsedTimer slice;
     slice.start();
-    while (!m_waiting.isEmpty() && slice.elapsed() < kSliceMs)
-        handle_batch([&] { return slice.elapsed() < kSliceMs; });
-    if (!m_waiting.isEmpty())
+    const auto time_left = [&] { return slice.elapsed() < kSliceMs; };
+    // One frame at a time is handed on: what the window does with it (a commit of its own for
+    // a finish) counts against the slice too.
+    do {
+        handle_step(time_left);
+    } while (frames_pending() && time_left());
+    if (frames_pending())
         m_slice.start();
 }
 
-void KovraWebsockets::handle_batch(const std::function<bool()> &time_left)
+bool KovraWebsockets::frames_pending() const
+{
+    return !m_waiting.isEmpty() || !m_stored.isEmpty();
+}
+
+void KovraWebsockets::handle_step(const std::function<bool()> &time_left)
+{
+    if (m_stored.isEmpty())
+        store_batch(time_left);
+    else
+        Q_EMIT message_received(m_stored.dequeue());
+}
+
+void KovraWebsockets::store_batch(const std::function<bool()> &time_left)
 {
     QStringList batch;
     try {
@@ -149,8 +166,7 @@ void KovraWebsockets::handle_batch(const std::function<bool()> &time_left)
         // The frames stay in the websocket log; the window still gets every one of them.
         qWarning().noquote() << "websocket events not stored in ereignis_log: " + e.message;
     }
-    for (const QString &message : std::as_const(batch))
-        Q_EMIT message_received(message);
+    m_stored.append(batch);
 }
 
 void KovraWebsockets::log_and_store(const QString &message)
@@ -181,8 +197,8 @@ void KovraWebsockets::log_and_store(const QString &message)
 void KovraWebsockets::quistor_websocket_close()
 {
     m_slice.stop();
-    while (!m_waiting.isEmpty())
-        handle_batch([] { return true; });
+    while (frames_pending())
+        handle_step([] { return true; });
     qInfo() << "closing websocket connection";
     if (websocket_client->state() == QAbstractSocket::ConnectedState)
         websocket_client->close();

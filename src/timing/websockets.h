@@ -7,7 +7,8 @@
 // and are handled in arrival order, in slices of about 10 ms with the event loop running between
 // them, so a burst never freezes the window: each frame is logged, a timestamp event becomes an
 // `ereignis_log` row (the rows of a few frames share one commit), and then `message_received`
-// hands it on. Closing handles what still waits.
+// hands it on, one frame per step, so slow receivers share the slices too. Closing handles what
+// still waits.
 //
 // The heartbeat (`quistor_websocket_do_ping`, every 2003 ms from the status bar) is the only
 // reconnect logic: it opens a socket that is not connected and pings one that was silent for
@@ -77,14 +78,19 @@ private:
     // Starts opening a socket that is not connected; true when it is connected now.
     bool quistor_websocket_open();
     void handle_waiting_frames();
-    // Logs and stores waiting frames in one commit (a few, while `time_left`), then hands them on.
-    void handle_batch(const std::function<bool()> &time_left);
+    bool frames_pending() const;
+    // Hands on the oldest stored frame or, when none is stored, stores a batch of waiting ones.
+    void handle_step(const std::function<bool()> &time_left);
+    // Logs and stores waiting frames in one commit (a few, while `time_left`).
+    void store_batch(const std::function<bool()> &time_left);
     void log_and_store(const QString &message);
     double now() const;
 
     const KovraConfig &m_config;
     Clock m_clock;
+    // Received, not yet stored; stored, not yet handed on.
     QQueue<QString> m_waiting;
+    QQueue<QString> m_stored;
     QTimer m_slice;
     std::optional<double> m_open_started;
 };

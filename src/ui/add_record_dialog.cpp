@@ -13,6 +13,7 @@
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTimeEdit>
 #include <QtDebug>
 
@@ -134,12 +135,12 @@ QMainWindow *AddRecordDialog::main_window() const
 bool AddRecordDialog::eventFilter(QObject *watched, QEvent *event)
 {
     QMainWindow *window = main_window();
+    // A dialog is a window of its own, so the tips of its fields would stop here; the main window
+    // shows them. Leaving a field sends an empty tip, which clears the message.
     if (window && event->type() == QEvent::StatusTip) {
-        window->statusBar()->showMessage(static_cast<QWidget *>(watched)->statusTip());
+        window->statusBar()->showMessage(static_cast<QStatusTipEvent *>(event)->tip());
         return true;
     }
-    if (window && event->type() == QEvent::Leave)
-        window->statusBar()->clearMessage();
     return QDialog::eventFilter(watched, event);
 }
 

@@ -89,7 +89,7 @@ void StatusbarHandler::statusbar_update_wlan()
     if (m_wlan_probe_running)
         return;
     m_wlan_probe_running = true;
-    WirelessLan::get_current_ssid(*m_services.seams.commands, this, [this](const QString &name) {
+    WirelessLan::get_current_ssid(*m_services.seams.commands, this, m_wlan_probe_log, [this](const QString &name) {
         m_wlan_probe_running = false;
         if (m_services.closing())
             return;

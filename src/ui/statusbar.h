@@ -4,6 +4,7 @@
 // threads, the window size, the clock and the device battery. GUI thread only.
 
 #include "ui/shell/windowseams.h"
+#include "ui/wirelesslan.h"
 
 #include <QAbstractSocket>
 #include <QHash>
@@ -80,4 +81,5 @@ private:
 
     StatusbarServices m_services;
     bool m_wlan_probe_running = false;
+    WlanProbeLog m_wlan_probe_log;
 };

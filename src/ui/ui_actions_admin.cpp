@@ -57,7 +57,7 @@ void assign_database_view_actions(ActionTable &table, AdminController &admin, co
             table.context_action(row.view, ::tr("Zeitdifferenz berechnen"), "compute_time_diff",
                                  [&admin, view] { admin.compute_time_diff(view); });
         if (!row.delete_name.isEmpty())
-            table.context_action(row.view, ::tr("Löschen"), "delete_record",
+            table.context_action(row.view, ::tr("Löschen"), {"delete_record", {row.delete_name, row.delete_column}},
                                  [&tables, view, name = row.delete_name, column = row.delete_column] {
                                      tables.delete_record(view, name, column);
                                  });

@@ -11,13 +11,13 @@ void assign_frame_actions(ActionTable &table, MainWindow &w)
 {
     table.menu_action("actionStartseite", "startseite_show", [&w] { w.startseite_show(); });
     table.menu_action("actionBeenden", "close", [&w] { w.close(); });
-    table.menu_action("actionHell_normaler_Kontrast", "toggle_palette",
+    table.menu_action("actionHell_normaler_Kontrast", {"toggle_palette", {"LIGHT_NORMAL"}},
                       [&w] { w.toggle_palette(KovraTheme::LIGHT_NORMAL); });
-    table.menu_action("actionHell_extremer_Kontrast", "toggle_palette",
+    table.menu_action("actionHell_extremer_Kontrast", {"toggle_palette", {"LIGHT_EXTREME"}},
                       [&w] { w.toggle_palette(KovraTheme::LIGHT_EXTREME); });
-    table.menu_action("actionDunkel_normaler_Kontrast", "toggle_palette",
+    table.menu_action("actionDunkel_normaler_Kontrast", {"toggle_palette", {"DARK_NORMAL"}},
                       [&w] { w.toggle_palette(KovraTheme::DARK_NORMAL); });
-    table.menu_action("actionDunkel_extremer_Kontrast", "toggle_palette",
+    table.menu_action("actionDunkel_extremer_Kontrast", {"toggle_palette", {"DARK_EXTREME"}},
                       [&w] { w.toggle_palette(KovraTheme::DARK_EXTREME); });
 
     // F9 raises an error on purpose: it must reach the crash report, not the error box.

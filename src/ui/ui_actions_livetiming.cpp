@@ -5,8 +5,6 @@
 #include "mainwindow/wkv/wkv_controller.h"
 #include "ui/ui_actions.h"
 
-#include <QComboBox>
-#include <QTabWidget>
 
 void assign_livetiming_actions(ActionTable &table, LivetimingHandler &lt, WkvController &wkv)
 {
@@ -16,18 +14,13 @@ void assign_livetiming_actions(ActionTable &table, LivetimingHandler &lt, WkvCon
     table.button("pushButtonVltLoeschen", "vlt_delete", [&lt] { lt.vlt_delete(); });
 
     table.button("pushButtonSwltLogin", "swlt_login", [&lt] { lt.swlt_login(); });
-    table.connect<QComboBox>(ActionKind::ComboBox, "comboBoxSwltRennen", &QComboBox::currentIndexChanged,
-                             "swlt_auswahl_rennen", [&lt] { lt.swlt_auswahl_rennen(); });
     table.button("pushButtonSwltStarten", "swlt_start_livetiming", [&lt] { lt.swlt_start_livetiming(); });
     table.button("pushButtonSwltKlasseneinteilung", "swlt_send_klassen", [&lt] { lt.swlt_send_klassen(); });
     table.button("pushButtonSwltTeilnehmerdaten", "swlt_send_teilnehmer", [&lt] { lt.swlt_send_teilnehmer(); });
     table.button("pushButtonSwltStartliste", "swlt_send_startliste", [&lt] { lt.swlt_send_startliste(); });
-    table.button("pushButtonSwltLaufzeiten", "swlt_send_laufzeiten", [&lt] { lt.swlt_send_laufzeiten(true); });
+    table.button("pushButtonSwltLaufzeiten", {"swlt_send_laufzeiten", {"true"}}, [&lt] { lt.swlt_send_laufzeiten(true); });
     table.button("pushButtonSwltInfotext", "swlt_send_infotext", [&lt] { lt.swlt_send_infotext(); });
     table.button("pushButtonSwltTeilnehmerGet", "swlt_get_teilnehmer", [&lt] { lt.swlt_get_teilnehmer(); });
-
-    table.connect<QTabWidget>(ActionKind::TabBar, "tabWidgetQuistor", &QTabWidget::currentChanged,
-                              "vlt_tab_show", [&lt] { lt.vlt_tab_show(); });
 
     table.button("pushButtonImportTeilnehmerSwlt", "wkv_wettkaempfer_swlt_import_async",
                  [&wkv] { wkv.wkv_wettkaempfer_swlt_import_async(); });

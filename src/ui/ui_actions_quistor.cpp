@@ -1,6 +1,7 @@
 // The rows of the timing group: the device page, its tabs, the start queue and the keys of the
 // Zeitnahme tab.
 
+#include "mainwindow/quistor/livetiming_handler.h"
 #include "mainwindow/quistor/quistor_controller.h"
 #include "ui/ui_actions.h"
 
@@ -8,20 +9,27 @@
 #include <QTabWidget>
 #include <QTableView>
 
-void assign_quistor_actions(ActionTable &table, QuistorController &quistor)
+void assign_quistor_actions(ActionTable &table, QuistorController &quistor, LivetimingHandler &livetiming)
 {
     QuistorController &q = quistor;
+    const auto *tabs = table.widget<QTabWidget>("tabWidgetQuistor");
+    const auto *velmor_tab = table.widget<QWidget>("tabVelmorLivetiming");
     table.menu_action("actionQuistor", "quistor_system_show", [&q] { q.quistor_system_show(); });
     table.button("pushButtonStartseiteZeitnahme", "quistor_system_show", [&q] { q.quistor_system_show(); });
+    // The Velmor tab's status line belongs to the live-timing handler, so the click on that tab ends there.
     table.connect<QTabWidget>(ActionKind::TabBar, "tabWidgetQuistor", &QTabWidget::tabBarClicked,
-                              "quistor_tab_click_handler", [&q](int index) { q.quistor_tab_click_handler(index); });
+                              "quistor_tab_click_handler", [&q, &livetiming, tabs, velmor_tab](int index) {
+                                  q.quistor_tab_click_handler(index);
+                                  if (tabs->widget(index) == velmor_tab)
+                                      livetiming.vlt_tab_show();
+                              });
 
     table.button("pushButtonQuistorQueueNext", "quistor_timing_queue_add_next", [&q] { q.quistor_timing_queue_add_next(); });
     table.button("pushButtonQuistorQueueSelected", "quistor_timing_queue_add_selected",
                  [&q] { q.quistor_timing_queue_add_selected(); });
     table.button("pushButtonQuistorQueueAddOther", "quistor_timing_queue_add_manual",
                  [&q] { q.quistor_timing_queue_add_manual(); });
-    table.button("pushButtonQuistorFetchResults", "quistor_timing_fetch_raw_results_async",
+    table.button("pushButtonQuistorFetchResults", {"quistor_timing_fetch_raw_results_async", {"true"}},
                  [&q] { q.quistor_timing_fetch_raw_results_async(true); });
     table.button("pushButtonQuistorResendEvents", "quistor_timing_resend_events",
                  [&q] { q.quistor_timing_resend_events(); });
@@ -83,7 +91,7 @@ void assign_quistor_corrections_and_system_actions(ActionTable &table, QuistorCo
     for (const Button &row : buttons)
         table.button(row.name, row.method, [&quistor, slot = row.slot] { (quistor.*slot)(); });
     table.button("pushButtonQuistorReset", "quistor_system_restart_async",
-                 [&quistor] { quistor.quistor_system_restart_async(false); });
+                 [&quistor] { quistor.quistor_system_restart_async(); });
     table.shortcut("Ctrl+T", "tabQuistorSystem", "quistor_timing_set_concurrent_timers",
                    [&quistor] { quistor.quistor_timing_set_concurrent_timers(); });
     table.shortcut("F7", "pageQuistor", "quistor_get_runing_partition",

@@ -27,8 +27,9 @@ void assign_urkunden_actions(ActionTable &table, UrkundenController &urkunden)
     };
     for (const auto &[feld, schluessel] : textfelder)
         table.connect<QLineEdit>(ActionKind::EditingFinished, QString::fromLatin1(feld), &QLineEdit::editingFinished,
-                                 "urkunden_update",
+                                 {"urkunden_update", {QString::fromLatin1(schluessel)}},
                                  [&h, key = QString::fromLatin1(schluessel)] { h.urkunden_update(key); });
     table.connect<QSpinBox>(ActionKind::EditingFinished, "spinBoxUrkundenPlaetze", &QSpinBox::editingFinished,
-                            "urkunden_update", [&h] { h.urkunden_update(QStringLiteral("urkunden_plaetze")); });
+                            {"urkunden_update", {"urkunden_plaetze"}},
+                            [&h] { h.urkunden_update(QStringLiteral("urkunden_plaetze")); });
 }

@@ -5,6 +5,7 @@
 #include "mainwindow/wkv/wkv_controller.h"
 #include "ui/ui_actions.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -20,7 +21,9 @@ void assign_events_actions(ActionTable &table, WkvController &wkv)
     table.connect<QTabWidget>(ActionKind::TabBar, "tabWidgetWkvVeranstaltungen", &QTabWidget::tabBarClicked,
                               "wkv_veranstaltungen_tab_click_handler",
                               [&wkv](int index) { wkv.wkv_veranstaltungen_tab_click_handler(index); });
-    table.button("pushButtonWkvVeranstaltungAnlegen", "database_add_record",
+    table.button("pushButtonWkvVeranstaltungAnlegen",
+                 {"database_add_record",
+                  {"tableViewWkvVeranstaltungen", "description", ::tr("Veranstaltung hinzufügen")}},
                  [&wkv] { wkv.wkv_veranstaltung_hinzufuegen(); });
     table.button("pushButtonWkvWettkampfAnlegen", "wkv_wettkampf_edit", [&wkv] { wkv.wkv_wettkampf_edit(); });
     table.button("pushButtonWkvTeilnehmerAkStartliste", "wkv_wettkaempfer_show", [&wkv] { wkv.wkv_wettkaempfer_show(); });
@@ -53,6 +56,9 @@ void assign_participants_actions(ActionTable &table, WkvController &wkv)
 
 void assign_age_group_actions(ActionTable &table, WkvController &wkv)
 {
+    // Every refill of the box drops its slots and connects this method again.
+    table.connect<QComboBox>(ActionKind::ComboBox, "comboBoxWkvVorlageBearbeiten", &QComboBox::currentIndexChanged,
+                             "wkv_altersklassen_vorlage_update", [&wkv] { wkv.wkv_altersklassen_vorlage_update(); });
     table.connect<QTableView>(ActionKind::ContextMenu, "tableViewWkvVorlagen", &QWidget::customContextMenuRequested,
                               "wkv_altersklassen_vorlagen_context_menu",
                               [&wkv](const QPoint &position) { wkv.wkv_altersklassen_vorlagen_context_menu(position); });
@@ -67,18 +73,18 @@ void assign_age_group_actions(ActionTable &table, WkvController &wkv)
     table.button("pushButtonWkvVorlageLoeschen", "wkv_vorlage_loeschen", [&wkv] { wkv.wkv_vorlage_loeschen(); });
     table.button("pushButtonWkvVorlageKopieren", "wkv_vorlage_kopieren", [&wkv] { wkv.wkv_vorlage_kopieren(); });
     table.button("pushButtonWkvVorlageAnlegen", "wkv_vorlage_anlegen", [&wkv] { wkv.wkv_vorlage_anlegen(); });
-    table.button("pushButtonWkvAltersklassenNurDH", "wkv_altersklassen_activate",
+    table.button("pushButtonWkvAltersklassenNurDH", {"wkv_altersklassen_activate", {"dh_only"}},
                  [&wkv] { wkv.wkv_altersklassen_activate(Aktivierung::dh_only); });
-    table.button("pushButtonWkvAltersklassenMagic", "wkv_altersklassen_activate",
+    table.button("pushButtonWkvAltersklassenMagic", {"wkv_altersklassen_activate", {"min_3_per_ak"}},
                  [&wkv] { wkv.wkv_altersklassen_activate(Aktivierung::min_3_per_ak); });
-    table.button("pushButtonWkvAltersklassenAlle", "wkv_altersklassen_activate",
+    table.button("pushButtonWkvAltersklassenAlle", {"wkv_altersklassen_activate", {"all"}},
                  [&wkv] { wkv.wkv_altersklassen_activate(Aktivierung::all); });
-    table.shortcut("+", "tableViewWkvAkAltersklassen", "wkv_altersklassen_activate",
+    table.shortcut("+", "tableViewWkvAkAltersklassen", {"wkv_altersklassen_activate", {"marked"}},
                    [&wkv] { wkv.wkv_altersklassen_activate(Aktivierung::marked); });
     table.shortcut("-", "tableViewWkvAkAltersklassen", "wkv_altersklassen_deactivate",
                    [&wkv] { wkv.wkv_altersklassen_deactivate(); });
-    table.context_action("tableViewWkvAkAltersklassen", ::tr("Zum Rennen hinzufügen..."), "wkv_altersklassen_activate",
-                         [&wkv] { wkv.wkv_altersklassen_activate(Aktivierung::marked); });
+    table.context_action("tableViewWkvAkAltersklassen", ::tr("Zum Rennen hinzufügen..."),
+                         {"wkv_altersklassen_activate", {"marked"}}, [&wkv] { wkv.wkv_altersklassen_activate(Aktivierung::marked); });
     table.context_action("tableViewWkvAkAltersklassen", ::tr("Vom Rennen entfernen..."), "wkv_altersklassen_deactivate",
                          [&wkv] { wkv.wkv_altersklassen_deactivate(); });
 }

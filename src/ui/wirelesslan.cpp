@@ -130,8 +130,19 @@ QString WirelessLan::decode_cp850(const QByteArray &bytes)
     return text;
 }
 
-void WirelessLan::get_current_ssid(CommandRunner &commands, QObject *context, std::function<void(const QString &)> done,
-                                   System system)
+void WlanProbeLog::record(const QString &failure)
+{
+    if (failure == m_last_failure)
+        return;
+    if (failure.isEmpty())
+        qInfo().noquote() << "WLAN probe works again";
+    else
+        qWarning().noquote() << "WLAN probe failed: " + failure;
+    m_last_failure = failure;
+}
+
+void WirelessLan::get_current_ssid(CommandRunner &commands, QObject *context, WlanProbeLog &log,
+                                   std::function<void(const QString &)> done, System system)
 {
     const QString program = probe_program(system);
     if (program.isEmpty()) {
@@ -139,15 +150,15 @@ void WirelessLan::get_current_ssid(CommandRunner &commands, QObject *context, st
         return;
     }
     commands.start(program, probe_arguments(system), timeout_ms, context,
-                   [system, done = std::move(done)](const CommandResult &result) {
+                   [system, &log, done = std::move(done)](const CommandResult &result) {
                        if (!result.succeeded()) {
-                           qWarning().noquote() << "WLAN probe failed:"
-                                                << (result.timed_out ? QStringLiteral("timed out")
-                                                    : result.started  ? QStringLiteral("exit code %1").arg(result.exit_code)
-                                                                      : QStringLiteral("not started"));
+                           log.record(result.timed_out ? QStringLiteral("timed out")
+                                      : result.started ? QStringLiteral("exit code %1").arg(result.exit_code)
+                                                       : QStringLiteral("not started"));
                            done(unknown);
                            return;
                        }
+                       log.record(QString());
                        done(parse(system, result.standard_output));
                    });
 }

@@ -12,6 +12,18 @@
 class CommandRunner;
 class QObject;
 
+// The probe runs every few seconds: a failure is logged once, and again only when its reason
+// changes; the first success after a failure is logged too.
+class WlanProbeLog
+{
+public:
+    // `failure` is empty after a success.
+    void record(const QString &failure);
+
+private:
+    QString m_last_failure;
+};
+
 class WirelessLan
 {
 public:
@@ -30,9 +42,9 @@ public:
     static QString decode_cp850(const QByteArray &bytes);
 
     // Runs the probe and hands the name, or "unknown" when the tool is missing, fails or hangs,
-    // to `done` in the thread of `context`.
-    static void get_current_ssid(CommandRunner &commands, QObject *context, std::function<void(const QString &)> done,
-                                 System system = current_system());
+    // to `done` in the thread of `context`; the outcome goes to `log`, which must live as long as `context`.
+    static void get_current_ssid(CommandRunner &commands, QObject *context, WlanProbeLog &log,
+                                 std::function<void(const QString &)> done, System system = current_system());
 
     static constexpr int timeout_ms = 3000;
 };

@@ -4,9 +4,12 @@
 
 #include "support/testmain.h"
 
+#include <QByteArrayList>
 #include <QDir>
 #include <QFileInfo>
+#include <QSslCertificate>
 
+#include <algorithm>
 #include <stdexcept>
 
 class TestAppContext : public QObject
@@ -16,11 +19,56 @@ class TestAppContext : public QObject
 private Q_SLOTS:
     void resourcesLieNextToTheExecutable()
     {
-        const QString path = VelmorAppContext::get_resource("kovra.ini");
-        QCOMPARE(path, QCoreApplication::applicationDirPath() + "/resources/kovra.ini");
-        QVERIFY(QFileInfo(path).isFile());
-        for (const char *name : {"fonts/EnglishTowne.ttf", "fonts/Playball.ttf", "letsencrypt-chain.pem"})
-            QVERIFY2(QFileInfo(VelmorAppContext::get_resource(name)).size() > 0, name);
+        QCOMPARE(VelmorAppContext::get_resource("kovra.ini"),
+                 QCoreApplication::applicationDirPath() + "/resources/kovra.ini");
+        QVERIFY(QFileInfo(VelmorAppContext::get_resource("sql")).isDir());
+    }
+
+    // Every name the program asks for, with the first bytes its format begins with: a missing or
+    // truncated file shows up here and not when a race official opens the dialog or prints.
+    void everyResourceTheProgramUsesShips_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArrayList>("starts");
+        const QByteArrayList ui{"<?xml", "<ui"}, png{"\x89PNG"}, wav{"RIFF"};
+        for (const char *form : {"DialogSettings", "DialogAddRace", "DialogAddAgeGroup", "DialogTimestampsImport",
+                                 "DialogAddTime", "DialogEditTime", "DialogTimestampSelect"})
+            QTest::newRow(form) << QString("ui/%1.ui").arg(form) << ui;
+        for (const char *image : {"quistor_64.png", "quistor_logo_t.png", "1x1.png"})
+            QTest::newRow(image) << QString(image) << png;
+        QTest::newRow("rkm_logo.svg") << "rkm_logo.svg" << QByteArrayList{"<?xml", "<svg"};
+        for (const char *sound : {"start", "stop", "intermediate"})
+            QTest::newRow(sound) << QString("sounds/%1.wav").arg(sound) << wav;
+        QTest::newRow("release notes") << "release_notes.txt" << QByteArrayList{""};
+        QTest::newRow("CA chain") << "letsencrypt-chain.pem" << QByteArrayList{"-----BEGIN CERTIFICATE-----"};
+        // TrueType and OpenType outlines: Qt registers either under the name the program uses.
+        const QByteArrayList font{QByteArray("\x00\x01\x00\x00", 4), "OTTO"};
+        QTest::newRow("English Towne") << "fonts/EnglishTowne.ttf" << font;
+        QTest::newRow("Playball") << "fonts/Playball.ttf" << font;
+        QTest::newRow("form translation") << "translations/en_qt_ui.qm"
+                                          << QByteArrayList{QByteArray("\x3c\xb8\x64\x18\xca\xef\x9c\x95", 8)};
+        QTest::newRow("defaults") << "kovra.ini" << QByteArrayList{""};
+        QTest::newRow("schema version script") << "sql/init_schema_version.sql" << QByteArrayList{""};
+    }
+
+    void everyResourceTheProgramUsesShips()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArrayList, starts);
+        QFile file(VelmorAppContext::get_resource(name));
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+        const QByteArray content = file.readAll();
+        QVERIFY(content.size() > 4);
+        const QByteArray head = content.trimmed();
+        QVERIFY2(std::any_of(starts.cbegin(), starts.cend(), [&head](const QByteArray &s) { return head.startsWith(s); }),
+                 head.left(16).toHex().constData());
+        if (name == "letsencrypt-chain.pem") {
+            // The points-list downloads trust exactly what this file holds.
+            const QList<QSslCertificate> chain = QSslCertificate::fromData(content, QSsl::Pem);
+            QCOMPARE(chain.size(), 2);
+            for (const QSslCertificate &certificate : chain)
+                QVERIFY(!certificate.isNull() && certificate.isSelfSigned());
+        }
     }
 
     void dataFoldersAreCreatedInsideTheTemporaryHome()

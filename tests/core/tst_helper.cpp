@@ -118,8 +118,20 @@ private Q_SLOTS:
         QCOMPARE(clean_whitespace(input), expected);
     }
 
-    void schemaExceptionText()
+    void exceptionsKeepTheirTextAndFamily()
     {
+        // Callers catch the base to treat a lost connection like any other failed call.
+        try {
+            throw KovraConnectionError("Zeitüberschreitung");
+        } catch (const KovraApplicationError &e) {
+            QCOMPARE(e.message, QStringLiteral("Zeitüberschreitung"));
+            QCOMPARE(QString::fromUtf8(e.what()), e.message);
+        }
+        for (const KovraError &e : std::initializer_list<KovraError>{
+                 KovraLogicException("ohne ids"), KovraRuntimeException("Eingabe prüfen"),
+                 KovraDuplicateRunnerException("schon am Start")})
+            QCOMPARE(QString::fromUtf8(e.what()), e.message);
+
         const KovraDbSchemaException e("Die Datenbank ist leer", KovraDbSchemaException::schema_empty);
         QCOMPARE(e.code, 1);
         QCOMPARE(e.message, QStringLiteral("Schema Error 1: Die Datenbank ist leer"));

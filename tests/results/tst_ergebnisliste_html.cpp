@@ -279,7 +279,7 @@ void TestErgebnislisteHtml::not_placed_section()
         {"Nicht am Start 1. Durchgang"},  {"", "2", "", "Beta, Vorname", "2010", "SC Tal", ""},
         {"Nicht im Ziel 1. Durchgang"},   {"", "4", "", "Delta, Vorname", "2010", "SC Tal", ""},
         {"Disqualifiziert 1. Durchgang"}, {"[keine]"},
-        {"Nicht am Start 2. Durchgang"},  {"", "4", "", "Delta, Vorname", "2010", "SC Tal", ""},
+        {"Nicht am Start 2. Durchgang"},  {"[keine]"},
         {"Nicht im Ziel 2. Durchgang"},   {"[keine]"},
         {"Disqualifiziert 2. Durchgang"}, {"", "3", "", "Gamma, Vorname", "2010", "SC Tal", "SVX", "Torfehler Tor 12"},
     };

@@ -24,7 +24,8 @@ int neue_id(const QString &sql, const QVariantMap &params)
 
 } // namespace
 
-RaceFixture::RaceFixture()
+RaceFixture::RaceFixture(const QString &parent_folder)
+    : m_db(true, parent_folder)
 {
     m_db.open_default_connection();
     m_veranstaltung_id =

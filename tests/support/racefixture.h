@@ -63,8 +63,9 @@ public:
         std::array<std::optional<int>, 3> zwischenzeiten{};
     };
 
-    // A fresh database opened as the default connection, with one event.
-    RaceFixture();
+    // A fresh database opened as the default connection, with one event. Its folder lies in
+    // `parent_folder` when one is given (the system's temporary folder otherwise).
+    explicit RaceFixture(const QString &parent_folder = QString());
 
     TestDb &db() { return m_db; }
     int veranstaltung_id() const { return m_veranstaltung_id; }

@@ -8,6 +8,7 @@
 #include "ui/form/page_ergebnisse.h"
 #include "ui/palettes.h"
 #include "ui/shell/message_boxes.h"
+#include "ui/shell/windowseams.h"
 
 #include <QBrush>
 #include <QDebug>
@@ -32,7 +33,7 @@ void ErgebnisseController::ergebnisliste_context_menu(const QPoint &position)
     font.setPointSize(11);
     menu.setFont(font);
     const QAction *nicht_werten = menu.addAction(tr("Zeit nicht werten"));
-    if (menu.exec(view->viewport()->mapToGlobal(position)) == nicht_werten)
+    if (m_services.seams.run_menu(menu, view->viewport()->mapToGlobal(position)) == nicht_werten)
         ergebnisse_zeit_nicht_werten(index);
 }
 

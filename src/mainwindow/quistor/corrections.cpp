@@ -114,7 +114,7 @@ void QuistorController::quistor_timing_results_context_menu(const QPoint &positi
 {
     const std::unique_ptr<QMenu> menu = quistor_timing_results_menu();
     if (menu)
-        menu->exec(m_pages.quistor.tableViewQuistorErgebnisse->viewport()->mapToGlobal(position));
+        m_services.seams.run_menu(*menu, m_pages.quistor.tableViewQuistorErgebnisse->viewport()->mapToGlobal(position));
 }
 
 std::optional<QuistorController::ResultsRow> QuistorController::quistor_checked_row() const

@@ -15,6 +15,7 @@
 #include "ui/shell/message_boxes.h"
 #include "webservices/kovra.h"
 
+#include <QComboBox>
 #include <QLabel>
 
 namespace {
@@ -41,6 +42,9 @@ LivetimingHandler::LivetimingHandler(QObject *parent, const WindowServices &serv
 {
     m_pages.quistor.swltPasswortLineEdit->setText(
         m_services.config.get(QStringLiteral("Startwerk"), QStringLiteral("test_passwort")));
+    // The handler refills the portal's race box itself, with its signals blocked, so this stays.
+    connect(m_pages.quistor.comboBoxSwltRennen, &QComboBox::currentIndexChanged, this,
+            user_action(m_services.boxes, "swlt_auswahl_rennen", [this] { swlt_auswahl_rennen(); }));
 }
 
 void LivetimingHandler::start(QThreadPool &pool, const char *name, std::function<QVariant()> fn,
@@ -92,10 +96,8 @@ void LivetimingHandler::livetiming_runners_on_course(const QStringList &short_na
 
 void LivetimingHandler::vlt_tab_show()
 {
-    const Ui_PageQuistor &f = m_pages.quistor;
-    if (f.tabWidgetQuistor->currentWidget() == f.tabVelmorLivetiming)
-        f.labelVltStatus->setText(m_state.vlt_race_id ? tr("Status: Verbindung zum Livetiming aktiv")
-                                                      : tr("Status: Das Livetiming wurde noch nicht gestartet."));
+    m_pages.quistor.labelVltStatus->setText(m_state.vlt_race_id ? tr("Status: Verbindung zum Livetiming aktiv")
+                                                                : tr("Status: Das Livetiming wurde noch nicht gestartet."));
 }
 
 void LivetimingHandler::vlt_connect()

@@ -94,7 +94,7 @@ public:
     void livetiming_event_stored(const QVariantMap &record);
     // The first on-course answer after a start: the portal's times, then every runner on course.
     void livetiming_runners_on_course(const QStringList &short_names);
-    // A tab of the device page opens: the Velmor tab shows whether it is connected.
+    // The Velmor tab is opened: its status line shows whether it is connected.
     void vlt_tab_show();
 
     // Startwerk portal.

@@ -285,6 +285,8 @@ void QuistorController::quistor_timing_queue_set_dnf_async(int timing_index, con
         return;
     // Stored first, so the time is void even when the device cannot be told.
     KovraTimesStore::mark_did_not_finish(timing_index, short_name, m_state.wettkampf_id, m_state.lauf_nr);
+    // The table shows the void time at once; "Nächsten" goes on from its newest row.
+    quistor_timing_results_display();
     start_device_call("timing_post_dnf",
         [timing_index](const QuistorWebservices &client) { return client.timing_post_dnf(timing_index); },
         [this](const QVariant &, const QVariantMap &) { quistor_timing_fetch_queue_pending_and_status_async(); });
@@ -308,7 +310,7 @@ void QuistorController::quistor_timing_startlist_context_menu(const QPoint &posi
                                                            [this] { quistor_timing_queue_add_selected(); }));
     connect(absent, &QAction::triggered, this, user_action(m_services.boxes, "quistor_timing_not_at_start",
                                                             [this] { quistor_timing_not_at_start(); }));
-    menu.exec(view->viewport()->mapToGlobal(position));
+    m_services.seams.run_menu(menu, view->viewport()->mapToGlobal(position));
 }
 
 void QuistorController::quistor_timing_not_at_start()

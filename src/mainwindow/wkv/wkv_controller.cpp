@@ -5,6 +5,7 @@
 #include "models/q_sql_table_models.h"
 #include "ui/shell/guarded.h"
 #include "ui/shell/message_boxes.h"
+#include "ui/shell/windowseams.h"
 
 #include <QItemSelectionModel>
 #include <QMenu>
@@ -83,10 +84,10 @@ std::unique_ptr<QMenu> WkvController::view_menu(QTableView *view)
     return menu;
 }
 
-void WkvController::exec_menu(std::unique_ptr<QMenu> menu, QTableView *view, const QPoint &position)
+void WkvController::exec_menu(std::unique_ptr<QMenu> menu, QTableView *view, const QPoint &position) const
 {
     if (menu)
-        menu->exec(view->viewport()->mapToGlobal(position));
+        m_services.seams.run_menu(*menu, view->viewport()->mapToGlobal(position));
 }
 
 void WkvController::add_delete_action(QMenu &menu, QTableView *view, const QString &name, const QString &name_column)

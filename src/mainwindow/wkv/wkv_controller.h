@@ -180,7 +180,7 @@ private:
     static void show_only_columns(QTableView *view, const QStringList &columns);
     // An empty menu for the view, in its font at 11 point; `exec_menu` opens one at the click.
     static std::unique_ptr<QMenu> view_menu(QTableView *view);
-    static void exec_menu(std::unique_ptr<QMenu> menu, QTableView *view, const QPoint &position);
+    void exec_menu(std::unique_ptr<QMenu> menu, QTableView *view, const QPoint &position) const;
     // "markierte Zeile(n) löschen", enabled while rows are selected; `name` is what one row is.
     void add_delete_action(QMenu &menu, QTableView *view, const QString &name, const QString &name_column);
     // "Altersklasse hinzufügen" (through the add dialog and `add`, then `after_dialog` whatever the

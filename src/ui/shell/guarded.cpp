@@ -12,6 +12,8 @@
 #include <memory>
 #include <typeinfo>
 
+Q_LOGGING_CATEGORY(lcSlots, "kovra.slots", QtInfoMsg)
+
 namespace {
 
 QString type_name(const std::type_info &info)

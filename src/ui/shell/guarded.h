@@ -13,8 +13,10 @@
 //   connect(timer, &QTimer::timeout, this, guarded("fetch_latest_versions", [this] { ... }));
 //   run_guarded("startup timer", [&] { ... });
 //
-// A wrapped callable receives as many of the signal's leading arguments as it takes.
+// A wrapped callable receives as many of the signal's leading arguments as it takes. The logging
+// category "kovra.slots" (off by default) names each wrapped slot as it is entered.
 
+#include <QLoggingCategory>
 #include <QString>
 
 #include <cstddef>
@@ -25,6 +27,8 @@
 #include <utility>
 
 class MessageBoxes;
+
+Q_DECLARE_LOGGING_CATEGORY(lcSlots)
 
 // Logs where the exception being handled was caught and hands it to the context's exception
 // handlers (log, crash report).
@@ -80,6 +84,7 @@ template <typename F>
 auto guarded(const char *where, F f)
 {
     return [where, f = std::move(f)](auto &&...args) mutable {
+        qCDebug(lcSlots, "%s", where);
         auto packed = std::forward_as_tuple(args...);
         run_guarded(where, [&] { guarded_detail::call_leading<sizeof...(args)>(f, packed); });
     };
@@ -90,6 +95,7 @@ template <typename F>
 auto user_action(const MessageBoxes &boxes, const char *action, F f)
 {
     return [&boxes, action, f = std::move(f)](auto &&...args) mutable {
+        qCDebug(lcSlots, "%s", action);
         auto packed = std::forward_as_tuple(args...);
         try {
             guarded_detail::call_leading<sizeof...(args)>(f, packed);

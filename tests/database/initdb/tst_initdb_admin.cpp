@@ -412,7 +412,16 @@ void TestInitdbAdmin::create_test_data_once_only()
             {3, QStringLiteral("Jedermannrennen"), QVariant(), 1, 8, 1, 0, QVariant(), QVariant(), QVariant()}}));
     QCOMPARE(db.value(QStringLiteral("SELECT disziplinen_meldesystem FROM veranstaltungen")),
              QVariant(QStringLiteral("Slalom,Kids' Cross")));
-    QVERIFY_THROWS_EXCEPTION(KovraDuplicateKeyException, db.schema().create_test_data());
+    try {
+        db.schema().create_test_data();
+        QFAIL("a second insert of the test data must fail");
+    } catch (const KovraDuplicateKeyException &error) {
+        // German first, the database's own text as the detail at the end.
+        QVERIFY2(error.message.startsWith(QStringLiteral("Die Testdaten sind bereits angelegt")),
+                 qPrintable(error.message));
+        QVERIFY2(error.message.contains(QStringLiteral("\n\nDatenbankfehler: UNIQUE constraint failed: veranstaltungen.")),
+                 qPrintable(error.message));
+    }
     QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM veranstaltungen")), QVariant(1));
     QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM wettkaempfe")), QVariant(3));
 }
@@ -422,7 +431,12 @@ void TestInitdbAdmin::failed_test_data_leaves_nothing()
     TestDb db;
     db.query(QStringLiteral(
         "CREATE TRIGGER refuse_races BEFORE INSERT ON wettkaempfe BEGIN SELECT RAISE(ABORT, 'abgelehnt'); END"));
-    QVERIFY_THROWS_EXCEPTION(KovraDatabaseException, db.schema().create_test_data());
+    try {
+        db.schema().create_test_data();
+        QFAIL("the refused insert must fail");
+    } catch (const KovraDatabaseException &error) {
+        QCOMPARE(error.message, QStringLiteral("Die Testdaten konnten nicht angelegt werden.\n\nDatenbankfehler: abgelehnt"));
+    }
     QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM veranstaltungen")), QVariant(0));
 }
 

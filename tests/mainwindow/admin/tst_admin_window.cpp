@@ -210,7 +210,7 @@ private slots:
         QCOMPARE(kept->first().first().toString(), QStringLiteral("Vereinsvorlage"));
     }
 
-    void test_data_a_second_time_shows_the_unique_key_error()
+    void test_data_a_second_time_says_in_german_what_went_wrong()
     {
         m_window->form().pushButtonTestdaten->click();
         QCOMPARE(m_prompts->boxes.last().text.split('\n').first(), QStringLiteral("Die Testdaten wurden angelegt."));
@@ -219,7 +219,7 @@ private slots:
         open_window();
         m_window->form().pushButtonTestdaten->click();
         QCOMPARE(m_prompts->boxes.size(), 1);
-        QVERIFY(m_prompts->boxes[0].text.contains("UNIQUE"));
+        QVERIFY(m_prompts->boxes[0].text.startsWith("Die Testdaten sind bereits angelegt"));
     }
 
     void sql_button_shows_the_rows()
@@ -390,7 +390,10 @@ private slots:
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("text");
         QTest::newRow("backup into a folder that is gone") << "backup" << "velmor_db_backup_2026-02-03_14-05-06.sql";
-        QTest::newRow("F8 a second time") << "f8" << "UNIQUE constraint failed";
+        QTest::newRow("F8 a second time")
+            << "f8"
+            << "Die Testdaten sind bereits angelegt: Die Testveranstaltung steht schon in der Datenbank.\n\n"
+               "Datenbankfehler: UNIQUE constraint failed";
     }
 
     void a_failing_action_shows_its_error()

@@ -336,12 +336,18 @@ private slots:
     {
         QCOMPARE(f().swltBewerbsnummerLineEdit->text(), FakeStartwerk::bewerb);
         QCOMPARE(f().swltPasswortLineEdit->text(), m_config.get("Startwerk", "test_passwort"));
-        f().tabWidgetQuistor->setCurrentWidget(f().tabVelmorLivetiming);
+        // A click on a tab, as the tab bar reports it before it shows the tab.
+        const auto click_tab = [this](QWidget *tab) {
+            const int index = f().tabWidgetQuistor->indexOf(tab);
+            emit f().tabWidgetQuistor->tabBarClicked(index);
+            f().tabWidgetQuistor->setCurrentIndex(index);
+        };
+        click_tab(f().tabVelmorLivetiming);
         QCOMPARE(f().labelVltStatus->text(), QStringLiteral("Status: Das Livetiming wurde noch nicht gestartet."));
         connect_vlt();
-        f().tabWidgetQuistor->setCurrentWidget(f().tabQuistorSystem);
+        click_tab(f().tabQuistorSystem);
         f().labelVltStatus->clear();
-        f().tabWidgetQuistor->setCurrentWidget(f().tabVelmorLivetiming);
+        click_tab(f().tabVelmorLivetiming);
         QCOMPARE(f().labelVltStatus->text(), QStringLiteral("Status: Verbindung zum Livetiming aktiv"));
     }
 

@@ -1,24 +1,15 @@
-#include "core/app_context.h"
-#include "core/config.h"
-#include "database/initdb.h"
 #include "mainwindow/admin/admin_controller.h"
-#include "mainwindow/mainwindow.h"
-#include "mainwindow/quistor/quistor_controller.h"
 #include "models/q_custom_table_models.h"
 #include "models/results_table_model.h"
-#include "support/fakequistor.h"
+#include "support/quistorwindowfixture.h"
 #include "support/testmaincontext.h"
-#include "support/testseams.h"
 #include "timing/websockets.h"
-#include "ui/form/mainwindow_form.h"
 #include "ui/palettes.h"
 #include "ui/statusbar.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
-#include <QSqlError>
-#include <QSqlQuery>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTest>
 #include <QWebSocket>
@@ -52,47 +43,30 @@ class TestQuistorWindow : public QObject
     Q_OBJECT
 
 private:
-    KovraConfig m_config;
-    std::shared_ptr<ScriptedPrompts> m_prompts;
+    QuistorWindowFixture m;
     std::shared_ptr<RecordingSound> m_sound;
     std::shared_ptr<ScriptedCommands> m_commands;
-    std::unique_ptr<FakeQuistor> m_fake;
-    std::unique_ptr<MainWindow> m_window;
     QDateTime m_fake_now;
     int m_wettkampf_id = 0;
 
-    QuistorController &quistor() const { return m_window->quistor(); }
-    Ui_MainWindow &form() const { return m_window->form(); }
-
-    static QVariant value(const QString &sql)
-    {
-        QSqlQuery query;
-        if (!query.exec(sql) || !query.next())
-            return QVariant();
-        return query.value(0);
-    }
-
-    static void exec(const QString &sql)
-    {
-        QSqlQuery query;
-        QVERIFY2(query.exec(sql), qPrintable(query.lastError().text() + " in " + sql));
-    }
+    QuistorController &quistor() const { return m.quistor(); }
+    Ui_MainWindow &form() const { return m.form(); }
 
     // Starters with bibs 1 to 3 in the test event's first race.
     void add_starters()
     {
-        m_window->admin().create_test_data();
-        m_wettkampf_id = value("SELECT id FROM wettkaempfe WHERE name = 'Riesenslalom'").toInt();
-        const int event = value("SELECT veranstaltungs_id FROM wettkaempfe WHERE id = " + QString::number(m_wettkampf_id)).toInt();
+        m.window->admin().create_test_data();
+        m_wettkampf_id = m.value("SELECT id FROM wettkaempfe WHERE name = 'Riesenslalom'").toInt();
+        const int event = m.value("SELECT veranstaltungs_id FROM wettkaempfe WHERE id = " + QString::number(m_wettkampf_id)).toInt();
         for (int bib = 1; bib <= 3; ++bib) {
-            exec(QStringLiteral("INSERT INTO wettkaempfer (veranstaltungs_id, name, vorname, geschlecht, jahrgang, verein) "
-                                "VALUES (%1, 'Läufer %2', 'Vorname', 'w', 2010, 'SC Tal')")
-                     .arg(event)
-                     .arg(bib));
-            exec(QStringLiteral("INSERT INTO starter (wettkampf_id, wettkaempfer_id, startnummer) "
-                                "VALUES (%1, last_insert_rowid(), %2)")
-                     .arg(m_wettkampf_id)
-                     .arg(bib));
+            m.exec(QStringLiteral("INSERT INTO wettkaempfer (veranstaltungs_id, name, vorname, geschlecht, jahrgang, verein) "
+                                  "VALUES (%1, 'Läufer %2', 'Vorname', 'w', 2010, 'SC Tal')")
+                       .arg(event)
+                       .arg(bib));
+            m.exec(QStringLiteral("INSERT INTO starter (wettkampf_id, wettkaempfer_id, startnummer) "
+                                  "VALUES (%1, last_insert_rowid(), %2)")
+                       .arg(m_wettkampf_id)
+                       .arg(bib));
         }
     }
 
@@ -103,17 +77,7 @@ private:
         box->setCurrentIndex(index);
     }
 
-    void choose_heat(int lauf)
-    {
-        quistor_system_show();
-        Ui_MainWindow &f = form();
-        choose(f.comboBoxQuistorVeranstaltung,
-               value("SELECT veranstaltungs_id FROM wettkaempfe WHERE id = " + QString::number(m_wettkampf_id)).toInt());
-        choose(f.comboBoxQuistorWettkampf, m_wettkampf_id);
-        choose(f.comboBoxQuistorDurchgang, lauf);
-    }
-
-    void quistor_system_show() { quistor().quistor_system_show(); }
+    void choose_heat(int lauf) { m.choose_heat(m_wettkampf_id, lauf); }
 
     void open_zeitnahme_tab()
     {
@@ -125,7 +89,7 @@ private:
     {
         quistor().statusbar_handler().statusbar_update_websocket_state();
         QTRY_COMPARE(quistor().websockets().websocket_client->state(), QAbstractSocket::ConnectedState);
-        QTRY_COMPARE(m_fake->websocket_client_count(), 1);
+        QTRY_COMPARE(m.fake->websocket_client_count(), 1);
     }
 
     QString websocket_label() const { return quistor().statusbar_handler().statusbar_websocket_widget->text(); }
@@ -151,57 +115,36 @@ private:
 private slots:
     void init()
     {
-        m_fake = std::make_unique<FakeQuistor>();
-        QVERIFY(m_fake->listening());
-        m_fake_now = at_stamp(start_stamp);
-        m_fake->set_clock([this] { return m_fake_now; });
-        m_config.read_defaults(VelmorAppContext::get_resource("kovra.ini"));
-        m_config.set("Kovra", "db_name", "quistor.sqlite");
-        m_config.set("Quistor", "host", m_fake->host());
-        m_config.set("Quistor", "websocket_url", m_fake->websocket_url());
-        QDir().mkpath(DataFolders::data_path());
-        QDir().mkpath(DataFolders::user_data_path());
-        InitKovraDatabase schema(DataFolders::data_path() + "/quistor.sqlite");
-        schema.drop_database();
-        schema.create_tables();
-
-        m_prompts = std::make_shared<ScriptedPrompts>();
         m_sound = std::make_shared<RecordingSound>();
         m_commands = std::make_shared<ScriptedCommands>();
-        WindowSeams seams = test_seams(m_prompts);
-        seams.sound = m_sound;
-        seams.commands = m_commands;
-        m_window = std::make_unique<MainWindow>(m_config, kovra_test_context(), DataFolders::data_path(),
-                                                DataFolders::user_data_path(), seams);
+        m.open("quistor.sqlite", [this](WindowSeams &seams) {
+            seams.sound = m_sound;
+            seams.commands = m_commands;
+        });
+        m_fake_now = at_stamp(start_stamp);
+        m.fake->set_clock([this] { return m_fake_now; });
         add_starters();
     }
 
-    void cleanup()
-    {
-        if (m_window)
-            m_window->close();
-        m_window.reset();
-        m_fake.reset();
-        QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
-    }
+    void cleanup() { m.close(); }
 
     void start_and_finish_from_the_device_reach_the_results_table()
     {
         choose_heat(1);
         open_zeitnahme_tab();
         connect_websocket();
-        m_fake->queue("2");
+        m.fake->queue("2");
 
-        m_fake->trigger_start();
-        QTRY_COMPARE(value("SELECT gueltig FROM zeiten WHERE geraete_name = '2'").toString(), QString("AdS"));
+        m.fake->trigger_start();
+        QTRY_COMPARE(m.value("SELECT gueltig FROM zeiten WHERE geraete_name = '2'").toString(), QString("AdS"));
         QCOMPARE(m_sound->played, QStringList{"start"});
         QTRY_COMPARE(rows(form().tableViewQuistorActive), 1);
         QCOMPARE(form().tableViewQuistorActive->model()->index(0, 2).data().toString(), QString("2"));
 
         m_fake_now = at_stamp(finish_stamp);
-        m_fake->trigger_finish();
+        m.fake->trigger_finish();
         QTRY_COMPARE(results_rows(), 1);
-        QCOMPARE(value("SELECT zeit FROM zeiten WHERE geraete_name = '2'").toInt(), 4532);
+        QCOMPARE(m.value("SELECT zeit FROM zeiten WHERE geraete_name = '2'").toInt(), 4532);
         QCOMPARE(results_cell(0, 1), QString("2"));
         QCOMPARE(results_cell(0, 5), QString("45,32"));
         QCOMPARE(results_cell(0, 6), QString("✓"));
@@ -214,11 +157,11 @@ private slots:
     void finish_without_a_heat_is_kept_in_the_event_log_only()
     {
         connect_websocket();
-        m_fake->trigger_finish();
-        QTRY_COMPARE(value("SELECT count(*) FROM ereignis_log").toInt(), 1);
+        m.fake->trigger_finish();
+        QTRY_COMPARE(m.value("SELECT count(*) FROM ereignis_log").toInt(), 1);
         QTRY_COMPARE(m_sound->played, QStringList{"stop"});
-        QCOMPARE(value("SELECT count(*) FROM zeiten").toInt(), 0);
-        for (const FakeQuistor::JournalEntry &entry : m_fake->journal())
+        QCOMPARE(m.value("SELECT count(*) FROM zeiten").toInt(), 0);
+        for (const FakeQuistor::JournalEntry &entry : m.fake->journal())
             QVERIFY2(entry.path != "/timing/", qPrintable(entry.path));
     }
 
@@ -239,11 +182,11 @@ private slots:
     void run_two_without_start_order_offers_the_start_list_tab()
     {
         choose_heat(1);
-        m_prompts->answer_extra();
+        m.prompts->answer_extra();
         choose(form().comboBoxQuistorDurchgang, 2);
-        QCOMPARE(m_prompts->boxes.size(), 1);
-        QCOMPARE(m_prompts->boxes.first().title, QString("Keine Startliste für Lauf gefunden"));
-        QCOMPARE(m_prompts->boxes.first().extra_buttons, QStringList{" zum Startlisten-Tab "});
+        QCOMPARE(m.prompts->boxes.size(), 1);
+        QCOMPARE(m.prompts->boxes.first().title, QString("Keine Startliste für Lauf gefunden"));
+        QCOMPARE(m.prompts->boxes.first().extra_buttons, QStringList{" zum Startlisten-Tab "});
         QCOMPARE(form().stackedWidget->currentIndex(), int(Page::Teilnehmer));
         QCOMPARE(quistor().state().lauf_nr, 1);
     }
@@ -264,7 +207,7 @@ private slots:
         form().nextIndexIDXLineEdit->setText(next_index);
         choose_heat(1);
         bool shown = false;
-        for (const ShownBox &box : std::as_const(m_prompts->boxes))
+        for (const ShownBox &box : std::as_const(m.prompts->boxes))
             shown |= box.title == "Alte Zeitnahmen auf der Quistor Anlage";
         QCOMPARE(shown, advised);
     }
@@ -284,7 +227,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, number);
         QFETCH(QString, password);
-        exec("UPDATE veranstaltungen SET startwerk_de_bewerbsnr = '4711', startwerk_de_passwort = 'geheim'");
+        m.exec("UPDATE veranstaltungen SET startwerk_de_bewerbsnr = '4711', startwerk_de_passwort = 'geheim'");
         choose_heat(1);
         form().swltBewerbsnummerLineEdit->setText(typed);
         form().swltPasswortLineEdit->setText("alt");
@@ -302,7 +245,7 @@ private slots:
         QCOMPARE(websocket_label(), QString("Websocket: inaktiv (999.0s) "));
         QCOMPARE(websocket_style(), CurrentTheme::theme().STATUS_NOTICE);
 
-        m_fake->drop_websocket_clients();
+        m.fake->drop_websocket_clients();
         QTRY_COMPARE(quistor().websockets().websocket_client->state(), QAbstractSocket::UnconnectedState);
         quistor().statusbar_handler().statusbar_update_websocket_state(QAbstractSocket::UnconnectedState);
         QCOMPARE(websocket_label(), QString("Websocket: not connected "));
@@ -329,7 +272,7 @@ private slots:
         QFETCH(double, age);
         QFETCH(QString, label);
         QFETCH(QString, style);
-        const double now = test_seams(m_prompts).clock().toMSecsSinceEpoch() / 1000.0;
+        const double now = test_seams(m.prompts).clock().toMSecsSinceEpoch() / 1000.0;
         quistor().websockets().quistor_last_pong = now - age;
         quistor().statusbar_handler().statusbar_update_websocket_state(QAbstractSocket::ConnectedState);
         QCOMPARE(websocket_label(), label);
@@ -382,22 +325,22 @@ private slots:
         choose_heat(1);
         open_zeitnahme_tab();
         connect_websocket();
-        m_fake->queue("2");
-        const FakeQuistor::Event start = m_fake->trigger_start();
+        m.fake->queue("2");
+        const FakeQuistor::Event start = m.fake->trigger_start();
         QTRY_COMPARE(rows(form().tableViewQuistorActive), 1);
 
-        m_fake->trigger_intermediate("2");
-        QTRY_VERIFY(!value("SELECT zeitstempel_zz1 FROM zeiten WHERE geraete_name = '2'").isNull());
+        m.fake->trigger_intermediate("2");
+        QTRY_VERIFY(!m.value("SELECT zeitstempel_zz1 FROM zeiten WHERE geraete_name = '2'").isNull());
         QCOMPARE(m_sound->played, (QStringList{"start", "intermediate"}));
-        m_fake->trigger_intermediate("16");
-        QTRY_COMPARE(value("SELECT count(*) FROM ereignis_log").toInt(), 3);
+        m.fake->trigger_intermediate("16");
+        QTRY_COMPARE(m.value("SELECT count(*) FROM ereignis_log").toInt(), 3);
         QTest::qWait(100);
         QCOMPARE(m_sound->played, (QStringList{"start", "intermediate"}));
 
-        m_prompts->answer(QMessageBox::Ok);
+        m.prompts->answer(QMessageBox::Ok);
         quistor().quistor_timing_queue_set_dnf_async(start.i.toInt(), "2");
-        QCOMPARE(value("SELECT gueltig FROM zeiten WHERE geraete_name = '2'").toString(), QString("NiZ"));
-        QTRY_VERIFY(m_fake->on_course().isEmpty());
+        QCOMPARE(m.value("SELECT gueltig FROM zeiten WHERE geraete_name = '2'").toString(), QString("NiZ"));
+        QTRY_VERIFY(m.fake->on_course().isEmpty());
     }
 
     void a_missed_start_is_recovered_by_the_fetch()
@@ -405,24 +348,24 @@ private slots:
         choose_heat(1);
         open_zeitnahme_tab();
         connect_websocket();
-        m_fake->set_fault("/timing/", "get_name_queue_and_running_times", FakeQuistor::Fault::status(500));
-        m_fake->queue("3");
-        m_fake->trigger_start();
-        QTRY_COMPARE(value("SELECT count(*) FROM ereignis_log").toInt(), 1);
+        m.fake->set_fault("/timing/", "get_name_queue_and_running_times", FakeQuistor::Fault::status(500));
+        m.fake->queue("3");
+        m.fake->trigger_start();
+        QTRY_COMPARE(m.value("SELECT count(*) FROM ereignis_log").toInt(), 1);
         m_fake_now = at_stamp(finish_stamp);
-        m_fake->trigger_finish();
+        m.fake->trigger_finish();
         QTRY_COMPARE(m_sound->played, (QStringList{"start", "stop"}));
-        QCOMPARE(value("SELECT count(*) FROM zeiten").toInt(), 0);
+        QCOMPARE(m.value("SELECT count(*) FROM zeiten").toInt(), 0);
         // A failed poll shows the placeholders and no box.
         QTRY_VERIFY(qobject_cast<EmptyTableModel *>(form().tableViewQuistorActive->model()));
-        QVERIFY(m_prompts->boxes.isEmpty());
+        QVERIFY(m.prompts->boxes.isEmpty());
 
-        m_fake->clear_faults();
+        m.fake->clear_faults();
         form().pushButtonQuistorFetchResults->click();
-        QTRY_COMPARE(m_prompts->boxes.size(), 1);
-        QCOMPARE(m_prompts->boxes.first().title, QString("Abruf erfolgreich"));
-        QCOMPARE(value("SELECT count(*) FROM zeiten_log").toInt(), 2);
-        QCOMPARE(value("SELECT gueltig || ' ' || zeit FROM zeiten WHERE geraete_name = '3'").toString(), QString("OK 4532"));
+        QTRY_COMPARE(m.prompts->boxes.size(), 1);
+        QCOMPARE(m.prompts->boxes.first().title, QString("Abruf erfolgreich"));
+        QCOMPARE(m.value("SELECT count(*) FROM zeiten_log").toInt(), 2);
+        QCOMPARE(m.value("SELECT gueltig || ' ' || zeit FROM zeiten WHERE geraete_name = '3'").toString(), QString("OK 4532"));
         QCOMPARE(results_rows(), 1);
     }
 
@@ -464,56 +407,56 @@ private slots:
         choose_heat(1);
         open_zeitnahme_tab();
         form().pushButtonQuistorQueueNext->click();
-        QTRY_COMPARE(m_fake->queue_entries().size(), 1);
-        QCOMPARE(m_fake->queue_entries().first().n, QString("1"));
+        QTRY_COMPARE(m.fake->queue_entries().size(), 1);
+        QCOMPARE(m.fake->queue_entries().first().n, QString("1"));
         QTRY_COMPARE(rows(form().tableViewQuistorPending), 1);
         QCOMPARE(form().tableViewQuistorPending->model()->index(0, 3).data().toString(), QString("Läufer 1, Vorname"));
 
         form().pushButtonQuistorQueueNext->click();
-        QTRY_COMPARE(m_fake->queue_entries().size(), 2);
-        QCOMPARE(m_fake->queue_entries().last().n, QString("2"));
-        QCOMPARE(m_fake->queue_entries().last().qIdx, QString("1"));
+        QTRY_COMPARE(m.fake->queue_entries().size(), 2);
+        QCOMPARE(m.fake->queue_entries().last().n, QString("2"));
+        QCOMPARE(m.fake->queue_entries().last().qIdx, QString("1"));
     }
 
     void a_bib_already_queued_asks_before_it_is_queued_again()
     {
         choose_heat(1);
         open_zeitnahme_tab();
-        m_fake->queue("1");
+        m.fake->queue("1");
         quistor().quistor_timing_fetch_queue_pending_and_status_async();
         QTRY_COMPARE(rows(form().tableViewQuistorPending), 1);
         form().tableViewQuistorStartliste->selectRow(0);
-        m_prompts->answer(QMessageBox::No);
+        m.prompts->answer(QMessageBox::No);
         form().pushButtonQuistorQueueSelected->click();
-        QCOMPARE(m_prompts->boxes.last().title, QString("Läufer bereits am Start"));
+        QCOMPARE(m.prompts->boxes.last().title, QString("Läufer bereits am Start"));
         QTest::qWait(200);
-        QCOMPARE(m_fake->queue_entries().size(), 1);
+        QCOMPARE(m.fake->queue_entries().size(), 1);
     }
 
     void hand_time_key_works_only_on_the_zeitnahme_tab()
     {
-        m_window->show();
-        m_window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-        quistor_system_show();
+        m.window->show();
+        m.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m.window.get()));
+        quistor().quistor_system_show();
         form().tabWidgetQuistor->setCurrentIndex(1);
         form().tableViewQuistorStartliste->setFocus();
-        QTest::keyClick(m_window->windowHandle(), Qt::Key_Space);
-        QCOMPARE(value("SELECT station FROM zeiten_log").toInt(), -128);
-        QCOMPARE(m_window->statusBar()->currentMessage(), QString("Handzeit ZIEL gespeichert"));
+        QTest::keyClick(m.window->windowHandle(), Qt::Key_Space);
+        QCOMPARE(m.value("SELECT station FROM zeiten_log").toInt(), -128);
+        QCOMPARE(m.window->statusBar()->currentMessage(), QString("Handzeit ZIEL gespeichert"));
 
-        m_window->startseite_show();
+        m.window->startseite_show();
         form().pushButtonStartseiteZeitnahme->setFocus();
-        QTest::keyClick(m_window->windowHandle(), Qt::Key_Space);
-        QCOMPARE(value("SELECT count(*) FROM zeiten_log").toInt(), 1);
+        QTest::keyClick(m.window->windowHandle(), Qt::Key_Space);
+        QCOMPARE(m.value("SELECT count(*) FROM zeiten_log").toInt(), 1);
     }
 
     void resend_confirms_without_restart_note()
     {
         form().pushButtonQuistorResendEvents->click();
-        QTRY_COMPARE(m_prompts->boxes.size(), 1);
-        QCOMPARE(m_prompts->boxes.first().title, QString("Befehl akzeptiert"));
-        QCOMPARE(m_prompts->boxes.first().text, QString("Das Zeitnahmegerät hat den Befehl akzeptiert.\n"));
+        QTRY_COMPARE(m.prompts->boxes.size(), 1);
+        QCOMPARE(m.prompts->boxes.first().title, QString("Befehl akzeptiert"));
+        QCOMPARE(m.prompts->boxes.first().text, QString("Das Zeitnahmegerät hat den Befehl akzeptiert.\n"));
     }
 };
 

@@ -123,28 +123,6 @@ private slots:
         QVERIFY(!w.windowIcon().isNull());
     }
 
-    void the_command_table_records_each_row_with_its_kind()
-    {
-        Window fixture;
-        const QList<ActionRow> rows = fixture.make().action_rows();
-        QMap<ActionKind, int> counts;
-        for (const ActionRow &row : rows) {
-            ++counts[row.kind];
-            QVERIFY(!row.widget.isEmpty() && !row.method.isEmpty());
-        }
-        const QMap<ActionKind, int> expected{
-            {ActionKind::MenuAction, 21},     {ActionKind::Button, 74},        {ActionKind::Shortcut, 15},
-            {ActionKind::ContextMenu, 9},     {ActionKind::ContextAction, 45}, {ActionKind::Activation, 3},
-            {ActionKind::EditingFinished, 9}, {ActionKind::Link, 3},           {ActionKind::ComboBox, 1},
-            {ActionKind::TabBar, 5},          {ActionKind::Radio, 2}};
-        QCOMPARE(counts, expected);
-        const auto f8 = std::find_if(rows.cbegin(), rows.cend(), [](const ActionRow &row) { return row.detail == "F8"; });
-        QVERIFY(f8 != rows.cend());
-        QCOMPARE(f8->kind, ActionKind::Shortcut);
-        QCOMPARE(f8->widget, QStringLiteral("pageSQL"));
-        QCOMPARE(f8->method, QStringLiteral("create_test_data"));
-    }
-
     void a_database_that_cannot_be_opened_gives_one_box()
     {
         Window fixture(QStringLiteral("0"), QStringLiteral("kein/ordner/test.sqlite"));

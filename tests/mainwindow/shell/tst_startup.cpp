@@ -166,6 +166,30 @@ private slots:
         QVERIFY2(run.log.last().endsWith(QStringLiteral(" INFO exiting")), qPrintable(run.log.last()));
     }
 
+    void the_configured_theme_is_applied_data()
+    {
+        QTest::addColumn<QByteArray>("theme");
+        QTest::addColumn<QString>("stored");
+        // Theme 0 follows the system, which is light offscreen, and is stored as the light theme 3.
+        QTest::newRow("dark extreme contrast") << QByteArray("2") << "2";
+        QTest::newRow("unknown id follows the system") << QByteArray("7") << "3";
+        QTest::newRow("no number follows the system") << QByteArray("dunkel") << "3";
+    }
+
+    void the_configured_theme_is_applied()
+    {
+        QFETCH(QByteArray, theme);
+        QFETCH(QString, stored);
+        Home home;
+        home.write_local("[Kovra]\ntheme = " + theme + "\n");
+        const Run run = home.start({QStringLiteral("yes")});
+        QCOMPARE(run.status, 0);
+        QFile local(home.data() + "/kovra.ini.local");
+        QVERIFY(local.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(local.readAll());
+        QVERIFY2(text.contains("\ntheme = " + stored + "\n"), qPrintable(text));
+    }
+
     void the_configured_language_translates_the_form()
     {
         Home home;

@@ -20,6 +20,7 @@ class TestNextRunner : public QObject
 private slots:
     void follows_the_start_list_data();
     void follows_the_start_list();
+    void passes_over_a_first_runner_not_at_start();
     void reads_start_order_and_marks_of_the_heat();
 };
 
@@ -55,6 +56,12 @@ void TestNextRunner::follows_the_start_list()
     QFETCH(QStringList, results);
     QFETCH(std::optional<QString>, expected);
     QCOMPARE(NextRunner::next_bib({queue, on_course, results}, startlist, not_at_start), expected);
+}
+
+void TestNextRunner::passes_over_a_first_runner_not_at_start()
+{
+    const QList<StartlistRunner> absent_first = {{4, "3"}, {2, "1"}, {3, "2"}};
+    QCOMPARE(NextRunner::next_bib({}, absent_first, not_at_start), std::optional<QString>("1"));
 }
 
 void TestNextRunner::reads_start_order_and_marks_of_the_heat()

@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QWebSocket>
 
 #include <memory>
@@ -181,6 +182,29 @@ private Q_SLOTS:
         const QString figures = QStringLiteral("busy %1 ms, wall %2 ms").arg(longest_busy).arg(longest_wait);
         qInfo().noquote() << "longest gap of the GUI thread's timer during the burst: " + figures;
         QVERIFY2(longest_busy <= 50, qPrintable(figures));
+    }
+
+    void aSlowReceiverGetsTheEventLoopBackBetweenFrames()
+    {
+        // Each frame keeps its receiver busier than a slice lasts (as a finish's own commit on a
+        // slow disk does): the event loop must run before the next frame is handed on.
+        bool loop_ran = true;
+        int handed_on_without_loop = 0;
+        connect(m_client.get(), &KovraWebsockets::message_received, this, [&] {
+            handed_on_without_loop += loop_ran ? 0 : 1;
+            loop_ran = false;
+            QMetaObject::invokeMethod(this, [&] { loop_ran = true; }, Qt::QueuedConnection);
+            QThread::msleep(20);
+        });
+        QStringList frames;
+        for (int i = 0; i < 4; ++i) {
+            frames << timestamp(3000000 + i);
+            m_client->quistor_websocket_message_received(frames.last());
+        }
+        QTRY_COMPARE(m_handed_on.size(), 4);
+        QCOMPARE(m_handed_on, frames);
+        QCOMPARE(handed_on_without_loop, 0);
+        QCOMPARE(ereignis_log("id").size(), 4);
     }
 
     void closeHandlesWhatWaits()

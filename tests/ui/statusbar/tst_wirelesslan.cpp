@@ -56,7 +56,8 @@ private slots:
         QVERIFY(WirelessLan::probe_program(WirelessLan::System::Other).isEmpty());
         QString name;
         QObject context;
-        WirelessLan::get_current_ssid(*CommandRunner::production(), &context, [&name](const QString &found) { name = found; },
+        WlanProbeLog log;
+        WirelessLan::get_current_ssid(*CommandRunner::production(), &context, log, [&name](const QString &found) { name = found; },
                                       WirelessLan::System::Other);
         QCOMPARE(name, QString("unknown"));
     }
@@ -75,15 +76,62 @@ private slots:
         qputenv("PATH", dir.toUtf8() + ':' + path);
         QString name;
         QObject context;
+        WlanProbeLog log;
         QElapsedTimer timer;
         timer.start();
-        WirelessLan::get_current_ssid(*CommandRunner::production(), &context, [&name](const QString &found) { name = found; },
+        WirelessLan::get_current_ssid(*CommandRunner::production(), &context, log, [&name](const QString &found) { name = found; },
                                       WirelessLan::System::Linux);
         QVERIFY(name.isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(name, QString("unknown"), 10000);
         // A coarse timer may fire up to 5 % early.
         QVERIFY(timer.elapsed() >= WirelessLan::timeout_ms * 9 / 10);
         qputenv("PATH", path);
+    }
+
+    void a_lasting_failure_is_logged_once()
+    {
+        // The statusbar probes every 5 s; a machine without the tool must not fill the log.
+        const QString dir = QDir::tempPath() + "/kovra_wlan_probe_log";
+        QDir(dir).removeRecursively();
+        QVERIFY(QDir().mkpath(dir));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", dir.toUtf8());
+        s_probe_lines.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(collect_probe_lines);
+        WlanProbeLog log;
+        QObject context;
+        const auto probe = [&] {
+            QString name;
+            WirelessLan::get_current_ssid(*CommandRunner::production(), &context, log,
+                                          [&name](const QString &found) { name = found; }, WirelessLan::System::Linux);
+            return QTest::qWaitFor([&name] { return !name.isEmpty(); }, 10000) ? name : QString("no answer");
+        };
+        const QString missing = probe();
+        probe();
+        QFile tool(dir + "/iwconfig");
+        tool.open(QIODevice::WriteOnly);
+        tool.write("#!/bin/sh\necho 'wlan0     IEEE 802.11  ESSID:\"Quistor-Ziel\"'\n");
+        tool.close();
+        tool.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const QString found = probe();
+        probe();
+        tool.remove();
+        probe();
+        qInstallMessageHandler(previous);
+        qputenv("PATH", path);
+        QCOMPARE(missing, QString("unknown"));
+        QCOMPARE(found, QString("Quistor-Ziel"));
+        QCOMPARE(s_probe_lines, (QStringList{"WLAN probe failed: not started", "WLAN probe works again",
+                                             "WLAN probe failed: not started"}));
+    }
+
+private:
+    static inline QStringList s_probe_lines;
+
+    static void collect_probe_lines(QtMsgType, const QMessageLogContext &, const QString &text)
+    {
+        if (text.startsWith("WLAN probe"))
+            s_probe_lines << text;
     }
 };
 

@@ -1,0 +1,309 @@
+// Finish impulses from the fake device's websocket through the program's own intake (websocket
+// client, event intake, times store) into a race database file on disk, against the same two
+// statements per impulse run bare through SQLite's C library on the same file, interleaved in
+// the same run; then a burst of 1,000 impulses and the longest pause of a GUI-thread timer
+// meanwhile.
+
+#include "core/app_context.h"
+#include "core/config.h"
+#include "database/database.h"
+#include "database/transaction.h"
+#include "support/fakequistor.h"
+#include "support/pausemeter.h"
+#include "support/racefixture.h"
+#include "support/tempdatafolder.h"
+#include "timing/intake.h"
+#include "timing/times_store.h"
+#include "timing/websockets.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLoggingCategory>
+#include <QStorageInfo>
+#include <QTimer>
+#include <QWebSocket>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+constexpr int latency_events = 300;
+constexpr int burst_events = 1000;
+constexpr int lauf = 1;
+constexpr double target_ratio = 3.0;
+constexpr int tick_ms = 5;
+constexpr double target_pause_ms = 50.0;
+constexpr int patience_ms = 60000;
+// Every runner starts at 10:29:34.768 and finishes about 45 s later, in 1/10000 s since midnight.
+constexpr qint64 start_stamp = 377747680;
+constexpr qint64 run_time = 453210;
+
+// The finish of the runner with timing index and bib `index`; stamps differ by runner.
+FakeQuistor::Event finish(int index, const QDate &day)
+{
+    const qint64 stamp = start_stamp + run_time + index;
+    const QString time = QTime(0, 0).addMSecs(int(stamp / 10)).toString(QStringLiteral("HH:mm:ss.zzz")) + '0';
+    const QString number = QString::number(index);
+    return {number, QStringLiteral("128"), QString::number(stamp), number, time, day.toString(Qt::ISODate), QString()};
+}
+
+double percentile(QList<double> values, double share)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(std::min<qsizetype>(values.size() - 1, qsizetype(double(values.size()) * share)));
+}
+
+// Every runner of the race on course in run 1, as the queue poll stores them.
+void put_on_course(int wettkampf_id, int count)
+{
+    QVariantList entries;
+    for (int index = 1; index <= count; ++index)
+        entries.append(QVariantMap{{QStringLiteral("start"), QString::number(start_stamp)},
+                                   {QStringLiteral("index"), QString::number(index)},
+                                   {QStringLiteral("name"), QString::number(index)}});
+    KovraTransaction transaction;
+    KovraTimesStore::save_start_time_to_zeiten(entries, wettkampf_id, lauf);
+    transaction.commit();
+}
+
+// The program's intake without the window: the websocket client stores each frame in
+// `ereignis_log`, then the event intake stamps the finish into `zeiten`.
+class Intake
+{
+public:
+    Intake(const QString &websocket_url, int wettkampf_id)
+        : m_websockets(m_config, [] { return QDateTime::currentDateTime(); })
+    {
+        m_config.set(QStringLiteral("Quistor"), QStringLiteral("websocket_url"), websocket_url);
+        QObject::connect(&m_websockets, &KovraWebsockets::message_received, [this, wettkampf_id](const QString &text) {
+            EventIntake::handle_message(text, wettkampf_id, lauf);
+            committed_ns = clock.nsecsElapsed();
+            if (++handled >= m_wanted)
+                m_loop.quit();
+        });
+        clock.start();
+    }
+
+    bool connect()
+    {
+        m_websockets.quistor_websocket_do_ping(true);
+        QElapsedTimer waited;
+        waited.start();
+        while (m_websockets.websocket_client->state() != QAbstractSocket::ConnectedState) {
+            if (waited.elapsed() > patience_ms)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, tick_ms);
+        }
+        return true;
+    }
+
+    // Runs the event loop until `count` frames in all were handled; false after the patience.
+    bool wait_for(int count)
+    {
+        m_wanted = count;
+        if (handled >= count)
+            return true;
+        QTimer::singleShot(patience_ms, &m_loop, &QEventLoop::quit);
+        m_loop.exec();
+        return handled >= count;
+    }
+
+    QElapsedTimer clock;
+    qint64 committed_ns = 0;
+    int handled = 0;
+
+private:
+    KovraConfig m_config;
+    KovraWebsockets m_websockets;
+    QEventLoop m_loop;
+    int m_wanted = 0;
+};
+
+// The two statements the intake runs per finish, prepared once on a connection of its own;
+// autocommit makes each its own commit.
+class BareStatements
+{
+public:
+    BareStatements(const QString &path, int wettkampf_id) : m_wettkampf_id(wettkampf_id)
+    {
+        if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            return;
+        sqlite3_busy_timeout(m_db, 500);
+        sqlite3_exec(m_db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
+        sqlite3_prepare_v2(m_db,
+                           "INSERT INTO ereignis_log (geraete_zeitstempel, station, geraete_index, geraete_name, "
+                           "geraete_zeit) VALUES (?1, ?2, ?3, ?4, ?5)",
+                           -1, &m_insert, nullptr);
+        sqlite3_prepare_v2(m_db,
+                           "UPDATE zeiten SET zeitstempel_ziel = ?1, geraete_datum_ziel = ?2, gueltig = CASE "
+                           "WHEN gueltig = 'AdS' THEN CASE WHEN zeitstempel_start = ?1 THEN 'NiZ' ELSE 'OK' END "
+                           "ELSE gueltig END "
+                           "WHERE id = (SELECT MAX(id) FROM zeiten WHERE wettkampf_id = ?3 "
+                           "AND lauf_nr = ?4 AND geraete_index = ?5)",
+                           -1, &m_update, nullptr);
+    }
+    ~BareStatements()
+    {
+        sqlite3_finalize(m_insert);
+        sqlite3_finalize(m_update);
+        sqlite3_close(m_db);
+    }
+    BareStatements(const BareStatements &) = delete;
+    BareStatements &operator=(const BareStatements &) = delete;
+
+    bool ready() const { return m_insert && m_update; }
+    QString error() const { return QString::fromUtf8(sqlite3_errmsg(m_db)); }
+
+    // Milliseconds for both statements; negative when one failed.
+    double store(const FakeQuistor::Event &event)
+    {
+        const QByteArray stamp = event.m.toUtf8();
+        const QByteArray station = event.c.toUtf8();
+        const QByteArray index = event.i.toUtf8();
+        const QByteArray name = event.n.toUtf8();
+        const QByteArray moment = (event.d + ' ' + event.t.left(12)).toUtf8();
+        QElapsedTimer timer;
+        timer.start();
+        sqlite3_bind_text(m_insert, 1, stamp.constData(), int(stamp.size()), SQLITE_STATIC);
+        sqlite3_bind_text(m_insert, 2, station.constData(), int(station.size()), SQLITE_STATIC);
+        sqlite3_bind_text(m_insert, 3, index.constData(), int(index.size()), SQLITE_STATIC);
+        sqlite3_bind_text(m_insert, 4, name.constData(), int(name.size()), SQLITE_STATIC);
+        sqlite3_bind_text(m_insert, 5, moment.constData(), int(moment.size()), SQLITE_STATIC);
+        const bool inserted = sqlite3_step(m_insert) == SQLITE_DONE;
+        sqlite3_reset(m_insert);
+        sqlite3_bind_text(m_update, 1, stamp.constData(), int(stamp.size()), SQLITE_STATIC);
+        sqlite3_bind_text(m_update, 2, moment.constData(), int(moment.size()), SQLITE_STATIC);
+        sqlite3_bind_int(m_update, 3, m_wettkampf_id);
+        sqlite3_bind_int(m_update, 4, lauf);
+        sqlite3_bind_text(m_update, 5, index.constData(), int(index.size()), SQLITE_STATIC);
+        const bool updated = sqlite3_step(m_update) == SQLITE_DONE && sqlite3_changes(m_db) == 1;
+        sqlite3_reset(m_update);
+        const double elapsed = double(timer.nsecsElapsed()) / 1e6;
+        return inserted && updated ? elapsed : -1.0;
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_insert = nullptr;
+    sqlite3_stmt *m_update = nullptr;
+    int m_wettkampf_id = 0;
+};
+
+// Rows of the timing indexes first..last that carry their finish: events logged, finishes stamped.
+QPair<int, int> stored(int first, int last)
+{
+    QVariantMap params{{QStringLiteral(":first"), first}, {QStringLiteral(":last"), last}};
+    const int logged = KovraDatabase::select_one_field(
+                           QStringLiteral("SELECT count(*) FROM ereignis_log WHERE station = 128 "
+                                          "AND geraete_index BETWEEN :first AND :last"),
+                           params)
+                           .toInt();
+    params.insert(QStringLiteral(":run"), run_time);
+    const int stamped = KovraDatabase::select_one_field(
+                            QStringLiteral("SELECT count(*) FROM zeiten WHERE gueltig = 'OK' AND zeitstempel_ziel = "
+                                           "zeitstempel_start + :run + geraete_index "
+                                           "AND geraete_index BETWEEN :first AND :last"),
+                            params)
+                            .toInt();
+    return {logged, stamped};
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    TempDataFolder home;
+    VelmorAppContext context(argc, argv);
+    // Per-event log lines would dominate the figures; errors still show.
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false\n*.warning=false"));
+
+    // Beside the executable, in the build folder: a disk, where every commit waits for the flush.
+    const QString folder = QCoreApplication::applicationDirPath();
+    RaceFixture fx(folder);
+    const int race = fx.wettkampf({});
+    const int runners = 2 * latency_events + burst_events;
+    {
+        KovraTransaction transaction;
+        for (int i = 0; i < runners; ++i)
+            fx.starter({});
+        transaction.commit();
+    }
+    put_on_course(race, runners);
+    const QString file_system = QString::fromUtf8(QStorageInfo(fx.db().folder()).fileSystemType());
+
+    FakeQuistor fake;
+    Intake intake(fake.websocket_url(), race);
+    BareStatements bare(fx.db().path(), race);
+    if (!fake.listening() || !intake.connect() || !bare.ready()) {
+        std::fprintf(stderr, "Aufbau gescheitert (Gerät, Websocket oder sqlite3: %s).\n", qPrintable(bare.error()));
+        return 1;
+    }
+    const QDate today = QDate::currentDate();
+
+    // One impulse at a time, each waited for; the bare statements take the next runners in turn.
+    QList<double> through_intake;
+    QList<double> through_bare;
+    for (int i = 1; i <= latency_events; ++i) {
+        const qint64 sent_ns = intake.clock.nsecsElapsed();
+        fake.send_frames({FakeQuistor::timestamp_frame(finish(i, today))});
+        if (!intake.wait_for(i)) {
+            std::fprintf(stderr, "Impuls %d kam nicht an.\n", i);
+            return 1;
+        }
+        through_intake.append(double(intake.committed_ns - sent_ns) / 1e6);
+        const double bare_ms = bare.store(finish(latency_events + i, today));
+        if (bare_ms < 0) {
+            std::fprintf(stderr, "Die reinen Anweisungen scheiterten: %s\n", qPrintable(bare.error()));
+            return 1;
+        }
+        through_bare.append(bare_ms);
+    }
+    const double median = percentile(through_intake, 0.5);
+    const double bare_median = percentile(through_bare, 0.5);
+    const double ratio = median / bare_median;
+    std::printf("Zielimpulse vom Websocket bis zum Commit: %d nacheinander, Datenbank auf %s (%s)\n", latency_events,
+                qPrintable(file_system), qPrintable(fx.db().path()));
+    if (file_system == QLatin1String("tmpfs"))
+        std::printf("  Achtung: tmpfs liegt im Speicher, die Commits warten auf keine Platte.\n");
+    std::printf("  Websocket, Ereignisprotokoll, Zielzeit (Median / 95. Perzentil): %.2f ms / %.2f ms\n", median,
+                percentile(through_intake, 0.95));
+    std::printf("  Dieselben zwei Anweisungen direkt über sqlite3, je ein Commit: %.2f ms / %.2f ms\n", bare_median,
+                percentile(through_bare, 0.95));
+    std::printf("Verhältnis der Mediane: %.2f (Ziel: höchstens %.0fx) - %s\n", ratio, target_ratio,
+                ratio <= target_ratio ? "Ziel erreicht" : "Ziel verfehlt");
+
+    // The burst comes from another thread, so this thread's timer measures only the intake.
+    const int first = 2 * latency_events + 1;
+    const int last = 2 * latency_events + burst_events;
+    QStringList frames;
+    for (int index = first; index <= last; ++index)
+        frames << FakeQuistor::timestamp_frame(finish(index, today));
+    PauseMeter pauses(tick_ms);
+    const qint64 burst_start = intake.clock.elapsed();
+    std::thread sender([&fake, &frames] { fake.send_frames(frames); });
+    const bool arrived = intake.wait_for(latency_events + burst_events);
+    const qint64 burst_ms = intake.clock.elapsed() - burst_start;
+    pauses.stop();
+    sender.join();
+    const auto [logged, stamped] = stored(first, last);
+    const bool complete = arrived && logged == burst_events && stamped == burst_events;
+    std::printf("Stoß von %d Zielimpulsen in %lld ms: %d Ereignisse, %d Zielzeiten gespeichert - %s\n", burst_events,
+                qlonglong(burst_ms), logged, stamped, complete ? "vollständig" : "UNVOLLSTÄNDIG");
+    const PauseMeter::Pause longest = pauses.longest();
+    std::printf("  längste Pause eines %d-ms-Zeitgebers der Oberfläche: %lld ms (%lld ms Rechenzeit, %lld ms Warten "
+                "auf einen freien Prozessor, der Rest Warten, meist auf die Platte)\n",
+                tick_ms, qlonglong(longest.wall_ms), qlonglong(longest.cpu_ms), qlonglong(longest.runqueue_ms));
+    std::printf("  längste Pause ohne das Warten auf einen freien Prozessor: %lld ms (Ziel: höchstens %.0f ms) - %s\n",
+                qlonglong(pauses.longest_own_ms()), target_pause_ms,
+                pauses.longest_own_ms() <= target_pause_ms ? "Ziel erreicht" : "Ziel verfehlt");
+    std::printf("  zum Vergleich der längste Durchgang der reinen Anweisungen oben: %.0f ms\n",
+                percentile(through_bare, 1.0));
+    return complete ? 0 : 1;
+}

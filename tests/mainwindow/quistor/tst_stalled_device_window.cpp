@@ -1,0 +1,140 @@
+#include "mainwindow/admin/admin_controller.h"
+#include "support/pausemeter.h"
+#include "support/quistorwindowfixture.h"
+#include "support/testmaincontext.h"
+#include "timing/quistor.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+// Short enough for several ticks while one device call hangs.
+constexpr int poll_interval_ms = 500;
+// The longest a GUI-thread timer may wait (less what a loaded machine adds by leaving the thread
+// without a processor): a window that pauses longer feels stuck.
+constexpr qint64 longest_allowed_pause_ms = 50;
+
+// Runs the event loop for `ms` or until the window shows a box; QTest's waits sleep between
+// their turns of the loop, which would count as pauses of the window.
+void run_event_loop(int ms, ScriptedPrompts &prompts)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    prompts.on_box = [&loop](const ShownBox &) { loop.quit(); };
+    loop.exec();
+    prompts.on_box = {};
+}
+
+} // namespace
+
+// A device that takes requests but never answers them must not stall the window: the queue poll
+// goes on, the fetch fails with a box after the client's time-out, and a hand time is stored at
+// once meanwhile.
+class TestStalledDeviceWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    QuistorWindowFixture m;
+
+    int timing_requests() const
+    {
+        const QList<FakeQuistor::JournalEntry> journal = m.fake->journal();
+        return int(std::count_if(journal.cbegin(), journal.cend(),
+                                 [](const FakeQuistor::JournalEntry &entry) { return entry.path == "/timing/"; }));
+    }
+
+private slots:
+    void init()
+    {
+        // Only the queue poll runs, and faster than in the field.
+        m.open("stalled.sqlite", [this](WindowSeams &seams) {
+            seams.start_timer = [this](QTimer &timer, int) {
+                if (m.window && &timer == m.window->timers().value("quistor_results"))
+                    timer.start(poll_interval_ms);
+            };
+        });
+    }
+
+    void cleanup() { m.close(); }
+
+    void a_stalled_device_leaves_the_window_responsive()
+    {
+        m.window->show();
+        m.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m.window.get()));
+        m.window->admin().create_test_data();
+        m.choose_heat(m.value("SELECT id FROM wettkaempfe WHERE name = 'Riesenslalom'").toInt(), 1);
+        m.form().tabWidgetQuistor->setCurrentIndex(1);
+        m.quistor().quistor_tab_click_handler(1);
+        // The tab's first poll still gets its answer.
+        QTRY_COMPARE(timing_requests(), 1);
+        QTest::qWait(100);
+
+        m.fake->set_fault("/timing/", "*", FakeQuistor::Fault::stall());
+        m.fake->set_fault("/timing/results/", "all_events", FakeQuistor::Fault::stall());
+        int ticks = 0;
+        QTimer *poll = m.window->timers().value("quistor_results");
+        QVERIFY(poll && poll->isActive());
+        connect(poll, &QTimer::timeout, this, [&ticks] { ++ticks; });
+        PauseMeter pauses;
+        QElapsedTimer since_fetch;
+        since_fetch.start();
+        m.form().pushButtonQuistorFetchResults->click();
+
+        run_event_loop(1000, *m.prompts);
+        // The hand time's own commit waits for a disk flush, which a shared disk may stretch
+        // far beyond the bound; it is the stalled device that must not hold the window.
+        pauses.stop();
+        m.form().tableViewQuistorStartliste->setFocus();
+        QTest::keyClick(m.window->windowHandle(), Qt::Key_Space);
+        QCOMPARE(m.value("SELECT station FROM zeiten_log").toInt(), -128);
+        QCOMPARE(m.window->statusBar()->currentMessage(), QString("Handzeit ZIEL gespeichert"));
+        QVERIFY(m.prompts->boxes.isEmpty());
+        pauses.start();
+
+        run_event_loop(10000, *m.prompts);
+        const qint64 box_after_ms = since_fetch.elapsed();
+        pauses.stop();
+        QVERIFY2(box_after_ms >= 4500 && box_after_ms < 8000, qPrintable(QString::number(box_after_ms)));
+        QCOMPARE(m.prompts->boxes.size(), 1);
+        QVERIFY2(m.prompts->boxes.first().text.contains("hat nicht rechtzeitig geantwortet"),
+                 qPrintable(m.prompts->boxes.first().text));
+        // The polls waiting behind the fetch reach the device now.
+        QTRY_COMPARE(timing_requests(), 2);
+        QVERIFY2(ticks >= 8, qPrintable(QString::number(ticks)));
+        QVERIFY(poll->isActive());
+        const PauseMeter::Pause longest = pauses.longest();
+        QVERIFY2(pauses.longest_own_ms() <= longest_allowed_pause_ms,
+                 qPrintable(QStringLiteral("%1 ms without the wait for a processor; longest pause %2 ms, "
+                                           "%3 ms of it on a processor, %4 ms waiting for one")
+                                .arg(pauses.longest_own_ms())
+                                .arg(longest.wall_ms)
+                                .arg(longest.cpu_ms)
+                                .arg(longest.runqueue_ms)));
+    }
+
+    void closing_drops_the_device_calls_still_waiting()
+    {
+        m.fake->set_fault("/timing/", "*", FakeQuistor::Fault::stall());
+        m.window->admin().create_test_data();
+        m.choose_heat(m.value("SELECT id FROM wettkaempfe WHERE name = 'Riesenslalom'").toInt(), 1);
+        for (int i = 0; i < 3; ++i)
+            m.quistor().quistor_timing_fetch_queue_pending_and_status_async();
+        QTRY_COMPARE(timing_requests(), 1);
+        m.window->close();
+        // The call under way ends at its time-out; none of the waiting ones follows it.
+        QTest::qWait(QuistorWebservices::timeout_ms + 500);
+        QCOMPARE(timing_requests(), 1);
+    }
+};
+
+KOVRA_TEST_MAIN_WITH_CONTEXT(TestStalledDeviceWindow)
+#include "tst_stalled_device_window.moc"
