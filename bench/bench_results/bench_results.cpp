@@ -1,6 +1,7 @@
 // The full result list of a large federation race (statement, rows, race penalty, HTML) against
 // the same statement run bare through SQLite's C library in the same run, and the longest pause
-// of the window while the results page refreshes that race.
+// of the window while the results page refreshes that race against the pause of laying the same
+// list out in one go.
 
 #include "core/app_context.h"
 #include "core/config.h"
@@ -18,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -25,6 +27,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <random>
 
 #include <time.h>
@@ -152,10 +155,54 @@ Messung bare_statement(const QString &path, const QString &sql, int race)
     return checksum == 0 ? Messung() : messung;
 }
 
-// The longest pause of a 10 ms timer of the GUI thread while the results page of the real main
-// window refreshes the race and installs its preview, median of several refreshes. The window
-// takes over the fixture's database as its connection.
-double longest_window_pause_ms(VelmorAppContext &context, RaceFixture &fx)
+// The longest pause of a 10 ms timer of the GUI thread while something runs on it, from the start
+// of `begin` until `done` holds and a few more ticks have passed.
+class Pausenmesser
+{
+public:
+    Pausenmesser()
+    {
+        m_clock.start();
+        m_tick.setInterval(tick_ms);
+        QObject::connect(&m_tick, &QTimer::timeout, [this] {
+            m_longest = std::max(m_longest, m_clock.elapsed() - m_last);
+            m_last = m_clock.elapsed();
+        });
+        m_tick.start();
+    }
+
+    double messen(const std::function<void()> &begin, const std::function<bool()> &done)
+    {
+        m_longest = 0;
+        m_last = m_clock.elapsed();
+        begin();
+        QElapsedTimer waited;
+        waited.start();
+        while (!done() && waited.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, tick_ms);
+        const qint64 settled = m_clock.elapsed();
+        while (m_clock.elapsed() - settled < 3 * tick_ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, tick_ms);
+        return double(m_longest);
+    }
+
+private:
+    QElapsedTimer m_clock;
+    QTimer m_tick;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
+struct Pausen
+{
+    double seite_ms = 0.0;      // the results page refreshing the race
+    double ein_schritt_ms = 0.0; // the same race's list put into the preview in one go
+};
+
+// Medians of several refreshes on the real main window, which takes over the fixture's database
+// as its connection. The reference puts the list parsed beforehand into the preview at once, so
+// the whole table is laid out in one pass of the GUI thread.
+Pausen window_pauses(VelmorAppContext &context, RaceFixture &fx, const QString &html)
 {
     const QFileInfo db(fx.db().path());
     fx.db().close_default_connection();
@@ -164,39 +211,25 @@ double longest_window_pause_ms(VelmorAppContext &context, RaceFixture &fx)
     config.set(QStringLiteral("Kovra"), QStringLiteral("db_name"), db.fileName());
     MainWindow window(config, context, db.absolutePath(), DataFolders::user_data_path(),
                       test_seams(std::make_shared<ScriptedPrompts>()));
-    const QTextEdit *preview = window.form().textEditErgebnisseVorschau;
-    const auto wait_for_preview = [preview] {
-        QElapsedTimer waited;
-        waited.start();
-        while (preview->toPlainText().isEmpty() && waited.elapsed() < 60000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, tick_ms);
+    QTextEdit *preview = window.form().textEditErgebnisseVorschau;
+    bool fertig = false;
+    QObject::connect(&window.ergebnisse(), &ErgebnisseController::vorschau_fertig, [&fertig] { fertig = true; });
+    Pausenmesser messer;
+    const auto seite = [&](const std::function<void()> &begin) {
+        fertig = false;
+        return messer.messen(begin, [&fertig] { return fertig; });
     };
-    window.ergebnisse().ergebnisse_show();
-    wait_for_preview();
+    seite([&window] { window.ergebnisse().ergebnisse_show(); });
 
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = 0;
-    qint64 longest = 0;
-    QTimer tick;
-    tick.setInterval(tick_ms);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        longest = std::max(longest, clock.elapsed() - last);
-        last = clock.elapsed();
-    });
-    tick.start();
-    QList<double> pauses;
+    QList<double> page;
+    QList<double> at_once;
     for (int i = 0; i < page_repetitions; ++i) {
-        longest = 0;
-        last = clock.elapsed();
-        window.ergebnisse().ergebnisse_update();
-        wait_for_preview();
-        const qint64 settled = clock.elapsed();
-        while (clock.elapsed() - settled < 3 * tick_ms)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, tick_ms);
-        pauses.append(double(longest));
+        page.append(seite([&window] { window.ergebnisse().ergebnisse_update(); }));
+        auto *document = new QTextDocument(preview);
+        document->setHtml(html);
+        at_once.append(messer.messen([preview, document] { preview->setDocument(document); }, [] { return true; }));
     }
-    return median(pauses);
+    return {median(page), median(at_once)};
 }
 
 } // namespace
@@ -226,12 +259,14 @@ int main(int argc, char *argv[])
     QList<double> bare;
     QList<double> bare_cpu;
     qsizetype html_size = 0;
+    QList<OrderedRecord> full_rows;
     qsizetype row_count = 0;
     for (int i = 0; i < repetitions; ++i) {
         QElapsedTimer timer;
         timer.start();
         const double cpu_start = cpu_ms();
         const QList<OrderedRecord> rows = Ergebnisse::ergebnisliste(auswahl);
+        full_rows = rows;
         const QString html = Ergebnisse::ergebnisliste_html(druck, rows);
         full.append(double(timer.nsecsElapsed()) / 1e6);
         full_cpu.append(cpu_ms() - cpu_start);
@@ -258,10 +293,12 @@ int main(int argc, char *argv[])
     std::printf("Verhältnis: %.2f (Ziel: unter %.0f ms und höchstens %.0fx) - %s\n", ratio, target_ms, target_ratio,
                 full_ms < target_ms && ratio <= target_ratio ? "Ziel erreicht" : "Ziel verfehlt");
 
-    const double pause_ms = longest_window_pause_ms(context, fx);
+    const Pausen pausen = window_pauses(context, fx, Ergebnisse::ergebnisliste_html(druck, full_rows));
     std::printf("Ergebnisseite: längste Pause eines %d-ms-Zeitgebers der Oberfläche beim Aktualisieren (Median aus %d): "
-                "%.0f ms, %.2f-mal die vollständige Berechnung (Ziel: höchstens %.0f ms) - %s\n",
-                tick_ms, page_repetitions, pause_ms, pause_ms / full_ms, target_pause_ms,
-                pause_ms <= target_pause_ms ? "Ziel erreicht" : "Ziel verfehlt");
+                "%.0f ms; dieselbe Liste auf einmal in die Vorschau gesetzt: %.0f ms; Verhältnis %.3f "
+                "(Ziel: höchstens %.0f ms) - %s\n",
+                tick_ms, page_repetitions, pausen.seite_ms, pausen.ein_schritt_ms,
+                pausen.seite_ms / pausen.ein_schritt_ms, target_pause_ms,
+                pausen.seite_ms <= target_pause_ms ? "Ziel erreicht" : "Ziel verfehlt");
     return 0;
 }

@@ -14,6 +14,8 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+
 namespace {
 
 // SQLite's extended result code of a violated UNIQUE constraint.
@@ -56,6 +58,15 @@ QVariant bindable(const QVariant &value)
     if (value.metaType().flags().testFlag(QMetaType::IsEnumeration))
         return value.toLongLong();
     return value;
+}
+
+// The connection of this thread's KovraReadConnection, "" for the default connection.
+thread_local QString read_connection_name;
+
+QSqlQuery reading_query()
+{
+    return read_connection_name.isEmpty() ? QSqlQuery()
+                                          : QSqlQuery(QSqlDatabase::database(read_connection_name, false));
 }
 
 // Prepares, binds and executes; the timer starts before the prepare.
@@ -137,7 +148,7 @@ qint64 KovraDatabase::total_changes()
 bool KovraDatabase::run_select(const QString &sql, const QVariantMap &params, const RowReader &read_row)
 {
     log_statement("select", sql, params);
-    QSqlQuery query;
+    QSqlQuery query = reading_query();
     query.setForwardOnly(true);
     QElapsedTimer timer;
     prepare_and_exec(query, timer, sql, params, false);
@@ -200,7 +211,7 @@ std::optional<KovraDatabase::Table> KovraDatabase::select_table(const QString &s
 QVariant KovraDatabase::select_one_field(const QString &sql, const QVariantMap &params)
 {
     log_statement("select_one_field", sql, params);
-    QSqlQuery query;
+    QSqlQuery query = reading_query();
     query.setForwardOnly(true);
     QElapsedTimer timer;
     prepare_and_exec(query, timer, sql, params, true);
@@ -443,4 +454,28 @@ QVariant KovraDatabase::get_wettkampf_short_name(const QVariant &w_id)
 {
     return select_one_field(QStringLiteral("SELECT disziplin FROM wettkaempfe WHERE id = :id"),
                             {{QStringLiteral(":id"), w_id}});
+}
+
+KovraReadConnection::KovraReadConnection(const QString &db_file)
+{
+    static std::atomic<quint64> made{0};
+    const QString name = QStringLiteral("kovra_read_%1").arg(++made);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=500"));
+    db.setDatabaseName(db_file);
+    if (!db.open()) {
+        const QString text = db.lastError().text();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+        throw KovraDatabaseException(text);
+    }
+    m_name = name;
+    read_connection_name = name;
+}
+
+KovraReadConnection::~KovraReadConnection()
+{
+    read_connection_name.clear();
+    QSqlDatabase::database(m_name, false).close();
+    QSqlDatabase::removeDatabase(m_name);
 }

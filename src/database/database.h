@@ -166,3 +166,19 @@ private:
     static qint64 insert_fields(const QString &table_name, const QStringList &names, const QVariantList &values);
     static int update_fields(const QString &table_name, const QStringList &names, const QVariantList &values);
 };
+
+// While it lives, the reading operations of its thread (select, select_table, select_one_field,
+// fetch_entity) run on a read-only connection of its own to `db_file`, so a worker reads beside
+// the GUI thread's connection. Made and destroyed in the same thread, one at a time per thread.
+// Throws KovraDatabaseException with the driver's text when the file cannot be opened.
+class KovraReadConnection
+{
+public:
+    explicit KovraReadConnection(const QString &db_file);
+    ~KovraReadConnection();
+    KovraReadConnection(const KovraReadConnection &) = delete;
+    KovraReadConnection &operator=(const KovraReadConnection &) = delete;
+
+private:
+    QString m_name;
+};

@@ -145,6 +145,11 @@ public:
     // The printed list of `starter` (rows of `ergebnisliste` for the same choice); no database.
     static QString ergebnisliste_html(const Druckauswahl &auswahl, const Druckdaten &daten,
                                       QList<OrderedRecord> starter);
+    // The same list as documents of at most `zeilen_je_teil` rows of a long table each, for a
+    // display that lays them out one after the other; each document after the first begins with
+    // the rest of the previous one's last table. 0 gives one document, the text above.
+    static QStringList ergebnisliste_html_teile(const Druckauswahl &auswahl, const Druckdaten &daten,
+                                                QList<OrderedRecord> starter, int zeilen_je_teil);
     // Gathers and renders in one go.
     static QString ergebnisliste_html(const Druckauswahl &auswahl, QList<OrderedRecord> starter);
 

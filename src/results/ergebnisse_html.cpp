@@ -22,6 +22,55 @@ using ModusDiff = Ergebnisse::ModusDiff;
 const QString nbsp = QStringLiteral("&nbsp;");
 constexpr int vereinsrennen = int(Kovra::Rennkategorie::Vereinsrennen);
 
+const QString body_anfang = QStringLiteral(
+    "<body style=\"font-family: 'DejaVu Sans Mono', monospace; font-size: 9pt; margin-top: 0; "
+    "padding-top: 0; color: black; background-color: white;\">\n");
+const QString body_ende = QStringLiteral("</body>\n");
+
+// The list as documents of at most `zeilen_je_teil` rows of a long table each (0: one document).
+// A long table goes on in the next document, which then begins with that table, so the documents
+// joined in order give the list as one.
+class Teile
+{
+public:
+    explicit Teile(int zeilen_je_teil) : m_zeilen_je_teil(zeilen_je_teil) {}
+
+    QString &html() { return m_html; }
+
+    void tabelle_beginnen(const QString &anfang)
+    {
+        m_tabellenanfang = anfang;
+        m_zeilen = 0;
+        m_html += anfang;
+    }
+
+    // Before the row itself, so no document ends with an empty table.
+    QString &zeile()
+    {
+        if (m_zeilen_je_teil > 0 && m_zeilen == m_zeilen_je_teil) {
+            m_html += QLatin1String("</table>\n") + body_ende;
+            m_fertig.append(std::move(m_html));
+            m_html = body_anfang + m_tabellenanfang;
+            m_zeilen = 0;
+        }
+        ++m_zeilen;
+        return m_html;
+    }
+
+    QStringList fertig()
+    {
+        m_fertig.append(std::move(m_html));
+        return std::move(m_fertig);
+    }
+
+private:
+    const int m_zeilen_je_teil;
+    QStringList m_fertig;
+    QString m_html;
+    QString m_tabellenanfang;
+    int m_zeilen = 0;
+};
+
 QString text(const OrderedRecord &row, const QString &key)
 {
     return row.value(key).toString();
@@ -333,22 +382,23 @@ public:
         }
     }
 
-    QString html() const
+    void schreiben(Teile &teile) const
     {
-        QString html = QStringLiteral("<h4 align=\"left\">%1</h4>\n<table cellspacing=\"0\">\n")
-                           .arg(tr("Nicht platzierte Teilnehmer"));
+        teile.html() += QStringLiteral("<h4 align=\"left\">%1</h4>\n").arg(tr("Nicht platzierte Teilnehmer"));
+        teile.tabelle_beginnen(QStringLiteral("<table cellspacing=\"0\">\n"));
         for (int r = 1; r <= m_lauf; ++r)
             for (const QString &zustand : zustaende) {
-                html += QStringLiteral("<tr><td colspan=\"6\">%1 %2. %3</td></tr>\n")
-                            .arg(ueberschrift(zustand))
-                            .arg(r)
-                            .arg(tr("Durchgang"));
+                teile.zeile() += QStringLiteral("<tr><td colspan=\"6\">%1 %2. %3</td></tr>\n")
+                                     .arg(ueberschrift(zustand))
+                                     .arg(r)
+                                     .arg(tr("Durchgang"));
                 const QStringList zeilen = m_zeilen.value({r, zustand});
                 if (zeilen.isEmpty())
-                    html += QStringLiteral("<tr><td colspan=\"6\">[%1]</td></tr>\n").arg(tr("keine"));
-                html += zeilen.join(QString());
+                    teile.zeile() += QStringLiteral("<tr><td colspan=\"6\">[%1]</td></tr>\n").arg(tr("keine"));
+                for (const QString &zeile : zeilen)
+                    teile.zeile() += zeile;
             }
-        return html + QStringLiteral("</table>\n");
+        teile.html() += QLatin1String("</table>\n");
     }
 
 private:
@@ -411,52 +461,58 @@ QString Ergebnisse::ergebnisliste_html(const Druckauswahl &auswahl, QList<Ordere
 QString Ergebnisse::ergebnisliste_html(const Druckauswahl &auswahl, const Druckdaten &daten,
                                        QList<OrderedRecord> starter)
 {
+    return ergebnisliste_html_teile(auswahl, daten, std::move(starter), 0).first();
+}
+
+QStringList Ergebnisse::ergebnisliste_html_teile(const Druckauswahl &auswahl, const Druckdaten &daten,
+                                                 QList<OrderedRecord> starter, int zeilen_je_teil)
+{
     const Spalten spalten(auswahl, daten, starter);
     const QVariantMap &veranstaltung = auswahl.veranstaltung;
     const QString bezeichnung = veranstaltung.value(QStringLiteral("bezeichnung")).toString().toHtmlEscaped();
     const QString lauf_zusatz =
         auswahl.lauf < laeufe(auswahl) ? QStringLiteral(" - %1. Durchgang").arg(auswahl.lauf) : QString();
 
-    QString html =
-        QStringLiteral(
-            "<body style=\"font-family: 'DejaVu Sans Mono', monospace; font-size: 9pt; margin-top: 0; "
-            "padding-top: 0; color: black; background-color: white;\">\n"
-            "<div align=\"center\" style=\"margin: 0; padding: 0;\">\n<h3 style=\"margin-top: 0;\">%1<br>%2</h3>\n"
-            "<h3>%3 - %4%5</h3>\n")
-            .arg(bezeichnung, rennort(auswahl), tr("Ergebnisliste"), rennname(auswahl.wettkampf), lauf_zusatz);
-    html += verbands_ueberschrift(auswahl) + penalty_ueberschrift(auswahl, daten) + QStringLiteral("<hr>\n</div>\n");
+    Teile teile(zeilen_je_teil);
+    QString &kopf = teile.html();
+    kopf = body_anfang
+           + QStringLiteral("<div align=\"center\" style=\"margin: 0; padding: 0;\">\n"
+                            "<h3 style=\"margin-top: 0;\">%1<br>%2</h3>\n<h3>%3 - %4%5</h3>\n")
+                 .arg(bezeichnung, rennort(auswahl), tr("Ergebnisliste"), rennname(auswahl.wettkampf), lauf_zusatz);
+    kopf += verbands_ueberschrift(auswahl) + penalty_ueberschrift(auswahl, daten) + QStringLiteral("<hr>\n</div>\n");
     if (letzter_lauf(auswahl))
-        html += daten.kopfdaten;
+        kopf += daten.kopfdaten;
 
-    html += QStringLiteral("<table cellspacing=\"0\" width=\"100%\">\n") + kopfzeile(spalten, auswahl.verband);
+    teile.tabelle_beginnen(QStringLiteral("<table cellspacing=\"0\" width=\"100%\">\n"));
+    teile.html() += kopfzeile(spalten, auswahl.verband);
     NichtPlatziert nicht_platziert(auswahl.lauf);
     QString vorherige_klasse;
-    // Room for the rows, the not-placed section and the penalty page, so the text is not copied
-    // while it grows.
-    html.reserve(html.size() + starter.size() * 700 + daten.zuschlag.size());
     for (const OrderedRecord &row : starter) {
         const Person person(row, spalten.team);
         const QString klasse = text(row, QStringLiteral("klasse"));
         const bool gruppenanfang = klasse != vorherige_klasse;
+        QString &html = teile.zeile();
         if (gruppenanfang)
             html += gruppenkopf(spalten, auswahl, row);
         vorherige_klasse = klasse;
         ergebniszeile(html, spalten, row, person, gruppenanfang);
         nicht_platziert.eintragen(row, person);
     }
-    html += QLatin1String("</table>\n");
-    html += nicht_platziert.html();
+    teile.html() += QLatin1String("</table>\n");
+    nicht_platziert.schreiben(teile);
 
+    QString &html = teile.html();
+    // The division is not empty: Qt would give its break to the heading, which then ends the page before.
     if (mit_zuschlagsseite(auswahl))
         html += QStringLiteral(
-                    "<div style=\"page-break-after: always\"></div>\n<h4 align=\"center\" style=\"margin-top: 0\">"
+                    "<div style=\"page-break-after: always\">&nbsp;</div>\n<h4 align=\"center\" style=\"margin-top: 0\">"
                     "%1<br>%2, %3<br>%4</h4>\n")
                     .arg(bezeichnung, veranstaltung.value(QStringLiteral("ort")).toString().toHtmlEscaped(),
                          veranstaltung.value(QStringLiteral("datum_von")).toString().toHtmlEscaped(),
                          rennname(auswahl.wettkampf))
                 + daten.zuschlag;
-    html += QLatin1String("</body>\n");
-    return html;
+    html += body_ende;
+    return teile.fertig();
 }
 
 QString Ergebnisse::kopfdaten_html(int wettkampf_id)

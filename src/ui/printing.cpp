@@ -25,6 +25,12 @@ constexpr qreal footer_baseline = 785.0;
 constexpr qreal footer_width = 505.0;
 constexpr qreal logo_top = 5.0;
 
+// Millimetres; lists keep 20 mm on the left for punching.
+QMarginsF seitenraender(bool left_margin)
+{
+    return QMarginsF(left_margin ? 20 : 10, 10, 10, 10);
+}
+
 QSizeF printable_screen_size(const QPrinter &printer, qreal screen_dpi)
 {
     return printer.pageLayout().paintRect(QPageLayout::Point).size() * (screen_dpi / 72.0);
@@ -78,8 +84,15 @@ void druckvorbereitung(QTextDocument &document, qreal screen_dpi, QPrinter &prin
     Q_UNUSED(output_filename)
 #endif
     printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setPageMargins(QMarginsF(left_margin ? 20 : 10, 10, 10, 10), QPageLayout::Millimeter);
+    printer.setPageMargins(seitenraender(left_margin), QPageLayout::Millimeter);
     document.setPageSize(printable_screen_size(printer, screen_dpi));
+}
+
+QSizeF listenseite(qreal screen_dpi, bool left_margin)
+{
+    const QPageLayout seite(QPageSize(QPageSize::A4), QPageLayout::Portrait, seitenraender(left_margin),
+                            QPageLayout::Millimeter);
+    return seite.paintRect(QPageLayout::Point).size() * (screen_dpi / 72.0);
 }
 
 int druck_mit_fusszeile(QTextDocument &document, qreal screen_dpi, QPrinter &printer, bool quistor_logo,

@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QPointer>
+#include <QSizeF>
 #include <QString>
 
 #include <functional>
@@ -28,6 +29,9 @@ void druckvorbereitung(QTextEdit *text_edit, QPrinter &printer, bool left_margin
                        const QString &output_filename = QString());
 void druckvorbereitung(QTextDocument &document, qreal screen_dpi, QPrinter &printer, bool left_margin = true,
                        const QString &output_filename = QString());
+
+// The page size druckvorbereitung gives the document, in screen units.
+QSizeF listenseite(qreal screen_dpi, bool left_margin = true);
 
 // Prints the prepared document page by page, each page keeping 20 screen units at its foot for
 // the footer. `quistor_logo` puts the program logo on page 1 (left), `own_logo` is the path of an

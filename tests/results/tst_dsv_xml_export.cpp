@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr int federation_race = 2;
-
 // An element read back: attributes, text and children in document order.
 struct Node
 {
@@ -129,51 +127,6 @@ Exported exported(int race)
     return {file_bytes(path), schema_errors(path)};
 }
 
-// A race whose mandatory fields are all filled: two runs, category "DSV points race".
-RaceFixture::Rennen complete_race()
-{
-    return {
-        .name = QStringLiteral("Vereinsabfahrt"),
-        .disziplin = QStringLiteral("A"),
-        .laeufe = 2,
-        .modus = federation_race,
-        .f_wert = 730,
-        .min_zuschlag = 25,
-        .startzeit = QStringLiteral("10:00"),
-        .startzeit2 = QStringLiteral("12:30"),
-        .schiedsrichter = QStringLiteral("Eva Maier"),
-        .rennleiter = QStringLiteral("Max Huber (SC Beispiel)"),
-        .trainer = QStringLiteral("Brunner"),
-        .zeitnehmer = QStringLiteral("Zeitnahme Tal"),
-        .strecke = QStringLiteral(R"({"1": "Kandahar", "2": "Kandahar"})"),
-        .streckendaten = QStringLiteral(R"({"1": {"laenge": 1850, "homo": "DSV 12/34", "hoehe_start": 1620,)"
-                                        R"( "hoehe_ziel": 1180}, "2": {"laenge": 1850.5, "homo": "DSV 12/34",)"
-                                        R"( "hoehe_start": 1620, "hoehe_ziel": 1180}})"),
-        .meteo = QStringLiteral(R"({"1": {"wetter": "sonnig", "schnee": "hart", "temp": "-3 / -1"},)"
-                                R"( "2": {"wetter": "bewölkt", "schnee": "griffig", "temp": -2}})"),
-        .kurssetzer = QStringLiteral(R"x({"1": "Karl Berg (SV Tal)", "2": "Susi Ried"})x"),
-        .tore = QStringLiteral(R"({"1": {"tore": 45, "richtungsaenderungen": 43},)"
-                               R"( "2": {"tore": 44, "richtungsaenderungen": 42}})"),
-    };
-}
-
-// The fields the fixture's race builder leaves out.
-void add_code_and_organizer(RaceFixture &fx, int race)
-{
-    KovraDatabase::exec(QStringLiteral("UPDATE wettkaempfe SET code = 'D0815', punkteliste = :liste WHERE id = :id"),
-                        {{QStringLiteral(":liste"), QStringLiteral("DSVA2503.txt,DSVSA2503.txt")},
-                         {QStringLiteral(":id"), race}});
-    KovraDatabase::exec(QStringLiteral("UPDATE veranstaltungen SET ausrichter = 'SC Tal' WHERE id = :id"),
-                        {{QStringLiteral(":id"), fx.veranstaltung_id()}});
-}
-
-int complete_race(RaceFixture &fx, const RaceFixture::Rennen &rennen = complete_race())
-{
-    const int race = fx.wettkampf(rennen);
-    add_code_and_organizer(fx, race);
-    return race;
-}
-
 void expect_refusal(int race, const QString &path, const QString &message)
 {
     try {
@@ -213,7 +166,7 @@ private slots:
 void TestDsvXmlExport::federation_race_file()
 {
     RaceFixture fx;
-    const int race = complete_race(fx);
+    const int race = fx.verbandsrennen();
     const auto woman = [&fx](int bib, const QString &name, const QVariant &punkte, const QString &runs) {
         fx.zeiten(fx.starter({.name = name, .vorname = "Vorname", .verband = "SVB", .code = QStringLiteral("D%1").arg(bib),
                               .startnummer = bib, .punkte = punkte}),
@@ -363,9 +316,9 @@ void TestDsvXmlExport::run_count()
     QFETCH(int, runtimes);
     QFETCH(QString, status);
     RaceFixture fx;
-    RaceFixture::Rennen rennen = complete_race();
+    RaceFixture::Rennen rennen = RaceFixture::verbandsrennen_daten();
     rennen.laeufe = laeufe;
-    const int race = complete_race(fx, rennen);
+    const int race = fx.verbandsrennen(rennen);
     KovraDatabase::exec(QStringLiteral("UPDATE wettkaempfe SET startzeit3 = :zeit WHERE id = :id"),
                         {{QStringLiteral(":zeit"), startzeit3.isEmpty() ? QVariant() : QVariant(startzeit3)},
                          {QStringLiteral(":id"), race}});
@@ -389,9 +342,9 @@ void TestDsvXmlExport::run_count()
 void TestDsvXmlExport::penalty_race_writes_effective_times()
 {
     RaceFixture fx;
-    RaceFixture::Rennen rennen = complete_race();
+    RaceFixture::Rennen rennen = RaceFixture::verbandsrennen_daten();
     rennen.modus_wertung = -2; // penalty scoring
-    const int race = complete_race(fx, rennen);
+    const int race = fx.verbandsrennen(rennen);
     fx.zeiten(fx.starter({}), "OK 5000, OK 5000");
     fx.zeiten(fx.starter({}), "OK 5100, NiZ");
 
@@ -425,7 +378,7 @@ void TestDsvXmlExport::missing_mandatory_fields_write_nothing()
 void TestDsvXmlExport::unsplittable_name_writes_nothing()
 {
     RaceFixture fx;
-    const int race = complete_race(fx);
+    const int race = fx.verbandsrennen();
     fx.zeiten(fx.starter({.name = "Huber, Maier", .vorname = "Anna", .startnummer = 4}), "OK 5000, OK 5000");
 
     QTemporaryDir dir;
@@ -452,7 +405,7 @@ void TestDsvXmlExport::unknown_race()
 void TestDsvXmlExport::archive_holds_only_the_file()
 {
     RaceFixture fx;
-    const int race = complete_race(fx);
+    const int race = fx.verbandsrennen();
     fx.zeiten(fx.starter({}), "OK 5000, OK 5000");
 
     QTemporaryDir dir;
@@ -488,7 +441,7 @@ void TestDsvXmlExport::archive_holds_only_the_file()
 void TestDsvXmlExport::failed_archive_keeps_the_file()
 {
     RaceFixture fx;
-    const int race = complete_race(fx);
+    const int race = fx.verbandsrennen();
     fx.zeiten(fx.starter({}), "OK 5000, OK 5000");
 
     QTemporaryDir dir;

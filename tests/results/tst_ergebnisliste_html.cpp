@@ -7,6 +7,10 @@
 #include "support/racefixture.h"
 #include "support/testmain.h"
 
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextDocument>
+
 using ModusKlasse = Ergebnisse::ModusKlasse;
 using ModusVerband = Ergebnisse::ModusVerband;
 using ModusGesamtzeit = Ergebnisse::ModusGesamtzeit;
@@ -128,6 +132,7 @@ private slots:
     void jury_and_course_block_data();
     void jury_and_course_block();
     void render_step_reads_no_database();
+    void pieces_hold_the_list_row_by_row();
 };
 
 void TestErgebnislisteHtml::header_cells_data()
@@ -359,9 +364,18 @@ void TestErgebnislisteHtml::title_and_blocks()
     QCOMPARE(document.text.contains("Kampfgericht/Jury"), jury);
     QCOMPARE(document.text.contains("Zuschlagsberechnung Damen"), penalty_page);
     QCOMPARE(html.contains("page-break-after: always"), penalty_page);
-    if (penalty_page)
+    if (penalty_page) {
         QVERIFY(document.text.contains(
             "Vereinsmeisterschaft\nTal, 18.01.2025\nRiesenslalom (RS)\nZuschlagsberechnung Damen"));
+        // The page's heading comes after the break, not at the foot of the list before it.
+        QTextDocument printed;
+        printed.setHtml(html);
+        QTextBlock block = printed.begin();
+        while (block.isValid() && !(block.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysAfter))
+            block = block.next();
+        QVERIFY(block.isValid());
+        QVERIFY2(block.next().text().startsWith("Vereinsmeisterschaft"), qPrintable(block.next().text()));
+    }
 }
 
 void TestErgebnislisteHtml::association_headings_data()
@@ -495,6 +509,45 @@ void TestErgebnislisteHtml::render_step_reads_no_database()
     fx.db().close_default_connection();
     QCOMPARE(Ergebnisse::ergebnisliste_html(auswahl, daten, rows), together);
     QVERIFY(together.contains("Zuschlagsberechnung Herren"));
+}
+
+void TestErgebnislisteHtml::pieces_hold_the_list_row_by_row()
+{
+    RaceFixture fx;
+    const int race = fx.wettkampf({.laeufe = 2, .modus = federation_race, .f_wert = 730});
+    fx.klasse("Damen", "D", "w", 1);
+    fx.klasse("Herren", "H", "m", 2);
+    for (int i = 0; i < 7; ++i)
+        fx.zeiten(fx.starter({.geschlecht = i < 4 ? "w" : "m", .klasse = i < 4 ? 1 : 2}),
+                  QStringLiteral("OK %1, OK 5000").arg(5000 + 10 * i));
+    fx.zeiten(fx.starter({.klasse = 1}), "NiZ");
+    fx.zeiten(fx.starter({.klasse = 1}), "OK 5000, DQ 5100");
+    const Liste liste{.lauf = 2};
+    const Ergebnisse::Druckauswahl auswahl = druckauswahl(fx, race, liste);
+    const QList<OrderedRecord> rows = rows_for(race, liste);
+    const Ergebnisse::Druckdaten daten = Ergebnisse::ergebnisliste_html_daten(auswahl);
+    const QString whole = Ergebnisse::ergebnisliste_html(auswahl, daten, rows);
+    QCOMPARE(Ergebnisse::ergebnisliste_html_teile(auswahl, daten, rows, 0), QStringList{whole});
+
+    const QStringList teile = Ergebnisse::ergebnisliste_html_teile(auswahl, daten, rows, 3);
+    QVERIFY(teile.size() > 3);
+    const QRegularExpression zeile("<tr>.*?</tr>");
+    const auto zeilen = [&zeile](const QString &html) {
+        QStringList found;
+        for (const QRegularExpressionMatch &match : zeile.globalMatch(html))
+            found << match.captured();
+        return found;
+    };
+    QStringList gesammelt;
+    for (qsizetype i = 0; i < teile.size(); ++i) {
+        QVERIFY(teile.at(i).startsWith("<body") && teile.at(i).endsWith("</body>\n"));
+        // Every piece after the first goes on with a table.
+        if (i > 0)
+            QVERIFY2(teile.at(i).section('\n', 1, 1).startsWith("<table"), qPrintable(teile.at(i)));
+        gesammelt << zeilen(teile.at(i));
+    }
+    QCOMPARE(gesammelt, zeilen(whole));
+    QVERIFY(teile.last().contains("Zuschlagsberechnung Herren"));
 }
 
 KOVRA_TEST_MAIN(TestErgebnislisteHtml)

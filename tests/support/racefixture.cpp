@@ -77,6 +77,45 @@ int RaceFixture::wettkampf(const Rennen &r)
     return m_wettkampf_id;
 }
 
+RaceFixture::Rennen RaceFixture::verbandsrennen_daten()
+{
+    return {
+        .name = QStringLiteral("Vereinsabfahrt"),
+        .disziplin = QStringLiteral("A"),
+        .laeufe = 2,
+        .modus = 2,
+        .f_wert = 730,
+        .min_zuschlag = 25,
+        .startzeit = QStringLiteral("10:00"),
+        .startzeit2 = QStringLiteral("12:30"),
+        .schiedsrichter = QStringLiteral("Eva Maier"),
+        .rennleiter = QStringLiteral("Max Huber (SC Beispiel)"),
+        .trainer = QStringLiteral("Brunner"),
+        .zeitnehmer = QStringLiteral("Zeitnahme Tal"),
+        .strecke = QStringLiteral(R"({"1": "Kandahar", "2": "Kandahar"})"),
+        .streckendaten = QStringLiteral(R"({"1": {"laenge": 1850, "homo": "DSV 12/34", "hoehe_start": 1620,)"
+                                        R"( "hoehe_ziel": 1180}, "2": {"laenge": 1850.5, "homo": "DSV 12/34",)"
+                                        R"( "hoehe_start": 1620, "hoehe_ziel": 1180}})"),
+        .meteo = QStringLiteral(R"({"1": {"wetter": "sonnig", "schnee": "hart", "temp": "-3 / -1"},)"
+                                R"( "2": {"wetter": "bewölkt", "schnee": "griffig", "temp": -2}})"),
+        .kurssetzer = QStringLiteral(R"x({"1": "Karl Berg (SV Tal)", "2": "Susi Ried"})x"),
+        .tore = QStringLiteral(R"({"1": {"tore": 45, "richtungsaenderungen": 43},)"
+                               R"( "2": {"tore": 44, "richtungsaenderungen": 42}})"),
+    };
+}
+
+int RaceFixture::verbandsrennen(const Rennen &rennen)
+{
+    const int race = wettkampf(rennen);
+    // The fields the race builder leaves out.
+    KovraDatabase::exec(QStringLiteral("UPDATE wettkaempfe SET code = 'D0815', punkteliste = :liste WHERE id = :id"),
+                        {{QStringLiteral(":liste"), QStringLiteral("DSVA2503.txt,DSVSA2503.txt")},
+                         {QStringLiteral(":id"), race}});
+    KovraDatabase::exec(QStringLiteral("UPDATE veranstaltungen SET ausrichter = 'SC Tal' WHERE id = :id"),
+                        {{QStringLiteral(":id"), m_veranstaltung_id}});
+    return race;
+}
+
 int RaceFixture::klasse(const QString &altersklasse, const QString &kurz, const QString &geschlecht,
                         int startreihenfolge_a)
 {

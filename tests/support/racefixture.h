@@ -74,6 +74,11 @@ public:
 
     // A race of the event; later calls of `klasse` and `starter` belong to it.
     int wettkampf(const Rennen &rennen);
+    // A federation race (category 2) with every field the federation file needs: two runs,
+    // downhill, jury, course and weather data.
+    static Rennen verbandsrennen_daten();
+    // That race, with its race code "D0815", its points lists and the event's organizer.
+    int verbandsrennen(const Rennen &rennen = verbandsrennen_daten());
     // An age class of the current race; its age range is derived from its number.
     int klasse(const QString &altersklasse, const QString &kurz, const QString &geschlecht, int startreihenfolge_a);
     // A competitor of the event entered into the current race; returns the starter id.

@@ -3,8 +3,9 @@
 // printable preview of its result list, printing, the results CSV, the federation XML file and
 // the marking of a surplus time as not counted.
 //
-// A refresh reads the database in the GUI thread and renders the preview on a worker; a newer
-// refresh supersedes a running one, whose document is then dropped.
+// A refresh fills the table in the GUI thread and reads and renders the preview on a worker; the
+// GUI thread installs it in small steps. A newer refresh supersedes a running one, whose document is
+// then dropped.
 
 #include "mainwindow/window_services.h"
 #include "results/ergebnisse.h"
@@ -73,6 +74,10 @@ public:
     // Moves the time of the cell's run out of the run (into run 0) after a confirmation.
     void ergebnisse_zeit_nicht_werten(const QModelIndex &index);
 
+signals:
+    // The preview of the newest refresh is complete.
+    void vorschau_fertig();
+
 private:
     // The page's current choices.
     struct Auswahl
@@ -110,10 +115,18 @@ private:
     void laeufe_update(int laeufe);
     void show_columns_of_runs(int laeufe);
     void mark_multiple_times(int wettkampf_id);
-    // Gathers the lists of the preview and hands their rendering to a worker.
-    void vorschau_update(const Auswahl &auswahl);
-    void vorschau_render(QList<Vorschauliste> listen);
-    void vorschau_install(quint64 refresh, std::unique_ptr<QTextDocument> document);
+    // The lists of the preview with their data; none without an event row.
+    static QList<Vorschauliste> vorschaulisten(const Auswahl &auswahl);
+    // Empties the preview; the earlier document is handed back to be freed away from the window.
+    std::shared_ptr<QTextDocument> vorschau_leeren();
+    // Hands reading and rendering the preview to a worker, which also frees `frueher`.
+    void vorschau_update(const Auswahl &auswahl, std::shared_ptr<QTextDocument> frueher);
+    struct Vorschaudokument;
+    void vorschau_install(quint64 refresh, const std::shared_ptr<Vorschaudokument> &vorschau);
+    // Adds the next pieces of the preview for a share of the GUI thread's time.
+    void vorschau_fortsetzen(quint64 refresh, const std::shared_ptr<Vorschaudokument> &vorschau);
+    // Lets the window have its turn before the rest of the preview, or ends the installation.
+    void vorschau_weiter(quint64 refresh, const std::shared_ptr<Vorschaudokument> &vorschau);
     QString own_logo() const;
     // "ergebnisliste_<event>_<race>" without extension, or "" without event or race.
     QString file_stem() const;

@@ -152,7 +152,7 @@ void ErgebnisseController::ergebnisse_update()
         return;
     ++m_state.refresh;
     Ui_PageErgebnisse &f = m_pages.ergebnisse;
-    f.textEditErgebnisseVorschau->clear();
+    std::shared_ptr<QTextDocument> frueher = vorschau_leeren();
     Auswahl a = auswahl();
     laeufe_update(a.laeufe());
     a.lauf = combobox_data(f.comboBoxErgebnisseLauf, 1);
@@ -181,7 +181,7 @@ void ErgebnisseController::ergebnisse_update()
         return;
     mark_multiple_times(a.wettkampf_id);
     if (m_state.model && m_state.model->rowCount() > 0)
-        vorschau_update(a);
+        vorschau_update(a, std::move(frueher));
 }
 
 void ErgebnisseController::mark_multiple_times(int race)

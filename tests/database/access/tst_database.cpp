@@ -70,6 +70,7 @@ private slots:
     void slow_statement_is_logged();
     void enum_parameter_is_bound_as_its_value();
     void checkpoint_reports_success();
+    void read_connection_reads_beside_the_default_one();
     void short_names();
     void time_from_splitseconds_data();
     void time_from_splitseconds();
@@ -295,6 +296,28 @@ void TestDatabase::checkpoint_reports_success()
     KovraDatabase::checkpoint();
     QTest::ignoreMessage(QtInfoMsg, "Optimiere SQLite Datenbank");
     KovraDatabase::optimize();
+}
+
+void TestDatabase::read_connection_reads_beside_the_default_one()
+{
+    QVariant name;
+    bool write_refused = false;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        const KovraReadConnection lesen(m_dir->filePath(QStringLiteral("probe.db")));
+        name = KovraDatabase::select_one_field(QStringLiteral("SELECT name FROM probe WHERE id = 2"));
+        try {
+            KovraDatabase::select(QStringLiteral("DELETE FROM probe RETURNING id"));
+        } catch (const KovraDatabaseException &) {
+            write_refused = true;
+        }
+    }));
+    thread->start();
+    QVERIFY(thread->wait(10000));
+    QCOMPARE(name, QVariant(QStringLiteral("b")));
+    QVERIFY(write_refused);
+    QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM probe")).toInt(), 2);
+    QCOMPARE(QSqlDatabase::connectionNames(), QStringList{QLatin1String(QSqlDatabase::defaultConnection)});
+    QVERIFY_THROWS_EXCEPTION(KovraDatabaseException, KovraReadConnection(m_dir->filePath(QStringLiteral("fehlt.db"))));
 }
 
 void TestDatabase::short_names()

@@ -2,13 +2,18 @@
 #include "core/config.h"
 #include "mainwindow/ergebnisse/ergebnisse_controller.h"
 #include "mainwindow/mainwindow.h"
+#include "database/database.h"
+#include "results/ergebnisse.h"
+#include "support/printtopdf.h"
 #include "support/racefixture.h"
 #include "support/testmaincontext.h"
 #include "support/testseams.h"
 #include "ui/form/mainwindow_form.h"
 #include "ui/form/page_ergebnisse.h"
+#include "ui/printing.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QBrush>
@@ -21,12 +26,18 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QTextFrame>
+#include <QTextTable>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -112,6 +123,15 @@ private:
         // Without a menu the timer has not fired yet.
         QCoreApplication::processEvents();
         return offered;
+    }
+
+    // The text of a PDF as pdftotext lays it out.
+    static QString pdf_text(const QString &pdf)
+    {
+        QProcess pdftotext;
+        pdftotext.start("pdftotext", {"-layout", pdf, "-"});
+        pdftotext.waitForFinished();
+        return QString::fromUtf8(pdftotext.readAllStandardOutput());
     }
 
     QStringList box_titles() const
@@ -246,6 +266,12 @@ private slots:
         QTRY_VERIFY(vorschau().contains("ohne Penalty-Berechnung"));
         QVERIFY(vorschau().indexOf("Berger") < vorschau().indexOf("ohne Penalty-Berechnung"));
         QVERIFY(vorschau().lastIndexOf("Berger") > vorschau().indexOf("ohne Penalty-Berechnung"));
+        // The second list begins on a page of its own.
+        QTextBlock block = f().textEditErgebnisseVorschau->document()->begin();
+        while (block.isValid() && !(block.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysAfter))
+            block = block.next();
+        QVERIFY(block.isValid());
+        QVERIFY2(block.next().text().startsWith("Vereinsmeisterschaft"), qPrintable(block.next().text()));
     }
 
     void a_newer_refresh_drops_the_running_preview()
@@ -264,6 +290,66 @@ private slots:
         QTRY_VERIFY(vorschau().contains("Berger"));
     }
 
+    // The preview of a long list is put together from pieces: they must line up as one table and
+    // print as the list laid out in one piece would.
+    void a_long_list_keeps_its_columns_and_prints_as_one()
+    {
+        const int race = m_race->wettkampf({});
+        m_race->klasse("Schüler U14", "U14", "w", 1);
+        for (int i = 1; i <= 80; ++i)
+            m_race->zeiten(m_race->starter({.verein = i == 80 ? "Wintersportverein Tal" : "SC Tal", .klasse = 1}),
+                           QStringLiteral("OK %1").arg(5000 + i));
+        const QString pdf = m_out.filePath("liste.pdf");
+        m_run_dialog = print_to_pdf(pdf);
+        open_window();
+        QSignalSpy fertig(&m_window->ergebnisse(), &ErgebnisseController::vorschau_fertig);
+        open_page();
+        QVERIFY(fertig.wait(20000));
+        QVERIFY(vorschau().contains("Läufer 1, Vorname") && vorschau().contains("Wintersportverein Tal"));
+
+        QTextDocument *document = f().textEditErgebnisseVorschau->document();
+        // The pieces of the result table: the table headed "Rang" and the ones of its width after it.
+        QList<QTextTable *> stuecke;
+        for (QTextFrame *frame : document->rootFrame()->childFrames()) {
+            auto *table = qobject_cast<QTextTable *>(frame);
+            if (table && (stuecke.isEmpty() ? table->cellAt(0, 0).firstCursorPosition().block().text() == "Rang"
+                                            : table->columns() == stuecke.first()->columns()))
+                stuecke.append(table);
+        }
+        QVERIFY(stuecke.size() > 2);
+        const auto spalten = [document](QTextTable *table) {
+            QList<qreal> links;
+            for (int column = 0; column < table->columns(); ++column)
+                links << document->documentLayout()
+                             ->blockBoundingRect(table->cellAt(table->rows() - 1, column).firstCursorPosition().block())
+                             .left();
+            return links;
+        };
+        for (QTextTable *table : stuecke)
+            QCOMPARE(spalten(table), spalten(stuecke.first()));
+
+        f().pushButtonErgebnislisteDrucken->click();
+        // The same list laid out in one piece, printed the same way.
+        const Ergebnisse::Druckauswahl druck{.veranstaltung = m_race->veranstaltung(),
+                                             .wettkampf = *KovraDatabase::fetch_entity<TableWettkaempfe>(race),
+                                             .verband_modus = Ergebnisse::ModusVerband::Alle};
+        QTextDocument whole;
+        QTextOption option = whole.defaultTextOption();
+        option.setWrapMode(f().textEditErgebnisseVorschau->wordWrapMode());
+        whole.setDefaultTextOption(option);
+        whole.setHtml(Ergebnisse::ergebnisliste_html(
+            druck, Ergebnisse::ergebnisliste({.wettkampf_id = race, .verband_modus = druck.verband_modus})));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(m_out.filePath("ganz.pdf"));
+        const qreal dpi = f().textEditErgebnisseVorschau->logicalDpiX();
+        Printing::druckvorbereitung(whole, dpi, printer);
+        QCOMPARE(Printing::druck_mit_fusszeile(whole, dpi, printer, true), 2);
+        const QString text = pdf_text(pdf);
+        QVERIFY2(text.contains("Seite 2 von 2") && text.contains("Wintersportverein Tal"), qPrintable(text));
+        QCOMPARE(text, pdf_text(m_out.filePath("ganz.pdf")));
+    }
+
     void penalty_above_100_percent_is_said_in_the_preview()
     {
         m_race->wettkampf({.laeufe = 2, .modus_wertung = -2, .penalty = 150});
@@ -271,7 +357,7 @@ private slots:
         open_window();
         open_page();
         f().comboBoxErgebnisseLauf->setCurrentIndex(1);
-        QCOMPARE(vorschau(), "penalty_faktor ist ein Prozentwert und muss zwischen 1 und 100 liegen (Standard: 30)");
+        QTRY_COMPARE(vorschau(), "penalty_faktor ist ein Prozentwert und muss zwischen 1 und 100 liegen (Standard: 30)");
         f().comboBoxErgebnisseAltersklassen->setCurrentIndex(1);
         QCOMPARE(f().tableViewErgebnisliste->model()->rowCount(), 1);
     }
@@ -359,6 +445,30 @@ private slots:
         QVERIFY(m_prompts->boxes.first().text.contains("Ausrichter der Veranstaltung"));
         QVERIFY(!QFile::exists(path));
         QVERIFY(!QFile::exists(m_out.filePath("R123.zip")));
+    }
+
+    void xml_export_writes_the_file_and_its_archive()
+    {
+        m_race->verbandsrennen();
+        m_race->zeiten(m_race->starter({.name = "Berger"}), "OK 5000, OK 5100");
+        m_race->zeiten(m_race->starter({.name = "Huber", .geschlecht = "m"}), "NiZ");
+        open_window();
+        open_page();
+        f().comboBoxErgebnisseLauf->setCurrentIndex(1);
+        const QString path = m_out.filePath("D0815.xml");
+        m_prompts->answer_file_name(path);
+        f().pushButtonErgebnisseXmlSpeichern->click();
+        QCOMPARE(m_prompts->file_dialog_folders, QStringList{DataFolders::user_data_path() + "/D0815.xml"});
+        QCOMPARE(box_titles(), QStringList{"Information"});
+        QCOMPARE(m_prompts->boxes.first().text, "Die XML Ergebnisdatei wurde in die Datei\n" + path
+                                                    + "\ngeschrieben, und es wurde eine Zip-Datei mit gleichem "
+                                                      "Namen erstellt.");
+        QVERIFY(QFile::exists(m_out.filePath("D0815.zip")));
+        QProcess xmllint;
+        xmllint.start("xmllint", {"--noout", "--relaxng", KOVRA_TEST_DATA_DIR "/dsv_results.rng", path});
+        QVERIFY(xmllint.waitForFinished());
+        QVERIFY2(xmllint.exitStatus() == QProcess::NormalExit && xmllint.exitCode() == 0,
+                 xmllint.readAllStandardError().constData());
     }
 
     void xml_of_run_1_of_2_warns_first()
