@@ -4,7 +4,6 @@
 #include "mainwindow/mainwindow.h"
 #include "database/database.h"
 #include "results/ergebnisse.h"
-#include "support/printtopdf.h"
 #include "support/racefixture.h"
 #include "support/testmaincontext.h"
 #include "support/testseams.h"
@@ -21,7 +20,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
-#include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
@@ -367,15 +365,7 @@ private slots:
         one_run_race();
         const QString pdf = m_out.filePath("liste.pdf");
         QString proposed;
-        m_run_dialog = [&](QDialog &dialog) {
-            auto *print = qobject_cast<QPrintDialog *>(&dialog);
-            if (!print)
-                return int(QDialog::Rejected);
-            proposed = print->printer()->outputFileName();
-            print->printer()->setOutputFormat(QPrinter::PdfFormat);
-            print->printer()->setOutputFileName(pdf);
-            return int(QDialog::Accepted);
-        };
+        m_run_dialog = print_to_pdf(pdf, &proposed);
         open_window();
         open_page();
         QTRY_VERIFY(vorschau().contains("Maier"));

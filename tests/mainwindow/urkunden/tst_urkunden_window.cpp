@@ -5,7 +5,6 @@
 #include "mainwindow/startup.h"
 #include "mainwindow/urkunden/urkunden_controller.h"
 #include "mainwindow/urkunden/urkunden_handler.h"
-#include "support/printtopdf.h"
 #include "support/racefixture.h"
 #include "support/testmaincontext.h"
 #include "support/testseams.h"
