@@ -4,14 +4,13 @@
 // the same run; then a burst of 1,000 impulses and the longest pause of a GUI-thread timer
 // meanwhile.
 
-#include "core/app_context.h"
+#include "bench_window.h"
 #include "core/config.h"
 #include "database/database.h"
 #include "database/transaction.h"
 #include "support/fakequistor.h"
 #include "support/pausemeter.h"
 #include "support/racefixture.h"
-#include "support/tempdatafolder.h"
 #include "timing/intake.h"
 #include "timing/times_store.h"
 #include "timing/websockets.h"
@@ -19,14 +18,12 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QLoggingCategory>
 #include <QStorageInfo>
 #include <QTimer>
 #include <QWebSocket>
 
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <thread>
 
@@ -50,12 +47,6 @@ FakeQuistor::Event finish(int index, const QDate &day)
     const QString time = QTime(0, 0).addMSecs(int(stamp / 10)).toString(QStringLiteral("HH:mm:ss.zzz")) + '0';
     const QString number = QString::number(index);
     return {number, QStringLiteral("128"), QString::number(stamp), number, time, day.toString(Qt::ISODate), QString()};
-}
-
-double percentile(QList<double> values, double share)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(std::min<qsizetype>(values.size() - 1, qsizetype(double(values.size()) * share)));
 }
 
 // Every runner of the race on course in run 1, as the queue poll stores them.
@@ -217,12 +208,7 @@ QPair<int, int> stored(int first, int last)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    TempDataFolder home;
-    VelmorAppContext context(argc, argv);
-    // Per-event log lines would dominate the figures; errors still show.
-    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false\n*.warning=false"));
+    BenchContext context(argc, argv);
 
     // Beside the executable, in the build folder: a disk, where every commit waits for the flush.
     const QString folder = QCoreApplication::applicationDirPath();

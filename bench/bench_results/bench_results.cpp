@@ -3,7 +3,7 @@
 // of the window while the results page refreshes that race against the pause of laying the same
 // list out in one go.
 
-#include "core/app_context.h"
+#include "bench_window.h"
 #include "core/config.h"
 #include "database/database.h"
 #include "database/transaction.h"
@@ -11,14 +11,12 @@
 #include "mainwindow/mainwindow.h"
 #include "results/ergebnisse.h"
 #include "support/racefixture.h"
-#include "support/tempdatafolder.h"
 #include "support/testseams.h"
 #include "ui/form/mainwindow_form.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
@@ -103,12 +101,6 @@ double cpu_ms()
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
 }
 
 struct Messung
@@ -236,13 +228,7 @@ Pausen window_pauses(VelmorAppContext &context, RaceFixture &fx, const QString &
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    TempDataFolder home;
-    VelmorAppContext context(argc, argv);
-    // Per-statement debug lines would dominate the figures, and on a busy machine every long
-    // statement is reported as slow; errors still show.
-    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false\n*.warning=false"));
+    BenchContext context(argc, argv);
 
     RaceFixture fx;
     const int race = build_race(fx);
@@ -293,7 +279,7 @@ int main(int argc, char *argv[])
     std::printf("Verhältnis: %.2f (Ziel: unter %.0f ms und höchstens %.0fx) - %s\n", ratio, target_ms, target_ratio,
                 full_ms < target_ms && ratio <= target_ratio ? "Ziel erreicht" : "Ziel verfehlt");
 
-    const Pausen pausen = window_pauses(context, fx, Ergebnisse::ergebnisliste_html(druck, full_rows));
+    const Pausen pausen = window_pauses(context.app(), fx, Ergebnisse::ergebnisliste_html(druck, full_rows));
     std::printf("Ergebnisseite: längste Pause eines %d-ms-Zeitgebers der Oberfläche beim Aktualisieren (Median aus %d): "
                 "%.0f ms; dieselbe Liste auf einmal in die Vorschau gesetzt: %.0f ms; Verhältnis %.3f "
                 "(Ziel: höchstens %.0f ms) - %s\n",
