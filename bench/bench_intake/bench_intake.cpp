@@ -2,25 +2,41 @@
 // client, event intake, times store) into a race database file on disk, against the same two
 // statements per impulse run bare through SQLite's C library on the same file, interleaved in
 // the same run; then a burst of 1,000 impulses and the longest pause of a GUI-thread timer
-// meanwhile.
+// meanwhile. Last the real window on a season's database timing a heat of 2,000 starters: the
+// longest pause per finish, the memory the window holds, and the size of the write-ahead log
+// after all runs.
 
 #include "bench_window.h"
+#include "hauptfenster.h"
+#include "saisondatenbank.h"
+
 #include "core/config.h"
 #include "database/database.h"
 #include "database/transaction.h"
+#include "mainwindow/quistor/quistor_controller.h"
+#include "models/results_table_model.h"
 #include "support/fakequistor.h"
 #include "support/pausemeter.h"
 #include "support/racefixture.h"
 #include "timing/intake.h"
 #include "timing/times_store.h"
 #include "timing/websockets.h"
+#include "ui/form/mainwindow_form.h"
+#include "ui/statusbar.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QStorageInfo>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWebSocket>
+
+#include <malloc.h>
 
 #include <sqlite3.h>
 
@@ -204,11 +220,143 @@ QPair<int, int> stored(int first, int last)
     return {logged, stamped};
 }
 
+constexpr int fenster_zielimpulse = 300;
+constexpr int fenster_abstand_ms = 150;
+// The large race's run 2: its runners up to this start position are timed already.
+constexpr int schon_im_ziel = 1300;
+constexpr double target_finish_pause_ms = 30.0;
+constexpr qint64 target_wal_bytes = 4 * 1024 * 1024;
+constexpr qint64 lauf_2_start = 468000000; // 13:00
+
+qint64 wal_bytes(const QString &db_path)
+{
+    return QFileInfo(db_path + QStringLiteral("-wal")).size();
+}
+
+// The heap in use, in bytes.
+qint64 heap_bytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
+}
+
+int zahl(const QString &sql)
+{
+    return KovraDatabase::select_one_field(sql).toInt();
+}
+
+struct FensterErgebnis
+{
+    QList<double> pausen;
+    qint64 laengste_ms = 0;
+    qint64 wal = 0;
+    qint64 speicher_nach_50 = 0;
+    qint64 speicher_am_ende = 0;
+};
+
+// Run 2 of the large race with its first runners timed and the next ones on course.
+void lauf_2_vorbereiten(int zielimpulse)
+{
+    KovraTransaction transaction;
+    const QString spaeter = QStringLiteral(
+        "SELECT starter_id FROM startreihenfolge WHERE lauf = 2 AND startposition > %1").arg(schon_im_ziel);
+    KovraDatabase::exec(QStringLiteral("DELETE FROM zeiten WHERE wettkampf_id = 1 AND lauf_nr = 2 AND starter_id IN (%1)")
+                            .arg(spaeter));
+    KovraDatabase::exec(QStringLiteral(
+        "INSERT INTO zeiten (starter_id, wettkampf_id, lauf_nr, zeitstempel_start, gueltig, geraete_index, geraete_name)"
+        " SELECT sr.starter_id, 1, 2, %1 + sr.startposition * 100000, 'AdS', sr.startposition, s.startnummer"
+        " FROM startreihenfolge sr JOIN starter s ON s.id = sr.starter_id"
+        " WHERE sr.lauf = 2 AND sr.startposition > %2 AND sr.startposition <= %3")
+                            .arg(lauf_2_start)
+                            .arg(schon_im_ziel)
+                            .arg(schon_im_ziel + zielimpulse));
+    transaction.commit();
+}
+
+FensterErgebnis teil_fenster(VelmorAppContext &context, int zielimpulse, Ziele &ziele)
+{
+    FensterErgebnis ergebnis;
+    QTemporaryDir ordner(QCoreApplication::applicationDirPath() + QStringLiteral("/bench_intake-XXXXXX"));
+    const QString saison = ordner.filePath(QStringLiteral("saison.sqlite"));
+    Saisondatenbank::anlegen(saison, Saisondatenbank::Umfang::Saison);
+    FakeQuistor fake;
+    Hauptfenster w(context, saison, [&fake](KovraConfig &config) {
+        config.set(QStringLiteral("Quistor"), QStringLiteral("host"), fake.host());
+        config.set(QStringLiteral("Quistor"), QStringLiteral("websocket_url"), fake.websocket_url());
+    });
+    lauf_2_vorbereiten(zielimpulse);
+    Ui_MainWindow &f = w->form();
+    QuistorController &quistor = w->quistor();
+    quistor.quistor_system_show();
+    const auto waehlen = [](QComboBox *box, int data) { box->setCurrentIndex(box->findData(data)); };
+    waehlen(f.comboBoxQuistorVeranstaltung, Saisondatenbank::grosse_veranstaltung);
+    waehlen(f.comboBoxQuistorWettkampf, Saisondatenbank::grosses_rennen);
+    waehlen(f.comboBoxQuistorDurchgang, 2);
+    f.tabWidgetQuistor->setCurrentIndex(1);
+    quistor.quistor_tab_click_handler(1);
+    quistor.statusbar_handler().statusbar_update_websocket_state();
+    QElapsedTimer waited;
+    waited.start();
+    while (quistor.websockets().websocket_client->state() != QAbstractSocket::ConnectedState
+           && waited.elapsed() < patience_ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, tick_ms);
+    ziele.arbeit(quistor.state().lauf_nr == 2 && quistor.websockets().websocket_client->state() == QAbstractSocket::ConnectedState,
+                 QStringLiteral("Lauf 2 gewählt und Websocket verbunden"));
+
+    const QTableView *tabelle = f.tableViewQuistorErgebnisse;
+    const auto zeilen = [tabelle] {
+        const auto *model = qobject_cast<const ResultsTableModel *>(tabelle->model());
+        return model ? model->rowCount() : 0;
+    };
+    const int vorher = zeilen();
+    const QDate tag(2025, 3, 15);
+    for (int n = 1; n <= zielimpulse; ++n) {
+        const int position = schon_im_ziel + n;
+        const qint64 stamp = lauf_2_start + qint64(position) * 100000 + 520000 + (n * 7919) % 90000;
+        const QString name = KovraDatabase::select_one_field(
+                                 QStringLiteral("SELECT geraete_name FROM zeiten WHERE wettkampf_id = 1 AND lauf_nr = 2"
+                                                " AND geraete_index = :i"),
+                                 {{QStringLiteral(":i"), position}})
+                                 .toString();
+        const FakeQuistor::Event event{QString::number(position), QStringLiteral("128"), QString::number(stamp), name,
+                                       QTime(0, 0).addMSecs(int(stamp / 10)).toString(QStringLiteral("HH:mm:ss.zzz"))
+                                           + QLatin1Char('0'),
+                                       tag.toString(Qt::ISODate), QString()};
+        const Pause pause = laengste_pause(
+            [&fake, &event] { fake.send_frames({FakeQuistor::timestamp_frame(event)}); },
+            [&zeilen, vorher, n] { return zeilen() >= vorher + n; }, patience_ms, tick_ms);
+        QElapsedTimer abstand;
+        abstand.start();
+        // The device's answer to the poll after the finish arrives meanwhile.
+        PauseMeter danach(tick_ms);
+        while (abstand.elapsed() < fenster_abstand_ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, tick_ms);
+        danach.stop();
+        const qint64 laengste = std::max(pause.eigene_ms, danach.longest_own_ms());
+        ziele.arbeit(pause.fertig, QStringLiteral("Zielimpuls %1 kam nicht in die Tabelle").arg(n));
+        ergebnis.pausen.append(double(laengste));
+        ergebnis.laengste_ms = std::max(ergebnis.laengste_ms, laengste);
+        if (n == 50)
+            ergebnis.speicher_nach_50 = heap_bytes();
+    }
+    ergebnis.speicher_am_ende = heap_bytes();
+    const int gestoppt = zahl(QStringLiteral("SELECT count(*) FROM zeiten WHERE wettkampf_id = 1 AND lauf_nr = 2"
+                                             " AND gueltig = 'OK' AND geraete_index > %1").arg(schon_im_ziel));
+    const int gezeigt = zahl(QStringLiteral("SELECT count(*) FROM zeiten WHERE wettkampf_id = 1 AND lauf_nr = 2"
+                                            " AND gueltig NOT IN ('AdS', 'NaS')"));
+    ziele.arbeit(gestoppt == zielimpulse && zeilen() == gezeigt,
+                 QStringLiteral("%1 Zielzeiten gespeichert, %2 Zeilen gezeigt, %3 erwartet").arg(gestoppt).arg(zeilen()).arg(gezeigt));
+    ergebnis.wal = wal_bytes(saison);
+    return ergebnis;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     BenchContext context(argc, argv);
+    // A first argument gives another number of finishes for the window, for a quick look.
+    const int zielimpulse = argc > 1 ? std::max(51, QString::fromLocal8Bit(argv[1]).toInt()) : fenster_zielimpulse;
 
     // Beside the executable, in the build folder: a disk, where every commit waits for the flush.
     const QString folder = QCoreApplication::applicationDirPath();
@@ -251,14 +399,14 @@ int main(int argc, char *argv[])
         }
         through_bare.append(bare_ms);
     }
-    const double median = percentile(through_intake, 0.5);
+    const double intake_median = percentile(through_intake, 0.5);
     const double bare_median = percentile(through_bare, 0.5);
-    const double ratio = median / bare_median;
+    const double ratio = intake_median / bare_median;
     std::printf("Zielimpulse vom Websocket bis zum Commit: %d nacheinander, Datenbank auf %s (%s)\n", latency_events,
                 qPrintable(file_system), qPrintable(fx.db().path()));
     if (file_system == QLatin1String("tmpfs"))
         std::printf("  Achtung: tmpfs liegt im Speicher, die Commits warten auf keine Platte.\n");
-    std::printf("  Websocket, Ereignisprotokoll, Zielzeit (Median / 95. Perzentil): %.2f ms / %.2f ms\n", median,
+    std::printf("  Websocket, Ereignisprotokoll, Zielzeit (Median / 95. Perzentil): %.2f ms / %.2f ms\n", intake_median,
                 percentile(through_intake, 0.95));
     std::printf("  Dieselben zwei Anweisungen direkt über sqlite3, je ein Commit: %.2f ms / %.2f ms\n", bare_median,
                 percentile(through_bare, 0.95));
@@ -291,5 +439,26 @@ int main(int argc, char *argv[])
                 pauses.longest_own_ms() <= target_pause_ms ? "Ziel erreicht" : "Ziel verfehlt");
     std::printf("  zum Vergleich der längste Durchgang der reinen Anweisungen oben: %.0f ms\n",
                 percentile(through_bare, 1.0));
-    return complete ? 0 : 1;
+    Ziele ziele;
+    ziele.pruefen(complete && ratio <= target_ratio && pauses.longest_own_ms() <= target_pause_ms);
+    const qint64 wal = wal_bytes(fx.db().path());
+    std::fflush(stdout);
+    // The window opens the default connection on its own database.
+    fx.db().close_default_connection();
+
+    const FensterErgebnis fenster = teil_fenster(context.app(), zielimpulse, ziele);
+    std::printf("Fenster auf der Saisondatenbank, 2. Lauf des Rennens mit %d Startern: %d Zielimpulse im Abstand von %d "
+                "ms auf der Zeitnahme-Seite, die %d Zeiten zeigt\n",
+                Saisondatenbank::grosses_rennen_starter, zielimpulse, fenster_abstand_ms, schon_im_ziel);
+    std::printf("  längste Pause je Zielimpuls ohne das Warten auf einen freien Prozessor: Median %.0f ms, 95. Perzentil "
+                "%.0f ms, höchstens %lld ms (Ziel: höchstens %.0f ms) - %s\n",
+                median(fenster.pausen), percentile(fenster.pausen, 0.95), qlonglong(fenster.laengste_ms),
+                target_finish_pause_ms, ziele.pruefen(double(fenster.laengste_ms) <= target_finish_pause_ms));
+    std::printf("  belegter Speicher nach 50 Zielimpulsen %.1f MB, am Ende %.1f MB: %+.2f MB je 100 Zielimpulse\n",
+                double(fenster.speicher_nach_50) / 1e6, double(fenster.speicher_am_ende) / 1e6,
+                double(fenster.speicher_am_ende - fenster.speicher_nach_50) / 1e6 * 100.0 / (zielimpulse - 50));
+    std::printf("Write-Ahead-Log nach den Läufen: %.2f MB (Impulse oben), %.2f MB (Fenster) (Ziel: höchstens %.0f MB) - %s\n",
+                double(wal) / 1048576.0, double(fenster.wal) / 1048576.0, double(target_wal_bytes) / 1048576.0,
+                ziele.pruefen(wal <= target_wal_bytes && fenster.wal <= target_wal_bytes));
+    return ziele.exit_code();
 }
