@@ -102,10 +102,15 @@ void open_with_settings(QSqlDatabase &db)
         sqlite3_extended_result_codes(handle, 1);
     run_pragma(db, QStringLiteral("PRAGMA foreign_keys = ON"));
     run_pragma(db, QStringLiteral("PRAGMA journal_mode=WAL"));
+    for (const QString &limit : KovraDatabase::journal_limits)
+        run_pragma(db, limit);
     run_pragma(db, QStringLiteral("PRAGMA optimize=0x10002"));
 }
 
 } // namespace
+
+const QStringList KovraDatabase::journal_limits = {QStringLiteral("PRAGMA wal_autocheckpoint=500"),
+                                                    QStringLiteral("PRAGMA journal_size_limit=2097152")};
 
 const QLoggingCategory &KovraDatabase::slow_query_logger()
 {
@@ -137,6 +142,12 @@ sqlite3 *KovraDatabase::sqlite_handle()
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
         return nullptr;
     return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+QString KovraDatabase::datenstand()
+{
+    return QString::number(total_changes()) + QLatin1Char('.')
+           + select_one_field(QStringLiteral("PRAGMA data_version")).toString();
 }
 
 qint64 KovraDatabase::total_changes()

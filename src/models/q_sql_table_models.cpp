@@ -278,9 +278,28 @@ bool KovraSqlModel<Base, Self>::select()
 {
     QElapsedTimer timer;
     timer.start();
+    ++m_reads;
+    // Taken before the read: a change made meanwhile by another connection reads again next time.
+    const QString stand = KovraDatabase::datenstand();
     const bool ok = Base::select();
+    // Read to the end: a result read in part holds its read open, and while a read is open the
+    // write-ahead log cannot be folded back into the database, so it grows with every write.
+    while (ok && this->canFetchMore())
+        this->fetchMore();
+    m_gelesen = ok ? stand : QString();
     log_slow(relational, "select", timer.elapsed(), table_info->table_name, this->selectStatement());
     return ok;
+}
+
+template <class Base, class Self>
+bool KovraSqlModel<Base, Self>::zeigen(const QString &filter)
+{
+    if (filter == this->filter() && !m_gelesen.isEmpty() && m_gelesen == KovraDatabase::datenstand())
+        return true;
+    const quint64 reads = m_reads;
+    // The base reads again by itself when it holds a result.
+    Base::setFilter(filter);
+    return m_reads != reads ? !m_gelesen.isEmpty() : select();
 }
 
 template <class Base, class Self>
