@@ -14,6 +14,7 @@
 #include "preparation/startliste_lauf_2.h"
 #include "ui/form/mainwindow_form.h"
 #include "ui/form/page_teilnehmer.h"
+#include "ui/vorschauaufbau.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -221,7 +222,11 @@ void teil_fenster(VelmorAppContext &context, const QString &saison, Ziele &ziele
             emit tabs->tabBarClicked(index);
         };
     };
-    const auto fertig = [] { return true; };
+    // Until the start list's preview and the bib distribution lists are whole.
+    const WkvState &stand = w->wkv().state();
+    const auto fertig = [&stand] { return stand.startliste->ist_fertig() && stand.verteilliste->ist_fertig(); };
+    // Shown exactly as the new preview shows it.
+    const QString neuer_verein = QStringLiteral("Skiclub Neu");
     std::printf("Teilnehmerseite, längste Pause der Oberfläche (ohne Warten auf einen Prozessor):\n");
     pause_drucken("Seite öffnen", laengste_pause([&f] { f.actionTeilnehmer->trigger(); }, fertig), ziele);
     pause_drucken("Veranstaltung wählen", laengste_pause([&f] {
@@ -234,6 +239,10 @@ void teil_fenster(VelmorAppContext &context, const QString &saison, Ziele &ziele
     pause_drucken("Klick auf den Tab Startliste", laengste_pause(tab(3), fertig), ziele);
     pause_drucken("Klick auf den Tab Teilnehmer", laengste_pause(tab(0), fertig), ziele);
     pause_drucken("noch einmal Klick auf den Tab Startliste", laengste_pause(tab(3), fertig), ziele);
+    tab(0)();
+    KovraDatabase::exec(QStringLiteral("UPDATE wettkaempfer SET verein = :verein WHERE id = 7"),
+                        {{QStringLiteral(":verein"), neuer_verein}});
+    pause_drucken("Klick auf den Tab Startliste nach einer Änderung", laengste_pause(tab(3), fertig), ziele);
 
     // The work: every starter in the preview.
     const QString vorschau = f.textEditWkvStartlisteVorschau->toPlainText();
@@ -247,6 +256,7 @@ void teil_fenster(VelmorAppContext &context, const QString &saison, Ziele &ziele
         fehlend += vorschau.contains(name.toString()) ? 0 : 1;
     ziele.arbeit(namen.size() == starter && fehlend == 0,
                  QStringLiteral("%1 von %2 Startern fehlen in der Vorschau").arg(fehlend).arg(namen.size()));
+    ziele.arbeit(vorschau.contains(neuer_verein), QStringLiteral("die Vorschau zeigt die Änderung nicht"));
 }
 
 } // namespace

@@ -102,7 +102,13 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
                                 [this](Page page) { show_page(page); },
                                 [this] { return m_about_to_close; },
                                 [this] { return m_webservices; },
-                                {m_swlt_webservices, m_threadpool_swlt.get()}};
+                                {m_swlt_webservices, m_threadpool_swlt.get()},
+                                [this](const QString &text) {
+                                    if (text.isEmpty())
+                                        statusBar()->clearMessage();
+                                    else
+                                        statusBar()->showMessage(text);
+                                }};
     m_admin = new AdminController(
         this, shared,
         {*m_form->stackedWidget, *m_form, *m_form, *m_form, *m_form->buttonGroupDbDisplayType});
@@ -139,7 +145,8 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
                     [this](const QStringList &names) { m_livetiming->livetiming_runners_on_course(names); }));
     connect(m_quistor, &QuistorController::race_left, m_livetiming,
             guarded("vlt_disconnect_if_connected", [this] { m_livetiming->vlt_disconnect_if_connected(); }));
-    m_wkv = new WkvController(this, shared, {*m_form->stackedWidget, *m_form, *m_form, *m_form}, *m_printer);
+    m_wkv = new WkvController(this, shared, {*m_form->stackedWidget, *m_form, *m_form, *m_form}, *m_printer,
+                              *m_threadpool);
     connect(m_wkv, &WkvController::events_submitted, m_quistor,
             user_action(m_boxes, "quistor_ui_combobox_veranstaltungen_update",
                         [this] { m_quistor->quistor_ui_combobox_veranstaltungen_update(); }));

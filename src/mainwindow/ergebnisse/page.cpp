@@ -12,6 +12,7 @@
 #include "ui/form/page_ergebnisse.h"
 #include "ui/shell/guarded.h"
 #include "ui/shell/message_boxes.h"
+#include "ui/vorschauaufbau.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -78,7 +79,7 @@ void ErgebnisseController::show_results_table()
 {
     const QString filter = table_filter(auswahl());
     if (m_state.model) {
-        m_state.model->setFilter(filter);
+        m_state.model->zeigen(filter);
         return;
     }
     QTableView *view = m_pages.ergebnisse.tableViewErgebnisliste;
@@ -152,7 +153,6 @@ void ErgebnisseController::ergebnisse_update()
         return;
     ++m_state.refresh;
     Ui_PageErgebnisse &f = m_pages.ergebnisse;
-    std::shared_ptr<QTextDocument> frueher = vorschau_leeren();
     Auswahl a = auswahl();
     laeufe_update(a.laeufe());
     a.lauf = combobox_data(f.comboBoxErgebnisseLauf, 1);
@@ -161,7 +161,7 @@ void ErgebnisseController::ergebnisse_update()
                                           {[this](int) { ergebnisse_update(); }});
     a.verband = verband();
     if (m_state.model) {
-        m_state.model->setFilter(table_filter(a));
+        m_state.model->zeigen(table_filter(a));
         show_columns_of_runs(a.laeufe());
     }
 
@@ -177,11 +177,15 @@ void ErgebnisseController::ergebnisse_update()
     }
     f.comboBoxErgebnisseAltersklassen->setEnabled(a.verband_modus != Ergebnisse::ModusVerband::Teamwertung);
 
-    if (a.wettkampf_id == 0)
+    if (a.wettkampf_id == 0) {
+        m_state.vorschau->leeren();
         return;
+    }
     mark_multiple_times(a.wettkampf_id);
     if (m_state.model && m_state.model->rowCount() > 0)
-        vorschau_update(a, std::move(frueher));
+        vorschau_update(a);
+    else
+        m_state.vorschau->leeren();
 }
 
 void ErgebnisseController::mark_multiple_times(int race)

@@ -20,6 +20,7 @@
 #include "ui/shell/message_boxes.h"
 #include "ui/shell/userprompts.h"
 #include "ui/shell/windowseams.h"
+#include "ui/vorschauaufbau.h"
 
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -42,6 +43,9 @@ bool lauf_2(const Ui_PageTeilnehmer &f)
 {
     return f.radioButtonStartlisteLauf2->isChecked();
 }
+
+// Small enough that laying out one piece of a preview leaves the window responsive.
+constexpr int zeilen_je_teil = 15;
 
 } // namespace
 
@@ -142,7 +146,7 @@ void WkvController::wkv_startliste_lauf2_erstellen()
         startliste_lauf_2_erstellen(current_wettkampf(), f.radioButtonStartberechtigtLauf2Alle->isChecked(),
                                     lauf_2_order(f));
     } catch (const KovraLogicException &) {
-        f.textEditWkvStartlisteVorschau->clear();
+        m_state.startliste->leeren();
         throw;
     }
     qobject_cast<QSqlTableModel *>(f.tableViewWkvStartliste->model())->select();
@@ -156,48 +160,72 @@ void WkvController::wkv_startliste_druckvorschau_update()
         wkv_startliste_druckvorschau_update_2();
         return;
     }
-    f.textEditWkvStartlisteVorschau->clear();
     const int race = current_wettkampf();
     const QAbstractItemModel *list = f.tableViewWkvStartliste->model();
     const auto kopf = StartlistenDokumente::veranstaltung(current_veranstaltung());
     if (!list || list->rowCount() == 0 || !kopf) {
-        f.textEditWkvVerteilliste->clear();
+        m_state.startliste->leeren();
+        m_state.verteilliste->leeren();
         return;
     }
     const int mode = f.comboBoxWkvStartreihenfolgeLauf1->currentData().toInt();
-    const QMap<int, QString> gruppen = mode == int(Kovra::Startreihenfolge::nur_sr_gleiche_zusammen)
-                                           ? KovraDatabase::fetch_altersklassen_gruppen(race)
-                                           : QMap<int, QString>();
-    f.textEditWkvStartlisteVorschau->setHtml(
-        StartlistenDokumente::lauf_1(*kopf, f.comboBoxWkvAkWettkampf->currentText(), mode,
-                                     StartlistenDokumente::f_wert(race), StartlistenDokumente::zeilen_lauf_1(race, mode),
-                                     gruppen));
+    const QString text = f.comboBoxWkvAkWettkampf->currentText();
+    m_state.startliste->aufbauen(
+        QStringLiteral("1|%1|%2|%3|%4").arg(current_veranstaltung()).arg(race).arg(mode).arg(text),
+        [kopf = *kopf, text, mode, race] {
+            const QMap<int, QString> gruppen = mode == int(Kovra::Startreihenfolge::nur_sr_gleiche_zusammen)
+                                                   ? KovraDatabase::fetch_altersklassen_gruppen(race)
+                                                   : QMap<int, QString>();
+            const QList<StartlistenZeile> zeilen = StartlistenDokumente::zeilen_lauf_1(race, mode);
+            const int f_wert = StartlistenDokumente::f_wert(race);
+            return Vorschauaufbau::Liste{
+                StartlistenDokumente::lauf_1_teile(kopf, text, mode, f_wert, zeilen, gruppen, zeilen_je_teil),
+                StartlistenDokumente::lauf_1(kopf, text, mode, f_wert, zeilen, gruppen), {}};
+        });
     wkv_verteilliste_update();
 }
 
 void WkvController::wkv_startliste_druckvorschau_update_2()
 {
     Ui_PageTeilnehmer &f = m_pages.participants;
-    f.textEditWkvStartlisteVorschau->clear();
-    const QList<Lauf2Zeile> zeilen = StartlistenDokumente::zeilen_lauf_2(current_wettkampf());
+    const int race = current_wettkampf();
     const auto kopf = StartlistenDokumente::veranstaltung(current_veranstaltung());
-    if (zeilen.isEmpty() || !kopf)
+    if (race < 1 || !kopf) {
+        m_state.startliste->leeren();
         return;
-    f.textEditWkvStartlisteVorschau->setHtml(
-        StartlistenDokumente::lauf_2(*kopf, f.comboBoxWkvAkWettkampf->currentText(), lauf_2_order(f), zeilen));
+    }
+    const QString text = f.comboBoxWkvAkWettkampf->currentText();
+    const Reihenfolge order = lauf_2_order(f);
+    m_state.startliste->aufbauen(
+        QStringLiteral("2|%1|%2|%3|%4").arg(current_veranstaltung()).arg(race).arg(int(order)).arg(text),
+        [kopf = *kopf, text, order, race] {
+            const QList<Lauf2Zeile> zeilen = StartlistenDokumente::zeilen_lauf_2(race);
+            if (zeilen.isEmpty())
+                return Vorschauaufbau::Liste{};
+            return Vorschauaufbau::Liste{StartlistenDokumente::lauf_2_teile(kopf, text, order, zeilen, zeilen_je_teil),
+                                         StartlistenDokumente::lauf_2(kopf, text, order, zeilen), {}};
+        });
 }
 
 void WkvController::wkv_verteilliste_update()
 {
     Ui_PageTeilnehmer &f = m_pages.participants;
-    f.textEditWkvVerteilliste->clear();
     const QAbstractItemModel *list = f.tableViewWkvStartliste->model();
     const auto kopf = StartlistenDokumente::veranstaltung(current_veranstaltung());
-    if (!list || list->rowCount() == 0 || !kopf)
+    if (!list || list->rowCount() == 0 || !kopf) {
+        m_state.verteilliste->leeren();
         return;
-    f.textEditWkvVerteilliste->setHtml(StartlistenDokumente::verteilliste(
-        *kopf, f.comboBoxWkvAkWettkampf->currentText(),
-        StartlistenDokumente::zeilen_verteilliste(current_wettkampf())));
+    }
+    const int race = current_wettkampf();
+    const QString text = f.comboBoxWkvAkWettkampf->currentText();
+    m_state.verteilliste->aufbauen(QStringLiteral("%1|%2|%3").arg(current_veranstaltung()).arg(race).arg(text),
+                                   [kopf = *kopf, text, race] {
+                                       const QList<StartlistenZeile> zeilen =
+                                           StartlistenDokumente::zeilen_verteilliste(race);
+                                       return Vorschauaufbau::Liste{
+                                           StartlistenDokumente::verteilliste_teile(kopf, text, zeilen, zeilen_je_teil),
+                                           StartlistenDokumente::verteilliste(kopf, text, zeilen), {}};
+                                   });
 }
 
 QString WkvController::output_name(const QString &prefix, const QString &suffix) const
@@ -233,51 +261,56 @@ void WkvController::wkv_startliste_csv_export()
                              QMessageBox::Ok);
 }
 
-void WkvController::print(QTextEdit *document, const QString &file_name, bool own_logo)
+void WkvController::print(Vorschauaufbau &aufbau, QTextEdit *document, const QString &file_name, bool own_logo)
 {
-    Printing::druckvorbereitung(document, m_printer, true, file_name);
-    QPrintDialog dialog(&m_printer, &m_pages.page_stack);
-    if (m_services.seams.run_dialog(dialog) != QDialog::Accepted)
-        return;
-    const BusyBoxes busy(&m_services.window);
-    Printing::druck_mit_fusszeile(document, *dialog.printer(), busy, true,
-                                  own_logo ? Printing::get_own_logo(current_veranstaltung()) : QString());
+    aufbau.wenn_fertig(user_action(m_services.boxes, "print", [this, document, file_name, own_logo] {
+        Printing::druckvorbereitung(document, m_printer, true, file_name);
+        QPrintDialog dialog(&m_printer, &m_pages.page_stack);
+        if (m_services.seams.run_dialog(dialog) != QDialog::Accepted)
+            return;
+        const BusyBoxes busy(&m_services.window);
+        Printing::druck_mit_fusszeile(document, *dialog.printer(), busy, true,
+                                      own_logo ? Printing::get_own_logo(current_veranstaltung()) : QString());
+    }));
 }
 
-void WkvController::preview(QTextEdit *document, bool quistor_logo, bool own_logo)
+void WkvController::preview(Vorschauaufbau &aufbau, QTextEdit *document, bool quistor_logo, bool own_logo)
 {
-    Printing::druckvorbereitung(document, m_printer, true);
-    QPrintPreviewDialog dialog(&m_printer, &m_pages.page_stack);
-    const QString logo = own_logo ? Printing::get_own_logo(current_veranstaltung()) : QString();
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
-            guarded("paint preview", [document, quistor_logo, logo](QPrinter *printer) {
-                Printing::druck_mit_fusszeile(*document->document(), document->logicalDpiX(), *printer, quistor_logo, logo);
-            }));
-    m_services.seams.run_dialog(dialog);
+    aufbau.wenn_fertig(user_action(m_services.boxes, "preview", [this, document, quistor_logo, own_logo] {
+        Printing::druckvorbereitung(document, m_printer, true);
+        QPrintPreviewDialog dialog(&m_printer, &m_pages.page_stack);
+        const QString logo = own_logo ? Printing::get_own_logo(current_veranstaltung()) : QString();
+        connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
+                guarded("paint preview", [document, quistor_logo, logo](QPrinter *printer) {
+                    Printing::druck_mit_fusszeile(*document->document(), document->logicalDpiX(), *printer,
+                                                  quistor_logo, logo);
+                }));
+        m_services.seams.run_dialog(dialog);
+    }));
 }
 
 void WkvController::wkv_startliste_drucken()
 {
     Ui_PageTeilnehmer &f = m_pages.participants;
-    print(f.textEditWkvStartlisteVorschau, output_name(QStringLiteral("startliste"), QStringLiteral(".pdf")),
-          f.checkBoxStartlisteLogoDrucken->isChecked());
+    print(*m_state.startliste, f.textEditWkvStartlisteVorschau,
+          output_name(QStringLiteral("startliste"), QStringLiteral(".pdf")), f.checkBoxStartlisteLogoDrucken->isChecked());
 }
 
 void WkvController::wkv_startliste_druckvorschau()
 {
     Ui_PageTeilnehmer &f = m_pages.participants;
-    preview(f.textEditWkvStartlisteVorschau, true, f.checkBoxStartlisteLogoDrucken->isChecked());
+    preview(*m_state.startliste, f.textEditWkvStartlisteVorschau, true, f.checkBoxStartlisteLogoDrucken->isChecked());
 }
 
 void WkvController::wkv_verteilliste_drucken()
 {
-    print(m_pages.participants.textEditWkvVerteilliste,
+    print(*m_state.verteilliste, m_pages.participants.textEditWkvVerteilliste,
           output_name(QStringLiteral("startnummernverteillisten"), QStringLiteral(".pdf")), false);
 }
 
 void WkvController::wkv_verteilliste_druckvorschau()
 {
-    preview(m_pages.participants.textEditWkvVerteilliste, false, false);
+    preview(*m_state.verteilliste, m_pages.participants.textEditWkvVerteilliste, false, false);
 }
 
 void WkvController::wkv_listenpunkte_aktualisieren()

@@ -1,11 +1,14 @@
 #include "mainwindow/wkv/wkv_controller.h"
 
+#include "core/helper.h"
 #include "database/table_definitions.h"
 #include "mainwindow/table_services.h"
 #include "models/q_sql_table_models.h"
 #include "ui/shell/guarded.h"
 #include "ui/shell/message_boxes.h"
 #include "ui/shell/windowseams.h"
+#include "ui/form/page_teilnehmer.h"
+#include "ui/vorschauaufbau.h"
 
 #include <QItemSelectionModel>
 #include <QMenu>
@@ -13,9 +16,14 @@
 #include <QTableView>
 
 WkvController::WkvController(QObject *parent, const WindowServices &services, const WkvPages &pages,
-                             QPrinter &printer)
+                             QPrinter &printer, QThreadPool &threadpool)
     : QObject(parent), m_services(services), m_pages(pages), m_printer(printer), m_busy(&services.window)
 {
+    const Vorschauaufbau::Umgebung umgebung{threadpool, services.closing, services.status_text};
+    m_state.startliste = new Vorschauaufbau(pages.participants.textEditWkvStartlisteVorschau, umgebung, QString(),
+                                            ::tr("Startliste wird aufgebaut …"), this);
+    m_state.verteilliste = new Vorschauaufbau(pages.participants.textEditWkvVerteilliste, umgebung, QString(),
+                                              ::tr("Startnummern-Verteillisten werden aufgebaut …"), this);
 }
 
 Bestaetigung WkvController::bestaetigung(int yes, int buttons, int default_button) const
@@ -40,8 +48,12 @@ WkvController::FilteredModel WkvController::filtered_model(
     QTableView *view, const std::function<std::unique_ptr<AbstractTableInfo>()> &make, const QString &filter) const
 {
     if (auto *model = qobject_cast<QSqlTableModel *>(view->model())) {
-        model->setFilter(filter);
-        model->select();
+        if (auto *rules = dynamic_cast<KovraModelRules *>(model)) {
+            rules->zeigen(filter);
+        } else {
+            model->setFilter(filter);
+            model->select();
+        }
         return {model, false};
     }
     return {m_services.tables.show_table_contents(make(), view, filter), true};

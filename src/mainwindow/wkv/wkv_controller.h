@@ -25,6 +25,8 @@ class QPrinter;
 class QSqlTableModel;
 class QTableView;
 class QTextEdit;
+class QThreadPool;
+class Vorschauaufbau;
 struct DsvAlpinDatei;
 struct Punkteliste;
 struct Ui_PagePunktelisten;
@@ -47,6 +49,10 @@ struct WkvState
     QSqlTableModel *punkte_model = nullptr;
     // The draw's source of randomness, seeded once per window.
     std::mt19937 random{std::random_device{}()};
+    // The start list's preview and the bib distribution lists (printed only), built off the
+    // window's thread; children of the controller.
+    Vorschauaufbau *startliste = nullptr;
+    Vorschauaufbau *verteilliste = nullptr;
 };
 
 class WkvController : public QObject
@@ -54,8 +60,12 @@ class WkvController : public QObject
     Q_OBJECT
 
 public:
-    // `printer` is the window's one printer of all print and preview actions.
-    WkvController(QObject *parent, const WindowServices &services, const WkvPages &pages, QPrinter &printer);
+    // `printer` is the window's one printer of all print and preview actions; the previews are
+    // built on `threadpool`.
+    WkvController(QObject *parent, const WindowServices &services, const WkvPages &pages, QPrinter &printer,
+                  QThreadPool &threadpool);
+
+    const WkvState &state() const { return m_state; }
 
     // The participants registered at the Startwerk portal for the chosen event and race, after a
     // question; competitors the event has already are kept as they are.
@@ -192,9 +202,9 @@ private:
     static QList<int> selected_ids(QTableView *view);
     // "<prefix>_<event>_<race>_<run><suffix>" for the chosen event and race, "<prefix><suffix>" without.
     QString output_name(const QString &prefix, const QString &suffix) const;
-    // Prints or previews a document of the tab with the footer and the chosen logos.
-    void print(QTextEdit *document, const QString &file_name, bool own_logo);
-    void preview(QTextEdit *document, bool quistor_logo, bool own_logo);
+    // Prints or previews a document of the tab with the footer and the chosen logos, once it is whole.
+    void print(Vorschauaufbau &aufbau, QTextEdit *document, const QString &file_name, bool own_logo);
+    void preview(Vorschauaufbau &aufbau, QTextEdit *document, bool quistor_logo, bool own_logo);
 
     // Runs `fn` as a worker behind the download box; `on_result` gets its value unless the
     // window is closing, its error closes the box and shows the text.

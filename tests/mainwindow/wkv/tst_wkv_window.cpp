@@ -10,6 +10,7 @@
 #include "ui/dialogs/dialog_altersklasse_hinzufuegen.h"
 #include "ui/dialogs/dialog_wettkampf_bearbeiten.h"
 #include "ui/form/mainwindow_form.h"
+#include "ui/vorschauaufbau.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -65,6 +66,13 @@ private:
         exec("INSERT INTO wettkaempfer (veranstaltungs_id, name, vorname, geschlecht, jahrgang, verein, verband) VALUES "
              "(1, 'Adler', 'Anna', 'w', 2010, 'SC Tal', 'SVQ'), (1, 'Berg', 'Ben', 'm', 2011, 'SC Tal', 'SVQ'), "
              "(1, 'Conrad', 'Cleo <C&C>', 'w', 2009, 'SV Berg', 'SVQ')");
+    }
+
+    // The start list's preview and the bib distribution lists are built off the window's thread.
+    void wait_for_the_previews() const
+    {
+        const WkvState &state = m_window->wkv().state();
+        QTRY_VERIFY(state.startliste->ist_fertig() && state.verteilliste->ist_fertig());
     }
 
     QString shown_texts() const
@@ -366,6 +374,7 @@ private slots:
                  QVariant("1,3,4"));
         QCOMPARE(value("SELECT modus_auslosung FROM wettkaempfe WHERE id = 1").toInt(), 6);
         QCOMPARE(f.tableViewWkvStartliste->model()->rowCount(), 3);
+        wait_for_the_previews();
         const QString preview = f.textEditWkvStartlisteVorschau->toPlainText();
         QVERIFY2(preview.contains("Startliste") && preview.contains("12 Slalom (SL) - 1. Durchgang")
                      && preview.contains("Adler, Anna") && preview.contains("Conrad, Cleo <C&C>"),
@@ -435,6 +444,7 @@ private slots:
 
         f.radioButtonStartlisteLauf1->setChecked(true);
         QCOMPARE(f.stackedWidgetWkvStartliste->currentIndex(), 0);
+        wait_for_the_previews();
         QVERIFY(f.textEditWkvStartlisteVorschau->toPlainText().contains("1. Durchgang"));
     }
 
@@ -448,8 +458,9 @@ private slots:
         QString preset;
         m_dialog = print_to_pdf(path, &preset);
         m_window->form().pushButtonWkvStartlisteDrucken->click();
+        // The print waits for the whole list.
+        QTRY_COMPARE(QFileInfo(preset).fileName(), QString("startliste_VM_SL_1.pdf"));
         QVERIFY2(m_prompts->boxes.isEmpty(), qPrintable(shown_texts()));
-        QCOMPARE(QFileInfo(preset).fileName(), QString("startliste_VM_SL_1.pdf"));
         QVERIFY(QFileInfo(path).size() > 1000);
     }
 };
