@@ -45,7 +45,7 @@ QList<OrderedRecord> results_rows(int wettkampf_id, int lauf, ResultsTableModel:
 } // namespace
 
 ResultsTableModel::ResultsTableModel(int wettkampf_id, int lauf, Modus modus, QObject *parent)
-    : CustomTableModel(results_rows(wettkampf_id, lauf, modus), wettkampf_id, lauf, parent)
+    : CustomTableModel(results_rows(wettkampf_id, lauf, modus), wettkampf_id, lauf, parent), m_modus(modus)
 {
     column_names = {{"i", tr("idx")},         {"n", tr("StartNr")},   {"full_name", tr("Name")},
                     {"verein", tr("Verein")}, {"team", tr("AK")},     {"t", tr("Laufzeit")},
@@ -58,6 +58,15 @@ ResultsTableModel::ResultsTableModel(int wettkampf_id, int lauf, Modus modus, QO
     left_aligned_columns = {"i", "full_name", "verein"};
     center_aligned_columns = {"n", "team", "gueltig", "zeit_1_gueltig", "zeit_2_gueltig", "zeit_3_gueltig"};
     bold_columns = {"n", "t", "gueltig"};
+}
+
+bool ResultsTableModel::neu_lesen(std::pair<int, int> &geaendert)
+{
+    QList<OrderedRecord> neu = results_rows(wettkampf_id, lauf, m_modus);
+    if (neu.isEmpty() != rows().isEmpty())
+        return false;
+    geaendert = zeilen_ersetzen(std::move(neu));
+    return true;
 }
 
 QString ResultsTableModel::state_text(const QVariant &state)

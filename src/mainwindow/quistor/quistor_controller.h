@@ -34,6 +34,7 @@ class QTableView;
 class QThreadPool;
 class QTimer;
 class QuistorWebservices;
+class ResultsTableModel;
 class StatusbarHandler;
 struct Ui_PageQuistor;
 
@@ -238,6 +239,12 @@ private:
     QString selected_startlist_bib() const;
     // The starter ids of the start-list rows whose bib is one of `short_names`.
     QList<int> startlist_ids(const QStringList &short_names) const;
+    // The same for several lists at once, each under its key.
+    QHash<QString, QList<int>> startlist_ids_by_state(const QHash<QString, QStringList> &short_names) const;
+    // Shows a new results model with the delegate, the column widths and the selection kept.
+    void show_results_model(QTableView *view, ResultsTableModel *model);
+    // Widens the columns the changed rows of the results table need.
+    static void widen_columns(QTableView *view, std::pair<int, int> geaendert);
     // Asks before a bib that waits or started already is queued again; then queues it.
     void queue_add_checked(const QString &short_name);
     void queue_add(const QString &short_name, int index);

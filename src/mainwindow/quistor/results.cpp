@@ -33,14 +33,29 @@ void QuistorController::show_placeholder(QTableView *view) const
 
 QList<int> QuistorController::startlist_ids(const QStringList &short_names) const
 {
-    QList<int> ids;
+    return startlist_ids_by_state({{QString(), short_names}}).value(QString());
+}
+
+QHash<QString, QList<int>>
+QuistorController::startlist_ids_by_state(const QHash<QString, QStringList> &short_names) const
+{
+    QHash<QString, QList<int>> ids;
     const KovraSqlTableModel *model = startlist_model();
     if (!model)
         return ids;
+    // One pass over the start list, whatever the number of names: a heat has thousands of both.
+    QHash<QString, QString> state_of;
+    for (auto it = short_names.cbegin(); it != short_names.cend(); ++it) {
+        ids.insert(it.key(), {});
+        for (const QString &name : it.value())
+            state_of.insert(name, it.key());
+    }
     const int bib_column = model->fieldIndex(QStringLiteral("startnummer"));
-    for (int row = 0; row < model->rowCount(); ++row)
-        if (short_names.contains(model->index(row, bib_column).data().toString()))
-            ids << model->index(row, 0).data().toInt();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const auto state = state_of.constFind(model->index(row, bib_column).data().toString());
+        if (state != state_of.cend())
+            ids[state.value()] << model->index(row, 0).data().toInt();
+    }
     return ids;
 }
 
@@ -55,12 +70,6 @@ void QuistorController::quistor_timing_results_display()
         show_placeholder(view);
         return;
     }
-    QString selected_index;
-    if (qobject_cast<ResultsTableModel *>(view->model()) && view->selectionModel()) {
-        const QModelIndexList rows = view->selectionModel()->selectedRows(0);
-        if (!rows.isEmpty())
-            selected_index = rows.last().data().toString();
-    }
     const QVariantMap heat{{QStringLiteral(":wettkampf_id"), wettkampf_id}, {QStringLiteral(":lauf_nr"), lauf}};
     const auto modus = static_cast<ResultsTableModel::Modus>(
         KovraDatabase::select_one_field(QStringLiteral("SELECT modus_wertung FROM wettkaempfe WHERE id = :wettkampf_id"),
@@ -74,30 +83,68 @@ void QuistorController::quistor_timing_results_display()
         show_placeholder(view);
         return;
     }
-    auto *model = new ResultsTableModel(wettkampf_id, lauf, modus, view);
+    // After a finish or a correction most rows are as they were: only the changed ones change,
+    // so the table keeps its selection, position and column widths.
+    auto *model = qobject_cast<ResultsTableModel *>(view->model());
+    std::pair<int, int> geaendert;
+    if (model && model->wettkampf_id == wettkampf_id && model->lauf == lauf && model->modus() == modus
+        && model->neu_lesen(geaendert)) {
+        widen_columns(view, geaendert);
+    } else {
+        show_results_model(view, new ResultsTableModel(wettkampf_id, lauf, modus, view));
+        model = qobject_cast<ResultsTableModel *>(view->model());
+    }
+
+    QHash<QString, QStringList> by_state{{QStringLiteral("OK"), {}}, {QStringLiteral("DQ"), {}}, {QStringLiteral("NiZ"), {}}};
+    const int state_column = model->get_column_number(QStringLiteral("gueltig"));
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QString bib = model->index(row, 1).data().toString();
+        const QString shown = model->index(row, state_column).data().toString();
+        by_state[shown == QLatin1String("DQ") ? QStringLiteral("DQ") : shown == QLatin1String("NiZ") ? QStringLiteral("NiZ")
+                                                                                                    : QStringLiteral("OK")]
+            << bib;
+    }
+    if (KovraSqlTableModel *startlist = startlist_model()) {
+        const QHash<QString, QList<int>> ids = startlist_ids_by_state(by_state);
+        for (const QString &state : {QStringLiteral("OK"), QStringLiteral("DQ"), QStringLiteral("NiZ")})
+            // Every new list repaints the whole start list.
+            if (startlist->ids_to_color.ids(state) != ids.value(state) || !startlist->ids_to_color.states().contains(state))
+                startlist->set_ids_to_color(ids.value(state), state);
+    }
+}
+
+void QuistorController::show_results_model(QTableView *view, ResultsTableModel *model)
+{
+    QString selected_index;
+    if (qobject_cast<ResultsTableModel *>(view->model()) && view->selectionModel()) {
+        const QModelIndexList rows = view->selectionModel()->selectedRows(0);
+        if (!rows.isEmpty())
+            selected_index = rows.last().data().toString();
+    }
     replace_model(view, model);
     if (!qobject_cast<RunnerStateHighlightedRowDelegate *>(view->itemDelegate()))
         view->setItemDelegate(new RunnerStateHighlightedRowDelegate(view));
     view->setColumnHidden(0, m_services.config.get(QStringLiteral("Kovra"), QStringLiteral("debug")) != QLatin1String("1"));
     view->resizeColumnsToContents();
-
-    QStringList dq, niz, ok;
-    const int state_column = model->get_column_number(QStringLiteral("gueltig"));
-    for (int row = 0; row < model->rowCount(); ++row) {
-        const QString bib = model->index(row, 1).data().toString();
-        const QString shown = model->index(row, state_column).data().toString();
-        (shown == QLatin1String("DQ") ? dq : shown == QLatin1String("NiZ") ? niz : ok) << bib;
-    }
-    if (KovraSqlTableModel *startlist = startlist_model()) {
-        startlist->set_ids_to_color(startlist_ids(ok), QStringLiteral("OK"));
-        startlist->set_ids_to_color(startlist_ids(dq), QStringLiteral("DQ"));
-        startlist->set_ids_to_color(startlist_ids(niz), QStringLiteral("NiZ"));
-    }
-
     if (selected_index.isEmpty())
         return;
     for (int row = 0; row < model->rowCount(); ++row)
         if (model->index(row, 0).data().toString() == selected_index)
             view->selectionModel()->select(model->index(row, 0),
                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+void QuistorController::widen_columns(QTableView *view, std::pair<int, int> geaendert)
+{
+    const auto [first, count] = geaendert;
+    QAbstractItemModel *model = view->model();
+    for (int column = 0; column < model->columnCount(); ++column) {
+        if (view->isColumnHidden(column))
+            continue;
+        int width = view->columnWidth(column);
+        for (int row = first; row < first + count; ++row)
+            width = std::max(width, view->sizeHintForIndex(model->index(row, column)).width());
+        if (width > view->columnWidth(column))
+            view->setColumnWidth(column, width);
+    }
 }
