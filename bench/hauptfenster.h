@@ -35,6 +35,14 @@ struct Hauptfenster
         window = std::make_unique<MainWindow>(config, context, db.absolutePath(), DataFolders::user_data_path(),
                                               test_seams(std::make_shared<ScriptedPrompts>()));
     }
+    // Closed first, as the program closes it: that ends its connections before its parts go.
+    ~Hauptfenster()
+    {
+        window->close();
+        window.reset();
+    }
+    Hauptfenster(const Hauptfenster &) = delete;
+    Hauptfenster &operator=(const Hauptfenster &) = delete;
     MainWindow *operator->() const { return window.get(); }
 };
 
