@@ -36,7 +36,8 @@ void IdsToColor::set_multiple(const QHash<int, QList<int>> &columns_by_startnumm
     m_multiple = columns_by_startnummer;
 }
 
-KovraModelRules::KovraModelRules(std::unique_ptr<AbstractTableInfo> info) : table_info(std::move(info))
+KovraModelRules::KovraModelRules(std::unique_ptr<AbstractTableInfo> info)
+    : table_info(std::move(info)), m_real_columns(int(table_info->real_column_names().size()))
 {
 }
 
@@ -54,8 +55,7 @@ QVariantMap KovraModelRules::ids_to_color_map() const
 
 const ColumnInfo *KovraModelRules::catalogue_column(int column) const
 {
-    const QStringList real = table_info->real_column_names();
-    if (column < 0 || column >= real.size()) {
+    if (column < 0 || column >= m_real_columns) {
         qWarning().noquote() << QStringLiteral("unknown column index %1 of table %2 requested")
                                     .arg(column)
                                     .arg(table_info->table_name);
@@ -75,8 +75,7 @@ Qt::ItemFlags KovraModelRules::catalogue_flags(int column) const
 
 QVariant KovraModelRules::trimmed_value(int column, const QVariant &value) const
 {
-    const QStringList real = table_info->real_column_names();
-    if (column < 0 || column >= real.size() || value.isNull())
+    if (column < 0 || column >= m_real_columns || value.isNull())
         return value;
     const EditorKind kind = table_info->column(column).delegate.kind;
     if (kind == EditorKind::TimeInputDelegate)
@@ -126,7 +125,7 @@ QVariant KovraModelRules::shortened(int column, const QVariant &shown) const
 
 bool KovraModelRules::is_shortened(int column, const QString &text) const
 {
-    if (!table_info->apply_maxlength || column < 0 || column >= table_info->real_column_names().size())
+    if (!table_info->apply_maxlength || column < 0 || column >= m_real_columns)
         return false;
     const int maxlength = table_info->column(column).maxlength;
     return maxlength > 0 && text.size() > maxlength;

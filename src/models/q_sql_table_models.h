@@ -78,6 +78,10 @@ protected:
                             const QStringList &key_columns) const;
     // The German text the view shows for a refused edit.
     static QString refusal_text(const QSqlError &error);
+
+private:
+    // The catalogue's stored columns, counted once: every cell shown asks for them.
+    const int m_real_columns;
 };
 
 // The one implementation of the editable models over Qt's table model `Base`. `Self` is the
