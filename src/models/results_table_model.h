@@ -21,9 +21,12 @@ public:
     // Nothing is changed and false returned when the table would gain or lose its columns, as
     // between no rows and some: then a new model shows them.
     bool neu_lesen(std::pair<int, int> &geaendert);
+    // The same for the rows of one timing index only, as after its finish.
+    bool neu_lesen(const QString &geraete_index, std::pair<int, int> &geaendert);
 
     Modus modus() const { return m_modus; }
 
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 

@@ -34,7 +34,7 @@ void QuistorController::quistor_message_received(const QString &message)
     if (outcome->stored_record)
         emit timing_event_stored(*outcome->stored_record);
     if (outcome->refresh_results)
-        quistor_timing_results_display();
+        quistor_timing_results_display(outcome->stored_record->value(QStringLiteral("i")).toString());
     quistor_timing_fetch_queue_pending_and_status_async();
 }
 

@@ -125,8 +125,9 @@ public:
     void quistor_ui_display_current_heat_info();
     void quistor_timing_results_update_timer();
 
-    // The timing results table of the heat, newest first.
-    void quistor_timing_results_display();
+    // The timing results table of the heat, newest first. After the finish of a timing index
+    // only its rows are read again.
+    void quistor_timing_results_display(const QString &geraete_index = {});
 
     // Event intake.
     void quistor_message_received(const QString &message);

@@ -51,15 +51,16 @@ QuistorController::startlist_ids_by_state(const QHash<QString, QStringList> &sho
             state_of.insert(name, it.key());
     }
     const int bib_column = model->fieldIndex(QStringLiteral("startnummer"));
+    // The stored values, without the display's formatting and colours.
     for (int row = 0; row < model->rowCount(); ++row) {
-        const auto state = state_of.constFind(model->index(row, bib_column).data().toString());
+        const auto state = state_of.constFind(model->QSqlTableModel::data(model->index(row, bib_column)).toString());
         if (state != state_of.cend())
-            ids[state.value()] << model->index(row, 0).data().toInt();
+            ids[state.value()] << model->QSqlTableModel::data(model->index(row, 0)).toInt();
     }
     return ids;
 }
 
-void QuistorController::quistor_timing_results_display()
+void QuistorController::quistor_timing_results_display(const QString &geraete_index)
 {
     if (m_services.closing())
         return;
@@ -88,7 +89,7 @@ void QuistorController::quistor_timing_results_display()
     auto *model = qobject_cast<ResultsTableModel *>(view->model());
     std::pair<int, int> geaendert;
     if (model && model->wettkampf_id == wettkampf_id && model->lauf == lauf && model->modus() == modus
-        && model->neu_lesen(geaendert)) {
+        && (geraete_index.isEmpty() ? model->neu_lesen(geaendert) : model->neu_lesen(geraete_index, geaendert))) {
         widen_columns(view, geaendert);
     } else {
         show_results_model(view, new ResultsTableModel(wettkampf_id, lauf, modus, view));
