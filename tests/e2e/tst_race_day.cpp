@@ -637,7 +637,8 @@ private slots:
                             "WHERE s.wettkampf_id = :race AND r.lauf = 1"))
                      .toInt(),
                  12);
-        QVERIFY(f().textEditWkvStartlisteVorschau->toPlainText().contains("Riesenslalom (RS) - 1. Durchgang"));
+        // The preview is built off the window's thread.
+        QTRY_VERIFY(f().textEditWkvStartlisteVorschau->toPlainText().contains("Riesenslalom (RS) - 1. Durchgang"));
 
         QSqlQuery query;
         QVERIFY(query.exec(race("SELECT s.startnummer, w.name || ', ' || w.vorname, a.altersklasse, w.geschlecht FROM starter s "
@@ -671,7 +672,7 @@ private slots:
         f().radioButtonStartberechtigtLauf2Gueltige->setChecked(true);
         f().pushButtonWkvStartliste2erstellen->click();
         expect_boxes({});
-        QVERIFY(f().textEditWkvStartlisteVorschau->toPlainText().contains("2. Durchgang"));
+        QTRY_VERIFY(f().textEditWkvStartlisteVorschau->toPlainText().contains("2. Durchgang"));
 
         // The runners who finished run 1, each gender's reversed by their run-1 time.
         const QStringList order = start_order(2);

@@ -3,6 +3,7 @@
 #include "database/initdb.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/wkv/wkv_controller.h"
+#include "support/pausemeter.h"
 #include "support/testmaincontext.h"
 #include "support/testseams.h"
 #include "ui/add_record_dialog.h"
@@ -23,6 +24,7 @@
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QSqlTableModel>
+#include <QTabWidget>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
@@ -446,6 +448,34 @@ private slots:
         QCOMPARE(f.stackedWidgetWkvStartliste->currentIndex(), 0);
         wait_for_the_previews();
         QVERIFY(f.textEditWkvStartlisteVorschau->toPlainText().contains("1. Durchgang"));
+    }
+
+    // The preview of a race of 2,000 starters is built off the window's thread: a click on the
+    // start-list tab after a change holds the window only briefly, and the preview then holds
+    // every starter as changed.
+    void the_start_list_tab_of_a_large_race_keeps_the_window_responsive()
+    {
+        insert_race_with_competitors();
+        exec("INSERT INTO wettkaempfer (id, veranstaltungs_id, name, vorname, geschlecht, jahrgang, verein, verband)"
+             " WITH RECURSIVE n(i) AS (SELECT 101 UNION ALL SELECT i + 1 FROM n WHERE i < 2100)"
+             " SELECT i, 1, 'Läufer ' || i, 'Vorname', 'w', 2010, 'SC ' || (i % 40), 'SVQ' FROM n");
+        exec("INSERT INTO starter (wettkampf_id, wettkaempfer_id, startnummer) SELECT 1, id, id FROM wettkaempfer"
+             " WHERE id > 100");
+        open_participants();
+        Ui_MainWindow &f = m_window->form();
+        wait_for_the_previews();
+        exec("UPDATE wettkaempfer SET verein = 'Skiclub Neu' WHERE id = 2100");
+
+        PauseMeter pauses;
+        f.tabWidgetWkvTeilnehmer->setCurrentIndex(3);
+        emit f.tabWidgetWkvTeilnehmer->tabBarClicked(3);
+        wait_for_the_previews();
+        pauses.stop();
+        QVERIFY2(pauses.longest_own_ms() < 150, qPrintable(QString::number(pauses.longest_own_ms())));
+        const QString preview = f.textEditWkvStartlisteVorschau->toPlainText();
+        for (int bib = 101; bib <= 2100; ++bib)
+            QVERIFY2(preview.contains(QStringLiteral("Läufer %1, Vorname").arg(bib)), qPrintable(QString::number(bib)));
+        QVERIFY(preview.contains("Skiclub Neu"));
     }
 
     void the_start_list_prints_to_a_pdf_file()
