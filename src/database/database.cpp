@@ -4,6 +4,7 @@
 #include "core/logs.h"
 #include "database/initdb_sqlite.h"
 #include "database/table_catalogue.h"
+#include "database/wal_checkpointer.h"
 
 #include <QElapsedTimer>
 #include <QSqlDriver>
@@ -104,6 +105,8 @@ void open_with_settings(QSqlDatabase &db)
     run_pragma(db, QStringLiteral("PRAGMA journal_mode=WAL"));
     for (const QString &limit : KovraDatabase::journal_limits)
         run_pragma(db, limit);
+    if (sqlite3 *handle = KovraDatabase::sqlite_handle())
+        WalCheckpointer::uebernehmen(handle);
     run_pragma(db, QStringLiteral("PRAGMA optimize=0x10002"));
 }
 

@@ -41,8 +41,8 @@ public:
     static const QStringList journal_limits;
 
     // Opens Qt's default connection on `db_file` (waiting up to 500 ms for a lock, foreign keys
-    // on, WAL journal with its limits, SQLite's extended result codes so that a violated UNIQUE
-    // constraint is told apart). The one opener of that connection for the program and its tests. Throws
+    // on, WAL journal with its limits, folded back by the WalCheckpointer, SQLite's extended
+    // result codes so that a violated UNIQUE constraint is told apart). The one opener of that connection for the program and its tests. Throws
     // KovraDatabaseException with the driver's text when it cannot be opened; a failing pragma
     // is only logged.
     static QSqlDatabase open_default_connection(const QString &db_file);

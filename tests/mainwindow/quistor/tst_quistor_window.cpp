@@ -192,14 +192,18 @@ private slots:
 
         const QString db = DataFolders::data_path() + "/quistor.sqlite";
         QVERIFY2(QFileInfo(db + "-wal").size() < 4 * 1024 * 1024, qPrintable(QString::number(QFileInfo(db + "-wal").size())));
-        // Another connection folds every frame back: no read of the window holds any of them.
+        // Another connection folds every frame back: no read of the window holds any of them
+        // (tried again while the program's own checkpoint runs).
         {
             QSqlDatabase checker = QSqlDatabase::addDatabase("QSQLITE", "checker");
             checker.setDatabaseName(db);
             QVERIFY(checker.open());
-            QSqlQuery checkpoint(checker);
-            QVERIFY(checkpoint.exec("PRAGMA wal_checkpoint(PASSIVE)") && checkpoint.next());
-            QCOMPARE(checkpoint.value(2).toInt(), checkpoint.value(1).toInt());
+            const auto all_folded_back = [&checker] {
+                QSqlQuery checkpoint(checker);
+                return checkpoint.exec("PRAGMA wal_checkpoint(PASSIVE)") && checkpoint.next()
+                       && checkpoint.value(0).toInt() == 0 && checkpoint.value(2).toInt() == checkpoint.value(1).toInt();
+            };
+            QTRY_VERIFY(all_folded_back());
         }
         QSqlDatabase::removeDatabase("checker");
     }
