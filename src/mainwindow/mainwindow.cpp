@@ -30,6 +30,7 @@
 #include <QPrinter>
 #include <QResizeEvent>
 #include <QSqlError>
+#include <QStackedWidget>
 #include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
@@ -153,6 +154,27 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
     m_ergebnisse =
         new ErgebnisseController(this, shared, {*m_form, [this]() -> QPrinter & { return *m_printer; }, *m_threadpool});
     m_urkunden = new UrkundenController(this, shared, {*m_form, [this]() -> QPrinter & { return *m_printer; }});
+
+    // Pages of whole tables and long lists let their models and documents go when they are left.
+    m_page = static_cast<Page>(m_form->stackedWidget->currentIndex());
+    connect(m_form->stackedWidget, &QStackedWidget::currentChanged, this, guarded("page_left", [this](int page) {
+                switch (std::exchange(m_page, static_cast<Page>(page))) {
+                case Page::Datenbank:
+                    m_admin->database_page_left();
+                    break;
+                case Page::Punktelisten:
+                    m_wkv->punktelisten_verlassen();
+                    break;
+                case Page::Teilnehmer:
+                    m_wkv->teilnehmer_verlassen();
+                    break;
+                case Page::Ergebnisse:
+                    m_ergebnisse->ergebnisse_verlassen();
+                    break;
+                default:
+                    break;
+                }
+            }));
 
     ActionTable table(*this, m_boxes);
     try {

@@ -283,7 +283,7 @@ bool KovraSqlModel<Base, Self>::select()
     const bool ok = Base::select();
     // Read to the end: a result read in part holds its read open, and while a read is open the
     // write-ahead log cannot be folded back into the database, so it grows with every write.
-    while (ok && this->canFetchMore())
+    while (ok && !table_info->in_teilen_lesen && this->canFetchMore())
         this->fetchMore();
     m_gelesen = ok ? stand : QString();
     log_slow(relational, "select", timer.elapsed(), table_info->table_name, this->selectStatement());

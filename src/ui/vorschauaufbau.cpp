@@ -26,7 +26,20 @@
 
 #include <deque>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
+
+// Gives the memory of a freed list back to the system: the many small blocks of a document stay
+// with the process otherwise.
+void speicher_zurueckgeben()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
 
 // The window's share of one step of adding pieces.
 constexpr int schritt_ms = 8;
@@ -178,6 +191,7 @@ void Vorschauaufbau::leeren()
     if (frueher)
         m_umgebung.pool.start(new Worker(QStringLiteral("vorschau_freigeben"), [frueher]() mutable {
             frueher.reset();
+            speicher_zurueckgeben();
             return QVariant();
         }));
     beendet();

@@ -59,6 +59,8 @@ public:
     const ErgebnisseState &state() const { return m_state; }
 
     void ergebnisse_show();
+    // Leaving the page lets the results table and the preview go; they are made anew.
+    void ergebnisse_verlassen();
     // Rebuilds the run choices, the table and the preview from the page's choices.
     void ergebnisse_update();
     void ergebnisse_toggle_vorschau();

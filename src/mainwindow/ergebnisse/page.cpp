@@ -50,6 +50,13 @@ void ErgebnisseController::ergebnisse_show()
     ergebnisse_combobox_veranstaltungen_update();
 }
 
+void ErgebnisseController::ergebnisse_verlassen()
+{
+    m_state.vorschau->leeren();
+    TableServices::clear_model(m_pages.ergebnisse.tableViewErgebnisliste);
+    m_state.model = nullptr;
+}
+
 void ErgebnisseController::connect_signals_once()
 {
     if (m_state.signals_connected)

@@ -3,6 +3,7 @@
 #include "core/config.h"
 #include "database/database.h"
 #include "mainwindow/quistor/quistor_controller.h"
+#include "mainwindow/table_services.h"
 #include "models/q_custom_table_models.h"
 #include "models/q_sql_table_models.h"
 #include "models/results_table_model.h"
@@ -16,11 +17,8 @@
 void QuistorController::replace_model(QTableView *view, QAbstractItemModel *model)
 {
     QAbstractItemModel *old = view->model();
-    QItemSelectionModel *old_selection = view->selectionModel();
-    view->setModel(model);
     // The polls replace these models every few seconds all day long.
-    if (old_selection && old_selection != view->selectionModel())
-        old_selection->deleteLater();
+    TableServices::set_model(view, model);
     if (old && old->parent() == view)
         old->deleteLater();
 }

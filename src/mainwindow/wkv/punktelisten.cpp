@@ -20,7 +20,6 @@
 
 #include <QDebug>
 #include <QFileInfo>
-#include <QItemSelectionModel>
 #include <QMenu>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -75,12 +74,20 @@ void WkvController::wkv_dsv_punktelisten_show()
     QTableView *view = page.tableViewWkvDSVPunktelisten;
     if (!m_state.punkte_model) {
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        m_state.punkte_model = m_services.tables.show_table_contents(std::make_unique<TableDsvPunkte>(), view, where);
+        auto info = std::make_unique<TableDsvPunkte>();
+        info->in_teilen_lesen = true;
+        m_state.punkte_model = m_services.tables.show_table_contents(std::move(info), view, where);
         return;
     }
     m_state.punkte_model->setFilter(where);
     if (!m_state.punkte_model->select())
         m_services.boxes.show_error_message(m_state.punkte_model->lastError().text());
+}
+
+void WkvController::punktelisten_verlassen()
+{
+    TableServices::clear_model(m_pages.points_lists.tableViewWkvDSVPunktelisten);
+    m_state.punkte_model = nullptr;
 }
 
 void WkvController::wkv_dsv_punktelisten_download()

@@ -207,6 +207,12 @@ void WkvController::wkv_startliste_druckvorschau_update_2()
         });
 }
 
+void WkvController::teilnehmer_verlassen()
+{
+    m_state.startliste->leeren();
+    m_state.verteilliste->leeren();
+}
+
 void WkvController::wkv_verteilliste_update()
 {
     Ui_PageTeilnehmer &f = m_pages.participants;

@@ -165,6 +165,10 @@ public:
     void wkv_pistenbuch_liste_success(const Punkteliste &rows);
     // Takes the selected list rows over into the chosen event, or also into the chosen race.
     void wkv_punktelisten_context_menu(const QPoint &position);
+    // Leaving page 9 lets the list's model go: a list has tens of thousands of rows.
+    void punktelisten_verlassen();
+    // Leaving the participants page lets the start list's documents go; they are built anew.
+    void teilnehmer_verlassen();
 
 signals:
     // An edit of the events table was stored: the device page refills its event box.

@@ -314,27 +314,32 @@ private slots:
         QCOMPARE(missing, 0);
     }
 
-    // The page reads its table and builds its preview once per change: opened again with
-    // nothing changed it reads nothing; after a change it reads again.
-    void reopening_the_page_reads_the_race_again_only_after_a_change()
+    // The page reads its table and builds its preview once per change: a refresh with nothing
+    // changed reads nothing, one after a change reads again. Left, the page lets table and
+    // preview go and makes them anew when it is opened again.
+    void the_page_reads_the_race_again_only_after_a_change()
     {
         one_run_race();
         open_window();
         QSignalSpy fertig(&m_window->ergebnisse(), &ErgebnisseController::vorschau_fertig);
         open_page();
         QVERIFY(fertig.wait(20000));
-        auto *model = f().tableViewErgebnisliste->model();
-        QSignalSpy resets(model, &QAbstractItemModel::modelReset);
-        f().actionVeranstaltungen->trigger();
-        open_page();
+        QSignalSpy resets(f().tableViewErgebnisliste->model(), &QAbstractItemModel::modelReset);
+        m_window->ergebnisse().ergebnisse_update();
         QTest::qWait(100);
         QCOMPARE(resets.count(), 0);
         QCOMPARE(fertig.count(), 1);
-        QVERIFY(vorschau().contains("Maier"));
 
         KovraDatabase::exec("UPDATE wettkaempfer SET name = 'Meier' WHERE name = 'Maier'");
-        open_page();
+        m_window->ergebnisse().ergebnisse_update();
         QCOMPARE(resets.count(), 1);
+        QTRY_VERIFY(vorschau().contains("Meier"));
+
+        f().actionVeranstaltungen->trigger();
+        QVERIFY(!f().tableViewErgebnisliste->model() || f().tableViewErgebnisliste->model()->rowCount() == 0);
+        QVERIFY(vorschau().isEmpty());
+        open_page();
+        QCOMPARE(f().tableViewErgebnisliste->model()->rowCount(), 3);
         QTRY_VERIFY(vorschau().contains("Meier"));
     }
 
