@@ -51,6 +51,8 @@ struct Pause
     // The longest hold of the event loop without the waits for a free processor, which a loaded
     // shared machine adds.
     qint64 eigene_ms = 0;
+    // The most processor time between two ticks, without the waits for the disk as well.
+    qint64 rechenzeit_ms = 0;
     PauseMeter::Pause laengste;
     // `done` held within the patience.
     bool fertig = false;
@@ -73,7 +75,7 @@ inline Pause laengste_pause(const std::function<void()> &begin, const std::funct
     while (waited.elapsed() - settled < 3 * tick_ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, tick_ms);
     meter.stop();
-    return {meter.longest_own_ms(), meter.longest(), fertig};
+    return {meter.longest_own_ms(), meter.longest_cpu_ms(), meter.longest(), fertig};
 }
 
 // "Ziel erreicht" or "Ziel verfehlt", and whether all went well so far.
