@@ -42,6 +42,9 @@ void Worker::run()
     } catch (const KovraConnectionError &e) {
         qWarning().noquote() << e.message;
         Q_EMIT is_signals->error(e.message);
+    } catch (const KovraCancelled &e) {
+        qInfo().noquote() << e.message;
+        Q_EMIT is_signals->error(e.message);
     } catch (...) {
         const QString text = exception_text(std::current_exception());
         qCritical().noquote() << text;
@@ -49,6 +52,18 @@ void Worker::run()
     }
     qInfo().noquote() << "end of Worker.run " + name;
     Q_EMIT is_signals->finished();
+}
+
+void WorkerProgress::report(qint64 done, qint64 total)
+{
+    m_total = total;
+    m_done = done;
+}
+
+void WorkerProgress::check() const
+{
+    if (m_cancelled)
+        throw KovraCancelled();
 }
 
 std::unique_ptr<QThreadPool> create_device_pool()

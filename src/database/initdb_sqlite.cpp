@@ -1,5 +1,6 @@
 #include "database/initdb_sqlite.h"
 
+#include "core/error_text.h"
 #include "core/exceptions.h"
 
 #include <QtDebug>
@@ -8,8 +9,10 @@
 
 void raise_sqlite_error(sqlite3 *db)
 {
-    const QString text = QString::fromUtf8(sqlite3_errmsg(db));
     const int code = sqlite3_extended_errcode(db);
+    const QString original = QString::fromUtf8(sqlite3_errmsg(db));
+    qWarning().noquote() << QStringLiteral("SQLite error %1: %2").arg(code).arg(original);
+    const QString text = database_error_text(code, original);
     if (code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY)
         throw KovraDuplicateKeyException(text);
     throw KovraDatabaseException(text);
@@ -71,6 +74,12 @@ void SqliteStatement::bind(int index, const QVariant &value)
     }
     if (rc != SQLITE_OK)
         raise_sqlite_error(m_db);
+}
+
+void SqliteStatement::reset()
+{
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
 }
 
 bool SqliteStatement::step()

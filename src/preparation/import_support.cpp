@@ -1,5 +1,6 @@
 #include "preparation/import_support.h"
 
+#include "core/error_text.h"
 #include "core/helper.h"
 
 #include <QFile>
@@ -10,7 +11,7 @@ QByteArray read_import_file(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         throw KovraApplicationError(tr("Die Datei {file} konnte nicht geöffnet werden: {error}")
                                         .replace("{file}", path)
-                                        .replace("{error}", file.errorString()));
+                                        .replace("{error}", file_error_text(file)));
     return file.readAll();
 }
 

@@ -4,6 +4,7 @@
 #include "mainwindow/wkv/wkv_controller.h"
 
 #include "core/config.h"
+#include "core/error_text.h"
 #include "core/exceptions.h"
 #include "core/q_worker.h"
 #include "database/database.h"
@@ -80,7 +81,7 @@ void WkvController::wkv_dsv_punktelisten_show()
     }
     m_state.punkte_model->setFilter(where);
     if (!m_state.punkte_model->select())
-        m_services.boxes.show_error_message(m_state.punkte_model->lastError().text());
+        m_services.boxes.show_error_message(database_error_text(m_state.punkte_model->lastError()));
 }
 
 void WkvController::wkv_dsv_punktelisten_download()

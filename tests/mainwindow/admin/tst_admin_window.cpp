@@ -392,8 +392,7 @@ private slots:
         QTest::newRow("backup into a folder that is gone") << "backup" << "velmor_db_backup_2026-02-03_14-05-06.sql";
         QTest::newRow("F8 a second time")
             << "f8"
-            << "Die Testdaten sind bereits angelegt: Die Testveranstaltung steht schon in der Datenbank.\n\n"
-               "Datenbankfehler: UNIQUE constraint failed";
+            << "Die Testdaten sind bereits angelegt: Die Testveranstaltung steht schon in der Datenbank.";
     }
 
     void a_failing_action_shows_its_error()
