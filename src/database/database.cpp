@@ -523,10 +523,12 @@ QVariant KovraStatement::run(const QVariantList &values)
         m_statement->reset();
         for (qsizetype i = 0; i < values.size(); ++i)
             m_statement->bind(int(i + 1), bindable(values.at(i)));
+        // Stepping a finished statement would run it once more.
         QVariant first;
-        if (m_statement->step())
+        if (m_statement->step()) {
             first = m_statement->row().value(0);
-        while (m_statement->step()) {
+            while (m_statement->step()) {
+            }
         }
         return first;
     } catch (const KovraDatabaseException &) {

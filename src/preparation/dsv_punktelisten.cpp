@@ -2,6 +2,7 @@
 
 #include "core/exceptions.h"
 #include "core/helper.h"
+#include "core/q_worker.h"
 #include "database/database.h"
 #include "database/transaction.h"
 #include "preparation/import_support.h"
@@ -33,7 +34,7 @@ QVariant text_value(const QString &text)
 
 // Replaces the stored list of `kategorie` by `liste`; returns the number of entries stored.
 int store_list(const QString &kategorie, const QString &dateiname, const QString &kalenderwoche,
-               const Punkteliste &liste, const QString &missing_verband = QString())
+               const Punkteliste &liste, WorkerProgress *progress, const QString &missing_verband = QString())
 {
     KovraTransaction transaction;
     KovraDatabase::exec(QStringLiteral("DELETE FROM dsv_punktelisten WHERE kategorie = :kategorie"),
@@ -64,10 +65,18 @@ int store_list(const QString &kategorie, const QString &dateiname, const QString
                << text_value(e.verein) << text_value(e.verband.isEmpty() ? missing_verband : e.verband) << e.punkte
                << text_value(e.geschlecht);
         ++rows;
-        if (i > 0 && i % kBatchSize == 0)
+        if (i > 0 && i % kBatchSize == 0) {
             send();
+            if (progress) {
+                progress->check();
+                progress->report(i, liste.eintraege.size());
+            }
+        }
     }
     send();
+    // Abbrechen up to here keeps the stored list.
+    if (progress)
+        progress->check();
     transaction.commit();
     return int(liste.eintraege.size());
 }
@@ -140,7 +149,7 @@ Punkteliste DSVPunktelistenReader::read_list(const QString &text, int id_length,
     return liste;
 }
 
-int DSVPunktelistenReader::import_lists_to_db(const QStringList &paths)
+int DSVPunktelistenReader::import_lists_to_db(const QStringList &paths, WorkerProgress *progress)
 {
     int count = 0;
     for (const QString &path : paths) {
@@ -150,7 +159,7 @@ int DSVPunktelistenReader::import_lists_to_db(const QStringList &paths)
         const QString dateiname = QFileInfo(path).fileName();
         const Punkteliste liste = read_list(read_utf8_file(path), dsv_id_length, dateiname);
         try {
-            count += store_list(art->kategorie, dateiname, art->kalenderwoche, liste);
+            count += store_list(art->kategorie, dateiname, art->kalenderwoche, liste, progress);
         } catch (const KovraDatabaseException &e) {
             throw KovraApplicationError(tr("Die Punkteliste {file} konnte nicht gespeichert werden:")
                                             .replace("{file}", dateiname)
@@ -164,11 +173,11 @@ int DSVPunktelistenReader::import_lists_to_db(const QStringList &paths)
     return count;
 }
 
-int PistenbuchPunktelistenDownload::import_df(const Punkteliste &liste)
+int PistenbuchPunktelistenDownload::import_df(const Punkteliste &liste, WorkerProgress *progress)
 {
     int count = 0;
     try {
-        count = store_list(Punktelisten::Kategorie::Pistenbuch, filename, liste.letzte_zeile_vorname, liste,
+        count = store_list(Punktelisten::Kategorie::Pistenbuch, filename, liste.letzte_zeile_vorname, liste, progress,
                            QStringLiteral("N/A"));
     } catch (const KovraDatabaseException &e) {
         throw KovraApplicationError(tr("Die Pistenbuch-Liste konnte nicht gespeichert werden:") + u'\n' + e.message);

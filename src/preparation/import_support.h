@@ -15,12 +15,15 @@ QByteArray read_import_file(const QString &path);
 QStringList split_lines(const QString &text);
 
 // Runs `fn`. A failure is logged as "{what} fehlgeschlagen: {text}" and passed on as
-// KovraApplicationError with its text; a KovraConnectionError stays what it is.
+// KovraApplicationError with its text; a KovraConnectionError stays what it is, and the user's
+// Abbrechen (KovraCancelled) passes unchanged.
 template <class Fn>
 auto logging_failures(const QString &what, Fn fn)
 {
     try {
         return fn();
+    } catch (const KovraCancelled &) {
+        throw;
     } catch (const KovraConnectionError &e) {
         qWarning().noquote() << what + QStringLiteral(" fehlgeschlagen: ") + e.message;
         throw;

@@ -3,6 +3,7 @@
 #include "core/buildsettings.h"
 #include "core/helper.h"
 #include "database/database.h"
+#include "ui/progress_box.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -213,10 +214,16 @@ void BusyBoxes::download_progress_show(const QString &text)
     m_download_progress = progress_modal(tr("Download läuft"), text);
 }
 
+void BusyBoxes::download_progress_show(const QString &title, const QString &text,
+                                       std::shared_ptr<WorkerProgress> progress)
+{
+    download_progress_close();
+    m_download_progress = new ProgressBox(m_parent, title, text, std::move(progress));
+}
+
 void BusyBoxes::download_progress_close()
 {
-    if (m_download_progress)
-        m_download_progress->close();
+    ProgressBox::close_box(m_download_progress);
     m_download_progress = nullptr;
 }
 

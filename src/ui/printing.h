@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class BusyBoxes;
 class QPrinter;
@@ -19,6 +20,7 @@ class QProgressDialog;
 class QTextDocument;
 class QTextEdit;
 class QWidget;
+class WorkerProgress;
 
 namespace Printing {
 
@@ -53,7 +55,7 @@ QString get_own_logo(int event_id);
 } // namespace Printing
 
 // The application-modal busy boxes of the main window: one while a list prints, at most one for
-// the running download.
+// the running download or import.
 class BusyBoxes
 {
 public:
@@ -66,6 +68,9 @@ public:
 
     // Replaces a shown download box by a new one.
     void download_progress_show(const QString &text);
+    // The same for work that can be stopped: the box shows the rows done and offers Abbrechen,
+    // which cancels `progress` (see ProgressBox).
+    void download_progress_show(const QString &title, const QString &text, std::shared_ptr<WorkerProgress> progress);
     void download_progress_close();
     // Closes the download box, then hands the text to `show_error`.
     void download_error(const QString &text, const std::function<void(const QString &)> &show_error);

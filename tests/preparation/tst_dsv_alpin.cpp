@@ -138,7 +138,7 @@ private Q_SLOTS:
         QDir().mkpath(only_tables);
         QFile::link(kFakeTools + "/mdb-tables", only_tables + "/mdb-tables");
         qputenv("PATH", m_dir->filePath("empty").toUtf8());
-        QCOMPARE(failure_text([&] { read(); }), "'mdbtools' ist nicht installiert or nicht im PATH.\nEs kann mit 'apt "
+        QCOMPARE(failure_text([&] { read(); }), "'mdbtools' ist nicht installiert oder nicht im PATH.\nEs kann mit 'apt "
                                                "install mdbtools' bzw. 'brew install mdbtools' installiert werden.");
         qputenv("PATH", only_tables.toUtf8());
         QCOMPARE(failure_text([&] { read(); }), "mdb-export nicht gefunden. Bitte mdbtools installieren.");
