@@ -521,8 +521,14 @@ QVariant KovraStatement::run(const QVariantList &values)
 {
     try {
         m_statement->reset();
-        for (qsizetype i = 0; i < values.size(); ++i)
-            m_statement->bind(int(i + 1), bindable(values.at(i)));
+        // `values` lives until the run has ended, so its texts need no copy.
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            const QVariant &value = values.at(i);
+            if (value.metaType().flags().testFlag(QMetaType::IsEnumeration))
+                m_statement->bind(int(i + 1), bindable(value));
+            else
+                m_statement->bind_lasting(int(i + 1), value);
+        }
         // Stepping a finished statement would run it once more.
         QVariant first;
         if (m_statement->step()) {
@@ -535,6 +541,11 @@ QVariant KovraStatement::run(const QVariantList &values)
         log_failure();
         throw;
     }
+}
+
+int KovraStatement::changes() const
+{
+    return sqlite3_changes(KovraDatabase::sqlite_handle());
 }
 
 void KovraStatement::log_failure() const

@@ -218,8 +218,10 @@ public:
     KovraStatement &operator=(const KovraStatement &) = delete;
 
     // Runs to its end; the first column of the first row it gave (a RETURNING id), an invalid
-    // QVariant when it gave none.
+    // QVariant when it gave none. Values bind to "?1", "?2", ... (or the plain "?" in order).
     QVariant run(const QVariantList &values);
+    // The rows the last run inserted, changed or deleted.
+    int changes() const;
 
 private:
     void log_failure() const;

@@ -202,7 +202,7 @@ void InitKovraDatabase::backup_database(const QString &path)
     qInfo().noquote() << "database export to " + path + " completed";
 }
 
-void InitKovraDatabase::restore_database(const QString &path)
+void InitKovraDatabase::restore_database(const QString &path, const std::function<void()> &before_replacing)
 {
     qInfo() << "restore_database";
     disconnect();
@@ -214,6 +214,8 @@ void InitKovraDatabase::restore_database(const QString &path)
     try {
         restore_into(temporary, script, path);
         prove_race_database(temporary, path);
+        if (before_replacing)
+            before_replacing();
     } catch (...) {
         remove_database_files(temporary);
         throw;

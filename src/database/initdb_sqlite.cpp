@@ -82,6 +82,18 @@ void SqliteStatement::reset()
     sqlite3_clear_bindings(m_stmt);
 }
 
+void SqliteStatement::bind_lasting(int index, const QVariant &value)
+{
+    if (value.typeId() != QMetaType::QString || value.isNull()) {
+        bind(index, value);
+        return;
+    }
+    const QString &text = *static_cast<const QString *>(value.constData());
+    if (sqlite3_bind_text16(m_stmt, index, text.utf16(), int(text.size() * sizeof(char16_t)), SQLITE_STATIC)
+        != SQLITE_OK)
+        raise_sqlite_error(m_db);
+}
+
 bool SqliteStatement::step()
 {
     if (!m_stmt)

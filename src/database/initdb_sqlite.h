@@ -27,6 +27,8 @@ public:
     // Binds by name; keys may be given with or without the leading ':'.
     void bind(const QVariantMap &params);
     void bind(int index, const QVariant &value);
+    // The same without copying texts: `value` must live until the statement has run.
+    void bind_lasting(int index, const QVariant &value);
     // Makes the statement ready to run again, its values unbound.
     void reset();
     // Steps once; true while a row is available.

@@ -16,6 +16,7 @@
 #include <QtDebug>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -29,6 +30,24 @@ struct Spalte
 const QString kStartnummer = QStringLiteral("startnummer");
 const QString kStartposition = QStringLiteral("startposition");
 const QString kDisziplinen = QStringLiteral("disziplinen");
+
+// The target columns, in the order of spalten().
+enum Ziel {
+    Name,
+    Vorname,
+    Jahrgang,
+    Geschlecht,
+    Verein,
+    Verband,
+    Disziplinen,
+    Handy,
+    Email,
+    Code,
+    StartpassNr,
+    Startnummer,
+    Startposition,
+    ZielAnzahl
+};
 
 // The target columns in their order, each with the header names that stand for it.
 const QList<Spalte> &spalten()
@@ -62,8 +81,10 @@ constexpr int kGezeigteZeilen = 10;
 constexpr int kSchritt = 500;
 
 // Fields of one line; a field may be enclosed in double quotes, a doubled quote standing for one.
-QStringList split_fields(QStringView line, QChar delimiter)
+QStringList split_fields(const QString &line, QChar delimiter)
 {
+    if (!line.contains(u'"'))
+        return line.split(delimiter);
     QStringList fields;
     QString field;
     bool quoted = false;
@@ -107,11 +128,11 @@ struct Kopf
 {
     // The header's cells as the file has them, for naming a column in an error.
     QStringList zellen;
-    // Target column -> position of its cell.
-    QHash<QString, qsizetype> position;
+    // The position of each target column's cell, -1 when the file lacks it.
+    std::array<qsizetype, ZielAnzahl> position{};
 
-    bool has(const QString &ziel) const { return position.contains(ziel); }
-    QString name(const QString &ziel) const { return zellen.value(position.value(ziel)); }
+    bool has(int ziel) const { return position[ziel] >= 0; }
+    QString name(int ziel) const { return zellen.value(position[ziel]); }
 };
 
 // The first checks, on the whole first line lower-cased.
@@ -129,19 +150,21 @@ Kopf map_header(const QStringList &cells)
 {
     Kopf kopf;
     kopf.zellen = cells;
+    kopf.position.fill(-1);
     QStringList lower;
     for (const QString &cell : cells)
         lower.append(cell.toLower());
     QStringList fehlend;
-    for (const Spalte &spalte : spalten()) {
+    for (int ziel = 0; ziel < ZielAnzahl; ++ziel) {
+        const Spalte &spalte = spalten().at(ziel);
         for (const QString &name : spalte.namen) {
             const qsizetype index = lower.indexOf(name);
             if (index >= 0) {
-                kopf.position.insert(spalte.ziel, index);
+                kopf.position[ziel] = index;
                 break;
             }
         }
-        if (spalte.pflicht && !kopf.has(spalte.ziel))
+        if (spalte.pflicht && !kopf.has(ziel))
             fehlend.append(spalte.ziel);
     }
     if (!fehlend.isEmpty())
@@ -193,9 +216,9 @@ public:
     void kopf(const Kopf &kopf)
     {
         m_kopf = kopf;
-        for (const Spalte &spalte : spalten())
-            if (!spalte.pflicht && kopf.has(spalte.ziel))
-                m_datei.spalten.append(spalte.ziel);
+        for (int ziel = 0; ziel < ZielAnzahl; ++ziel)
+            if (!spalten().at(ziel).pflicht && kopf.has(ziel))
+                m_datei.spalten.append(spalten().at(ziel).ziel);
     }
 
     // One record; `line` is the text of a delimited file's line (empty for a spreadsheet, whose
@@ -218,56 +241,54 @@ public:
                    false);
             return;
         }
-        const auto cell = [&](const QString &ziel) {
-            return m_kopf.has(ziel) ? fields.value(m_kopf.position.value(ziel)) : QString();
-        };
-        const auto problem = [&](const QString &ziel, const QString &text) {
+        const auto cell = [&](int ziel) { return m_kopf.has(ziel) ? fields.value(m_kopf.position[ziel]) : QString(); };
+        const auto problem = [&](int ziel, const QString &text) {
             probleme.append(tr("Spalte \"{column}\": ").replace("{column}", m_kopf.name(ziel)) + text);
         };
-        for (const Spalte &spalte : spalten())
-            if (spalte.pflicht && cell(spalte.ziel).trimmed().isEmpty())
-                problem(spalte.ziel, tr("Pflichtfeld nicht gefüllt"));
+        for (int ziel = Name; ziel <= Verein; ++ziel)
+            if (cell(ziel).trimmed().isEmpty())
+                problem(ziel, tr("Pflichtfeld nicht gefüllt"));
 
         Teilnehmer t;
         t.zeile = nummer;
-        t.name = cell("name");
-        t.vorname = cell("vorname");
-        t.verein = cell("verein");
-        const QString jahrgang = cell("jahrgang");
+        t.name = cell(Name);
+        t.vorname = cell(Vorname);
+        t.verein = cell(Verein);
+        const QString jahrgang = cell(Jahrgang);
         if (const std::optional<int> year = whole_number(jahrgang, kErsterJahrgang, m_letzter_jahrgang))
             t.jahrgang = *year;
         else if (!jahrgang.trimmed().isEmpty())
-            problem("jahrgang", tr("{value} ist kein Jahrgang (erwartet: ganze Zahl von {from} bis {to})")
+            problem(Jahrgang, tr("{value} ist kein Jahrgang (erwartet: ganze Zahl von {from} bis {to})")
                                     .replace("{value}", shown(jahrgang))
                                     .replace("{from}", QString::number(kErsterJahrgang))
                                     .replace("{to}", QString::number(m_letzter_jahrgang)));
-        const QString geschlecht = cell("geschlecht").trimmed().toLower();
+        const QString geschlecht = cell(Geschlecht).trimmed().toLower();
         if (geschlecht == QLatin1String("m") || geschlecht == QLatin1String("w"))
             t.geschlecht = geschlecht;
         else if (geschlecht == QLatin1String("f"))
             t.geschlecht = QStringLiteral("w");
         else if (!geschlecht.isEmpty())
-            problem("geschlecht", tr("{value} ist kein Geschlecht (erwartet: m, w oder f)")
-                                      .replace("{value}", shown(cell("geschlecht"))));
-        t.startnummer = number_or_problem(cell(kStartnummer), kStartnummer, tr("keine Startnummer"), problem);
-        t.startposition = number_or_problem(cell(kStartposition), kStartposition, tr("keine Startposition"), problem);
+            problem(Geschlecht, tr("{value} ist kein Geschlecht (erwartet: m, w oder f)")
+                                    .replace("{value}", shown(cell(Geschlecht))));
+        t.startnummer = number_or_problem(cell(Startnummer), Startnummer, tr("keine Startnummer"), problem);
+        t.startposition = number_or_problem(cell(Startposition), Startposition, tr("keine Startposition"), problem);
         if (!probleme.isEmpty()) {
             fehler(nummer, probleme, true);
             return;
         }
         // An empty cell stands for no value.
-        const auto optional = [&](const QString &ziel) {
+        const auto optional = [&](int ziel) {
             const QString value = cell(ziel);
             return value.isEmpty() ? QString() : value;
         };
-        t.verband = optional("verband");
+        t.verband = optional(Verband);
         if (t.verband == QLatin1String("RKMLN"))
             t.verband = QStringLiteral("RKM");
-        t.disziplinen = optional(kDisziplinen);
-        t.handy = optional("handy");
-        t.email = optional("email");
-        t.code = optional("code");
-        t.startpass_nr = optional("startpass_nr");
+        t.disziplinen = optional(Disziplinen);
+        t.handy = optional(Handy);
+        t.email = optional(Email);
+        t.code = optional(Code);
+        t.startpass_nr = optional(StartpassNr);
         m_datei.teilnehmer.append(t);
     }
 
@@ -291,7 +312,7 @@ public:
 
 private:
     template <class Problem>
-    static int number_or_problem(const QString &text, const QString &ziel, const QString &what, const Problem &problem)
+    static int number_or_problem(const QString &text, int ziel, const QString &what, const Problem &problem)
     {
         if (text.trimmed().isEmpty())
             return 0;
@@ -326,22 +347,27 @@ private:
 QString decoded_text(const QString &path)
 {
     const QByteArray content = read_import_file(path);
+    // Most files are UTF-8: those are taken as they are, without asking the detector.
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString as_utf8 = utf8.decode(content);
+    if (!utf8.hasError() && !as_utf8.contains(QChar::Null)) {
+        qInfo().noquote() << QStringLiteral("Zeichenkodierung von %1: UTF-8").arg(path);
+        return as_utf8;
+    }
     const TextEncodingGuess guess = TextEncoding::guess(content);
     qInfo().noquote() << QStringLiteral("Zeichenkodierung von %1: %2 (Anteil unlesbarer Zeichen %3)")
                              .arg(path, QString::fromLatin1(guess.encoding))
                              .arg(guess.mess_ratio);
     if (!guess.encoding.isEmpty() && !guess.is_utf8() && guess.mess_ratio < 0.25) {
         QStringDecoder decoder(guess.encoding.constData());
-        return decoder.decode(content);
+        const QString text = decoder.decode(content);
+        if (!text.contains(QChar::Null))
+            return text;
     }
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder.decode(content);
-    if (decoder.hasError() || text.contains(QChar::Null))
-        throw KovraApplicationError(
-            tr("Die Datei {file} ist keine lesbare Textdatei: Ihre Zeichen sind weder UTF-8 noch in einer anderen "
-               "erkennbaren Kodierung gespeichert. Bitte die Datei als CSV in UTF-8 speichern.")
-                .replace("{file}", QFileInfo(path).fileName()));
-    return text;
+    throw KovraApplicationError(
+        tr("Die Datei {file} ist keine lesbare Textdatei: Ihre Zeichen sind weder UTF-8 noch in einer anderen "
+           "erkennbaren Kodierung gespeichert. Bitte die Datei als CSV in UTF-8 speichern.")
+            .replace("{file}", QFileInfo(path).fileName()));
 }
 
 void read_text(const QString &path, Einleser &einleser)
@@ -396,29 +422,46 @@ ImportFrage frage(const QString &titel, const QString &text, QList<ImportAntwort
     return {false, titel, text, std::move(antworten), ImportAntwort::Ja};
 }
 
-// Inserts the competitor, or updates the one with the same name, first name, year and club. A
-// column the file does not have keeps its stored value; registered races are appended.
-QString competitor_upsert(const Teilnehmerdatei &datei, bool returning_id)
+// The columns a competitor row writes, in the order of competitor_values: the key first, then
+// sex, registered races and the optional columns the file has.
+QStringList competitor_columns(const Teilnehmerdatei &datei)
 {
     QStringList columns{"veranstaltungs_id", "name", "vorname", "jahrgang", "verein", "geschlecht",
                         "disziplinen_meldesystem"};
-    QStringList updates{"geschlecht = excluded.geschlecht"};
-    for (const QString &column : kOptionaleSpalten) {
-        if (!datei.has(column))
-            continue;
-        columns.append(column);
-        updates.append(QStringLiteral("%1 = excluded.%1").arg(column));
-    }
-    updates.append(QStringLiteral(
-        "disziplinen_meldesystem = CASE"
-        " WHEN coalesce(excluded.disziplinen_meldesystem, '') = '' THEN wettkaempfer.disziplinen_meldesystem"
-        " WHEN coalesce(wettkaempfer.disziplinen_meldesystem, '') = '' THEN excluded.disziplinen_meldesystem"
-        " ELSE wettkaempfer.disziplinen_meldesystem || ',' || excluded.disziplinen_meldesystem END"));
-    const QStringList placeholders(columns.size(), QStringLiteral("?"));
-    return QStringLiteral("INSERT INTO wettkaempfer (%1) VALUES (%2) "
-                          "ON CONFLICT (veranstaltungs_id, name, vorname, jahrgang, verein) DO UPDATE SET %3%4")
+    for (const QString &column : kOptionaleSpalten)
+        if (datei.has(column))
+            columns.append(column);
+    return columns;
+}
+
+// Inserts a new competitor. Two statements instead of one upsert: SQLite's DO UPDATE makes every
+// insert twice as slow, and most rows of a list are new.
+QString competitor_insert(const Teilnehmerdatei &datei, bool returning_id)
+{
+    const QStringList columns = competitor_columns(datei);
+    QStringList placeholders;
+    for (qsizetype i = 1; i <= columns.size(); ++i)
+        placeholders.append(u'?' + QString::number(i));
+    return QStringLiteral("INSERT INTO wettkaempfer (%1) VALUES (%2) ON CONFLICT DO NOTHING%3")
         .arg(columns.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", ")),
-             updates.join(QStringLiteral(", ")), returning_id ? QStringLiteral(" RETURNING id") : QString());
+             returning_id ? QStringLiteral(" RETURNING id") : QString());
+}
+
+// Updates the competitor with the same name, first name, year and club (the values as for the
+// insert). A column the file does not have keeps its stored value; registered races are appended.
+QString competitor_update(const Teilnehmerdatei &datei)
+{
+    const QStringList columns = competitor_columns(datei);
+    QStringList updates{QStringLiteral("geschlecht = ?6"),
+                        QStringLiteral("disziplinen_meldesystem = CASE"
+                                       " WHEN coalesce(?7, '') = '' THEN disziplinen_meldesystem"
+                                       " WHEN coalesce(disziplinen_meldesystem, '') = '' THEN ?7"
+                                       " ELSE disziplinen_meldesystem || ',' || ?7 END")};
+    for (qsizetype i = 7; i < columns.size(); ++i)
+        updates.append(QStringLiteral("%1 = ?%2").arg(columns.at(i)).arg(i + 1));
+    return QStringLiteral("UPDATE wettkaempfer SET %1 WHERE veranstaltungs_id = ?1 AND name = ?2 AND vorname = ?3 "
+                          "AND jahrgang = ?4 AND verein = ?5 RETURNING id")
+        .arg(updates.join(QStringLiteral(", ")));
 }
 
 QVariant text_or_null(const QString &text)
@@ -426,7 +469,7 @@ QVariant text_or_null(const QString &text)
     return text.isEmpty() ? QVariant() : QVariant(text);
 }
 
-// The values of the upsert, in the order of competitor_upsert's columns.
+// The values of a competitor row, in the order of competitor_columns.
 QVariantList competitor_values(const Teilnehmerdatei &datei, const Teilnehmer &t, qint64 veranstaltungs_id,
                                const QString &disziplinen)
 {
@@ -535,7 +578,8 @@ TeilnehmerGespeichert CsvHelper::store_participants(const Teilnehmerdatei &datei
         const qsizetype total = datei.teilnehmer.size();
         TeilnehmerGespeichert gespeichert;
         KovraTransaction transaction;
-        KovraStatement competitor(competitor_upsert(datei, starters));
+        KovraStatement insert(competitor_insert(datei, starters));
+        KovraStatement update(competitor_update(datei));
         std::optional<KovraStatement> starter;
         std::optional<KovraStatement> position;
         if (starters) {
@@ -553,8 +597,11 @@ TeilnehmerGespeichert CsvHelper::store_participants(const Teilnehmerdatei &datei
                 progress->report(i, total);
             }
             try {
-                const QVariant id = competitor.run(
-                    competitor_values(datei, t, veranstaltungs_id, t.disziplinen.isEmpty() ? label : t.disziplinen));
+                const QVariantList values =
+                    competitor_values(datei, t, veranstaltungs_id, t.disziplinen.isEmpty() ? label : t.disziplinen);
+                QVariant id = insert.run(values);
+                if (insert.changes() == 0)
+                    id = update.run(values);
                 if (starters && t.startnummer > 0) {
                     const QVariant starter_id = starter->run({wettkampf_id, id, t.startnummer});
                     if (plan.startpositionen && t.startposition > 0)

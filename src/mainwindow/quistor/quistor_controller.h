@@ -198,7 +198,7 @@ public:
         // The run time in hundredths; null without one.
         QVariant time;
     };
-    // The menu for the current selection: only "Zeit manuell hinzufuegen" while the table shows
+    // The menu for the current selection: only "Zeit manuell hinzufügen" while the table shows
     // its placeholder, none unless exactly one row is selected.
     std::unique_ptr<QMenu> quistor_timing_results_menu();
     void quistor_timing_results_context_menu(const QPoint &position);

@@ -319,6 +319,8 @@ private slots:
         const QString text = m_prompts->boxes.last().text;
         QVERIFY2(text.startsWith("Wiederherstellen der Datenbank fehlgeschlagen:\n\n"), qPrintable(text));
         QVERIFY2(text.endsWith("\n\nDie Datenbank ist unverändert."), qPrintable(text));
+        // Nothing was replaced, so no safety backup was written.
+        QCOMPARE(QDir(DataFolders::user_data_path()).entryList({"velmor_db_backup_*.sql"}), QStringList());
         // The program goes on with its connection open again, foreign keys enforced as before.
         insert_event("Danach");
         QSqlQuery query(QSqlDatabase::database());

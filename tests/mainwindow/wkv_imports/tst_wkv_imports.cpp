@@ -8,6 +8,7 @@
 #include "support/fakehttpserver.h"
 #include "support/pausemeter.h"
 #include "support/punktelistenfixtures.h"
+#include "support/teilnehmerfixtures.h"
 #include "support/testcertificates.h"
 #include "support/testmaincontext.h"
 #include "support/testseams.h"
@@ -173,20 +174,9 @@ private:
         return event;
     }
 
-    // A participant file of `rows` competitors, with a bib column when `bibs`.
     QString large_file(int rows, bool bibs)
     {
-        QByteArray csv = bibs ? "Name;Vorname;Jahrgang;Geschlecht;Verein;Startnummer\n"
-                              : "Name;Vorname;Jahrgang;Geschlecht;Verein\n";
-        csv.reserve(rows * 48);
-        for (int i = 0; i < rows; ++i) {
-            csv += "Läufer" + QByteArray::number(i) + ";Vorname" + QByteArray::number(i % 97) + ";"
-                   + QByteArray::number(1960 + i % 60) + (i % 2 ? ";w;" : ";m;") + "SC Verein " + QByteArray::number(i % 311);
-            if (bibs)
-                csv += ";" + QByteArray::number(i % 9999 + 1);
-            csv += "\n";
-        }
-        return write_file("gross.csv", csv);
+        return write_file("gross.csv", TeilnehmerFixtures::generated_csv(rows, bibs));
     }
 
 private slots:
