@@ -80,12 +80,21 @@ constexpr int kGezeigteZeilen = 10;
 // The worker reports and checks for Abbrechen every so many rows.
 constexpr int kSchritt = 500;
 
-// Fields of one line; a field may be enclosed in double quotes, a doubled quote standing for one.
-QStringList split_fields(const QString &line, QChar delimiter)
+// Fields of one line as views into it; a field may be enclosed in double quotes, a doubled quote
+// standing for one: the fields of such a line are kept in `unquoted`, which the views then show.
+QList<QStringView> split_fields(QStringView line, QChar delimiter, QStringList &unquoted)
 {
-    if (!line.contains(u'"'))
-        return line.split(delimiter);
-    QStringList fields;
+    QList<QStringView> fields;
+    if (!line.contains(u'"')) {
+        qsizetype start = 0;
+        for (qsizetype at = line.indexOf(delimiter); at >= 0; at = line.indexOf(delimiter, start)) {
+            fields.append(line.sliced(start, at - start));
+            start = at + 1;
+        }
+        fields.append(line.sliced(start));
+        return fields;
+    }
+    unquoted.clear();
     QString field;
     bool quoted = false;
     bool field_start = true;
@@ -99,7 +108,7 @@ QStringList split_fields(const QString &line, QChar delimiter)
             else
                 quoted = false;
         } else if (c == delimiter) {
-            fields.append(field);
+            unquoted.append(field);
             field.clear();
             field_start = true;
             continue;
@@ -110,8 +119,28 @@ QStringList split_fields(const QString &line, QChar delimiter)
         }
         field_start = false;
     }
-    fields.append(field);
+    unquoted.append(field);
+    for (const QString &f : std::as_const(unquoted))
+        fields.append(f);
     return fields;
+}
+
+QStringList strings_of(const QList<QStringView> &views)
+{
+    QStringList strings;
+    strings.reserve(views.size());
+    for (const QStringView view : views)
+        strings.append(view.toString());
+    return strings;
+}
+
+QList<QStringView> views_of(const QStringList &strings)
+{
+    QList<QStringView> views;
+    views.reserve(strings.size());
+    for (const QString &string : strings)
+        views.append(string);
+    return views;
 }
 
 QString header_error(const QString &specific)
@@ -184,16 +213,17 @@ QChar delimiter_of(const QString &line)
         header_error(tr("Das Spalten-Trennzeichen konnte nicht erkannt werden (erlaubt: , ; TAB)")));
 }
 
-QString shown(const QString &value)
+QString shown(QStringView value)
 {
     constexpr int longest = 40;
-    return u'"' + (value.size() > longest ? value.left(longest) + QStringLiteral("…") : value) + u'"';
+    return u'"' + (value.size() > longest ? value.left(longest).toString() + QStringLiteral("…") : value.toString())
+           + u'"';
 }
 
 // A whole number from `lowest` to `highest` (blanks around it allowed); nothing otherwise.
-std::optional<int> whole_number(const QString &text, int lowest, int highest)
+std::optional<int> whole_number(QStringView text, int lowest, int highest)
 {
-    const QString trimmed = text.trimmed();
+    const QStringView trimmed = text.trimmed();
     if (trimmed.isEmpty() || !std::all_of(trimmed.cbegin(), trimmed.cend(), [](QChar c) { return c.isDigit(); }))
         return std::nullopt;
     bool ok = false;
@@ -223,9 +253,9 @@ public:
 
     // One record; `line` is the text of a delimited file's line (empty for a spreadsheet, whose
     // rows may end early).
-    void zeile(int nummer, const QStringList &fields, const QString &line = QString())
+    void zeile(int nummer, const QList<QStringView> &fields, QStringView line = {})
     {
-        if (std::all_of(fields.cbegin(), fields.cend(), [](const QString &f) { return f.isEmpty(); }))
+        if (std::all_of(fields.cbegin(), fields.cend(), [](QStringView f) { return f.isEmpty(); }))
             return;
         if (m_progress && ++m_gelesen % kSchritt == 0) {
             m_progress->check();
@@ -237,11 +267,11 @@ public:
                                "{line}")
                                 .replace("{found}", QString::number(fields.size()))
                                 .replace("{expected}", QString::number(m_kopf.zellen.size()))
-                                .replace("{line}", line)},
+                                .replace("{line}", line.toString())},
                    false);
             return;
         }
-        const auto cell = [&](int ziel) { return m_kopf.has(ziel) ? fields.value(m_kopf.position[ziel]) : QString(); };
+        const auto cell = [&](int ziel) { return m_kopf.has(ziel) ? fields.value(m_kopf.position[ziel]) : QStringView(); };
         const auto problem = [&](int ziel, const QString &text) {
             probleme.append(tr("Spalte \"{column}\": ").replace("{column}", m_kopf.name(ziel)) + text);
         };
@@ -251,10 +281,10 @@ public:
 
         Teilnehmer t;
         t.zeile = nummer;
-        t.name = cell(Name);
-        t.vorname = cell(Vorname);
-        t.verein = cell(Verein);
-        const QString jahrgang = cell(Jahrgang);
+        t.name = cell(Name).toString();
+        t.vorname = cell(Vorname).toString();
+        t.verein = cell(Verein).toString();
+        const QStringView jahrgang = cell(Jahrgang);
         if (const std::optional<int> year = whole_number(jahrgang, kErsterJahrgang, m_letzter_jahrgang))
             t.jahrgang = *year;
         else if (!jahrgang.trimmed().isEmpty())
@@ -262,10 +292,10 @@ public:
                                     .replace("{value}", shown(jahrgang))
                                     .replace("{from}", QString::number(kErsterJahrgang))
                                     .replace("{to}", QString::number(m_letzter_jahrgang)));
-        const QString geschlecht = cell(Geschlecht).trimmed().toLower();
-        if (geschlecht == QLatin1String("m") || geschlecht == QLatin1String("w"))
-            t.geschlecht = geschlecht;
-        else if (geschlecht == QLatin1String("f"))
+        const QStringView geschlecht = cell(Geschlecht).trimmed();
+        if (geschlecht.compare(u"m", Qt::CaseInsensitive) == 0)
+            t.geschlecht = QStringLiteral("m");
+        else if (geschlecht.compare(u"w", Qt::CaseInsensitive) == 0 || geschlecht.compare(u"f", Qt::CaseInsensitive) == 0)
             t.geschlecht = QStringLiteral("w");
         else if (!geschlecht.isEmpty())
             problem(Geschlecht, tr("{value} ist kein Geschlecht (erwartet: m, w oder f)")
@@ -278,8 +308,8 @@ public:
         }
         // An empty cell stands for no value.
         const auto optional = [&](int ziel) {
-            const QString value = cell(ziel);
-            return value.isEmpty() ? QString() : value;
+            const QStringView value = cell(ziel);
+            return value.isEmpty() ? QString() : value.toString();
         };
         t.verband = optional(Verband);
         if (t.verband == QLatin1String("RKMLN"))
@@ -289,7 +319,7 @@ public:
         t.email = optional(Email);
         t.code = optional(Code);
         t.startpass_nr = optional(StartpassNr);
-        m_datei.teilnehmer.append(t);
+        m_datei.teilnehmer.append(std::move(t));
     }
 
     void set_total(int zeilen) { m_zeilen = zeilen; }
@@ -312,7 +342,7 @@ public:
 
 private:
     template <class Problem>
-    static int number_or_problem(const QString &text, int ziel, const QString &what, const Problem &problem)
+    static int number_or_problem(QStringView text, int ziel, const QString &what, const Problem &problem)
     {
         if (text.trimmed().isEmpty())
             return 0;
@@ -375,19 +405,20 @@ void read_text(const QString &path, Einleser &einleser)
     QString text = decoded_text(path);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
-    const QStringList lines = split_lines(text);
-    const QString first = lines.value(0);
-    const QString lower = first.toLower();
+    const QList<QStringView> lines = split_lines(text);
+    const QStringView first = lines.value(0);
+    const QString lower = first.toString().toLower();
     check_header_line(lower);
     const QChar delimiter = delimiter_of(lower);
-    einleser.kopf(map_header(split_fields(first, delimiter)));
+    QStringList unquoted;
+    einleser.kopf(map_header(strings_of(split_fields(first, delimiter, unquoted))));
     einleser.set_total(int(lines.size()));
     const QString file = QFileInfo(path).fileName();
     for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QString &line = lines.at(i);
+        const QStringView line = lines.at(i);
         if (line.isEmpty())
             continue;
-        QStringList fields = split_fields(line, delimiter);
+        QList<QStringView> fields = split_fields(line, delimiter, unquoted);
         if (i + 1 > Spreadsheet::max_rows || fields.size() > Spreadsheet::max_columns) {
             while (!fields.isEmpty() && fields.last().isEmpty())
                 fields.removeLast();
@@ -411,7 +442,7 @@ void read_spreadsheet(const QString &path, Einleser &einleser)
             if (row == 1)
                 return;
         }
-        einleser.zeile(row, cells);
+        einleser.zeile(row, views_of(cells));
     });
     if (!kopf_gelesen)
         check_header_line(QString());

@@ -45,17 +45,27 @@ int store_list(const QString &kategorie, const QString &dateiname, const QString
                               {{":kategorie", kategorie}, {":dateiname", dateiname}, {":kalenderwoche", kalenderwoche}})
             .value_or(QVariantList())
             .value(0);
-    // Multi-row statements with positional values: one statement per thousand entries.
+    // Multi-row statements with positional values: one statement per thousand entries, the one
+    // for a full thousand prepared once.
+    const auto insert_of = [](qsizetype rows) {
+        return QStringLiteral("INSERT INTO dsv_punkte (list_id, dsv_id, name, vorname, jahrgang, verein, verband, "
+                              "punkte, geschlecht) VALUES ")
+               + QStringList(rows, QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?)")).join(QStringLiteral(", "));
+    };
+    std::optional<KovraStatement> full_batch;
     qsizetype rows = 0;
     QVariantList values;
+    values.reserve((kBatchSize + 1) * 9);
     const auto send = [&] {
         if (rows == 0)
             return;
-        QStringList tuples(rows, QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        KovraDatabase::exec_positional(QStringLiteral("INSERT INTO dsv_punkte (list_id, dsv_id, name, vorname, "
-                                                      "jahrgang, verein, verband, punkte, geschlecht) VALUES ")
-                                           + tuples.join(QStringLiteral(", ")),
-                                       values);
+        if (rows == kBatchSize) {
+            if (!full_batch)
+                full_batch.emplace(insert_of(kBatchSize));
+            full_batch->run(values);
+        } else {
+            KovraStatement(insert_of(rows)).run(values);
+        }
         rows = 0;
         values.clear();
     };
@@ -81,6 +91,12 @@ int store_list(const QString &kategorie, const QString &dateiname, const QString
     return int(liste.eintraege.size());
 }
 
+// The character range of a list line, the blanks around it removed.
+QStringView list_field(QStringView line, qsizetype start, qsizetype length)
+{
+    return start < line.size() ? line.sliced(start, std::min(length, line.size() - start)).trimmed() : QStringView();
+}
+
 QString read_utf8_file(const QString &path)
 {
     QStringDecoder decoder(QStringDecoder::Utf8);
@@ -96,36 +112,33 @@ QString read_utf8_file(const QString &path)
 Punkteliste DSVPunktelistenReader::read_list(const QString &text, int id_length, const QString &file_name)
 {
     Punkteliste liste;
-    const QStringList lines = split_lines(text);
+    const QList<QStringView> lines = split_lines(text);
     liste.eintraege.reserve(lines.size());
     bool trailer = false;
+    QStringView last_line;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QStringView line = lines.at(i);
         const int line_number = int(i + 1);
         if (line.trimmed().isEmpty())
             continue;
-        // A field is its character range with the blanks around it removed.
-        const auto field = [&line](qsizetype start, qsizetype length) {
-            return start < line.size() ? line.sliced(start, std::min(length, line.size() - start)).trimmed()
-                                       : QStringView();
-        };
-        liste.letzte_zeile_id = field(0, id_length).toString();
-        liste.letzte_zeile_vorname = field(30, 14).toString();
+        last_line = line;
         if (trailer)
             continue;
+        // A field is its character range with the blanks around it removed.
+        const auto field = [&line](qsizetype start, qsizetype length) { return list_field(line, start, length); };
         bool ok = false;
         PunktelistenEintrag e;
         e.dsv_id = field(0, id_length).toLongLong(&ok);
         if (!ok)
             throw KovraApplicationError(line_error(file_name, line_number,
                                                    tr("Die Kennung \"{id}\" ist keine ganze Zahl.")
-                                                       .replace("{id}", liste.letzte_zeile_id)));
+                                                       .replace("{id}", field(0, id_length).toString())));
         if (e.dsv_id == kTrailerId) {
             trailer = true;
             continue;
         }
         e.name = field(10, 20).toString();
-        e.vorname = liste.letzte_zeile_vorname;
+        e.vorname = field(30, 14).toString();
         e.jahrgang = field(44, 4).toInt(&ok);
         if (!ok)
             throw KovraApplicationError(line_error(file_name, line_number,
@@ -144,8 +157,10 @@ Punkteliste DSVPunktelistenReader::read_list(const QString &text, int id_length,
                                                            .replace("{points}", punkte.toString())));
         }
         e.geschlecht = field(105, 1).toString();
-        liste.eintraege.append(e);
+        liste.eintraege.append(std::move(e));
     }
+    liste.letzte_zeile_id = list_field(last_line, 0, id_length).toString();
+    liste.letzte_zeile_vorname = list_field(last_line, 30, 14).toString();
     return liste;
 }
 

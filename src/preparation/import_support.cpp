@@ -15,19 +15,19 @@ QByteArray read_import_file(const QString &path)
     return file.readAll();
 }
 
-QStringList split_lines(const QString &text)
+QList<QStringView> split_lines(QStringView text)
 {
-    QStringList lines;
+    QList<QStringView> lines;
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text.at(i) != u'\r' && text.at(i) != u'\n')
             continue;
-        lines.append(text.mid(start, i - start));
+        lines.append(text.sliced(start, i - start));
         if (text.at(i) == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
             ++i;
         start = i + 1;
     }
     if (start < text.size())
-        lines.append(text.mid(start));
+        lines.append(text.sliced(start));
     return lines;
 }
