@@ -334,7 +334,7 @@ public:
                                          : tr("Die Datei enthält {n} Zeilen mit ungültigen Werten; es wurde nichts "
                                               "importiert:")
                                                .replace("{n}", QString::number(m_fehlerhaft));
-        text += u'\n' + m_liste.join(u'\n');
+        text += QStringLiteral("\n\n") + m_liste.join(u'\n');
         if (m_fehlerhaft > kGezeigteZeilen)
             text += u'\n' + tr("… und {n} weitere Zeilen.").replace("{n}", QString::number(m_fehlerhaft - kGezeigteZeilen));
         throw KovraApplicationError(text);

@@ -412,7 +412,7 @@ private Q_SLOTS:
                                            "Bein;Bo;2011;M;SC;2;2\n" + record + "\n");
         const QString separator = expected.startsWith("Spalte") ? ", " : ": ";
         QCOMPARE(failure(path, m_race), "Die Datei enthält eine Zeile mit ungültigen Werten; es wurde nichts "
-                                        "importiert:\nZeile 4" + separator + expected);
+                                        "importiert:\n\nZeile 4" + separator + expected);
         QVERIFY(m_questions.isEmpty());
         QVERIFY(competitors().isEmpty());
     }
@@ -425,12 +425,13 @@ private Q_SLOTS:
         const QString message = failure(file("t.csv", content), m_race);
         const QStringList lines = message.split('\n');
         QCOMPARE(lines.first(), "Die Datei enthält 12 Zeilen mit ungültigen Werten; es wurde nichts importiert:");
-        QCOMPARE(lines.value(1), "Zeile 2, Spalte \"Geschlecht\": \"x\" ist kein Geschlecht (erwartet: m, w oder f)");
-        QVERIFY2(lines.value(2).startsWith("Zeile 3, Spalte \"Jahrgang\": \"abc\" ist kein Jahrgang"), qPrintable(message));
-        QCOMPARE(lines.value(10), "Zeile 11, Spalte \"Jahrgang\": \"abc\" ist kein Jahrgang (erwartet: ganze Zahl von 1900 bis "
+        QCOMPARE(lines.value(1), "");
+        QCOMPARE(lines.value(2), "Zeile 2, Spalte \"Geschlecht\": \"x\" ist kein Geschlecht (erwartet: m, w oder f)");
+        QVERIFY2(lines.value(3).startsWith("Zeile 3, Spalte \"Jahrgang\": \"abc\" ist kein Jahrgang"), qPrintable(message));
+        QCOMPARE(lines.value(11), "Zeile 11, Spalte \"Jahrgang\": \"abc\" ist kein Jahrgang (erwartet: ganze Zahl von 1900 bis "
                                       + QString::number(QDate::currentDate().year()) + ")");
-        QCOMPARE(lines.value(11), "… und 2 weitere Zeilen.");
-        QCOMPARE(lines.size(), 12);
+        QCOMPARE(lines.value(12), "… und 2 weitere Zeilen.");
+        QCOMPARE(lines.size(), 13);
         QVERIFY(competitors().isEmpty());
     }
 
