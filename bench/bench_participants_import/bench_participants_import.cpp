@@ -8,7 +8,7 @@
 // 50 ms. Exits non-zero when a target is missed or a run did not store every row.
 
 #include "bench_window.h"
-#include "bench_worker.h"
+#include "bench_import.h"
 #include "database/database.h"
 #include "preparation/csv_helper.h"
 #include "support/pausemeter.h"
@@ -23,7 +23,6 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -35,14 +34,6 @@ constexpr double target_ratio = 2.0;
 constexpr int tick_ms = 10;
 constexpr qint64 target_pause_ms = 50;
 
-struct Run
-{
-    double ms = 0;
-    int stored = 0;
-    qint64 pause_ms = 0;
-    QString error;
-};
-
 qint64 event_in(TestDb &db)
 {
     return db.value("INSERT INTO veranstaltungen (bezeichnung, datum_von) VALUES ('Cup', '2026-02-07') RETURNING id")
@@ -50,9 +41,9 @@ qint64 event_in(TestDb &db)
 }
 
 // The import of `path` into a fresh database beside the executable.
-Run through_the_import(const QString &folder, const QString &path)
+ImportRun through_the_import(const QString &folder, const QString &path)
 {
-    Run run;
+    ImportRun run;
     TestDb db(true, folder);
     const qint64 event = event_in(db);
     const qint64 race = db.value("INSERT INTO wettkaempfe (veranstaltungs_id, name, disziplin) VALUES (:v, 'Slalom', "
@@ -110,9 +101,9 @@ QList<Bare> rows_of(const QByteArray &csv)
 }
 
 // The same rows inserted bare into a fresh database beside the executable.
-Run bare_inserts(const QString &folder, const QList<Bare> &rows)
+ImportRun bare_inserts(const QString &folder, const QList<Bare> &rows)
 {
-    Run run;
+    ImportRun run;
     TestDb db(true, folder);
     const qint64 event = event_in(db);
     db.schema().disconnect();
@@ -173,38 +164,15 @@ int main(int argc, char *argv[])
     file.close();
     const QList<Bare> rows = rows_of(csv);
 
-    double ours = 1e300;
-    double reference = 1e300;
-    qint64 pause_ms = 0;
-    bool complete = true;
-    for (int i = 0; i < kRuns; ++i) {
-        const Run run = through_the_import(folder, path);
-        const Run bare = bare_inserts(folder, rows);
-        for (const Run *r : {&run, &bare}) {
-            if (r->stored != kRows) {
-                std::fprintf(stderr, "Lauf %d: %d statt %d Zeilen gespeichert %s\n", i + 1, r->stored, kRows,
-                             qPrintable(r->error));
-                complete = false;
-            }
-        }
-        ours = std::min(ours, run.ms);
-        reference = std::min(reference, bare.ms);
-        pause_ms = std::max(pause_ms, run.pause_ms);
-    }
-    const double ratio = ours / reference;
+    ImportRuns runs(kRows);
+    for (int i = 0; i < kRuns; ++i)
+        runs.add(i + 1, through_the_import(folder, path), bare_inserts(folder, rows));
     const QString file_system = QString::fromUtf8(QStorageInfo(folder).fileSystemType());
     std::printf("Teilnehmerliste mit %d Zeilen, beste von %d Läufen, Datenbank auf %s\n", kRows, kRuns,
                 qPrintable(file_system));
     if (file_system == QLatin1String("tmpfs"))
         std::printf("  Achtung: tmpfs liegt im Speicher, der Commit wartet auf keine Platte.\n");
-    std::printf("  Import (lesen, prüfen, speichern auf Workern): %8.1f ms\n", ours);
-    std::printf("  dieselben Zeilen direkt über sqlite3:          %8.1f ms\n", reference);
-    std::printf("  Verhältnis: %.2f (Ziel: höchstens %.0f) - %s\n", ratio, target_ratio,
-                ratio <= target_ratio ? "Ziel erreicht" : "Ziel verfehlt");
-    std::printf("  längste Pause eines %d-ms-Zeitgebers der Oberfläche ohne Warten auf einen freien Prozessor: "
-                "%lld ms (Ziel: höchstens %lld ms) - %s\n",
-                tick_ms, qlonglong(pause_ms), qlonglong(target_pause_ms),
-                pause_ms <= target_pause_ms ? "Ziel erreicht" : "Ziel verfehlt");
-    std::printf("  alle Zeilen gespeichert: %s\n", complete ? "ja" : "NEIN");
-    return complete && ratio <= target_ratio && pause_ms <= target_pause_ms ? 0 : 1;
+    std::printf("  Import (lesen, prüfen, speichern auf Workern): %8.1f ms\n", runs.ours());
+    std::printf("  dieselben Zeilen direkt über sqlite3:          %8.1f ms\n", runs.reference());
+    return runs.report(target_ratio, tick_ms, target_pause_ms);
 }

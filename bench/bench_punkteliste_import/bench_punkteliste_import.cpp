@@ -8,7 +8,7 @@
 // every row.
 
 #include "bench_window.h"
-#include "bench_worker.h"
+#include "bench_import.h"
 #include "core/command_runner.h"
 #include "database/database.h"
 #include "preparation/dsv_punktelisten.h"
@@ -23,7 +23,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -33,14 +32,6 @@ constexpr int kRuns = 3;
 constexpr double target_ratio = 1.5;
 constexpr int tick_ms = 10;
 constexpr qint64 target_pause_ms = 50;
-
-struct Run
-{
-    double ms = 0;
-    int stored = 0;
-    qint64 pause_ms = 0;
-    QString error;
-};
 
 bool write_file(const QString &path, const QByteArray &content)
 {
@@ -62,9 +53,9 @@ QByteArray as_csv(const QString &list)
     return csv;
 }
 
-Run through_the_import(const QString &path)
+ImportRun through_the_import(const QString &path)
 {
-    Run run;
+    ImportRun run;
     TestDb db;
     const QString db_path = db.path();
     PauseMeter pauses(tick_ms);
@@ -85,9 +76,9 @@ Run through_the_import(const QString &path)
     return run;
 }
 
-Run through_sqlite3(const QString &sqlite3, const QString &csv_path)
+ImportRun through_sqlite3(const QString &sqlite3, const QString &csv_path)
 {
-    Run run;
+    ImportRun run;
     TestDb db;
     db.query("INSERT INTO dsv_punktelisten (id, kategorie, dateiname, kalenderwoche) "
              "VALUES (1, 'DSV Aktive', 'DSVA2503.txt', '2025KW03')");
@@ -121,34 +112,11 @@ int main(int argc, char *argv[])
     if (!write_file(list_path, list.toUtf8()) || !write_file(csv_path, as_csv(list)))
         return 1;
 
-    double ours = 1e300;
-    double reference = 1e300;
-    qint64 pause_ms = 0;
-    bool complete = true;
-    for (int i = 0; i < kRuns; ++i) {
-        const Run run = through_the_import(list_path);
-        const Run tool = through_sqlite3(sqlite3, csv_path);
-        for (const Run *r : {&run, &tool}) {
-            if (r->stored != kRows) {
-                std::fprintf(stderr, "Lauf %d: %d statt %d Einträge gespeichert %s\n", i + 1, r->stored, kRows,
-                             qPrintable(r->error));
-                complete = false;
-            }
-        }
-        ours = std::min(ours, run.ms);
-        reference = std::min(reference, tool.ms);
-        pause_ms = std::max(pause_ms, run.pause_ms);
-    }
-    const double ratio = ours / reference;
+    ImportRuns runs(kRows);
+    for (int i = 0; i < kRuns; ++i)
+        runs.add(i + 1, through_the_import(list_path), through_sqlite3(sqlite3, csv_path));
     std::printf("Punkteliste mit %d Einträgen, beste von %d Läufen\n", kRows, kRuns);
-    std::printf("  import_lists_to_db auf einem Worker: %8.1f ms\n", ours);
-    std::printf("  sqlite3 .import:                     %8.1f ms\n", reference);
-    std::printf("  Verhältnis: %.2f (Ziel: höchstens %.1f) - %s\n", ratio, target_ratio,
-                ratio <= target_ratio ? "Ziel erreicht" : "Ziel verfehlt");
-    std::printf("  längste Pause eines %d-ms-Zeitgebers der Oberfläche ohne Warten auf einen freien Prozessor: "
-                "%lld ms (Ziel: höchstens %lld ms) - %s\n",
-                tick_ms, qlonglong(pause_ms), qlonglong(target_pause_ms),
-                pause_ms <= target_pause_ms ? "Ziel erreicht" : "Ziel verfehlt");
-    std::printf("  alle Einträge gespeichert: %s\n", complete ? "ja" : "NEIN");
-    return complete && ratio <= target_ratio && pause_ms <= target_pause_ms ? 0 : 1;
+    std::printf("  import_lists_to_db auf einem Worker: %8.1f ms\n", runs.ours());
+    std::printf("  sqlite3 .import:                     %8.1f ms\n", runs.reference());
+    return runs.report(target_ratio, tick_ms, target_pause_ms);
 }
