@@ -208,12 +208,6 @@ QProgressDialog *BusyBoxes::druckvorgang_progress_modal() const
     return progress_modal(tr("Druckvorgang läuft"), tr("Bitte warte, bis der Druckvorgang abgeschlossen ist..."));
 }
 
-void BusyBoxes::download_progress_show(const QString &text)
-{
-    download_progress_close();
-    m_download_progress = progress_modal(tr("Download läuft"), text);
-}
-
 void BusyBoxes::download_progress_show(const QString &title, const QString &text,
                                        std::shared_ptr<WorkerProgress> progress)
 {
@@ -225,12 +219,6 @@ void BusyBoxes::download_progress_close()
 {
     ProgressBox::close_box(m_download_progress);
     m_download_progress = nullptr;
-}
-
-void BusyBoxes::download_error(const QString &text, const std::function<void(const QString &)> &show_error)
-{
-    download_progress_close();
-    show_error(text);
 }
 
 QProgressDialog *BusyBoxes::download_progress() const

@@ -11,7 +11,6 @@
 #include <QSizeF>
 #include <QString>
 
-#include <functional>
 #include <memory>
 
 class BusyBoxes;
@@ -66,14 +65,10 @@ public:
     QProgressDialog *progress_modal(const QString &title, const QString &text) const;
     QProgressDialog *druckvorgang_progress_modal() const;
 
-    // Replaces a shown download box by a new one.
-    void download_progress_show(const QString &text);
-    // The same for work that can be stopped: the box shows the rows done and offers Abbrechen,
-    // which cancels `progress` (see ProgressBox).
+    // Replaces a shown download or import box by a new one, which shows the rows done and offers
+    // Abbrechen, cancelling `progress` (see ProgressBox).
     void download_progress_show(const QString &title, const QString &text, std::shared_ptr<WorkerProgress> progress);
     void download_progress_close();
-    // Closes the download box, then hands the text to `show_error`.
-    void download_error(const QString &text, const std::function<void(const QString &)> &show_error);
 
     QProgressDialog *download_progress() const;
 

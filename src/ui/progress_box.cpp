@@ -24,8 +24,9 @@ ProgressBox::ProgressBox(QWidget *parent, const QString &title, const QString &t
     setMinimumDuration(0);
     setAutoReset(false);
     setAutoClose(false);
-    // Abbrechen asks the worker; the box stays until the worker has ended.
-    disconnect(this, &QProgressDialog::canceled, this, &QProgressDialog::cancel);
+    // Abbrechen asks the worker; the box stays until the worker has ended. QProgressDialog joins
+    // the two by name, so only a disconnect by name parts them.
+    disconnect(this, SIGNAL(canceled()), this, SLOT(cancel()));
     connect(this, &QProgressDialog::canceled, this, &ProgressBox::ask_to_stop);
     connect(&m_refresh, &QTimer::timeout, this, &ProgressBox::refresh);
     m_refresh.start(refresh_ms);

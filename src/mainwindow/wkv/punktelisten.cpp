@@ -124,10 +124,7 @@ void WkvController::start_download(const QString &name, Worker::Fn fn, const QSt
                                    std::function<void(const QVariant &)> on_result,
                                    std::shared_ptr<WorkerProgress> progress, const QString &busy_title)
 {
-    if (progress)
-        m_busy.download_progress_show(busy_title.isEmpty() ? tr("Download läuft") : busy_title, busy_text, progress);
-    else
-        m_busy.download_progress_show(busy_text);
+    m_busy.download_progress_show(busy_title.isEmpty() ? tr("Download läuft") : busy_title, busy_text, progress);
     // This worker's own box: a box shown by `on_result` for the next step stays open.
     const QPointer<QProgressDialog> box = m_busy.download_progress();
     const auto close_box = [box] { ProgressBox::close_box(box); };
@@ -145,7 +142,7 @@ void WkvController::start_download(const QString &name, Worker::Fn fn, const QSt
                     return;
                 close_box();
                 // Abbrechen was the user's own choice: nothing to report.
-                if (!progress || !progress->cancelled())
+                if (!progress->cancelled())
                     m_services.boxes.show_error_message(text);
             }));
     connect(worker->is_signals, &WorkerSignals::finished, this, guarded("download_progress_close", close_box));

@@ -198,12 +198,13 @@ private:
     void print(QTextEdit *document, const QString &file_name, bool own_logo);
     void preview(QTextEdit *document, bool quistor_logo, bool own_logo);
 
-    // Runs `fn` as a worker behind the busy box; `on_result` gets its value once the box is
-    // closed, unless the window is closing; an error closes the box and shows the text. With
-    // `progress` the box shows the rows done and offers Abbrechen, after which nothing is shown.
+    // Runs `fn` as a worker behind the busy box (titled "Download läuft" unless `busy_title` says
+    // otherwise), which shows the rows `progress` reports and offers Abbrechen. `on_result` gets
+    // the value once the box is closed, unless the window is closing; an error closes the box and
+    // shows its text, unless the user chose Abbrechen.
     void start_download(const QString &name, Worker::Fn fn, const QString &busy_text,
-                        std::function<void(const QVariant &)> on_result,
-                        std::shared_ptr<WorkerProgress> progress = {}, const QString &busy_title = {});
+                        std::function<void(const QVariant &)> on_result, std::shared_ptr<WorkerProgress> progress,
+                        const QString &busy_title = {});
     // Stores downloaded or chosen lists through `import` on a worker behind the busy box, then
     // shows page 9; `text` gets the number of entries.
     void store_lists(const QString &name, std::function<int(WorkerProgress &)> import, const QString &title,

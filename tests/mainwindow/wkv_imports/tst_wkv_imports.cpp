@@ -337,6 +337,8 @@ private slots:
             QVERIFY(abbrechen);
             QCOMPARE(abbrechen->text(), "Abbrechen");
             abbrechen->click();
+            // It stays until the worker has undone its work.
+            QVERIFY(box->isVisible());
         };
         if (whileStoring) {
             // The bib question comes between reading and storing; the store starts on its answer.
