@@ -11,7 +11,6 @@
 
 #include <QDate>
 #include <QFileInfo>
-#include <QHash>
 #include <QStringDecoder>
 #include <QtDebug>
 
