@@ -62,17 +62,19 @@ void put_on_course(int wettkampf_id, int count)
     transaction.commit();
 }
 
-// The program's intake without the window: the websocket client stores each frame in
-// `ereignis_log`, then the event intake stamps the finish into `zeiten`.
+// The program's intake without the window: the websocket client hands on each frame, and the
+// event intake stores it in `ereignis_log` and stamps the finish into `zeiten`, in one commit.
 class Intake
 {
 public:
     Intake(const QString &websocket_url, int wettkampf_id)
-        : m_websockets(m_config, [] { return QDateTime::currentDateTime(); })
+        : m_websockets(m_config, [] { return QDateTime::currentDateTime(); }),
+          m_intake([] { return QDateTime::currentDateTime(); })
     {
         m_config.set(QStringLiteral("Quistor"), QStringLiteral("websocket_url"), websocket_url);
         QObject::connect(&m_websockets, &KovraWebsockets::message_received, [this, wettkampf_id](const QString &text) {
-            EventIntake::handle_message(text, wettkampf_id, lauf);
+            if (const std::optional<Impulse> impulse = EventIntake::parse(text))
+                m_intake.take(*impulse, Heat{wettkampf_id, lauf, {}});
             committed_ns = clock.nsecsElapsed();
             if (++handled >= m_wanted)
                 m_loop.quit();
@@ -111,6 +113,7 @@ public:
 private:
     KovraConfig m_config;
     KovraWebsockets m_websockets;
+    EventIntake m_intake;
     QEventLoop m_loop;
     int m_wanted = 0;
 };

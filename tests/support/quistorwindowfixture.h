@@ -93,6 +93,6 @@ struct QuistorWindowFixture
                value("SELECT veranstaltungs_id FROM wettkaempfe WHERE id = " + QString::number(wettkampf_id)).toInt());
         choose(form().comboBoxQuistorWettkampf, wettkampf_id);
         choose(form().comboBoxQuistorDurchgang, lauf);
-        QCOMPARE(quistor().state().lauf_nr, lauf);
+        QCOMPARE(quistor().heat().lauf_nr, lauf);
     }
 };

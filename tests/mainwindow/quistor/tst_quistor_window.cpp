@@ -26,9 +26,9 @@ public:
     QStringList played;
 };
 
-// 10:29:34.768 and 45.321 s later, in 1/10000 s since midnight.
-constexpr qint64 start_stamp = 377747680;
-constexpr qint64 finish_stamp = 378200890;
+// 14:29:34.768 (after the window's clock chose the heat) and 45.321 s later, in 1/10000 s since midnight.
+constexpr qint64 start_stamp = 521747680;
+constexpr qint64 finish_stamp = 522200890;
 
 QDateTime at_stamp(qint64 stamp)
 {
@@ -170,13 +170,13 @@ private slots:
         choose_heat(1);
         QLabel *heading = form().labelQuistorCurrentHeatInfo;
         QCOMPARE(heading->text(), QString("Zeitnahme-Test, Riesenslalom (RS), 1. Lauf"));
-        QCOMPARE(quistor().state().wettkampf_id, m_wettkampf_id);
+        QCOMPARE(quistor().heat().wettkampf_id, m_wettkampf_id);
 
         form().comboBoxQuistorDurchgang->setCurrentIndex(0);
         QCOMPARE(heading->text(), QString("Kein Wettkampf/Durchgang ausgewählt!"));
         QCOMPARE(heading->palette().color(QPalette::WindowText), CurrentTheme::theme().RED);
-        QCOMPARE(quistor().state().wettkampf_id, m_wettkampf_id);
-        QCOMPARE(quistor().state().lauf_nr, 1);
+        QCOMPARE(quistor().heat().wettkampf_id, m_wettkampf_id);
+        QCOMPARE(quistor().heat().lauf_nr, 1);
     }
 
     void run_two_without_start_order_offers_the_start_list_tab()
@@ -188,7 +188,7 @@ private slots:
         QCOMPARE(m.prompts->boxes.first().title, QString("Keine Startliste für Lauf gefunden"));
         QCOMPARE(m.prompts->boxes.first().extra_buttons, QStringList{" zum Startlisten-Tab "});
         QCOMPARE(form().stackedWidget->currentIndex(), int(Page::Teilnehmer));
-        QCOMPARE(quistor().state().lauf_nr, 1);
+        QCOMPARE(quistor().heat().lauf_nr, 1);
     }
 
     void old_times_advice_data()
@@ -206,10 +206,17 @@ private slots:
         QFETCH(bool, advised);
         form().nextIndexIDXLineEdit->setText(next_index);
         choose_heat(1);
-        bool shown = false;
-        for (const ShownBox &box : std::as_const(m.prompts->boxes))
-            shown |= box.title == "Alte Zeitnahmen auf der Quistor Anlage";
-        QCOMPARE(shown, advised);
+        const auto shown = [this] {
+            for (const ShownBox &box : std::as_const(m.prompts->boxes))
+                if (box.title == "Alte Zeitnahmen auf der Quistor Anlage")
+                    return true;
+            return false;
+        };
+        // The advice waits for the device's events; without one the device is not even asked.
+        if (advised)
+            QTRY_VERIFY(shown());
+        QTest::qWait(100);
+        QCOMPARE(shown(), advised);
     }
 
     void startwerk_tab_takes_the_event_login_data()
