@@ -113,18 +113,27 @@ void QuistorController::quistor_ui_combobox_laeufe_update()
 void QuistorController::quistor_check_for_existing_times()
 {
     Ui_PageQuistor &f = m_pages.quistor;
+    const int race = box_id(f.comboBoxQuistorWettkampf);
     const int times = KovraDatabase::select_one_field(QStringLiteral("SELECT count(*) FROM zeiten WHERE wettkampf_id = :id"),
-                                                      {{QStringLiteral(":id"), box_id(f.comboBoxQuistorWettkampf)}})
+                                                      {{QStringLiteral(":id"), race}})
                           .toInt();
     static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
     const QString next_index = f.nextIndexIDXLineEdit->text();
-    if (times != 0 || !digits.match(next_index).hasMatch() || next_index.toLongLong() <= 10)
+    if (race == 0 || times != 0 || !digits.match(next_index).hasMatch() || next_index.toLongLong() <= 10
+        || m_state.advice_pending)
         return;
     // Whether deleting is safe shows only in the device's events.
+    m_state.advice_pending = true;
     start_device_call(
         "timing_get_all_events", [](const QuistorWebservices &client) { return client.timing_get_all_events(); },
-        [this](const QVariant &result, const QVariantMap &) { quistor_advise_on_device_events(result); },
-        [](const QString &text) { qWarning().noquote() << "Zeitstempel der Anlage nicht abgerufen: " + text; });
+        [this](const QVariant &result, const QVariantMap &) {
+            m_state.advice_pending = false;
+            quistor_advise_on_device_events(result);
+        },
+        [this](const QString &text) {
+            m_state.advice_pending = false;
+            qWarning().noquote() << "Zeitstempel der Anlage nicht abgerufen: " + text;
+        });
 }
 
 void QuistorController::quistor_advise_on_device_events(const QVariant &result)

@@ -81,6 +81,8 @@ struct QuistorState
     int next_free_queue_index = 0;
     // The on-course poll has handled the latest start.
     bool runner_start_processed = true;
+    // The old-times advice waits for the device's events.
+    bool advice_pending = false;
     // Line limit of the device's debug box.
     int debug_max_lines = 16;
     // The latest firmware version the version check reported.

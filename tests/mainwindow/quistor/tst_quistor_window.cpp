@@ -53,22 +53,7 @@ private:
     Ui_MainWindow &form() const { return m.form(); }
 
     // Starters with bibs 1 to 3 in the test event's first race.
-    void add_starters()
-    {
-        m.window->admin().create_test_data();
-        m_wettkampf_id = m.value("SELECT id FROM wettkaempfe WHERE name = 'Riesenslalom'").toInt();
-        const int event = m.value("SELECT veranstaltungs_id FROM wettkaempfe WHERE id = " + QString::number(m_wettkampf_id)).toInt();
-        for (int bib = 1; bib <= 3; ++bib) {
-            m.exec(QStringLiteral("INSERT INTO wettkaempfer (veranstaltungs_id, name, vorname, geschlecht, jahrgang, verein) "
-                                  "VALUES (%1, 'Läufer %2', 'Vorname', 'w', 2010, 'SC Tal')")
-                       .arg(event)
-                       .arg(bib));
-            m.exec(QStringLiteral("INSERT INTO starter (wettkampf_id, wettkaempfer_id, startnummer) "
-                                  "VALUES (%1, last_insert_rowid(), %2)")
-                       .arg(m_wettkampf_id)
-                       .arg(bib));
-        }
-    }
+    void add_starters() { m_wettkampf_id = m.add_runners(3); }
 
     static void choose(QComboBox *box, int data)
     {
