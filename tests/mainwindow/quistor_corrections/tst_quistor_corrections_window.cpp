@@ -315,6 +315,15 @@ private slots:
         QCOMPARE(dialog.spinBoxTimestampStop->value(), 7700000);
     }
 
+    void a_database_error_in_the_picker_shows_in_the_error_box()
+    {
+        DialogZeitHinzufuegen dialog(m.window.get(), {m.window->boxes(), [this](QDialog &d) { return m.dialogs(d); }});
+        m.exec("DROP TABLE zeiten_log");
+        dialog.pushButtonSelectStopTimestamp->click();
+        QCOMPARE(m.prompts->boxes.size(), 1);
+        QVERIFY2(last_box().contains("zeiten_log"), qPrintable(last_box()));
+    }
+
     void rename_tells_the_device_and_fetches_again()
     {
         m.fake->queue("15");
@@ -376,7 +385,8 @@ private slots:
         QVERIFY2(swap.contains("master1=" + finish15.m.toUtf8() + "&seconds1=" + finish15.tv_sec.toUtf8()),
                  swap.constData());
         QVERIFY2(swap.contains("master2=" + finish16.m.toUtf8()), swap.constData());
-        QCOMPARE(m.value("SELECT zeitstempel_ziel FROM zeiten WHERE geraete_index = " + start15.i).toString(), finish16.m);
+        // The device's answer reaches the window a moment after its request.
+        QTRY_COMPARE(m.value("SELECT zeitstempel_ziel FROM zeiten WHERE geraete_index = " + start15.i).toString(), finish16.m);
         QCOMPARE(m.value("SELECT zeitstempel_ziel FROM zeiten WHERE geraete_index = " + start16.i).toString(), finish15.m);
         // The fetch of all events follows after 2.5 s without a box.
         QTRY_VERIFY_WITH_TIMEOUT(timing_requests().size() == 3, 5000);
