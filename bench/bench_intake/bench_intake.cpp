@@ -251,6 +251,10 @@ int oversized_frames(VelmorAppContext &context)
             std::fprintf(stderr, "Das Fenster fand das Gerät nicht.\n");
             return 1;
         }
+        // The debug box's first entry lays it out once; that is no cost of a frame's size.
+        fake.send_frames({QStringLiteral("{\"type\": \"status\", \"data\": 0}")});
+        if (!wait_until([&] { return !window.form().plainTextEditQuistorSystem->toPlainText().isEmpty(); }))
+            return 1;
         for (const qsizetype length : {qsizetype(700) * 1024, qsizetype(2) * 1024 * 1024}) {
             const QString frame = QStringLiteral("{\"type\": \"timestamp\", \"data\": {\"c\": \"128\", \"n\": \"")
                                   + QString(length, QLatin1Char('x')) + QStringLiteral("\"}}");
