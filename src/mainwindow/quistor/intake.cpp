@@ -141,12 +141,15 @@ std::optional<FetchedEvents> QuistorController::quistor_timing_raw_results_save(
         m_services.boxes.show_error_message(error.message);
         return std::nullopt;
     } catch (const KovraDatabaseException &error) {
-        m_services.boxes.show_error_message(::tr("Die abgerufenen Zeitstempel konnten nicht gespeichert werden:")
-                                            + QLatin1Char('\n') + error.message);
+        // The alarm's own box tells of the first refusal of an outage.
+        if (m_alarm->raised())
+            m_services.boxes.show_error_message(::tr("Die abgerufenen Zeitstempel konnten nicht gespeichert werden:")
+                                                + QLatin1Char('\n') + error.message);
         m_alarm->refused(error);
         return std::nullopt;
     }
     storage_works_again();
+    m_fetch_failure_shown = false;
     quistor_timing_results_display();
     return fetched;
 }
