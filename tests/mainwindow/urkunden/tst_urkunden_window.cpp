@@ -1,8 +1,8 @@
 #include "core/app_context.h"
 #include "core/config.h"
+#include "core/fonts.h"
 #include "database/database.h"
 #include "mainwindow/mainwindow.h"
-#include "mainwindow/startup.h"
 #include "mainwindow/urkunden/urkunden_controller.h"
 #include "mainwindow/urkunden/urkunden_handler.h"
 #include "support/racefixture.h"
@@ -285,7 +285,7 @@ private slots:
     void a_missing_script_font_gives_the_warning()
     {
         QVERIFY(f().labelUrkundenSchriftenwarnung->text().contains("\"English Towne\" und \"Playball\""));
-        register_fonts();
+        KovraFonts::register_fonts();
         f().actionUrkunden->trigger();
         QCOMPARE(f().labelUrkundenSchriftenwarnung->text(), QString());
     }
