@@ -117,7 +117,8 @@ QString schriftstil(const Schrift &schrift, const QString &text, qreal breite)
     const qreal noetig = QFontMetricsF(font, &punkte).horizontalAdvance(text + QChar::Nbsp);
     const qreal punkt = noetig <= breite ? schrift.punkt : std::floor(schrift.punkt * breite / noetig * 10.0) / 10.0;
     return QStringLiteral("font-family: '%1'; font-size: %2pt;%3")
-        .arg(schrift.familie, QString::number(punkt), schrift.kursiv ? QStringLiteral(" font-style: italic;") : QString());
+        .arg(schrift.familie, QString::number(punkt),
+             schrift.kursiv ? QStringLiteral(" font-style: italic;") : QString());
 }
 
 // One line of a certificate, closed by a non-breaking space so that an empty line keeps its height.
@@ -174,8 +175,8 @@ QString urkunde(const OrderedRecord &z, const Urkundentexte &t, ModusVerband ver
                 .arg(t.image_path.toHtmlEscaped());
     html += zeile(grundschrift(12), QString(), t.veranstalter);
     html += zeile({QStringLiteral("English Towne"), 90}, QStringLiteral("color: #d10a00;"), tr("Urkunde"), 40);
-    html += zeile(schreibschrift(38, true), QStringLiteral("color: darkblue;"), z.value(QStringLiteral("name")).toString(),
-                  60);
+    html += zeile(schreibschrift(38, true), QStringLiteral("color: darkblue;"),
+                  z.value(QStringLiteral("name")).toString(), 60);
     html += zeile(grundschrift(22), QString(), z.value(QStringLiteral("verein")).toString());
     html += zeile(grundschrift(22), QString(), t.veranstaltung, 40);
     html += zeile(grundschrift(22), QString(), t.disziplin);
@@ -213,7 +214,8 @@ QString urkunden_html(const QList<OrderedRecord> &zeilen, const Urkundentexte &t
     // The page break has a blank of its own: an empty block would hand its break to the next
     // certificate's first line.
     return QStringLiteral("<html><body style=\"font-family: '%1';\">\n%2</body></html>")
-        .arg(KovraFonts::urkunde(), urkunden.join(QStringLiteral("<div style=\"page-break-after: always;\">&nbsp;</div>\n")));
+        .arg(KovraFonts::urkunde(),
+             urkunden.join(QStringLiteral("<div style=\"page-break-after: always;\">&nbsp;</div>\n")));
 }
 
 QString csv_zeile(const QStringList &felder)

@@ -136,7 +136,8 @@ bool ComboBoxes::combobox_altersklassen_vorlagen_update(UserPrompts &prompts, QC
     box->clear();
     std::optional<QVariantList> rows;
     try {
-        rows = KovraDatabase::select(QStringLiteral("SELECT id, name FROM altersklassen_vorlagen ORDER BY name COLLATE deutsch"));
+        rows = KovraDatabase::select(
+            QStringLiteral("SELECT id, name FROM altersklassen_vorlagen ORDER BY name COLLATE deutsch"));
     } catch (const KovraDatabaseException &e) {
         return refill_failed(prompts, box, e.message);
     }

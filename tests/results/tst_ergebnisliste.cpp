@@ -444,7 +444,8 @@ void TestErgebnisliste::intermediates_in_long_format()
         Ergebnisse::ergebnisliste({.wettkampf_id = race, .lauf = 2, .zeitformat = "long", .zwischenzeiten = true})
             .first();
     QCOMPARE(row.keys().mid(row.keys().indexOf("teamzeit") + 1),
-             (QStringList{"rennpunkte_gerundet", "zeit_1_zwischenzeit_1", "zeit_1_zwischenzeit_2", "zeit_1_zwischenzeit_3",
+             (QStringList{"rennpunkte_gerundet", "zeit_1_zwischenzeit_1", "zeit_1_zwischenzeit_2",
+                          "zeit_1_zwischenzeit_3",
                           "zeit_2_zwischenzeit_1", "zeit_2_zwischenzeit_2", "zeit_2_zwischenzeit_3"}));
     QCOMPARE(row.value("zeit_1").toString(), QStringLiteral("00:01:05,40"));
     QCOMPARE(row.value("gesamt").toString(), QStringLiteral("00:02:05,40"));

@@ -121,8 +121,10 @@ void WkvController::wkv_startliste_auslosung()
                                                 f.lineEditWkvStartlisteNummernAuslassen->text()};
     // The tab shows what was drawn, also after a refusal.
     const auto rebuild = qScopeGuard([this] { wkv_startliste_starter_show(); });
-    const std::optional<int> ausgelost = Startliste::auslosung_starten(
-        auftrag, m_state.random, bestaetigung(QMessageBox::Ok, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel));
+    const std::optional<int> ausgelost =
+        Startliste::auslosung_starten(auftrag, m_state.random,
+                                      bestaetigung(QMessageBox::Ok, QMessageBox::Ok | QMessageBox::Cancel,
+                                                   QMessageBox::Cancel));
     if (ausgelost)
         m_services.show_status(tr("%1 Startnummern ausgelost").arg(*ausgelost));
 }

@@ -477,7 +477,8 @@ private Q_SLOTS:
         SwltAutoSendReport report;
         QCOMPARE(report.state_text(), QString());
         QVERIFY(report.failed(QDateTime(tag, QTime(9, 0)), "HTTP request failed."));
-        QCOMPARE(report.state_text(), QStringLiteral("fehlgeschlagen um 09:00:00: HTTP request failed. (noch nie übertragen)"));
+        QCOMPARE(report.state_text(),
+                 QStringLiteral("fehlgeschlagen um 09:00:00: HTTP request failed. (noch nie übertragen)"));
         report.succeeded(QDateTime(tag, QTime(9, 1, 2)));
         QVERIFY(!report.failing());
         QCOMPARE(report.state_text(), QStringLiteral("übertragen um 09:01:02"));
