@@ -458,6 +458,10 @@ private slots:
         QVERIFY(QFileInfo(path).size() > 1000);
         QCOMPARE(m_window->statusBar()->currentMessage(), "Gespeichert: " + path);
 
+        // The window's dialog answer serves one dialog.
+        m_dialog = print_to_pdf(path, &preset);
+        m_window->form().pushButtonWkvVerteillisteDrucken->click();
+        QCOMPARE(preset, DataFolders::user_data_path() + "/startnummernverteillisten_VM_SL_1.pdf");
     }
 
     void participants_and_start_list_sort_names_in_german_order()
