@@ -102,6 +102,8 @@ public:
     const QuistorState &state() const { return m_state; }
     // The heat being timed; set only from a complete choice on the device page, or restored.
     const Heat &heat() const { return m_heat.current(); }
+    // A run-time upload went out: a start the on-course poll has not handled yet counts as sent.
+    void runner_start_sent() { m_state.runner_start_processed = true; }
     QuistorWebservices &quistor_webservices() const { return *m_quistor_webservices; }
     KovraWebsockets &websockets() const { return *m_websockets; }
     StatusbarHandler &statusbar_handler() const { return *m_statusbar; }

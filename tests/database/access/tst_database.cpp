@@ -75,6 +75,7 @@ private slots:
     void checkpoint_reports_success();
     void read_connection_reads_beside_the_default_one();
     void a_thread_without_its_own_connection_is_refused();
+    void both_connections_sort_names_in_german_order();
     void short_names();
     void time_from_splitseconds_data();
     void time_from_splitseconds();
@@ -346,6 +347,25 @@ void TestDatabase::a_thread_without_its_own_connection_is_refused()
     QCOMPARE(refusals, QStringList(4, QStringLiteral("Datenbankzugriff im Thread \"Auswertung\" ohne eigene Verbindung: "
                                                      "nur der Thread, der die Datenbank geöffnet hat, darf sie benutzen.")));
     QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM probe")).toInt(), 2);
+}
+
+void TestDatabase::both_connections_sort_names_in_german_order()
+{
+    KovraDatabase::exec(QStringLiteral("CREATE TABLE namen (name TEXT)"));
+    KovraDatabase::exec(QStringLiteral("INSERT INTO namen VALUES ('Strauss'), ('Schmid'), ('Straße'), ('abt'), "
+                                       "('Schäfer'), ('Äbi'), (NULL), (12)"));
+    const QString sql = QStringLiteral("SELECT IFNULL(name, '-') FROM namen ORDER BY name COLLATE deutsch");
+    // DIN 5007-1: umlauts as their vowel, ß as ss, case ignored; NULL and numbers before texts.
+    const QVariantList german{"-", 12, "Äbi", "abt", "Schäfer", "Schmid", "Straße", "Strauss"};
+    QCOMPARE(KovraDatabase::select(sql).value_or(QVariantList()), german);
+    QVariantList read;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        const KovraReadConnection lesen(m_dir->filePath(QStringLiteral("probe.db")));
+        read = KovraDatabase::select(sql).value_or(QVariantList());
+    }));
+    thread->start();
+    QVERIFY(thread->wait(10000));
+    QCOMPARE(read, german);
 }
 
 void TestDatabase::short_names()
