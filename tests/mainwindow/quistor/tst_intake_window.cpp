@@ -71,6 +71,8 @@ private:
         form().tabWidgetQuistor->setCurrentIndex(1);
         quistor().quistor_tab_click_handler(1);
         connect_websocket();
+        // The connection's own fetch of the device's events is done before anything starts.
+        QTRY_VERIFY(form().plainTextEditQuistorSystem->toPlainText().contains("GET /timing/results/?action=all_events"));
     }
 
     // The runner starts on the device and the poll stores the start.
@@ -184,7 +186,8 @@ private slots:
     void a_failed_fetch_after_the_reconnect_shows_once_in_a_box()
     {
         m.fake->set_fault("/timing/results/", "all_events", FakeQuistor::Fault::status(500));
-        time_run_one();
+        m.choose_heat(m_race, 1);
+        connect_websocket();
         QTRY_COMPARE(all_events_requests(), 1);
         for (int reconnect = 0; reconnect < 2; ++reconnect) {
             m.fake->drop_websocket_clients();

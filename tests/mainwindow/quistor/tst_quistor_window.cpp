@@ -340,6 +340,8 @@ private slots:
         choose_heat(1);
         open_zeitnahme_tab();
         connect_websocket();
+        // The connection's own fetch of the device's events is done before the runner starts.
+        QTRY_VERIFY(form().plainTextEditQuistorSystem->toPlainText().contains("GET /timing/results/?action=all_events"));
         m.fake->set_fault("/timing/", "get_name_queue_and_running_times", FakeQuistor::Fault::status(500));
         m.fake->queue("3");
         m.fake->trigger_start();
