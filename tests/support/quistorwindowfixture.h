@@ -100,7 +100,10 @@ private:
         prompts = std::make_shared<ScriptedPrompts>();
         dialogs = {};
         WindowSeams seams = test_seams(prompts);
-        seams.run_dialog = [this](QDialog &dialog) { return dialogs ? dialogs(dialog) : int(QDialog::Rejected); };
+        seams.run_dialog = [this](QDialog &dialog) {
+            fail_inside_transaction("dialog");
+            return dialogs ? dialogs(dialog) : int(QDialog::Rejected);
+        };
         if (m_adjust)
             m_adjust(seams);
         window = std::make_unique<MainWindow>(config, kovra_test_context(), DataFolders::data_path(),
