@@ -562,9 +562,9 @@ bool KovraTimesStore::invalidate_time(int wettkampf_id, int lauf_nr, const QStri
                                       const QVariant &geraete_index, const std::optional<qint64> &zeit)
 {
     qInfo() << "invalidate_time";
-    if (!heat_chosen(wettkampf_id, lauf_nr) || geraete_name.isEmpty())
-        throw KovraRuntimeException(tr("Zum Invalidieren einer Zeit muss eine Wettkampf-ID, eine Lauf-Nr. und eine "
-                                       "Startnummer übergeben werden!"));
+    if (!heat_chosen(wettkampf_id, lauf_nr))
+        throw KovraRuntimeException(tr("Zum Invalidieren einer Zeit muss eine Wettkampf-ID und eine Lauf-Nr. "
+                                       "übergeben werden!"));
     const QString index_text = geraete_index.toString();
     const bool by_index = !index_text.isEmpty() && index_text != QLatin1String("0");
     if (!by_index && !zeit)
@@ -583,9 +583,42 @@ bool KovraTimesStore::invalidate_time(int wettkampf_id, int lauf_nr, const QStri
     }
     change_one_row("invalidate_time",
                    "UPDATE zeiten SET lauf_nr = 0 WHERE wettkampf_id = :wettkampf_id AND lauf_nr = :lauf_nr AND "
-                   "geraete_name = :name AND " + choice,
+                   "IFNULL(geraete_name, '') = IFNULL(:name, '') AND " + choice,
                    params, tr("Es wurde mehr als eine Zeit in invalidiert!"), tr("Die Zeit konnte nicht invalidiert werden!"));
     return true;
+}
+
+QStringList KovraTimesStore::take_swapped_finishes(int wettkampf_id, int lauf_nr, const QList<SwappedFinish> &runs)
+{
+    qInfo() << "take_swapped_finishes";
+    QStringList refused;
+    if (!heat_chosen(wettkampf_id, lauf_nr))
+        return refused;
+    KovraTransaction transaction;
+    for (const SwappedFinish &run : runs) {
+        bool numeric = false;
+        if (run.geraete_index.toInt(&numeric) <= 0 || !numeric)
+            continue;
+        const QVariantMap record{{"i", run.geraete_index}, {"m", run.stamp}};
+        const std::optional<AttemptRow> row = newest_row(record, wettkampf_id, lauf_nr);
+        if (!row)
+            continue;
+        QVariant ziel = run.stamp > 0 ? QVariant(run.stamp) : QVariant();
+        if (ziel.isValid() && row->start.isValid() && run.stamp < row->start.toLongLong()) {
+            refused << tr("Zielzeit für %1 (Index %2) nicht übernommen: der Zeitstempel %3 liegt vor dem Start (%4).")
+                           .arg(row->who(), run.geraete_index, QString::number(run.stamp), row->start.toString());
+            qWarning().noquote() << refused.last();
+            ziel = QVariant();
+        }
+        KovraDatabase::exec(
+            QStringLiteral("UPDATE zeiten SET zeitstempel_ziel = :ziel, geraete_datum_ziel = :zeit, gueltig = CASE "
+                           "WHEN :ziel IS NULL THEN CASE WHEN gueltig = 'OK' THEN 'AdS' ELSE gueltig END "
+                           "WHEN gueltig IN ('AdS', 'OK', 'NiZ') THEN CASE WHEN zeitstempel_start = :ziel THEN 'NiZ' "
+                           "ELSE 'OK' END ELSE gueltig END WHERE id = :id"),
+            {{":ziel", ziel}, {":zeit", ziel.isValid() ? run.geraete_zeit : QVariant()}, {":id", row->id}});
+    }
+    transaction.commit();
+    return refused;
 }
 
 QList<OrderedRecord> KovraTimesStore::fetch_current_times(int wettkampf_id, int lauf_nr)

@@ -41,6 +41,17 @@ struct StampVerdict
     QString reason;
 };
 
+// A run's finish once the device exchanged two finish stamps.
+struct SwappedFinish
+{
+    // "-1" for a stamp of no run.
+    QString geraete_index;
+    // 0 when the run holds no finish now.
+    qint64 stamp = 0;
+    // The stamp's device date-time ("YYYY-MM-DD HH:MM:SS.mmm"); null when unknown.
+    QVariant geraete_zeit;
+};
+
 class KovraTimesStore
 {
 public:
@@ -104,12 +115,20 @@ public:
     // changes: otherwise KovraRuntimeException. False without name, race or run.
     static bool mark_dq(const QString &geraete_name, const QVariant &geraete_index, int wettkampf_id, int lauf_nr,
                         bool undo = false, const std::optional<QString> &reason = std::nullopt);
-    // Moves the one row of short name and timing index (or, without index, of that run time in
-    // hundredths; 0 for none) out of its run into run 0. Exactly one row or nothing changes:
+    // Moves the one row of short name (empty for a row without one) and timing index (or,
+    // without index, of that run time in hundredths; 0 for none) out of its run into run 0. Exactly one row or nothing changes:
     // otherwise KovraRuntimeException.
     static bool invalidate_time(int wettkampf_id, int lauf_nr, const QString &geraete_name,
                                 const QVariant &geraete_index = QVariant(),
                                 const std::optional<qint64> &zeit = std::nullopt);
+
+    // After the device exchanged the finish stamps of two runs: the newest row of each run of
+    // race and run takes its new finish, and its state as a finish impulse sets it ("AdS", "OK"
+    // and "NiZ" become "OK", or "NiZ" when the stamp equals the start; without a finish "OK" is
+    // on course again). A stamp before the row's start is no time: the row then holds none. A
+    // run of no row (a stamp of no run) changes nothing. All or nothing. Returns why a stamp was
+    // not taken, one text per row.
+    static QStringList take_swapped_finishes(int wettkampf_id, int lauf_nr, const QList<SwappedFinish> &runs);
 
     // The rows of race and run with a state other than "AdS" and "NaS", newest first, with the
     // starter's group, name and club by bib and, from run 2 on, the earlier runs' time and state

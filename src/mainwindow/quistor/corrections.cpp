@@ -65,13 +65,12 @@ std::unique_ptr<QMenu> QuistorController::quistor_timing_results_menu()
         add(tr("Zeit manuell hinzufuegen"), "quistor_timing_add_row", [this] { quistor_timing_add_row(); });
     };
     const bool results = view->selectionModel() && qobject_cast<CustomTableModel *>(view->model());
-    if (!results) {
+    const QList<int> selected = results ? quistor_selected_results_rows() : QList<int>();
+    // A time by hand is always within reach, also while every runner is still on course.
+    if (selected.size() != 1) {
         add_row();
         return menu;
     }
-    const QList<int> selected = quistor_selected_results_rows();
-    if (selected.size() != 1)
-        return nullptr;
     const ResultsRow row = *quistor_results_row(selected.first());
     const bool device = device_row(row);
     const auto dq = [&](bool undo) {
@@ -117,7 +116,7 @@ void QuistorController::quistor_timing_results_context_menu(const QPoint &positi
         m_services.seams.run_menu(*menu, m_pages.quistor.tableViewQuistorErgebnisse->viewport()->mapToGlobal(position));
 }
 
-std::optional<QuistorController::ResultsRow> QuistorController::quistor_checked_row() const
+std::optional<QuistorController::ResultsRow> QuistorController::quistor_checked_row(bool needs_bib) const
 {
     const QList<int> selected = quistor_selected_results_rows();
     if (selected.size() > 1) {
@@ -128,10 +127,14 @@ std::optional<QuistorController::ResultsRow> QuistorController::quistor_checked_
     if (selected.isEmpty())
         return std::nullopt;
     std::optional<ResultsRow> row = quistor_results_row(selected.first());
-    if (!row || row->bib.isEmpty()) {
-        m_services.boxes.msg_box(QMessageBox::Warning, tr("Kein Läufer verfügbar"),
-                                 tr("Es wurde keine Zeile markiert oder die markierte Zeile hat keine Startnummer!"),
+    if (!row) {
+        m_services.boxes.msg_box(QMessageBox::Warning, tr("Kein Läufer verfügbar"), tr("Es wurde keine Zeile markiert!"),
                                  QMessageBox::Ok);
+        return std::nullopt;
+    }
+    if (needs_bib && row->bib.isEmpty()) {
+        m_services.boxes.msg_box(QMessageBox::Warning, tr("Kein Läufer verfügbar"),
+                                 tr("Die markierte Zeile hat keine Startnummer!"), QMessageBox::Ok);
         return std::nullopt;
     }
     return row;
@@ -176,12 +179,18 @@ void QuistorController::quistor_timing_mark_dq(bool undo)
 
 void QuistorController::quistor_timing_invalidate()
 {
-    const std::optional<ResultsRow> row = quistor_checked_row();
+    // A stray impulse has no bib; its row is known by its timing index or its time.
+    const std::optional<ResultsRow> row = quistor_checked_row(false);
     if (!row)
         return;
+    const QString run_time = KovraDatabase::time_from_splitseconds(row->time, QStringLiteral("centi"));
+    const QString question =
+        !row->bib.isEmpty() ? tr("Soll die Zeit von Startnummer %1 nicht gewertet werden?").arg(row->bib)
+        : device_row(*row)  ? tr("Soll die Zeit %1 ohne Startnummer (Index %2) nicht gewertet werden?").arg(run_time, row->tindex)
+                            : tr("Soll die Zeit %1 ohne Startnummer nicht gewertet werden?").arg(run_time);
     if (m_services.boxes.msg_box(
             QMessageBox::Warning, tr("Zeit nicht werten"),
-            tr("Soll die Zeit von Startnummer %1 nicht gewertet werden?").arg(row->bib) +
+            question +
                 tr("\nDiese Funktion ist für den Fall gedacht, dass ein Wiederholungslauf gewährt wird (z.B. wegen "
                    "Behinderung), oder wenn der Startrichter versehentlich die Startschranke ausgelöst hat.\nHinweis: "
                    "die Zeit verschwindet aus der Zeiten-Liste.")) != QMessageBox::Ok)
@@ -290,20 +299,24 @@ void QuistorController::quistor_timing_edit_row()
                                  QMessageBox::Ok);
         return;
     }
-    KovraTransaction transaction;
     QVariantMap update = params;
     update.insert(":start", start);
     update.insert(":stop", stop);
-    const int changed =
-        KovraDatabase::exec("UPDATE zeiten SET zeitstempel_start = :start, zeitstempel_ziel = :stop WHERE " + match,
-                            update);
+    int changed = 0;
+    {
+        KovraTransaction transaction;
+        changed = KovraDatabase::exec(
+            "UPDATE zeiten SET zeitstempel_start = :start, zeitstempel_ziel = :stop WHERE " + match, update);
+        if (changed == 1)
+            transaction.commit();
+    }
+    // Only now, with the transaction closed: a finish arriving while the box is open is stored.
     if (changed != 1) {
         m_services.boxes.show_error_message(changed > 1 ? tr("Die Änderung würde sich auf mehr als eine Zeile "
                                                              "auswirken und wurde zurückgerollt")
                                                         : tr("Die Änderung konnte nicht gespeichert werden."));
         return;
     }
-    transaction.commit();
     qWarning().noquote() << QStringLiteral("Manuelle Zeitstempel-Änderung: Die Zeitstempel von Startnummer %1 "
                                                     "in Lauf %2 wurden von %3 / %4 auf %5 / %6 geändert!")
                                          .arg(row->bib)

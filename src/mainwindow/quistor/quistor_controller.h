@@ -213,8 +213,8 @@ public:
         // The run time in hundredths; null without one.
         QVariant time;
     };
-    // The menu for the current selection: only "Zeit manuell hinzufuegen" while the table shows
-    // its placeholder, none unless exactly one row is selected.
+    // The menu for the current selection: only "Zeit manuell hinzufuegen" unless exactly one row
+    // of the times is selected.
     std::unique_ptr<QMenu> quistor_timing_results_menu();
     void quistor_timing_results_context_menu(const QPoint &position);
     void quistor_timing_mark_dq(bool undo = false);
@@ -286,12 +286,14 @@ private:
     void quistor_write_backup(QuistorTimestamps::Backup kind, const QByteArray &bytes);
     std::optional<ResultsRow> quistor_results_row(int row) const;
     QList<int> quistor_selected_results_rows() const;
-    // The one selected row with a bib, after the warnings for none or several.
-    std::optional<ResultsRow> quistor_checked_row() const;
+    // The one selected row (with a bib when `needs_bib`), after the warnings for several or
+    // for a row without bib.
+    std::optional<ResultsRow> quistor_checked_row(bool needs_bib = true) const;
     // Runs a store change; its refusal shows in the error box; the table is refreshed.
     void quistor_store_correction(const std::function<void()> &change);
     QList<SwapResultRow> quistor_swap_result_rows() const;
-    void quistor_swap_finish_stamps_in_zeiten(const QString &first, const QString &second);
+    // The device confirmed the exchange: the heat's times follow it.
+    void quistor_swap_finish_stamps_in_zeiten(const Heat &timed, const SwapRun &reference, const SwapRun &chosen);
 
     WindowServices m_services;
     QuistorPages m_pages;

@@ -1,6 +1,7 @@
 #include "ui/dialogs/dialogs_zeiten.h"
 
 #include "core/exceptions.h"
+#include "database/database.h"
 #include "models/q_custom_table_models.h"
 #include "timing/unused_timestamps.h"
 #include "ui/dialogs/form_loader.h"
@@ -10,10 +11,12 @@
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTime>
 
 namespace {
 
@@ -25,6 +28,12 @@ QSpinBox *stamp_box(const QDialog &dialog, const char *name)
     auto *box = form_child<QSpinBox>(dialog, name);
     box->setRange(0, last_stamp_of_day);
     return box;
+}
+
+// "HH:MM:SS,mmm"; empty for 0 (no stamp).
+QString time_of_day(int stamp)
+{
+    return stamp > 0 ? QTime::fromMSecsSinceStartOfDay(stamp / 10).toString(QStringLiteral("HH:mm:ss,zzz")) : QString();
 }
 
 void connect_buttons(QDialog *dialog, QDialogButtonBox *box)
@@ -98,6 +107,9 @@ DialogZeitBearbeiten::DialogZeitBearbeiten(QWidget *parent, const DialogZeitenSe
 {
     lineEditBib = form_child<QLineEdit>(*this, "lineEditBib");
     lineEditDiff = form_child<QLineEdit>(*this, "lineEditDiff");
+    lineEditRunTime = form_child<QLineEdit>(*this, "lineEditRunTime");
+    labelTimeOfDayStart = form_child<QLabel>(*this, "labelTimeOfDayStart");
+    labelTimeOfDayStop = form_child<QLabel>(*this, "labelTimeOfDayStop");
     pushButtonSelectStartTimestamp = form_child<QPushButton>(*this, "pushButtonSelectStartTimestamp");
     pushButtonSelectStopTimestamp = form_child<QPushButton>(*this, "pushButtonSelectStopTimestamp");
     lineEditBib->setText(bib);
@@ -112,7 +124,13 @@ DialogZeitBearbeiten::DialogZeitBearbeiten(QWidget *parent, const DialogZeitenSe
 
 void DialogZeitBearbeiten::update_diff()
 {
-    lineEditDiff->setText(QString::number(spinBoxTimestampStop->value() - spinBoxTimestampStart->value()));
+    const int start = spinBoxTimestampStart->value();
+    const int stop = spinBoxTimestampStop->value();
+    lineEditDiff->setText(QString::number(stop - start));
+    labelTimeOfDayStart->setText(time_of_day(start));
+    labelTimeOfDayStop->setText(time_of_day(stop));
+    // Truncated to hundredths, as the results list shows it.
+    lineEditRunTime->setText(stop > 0 ? KovraDatabase::time_from_splitseconds(stop - start) : QString());
 }
 
 DialogTimestampSelect::DialogTimestampSelect(QWidget *parent, const DataFrame &rows)

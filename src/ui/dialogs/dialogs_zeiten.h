@@ -11,6 +11,7 @@
 
 class MessageBoxes;
 class QDialogButtonBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
@@ -72,7 +73,12 @@ public:
                          int stop);
 
     QLineEdit *lineEditBib = nullptr;
+    // The stamps' difference in 1/10000 s and as the results show a run time ("1:02,30"); beside
+    // each stamp its time of day ("14:29:37,582").
     QLineEdit *lineEditDiff = nullptr;
+    QLineEdit *lineEditRunTime = nullptr;
+    QLabel *labelTimeOfDayStart = nullptr;
+    QLabel *labelTimeOfDayStop = nullptr;
     QPushButton *pushButtonSelectStartTimestamp = nullptr;
     QPushButton *pushButtonSelectStopTimestamp = nullptr;
 

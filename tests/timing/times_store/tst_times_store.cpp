@@ -161,6 +161,21 @@ private Q_SLOTS:
                                                       << QStringList{"1:OK"};
         QTest::newRow("OK -> run 0 by invalidating") << "OK" << QVariant(START + 451000)
             << Action([] { KovraTimesStore::invalidate_time(W, L, "7", TINDEX); }) << QStringList{"0:OK"};
+        const auto swapped_to = [](qint64 m) {
+            return [m] { KovraTimesStore::take_swapped_finishes(W, L, {{TINDEX, m, QVariant()}}); };
+        };
+        QTest::newRow("AdS -> OK by a swapped finish") << "AdS" << none << Action(swapped_to(START + 451000))
+                                                     << QStringList{"1:OK"};
+        QTest::newRow("NiZ -> OK by a swapped finish") << "NiZ" << none << Action(swapped_to(START + 451000))
+                                                     << QStringList{"1:OK"};
+        QTest::newRow("OK -> NiZ by a swapped finish on the start stamp") << "OK" << QVariant(START + 451000)
+                                                                        << Action(swapped_to(START)) << QStringList{"1:NiZ"};
+        QTest::newRow("DQ stays DQ with a swapped finish") << "DQ" << QVariant(START + 451000)
+                                                         << Action(swapped_to(START + 460000)) << QStringList{"1:DQ"};
+        QTest::newRow("OK -> AdS by swapping the finish away") << "OK" << QVariant(START + 451000)
+                                                             << Action(swapped_to(0)) << QStringList{"1:AdS"};
+        QTest::newRow("OK -> AdS by a swapped finish before the start") << "OK" << QVariant(START + 451000)
+                                                                      << Action(swapped_to(START - 1)) << QStringList{"1:AdS"};
         QTest::newRow("NaS -> deleted by removing") << "" << none
             << Action([] {
                    KovraTimesStore::mark_not_at_start("7", W, L);
@@ -517,10 +532,13 @@ private Q_SLOTS:
             << "Es wurde mehr als eine Zeit in invalidiert!" << true << unchanged;
         QTest::newRow("invalidate no row") << Action([] { KovraTimesStore::invalidate_time(W, L, "8", QVariant(), 4510); })
                                            << "Die Zeit konnte nicht invalidiert werden!" << true << unchanged;
+        // Without a bib only a row without one is meant.
         QTest::newRow("invalidate without bib") << Action([] { KovraTimesStore::invalidate_time(W, L, "", TINDEX); })
-                                                << "Zum Invalidieren einer Zeit muss eine Wettkampf-ID, eine Lauf-Nr. und eine "
-                                                   "Startnummer übergeben werden!"
-                                                << false << unchanged;
+                                                << "Die Zeit konnte nicht invalidiert werden!" << true << unchanged;
+        QTest::newRow("invalidate without heat") << Action([] { KovraTimesStore::invalidate_time(W, 0, "7", TINDEX); })
+                                                 << "Zum Invalidieren einer Zeit muss eine Wettkampf-ID und eine "
+                                                    "Lauf-Nr. übergeben werden!"
+                                                 << false << unchanged;
         QTest::newRow("invalidate without index or time") << Action([] { KovraTimesStore::invalidate_time(W, L, "7", "0"); })
                                                           << "Zum Invalidieren einer Zeit muss entweder ein Geräte-Index "
                                                              "oder eine Zeit übergeben werden!"
@@ -552,6 +570,25 @@ private Q_SLOTS:
         QCOMPARE(text_of(action), text);
         QCOMPARE(states(), after);
         QCOMPARE(select_rows("SELECT count(*) FROM zeiten WHERE kommentar IS NOT NULL"), QVariantList({0}));
+    }
+
+    void swappedFinishesMoveWithTheirDeviceTime()
+    {
+        insert_row(1, L, START, START + 451000, "OK");
+        insert_row(2, L, START + 500000, QVariant(), "AdS", "18", "8");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("vor dem Start"));
+        // Index 17 takes a stamp of no run, 18 the finish of 17, which lies before its start; the
+        // stamp of no run has no row.
+        const QStringList refused = KovraTimesStore::take_swapped_finishes(
+            W, L,
+            {{TINDEX, START + 460000, QVariant("2025-01-27 10:11:58.000")},
+             {"18", START + 451000, QVariant("2025-01-27 10:11:57.100")},
+             {"-1", START + 451000, QVariant()}});
+        QCOMPARE(refused, QStringList{"Zielzeit für Startnummer 8 (Index 18) nicht übernommen: der Zeitstempel 4151000 "
+                                      "liegt vor dem Start (4200000)."});
+        QCOMPARE(select_rows("SELECT geraete_index || ':' || IFNULL(zeitstempel_ziel, '-') || ':' || "
+                             "IFNULL(geraete_datum_ziel, '-') || ':' || gueltig FROM zeiten ORDER BY id"),
+                 (QVariantList{"17:4160000:2025-01-27 10:11:58.000:OK", "18:-:-:AdS"}));
     }
 
     void dqKeepsItsReason()
