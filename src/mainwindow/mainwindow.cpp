@@ -127,15 +127,11 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
         this, shared,
         {f, *f.buttonGroupSwltTypZeiten, *m_quistor->statusbar_handler().statusbar_livetiming_widget},
         {m_webservices, *m_threadpool, m_swlt_webservices, *m_threadpool_swlt},
-        {[&f] {
-             return TimedRace{f.comboBoxQuistorWettkampf->currentData().toInt(),
-                              f.comboBoxQuistorDurchgang->currentData().toInt()};
-         },
+        {[this] { return m_quistor->heat(); },
          [&f] {
              const auto *startlist = qobject_cast<const KovraSqlTableModel *>(f.tableViewQuistorStartliste->model());
              return startlist ? startlist->ids_to_color.ids(QStringLiteral("AdS")) : QList<int>();
-         },
-         [this] { m_quistor->runner_start_sent(); }});
+         }});
     // Every stored time and every start reaches both live timings.
     connect(m_quistor, &QuistorController::timing_event_stored, m_livetiming,
             guarded("livetiming_event_stored",

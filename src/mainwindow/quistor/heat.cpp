@@ -67,9 +67,14 @@ void QuistorController::quistor_tab_click_handler(int index)
         const QString number = f.swltBewerbsnummerLineEdit->text();
         if (!number.isEmpty() && number != QLatin1String(Kovra::SWLT_TEST_BEWERBSNR))
             return;
+        // The portal gets the heat's times, so its login is the heat's event's.
         const auto login = KovraDatabase::select(
-            QStringLiteral("SELECT startwerk_de_bewerbsnr, startwerk_de_passwort FROM veranstaltungen WHERE id = :id"),
-            {{QStringLiteral(":id"), box_id(f.comboBoxQuistorVeranstaltung)}});
+            heat().is_chosen()
+                ? QStringLiteral("SELECT v.startwerk_de_bewerbsnr, v.startwerk_de_passwort FROM veranstaltungen v "
+                                 "JOIN wettkaempfe w ON w.veranstaltungs_id = v.id WHERE w.id = :id")
+                : QStringLiteral("SELECT startwerk_de_bewerbsnr, startwerk_de_passwort FROM veranstaltungen "
+                                 "WHERE id = :id"),
+            {{QStringLiteral(":id"), heat().is_chosen() ? heat().wettkampf_id : box_id(f.comboBoxQuistorVeranstaltung)}});
         if (login && !login->isEmpty()) {
             const QVariantList row = login->first().toList();
             f.swltBewerbsnummerLineEdit->setText(row.value(0).toString());
@@ -84,7 +89,7 @@ void QuistorController::quistor_ui_combobox_veranstaltungen_update()
     const bool filled = ComboBoxes::combobox_veranstaltungen_update(
         *m_services.seams.prompts, box,
         {[this](int) { quistor_ui_combobox_wettkaempfe_update(); },
-         [box](int) { MainWindow::combobox_adjust_label_styling(box); }, [this](int) { emit race_left(); }});
+         [box](int) { MainWindow::combobox_adjust_label_styling(box); }});
     if (filled)
         quistor_ui_combobox_wettkaempfe_update();
     MainWindow::combobox_adjust_label_styling(box);
@@ -96,8 +101,7 @@ void QuistorController::quistor_ui_combobox_wettkaempfe_update()
     ComboBoxes::combobox_wettkaempfe_update(*m_services.seams.prompts, f.comboBoxQuistorVeranstaltung,
                                             f.comboBoxQuistorWettkampf, f.comboBoxQuistorDurchgang,
                                             {[this](int) { quistor_ui_combobox_laeufe_update(); },
-                                             [this](int) { quistor_check_for_existing_times(); },
-                                             [this](int) { emit race_left(); }});
+                                             [this](int) { quistor_check_for_existing_times(); }});
     quistor_ui_combobox_laeufe_update();
     quistor_check_for_existing_times();
 }
@@ -219,8 +223,6 @@ void QuistorController::quistor_ui_display_current_heat_info()
 {
     Ui_PageQuistor &f = m_pages.quistor;
     const int wettkampf_id = box_id(f.comboBoxQuistorWettkampf);
-    if (wettkampf_id == 0 || wettkampf_id != heat().wettkampf_id)
-        emit race_left();
     const int lauf = box_id(f.comboBoxQuistorDurchgang);
     QTableView *startlist = f.tableViewQuistorStartliste;
     if (!startlist_model()) {
@@ -254,8 +256,13 @@ void QuistorController::quistor_ui_display_current_heat_info()
 
 void QuistorController::choose_heat(int wettkampf_id, int lauf_nr)
 {
-    if (m_heat.choose(wettkampf_id, lauf_nr))
-        m_statusbar->statusbar_update_heat(HeatChoice::describe(heat()));
+    // The boxes alone change nothing: timing and both live timings follow the heat.
+    const int before = heat().wettkampf_id;
+    if (!m_heat.choose(wettkampf_id, lauf_nr))
+        return;
+    m_statusbar->statusbar_update_heat(HeatChoice::describe(heat()));
+    if (before != 0 && before != wettkampf_id)
+        emit race_left();
 }
 
 void QuistorController::quistor_restore_heat()

@@ -44,8 +44,6 @@ void QuistorController::quistor_message_received(const QString &message)
         return;
     if (!impulse->sound().isEmpty())
         m_frame.play_sound(impulse->sound());
-    if (impulse->is_start())
-        m_state.runner_start_processed = false;
     intake_outcome(m_intake.take(*impulse, heat()));
     quistor_timing_fetch_queue_pending_and_status_async();
 }

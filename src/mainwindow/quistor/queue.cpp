@@ -124,18 +124,16 @@ void QuistorController::quistor_timing_queue_status_display(const QVariant &resu
         return;
     }
     QStringList names;
+    QSet<QString> indexes;
     for (QVariant &entry : times) {
         QVariantMap map = entry.toMap();
         if (map.value(QStringLiteral("decimilliseconds")).toLongLong() > 0)
             map.insert(QStringLiteral("milliseconds"), map.value(QStringLiteral("decimilliseconds")));
         names << map.value(QStringLiteral("name")).toString();
+        indexes << map.value(QStringLiteral("index")).toString();
         entry = map;
     }
     intake_outcome(m_intake.take_starts(times, heat()));
-    if (!m_state.runner_start_processed) {
-        m_state.runner_start_processed = true;
-        emit runners_on_course_changed(names);
-    }
     auto *model = new QueueStatusTableModel(times, heat().wettkampf_id, heat().lauf_nr, view);
     replace_model(view, model);
     view->setColumnHidden(0, !debug_mode(m_services.config));
@@ -155,6 +153,12 @@ void QuistorController::quistor_timing_queue_status_display(const QVariant &resu
         m_services.seams.start_timer(*animation, animation_interval_ms);
     if (startlist)
         startlist->set_ids_to_color(startlist_ids(names), QStringLiteral("AdS"));
+    // Every start reaches the live timings once its row and its colour are there, whatever was
+    // sent after an impulse before: such a send cannot hold a start this answer brings.
+    const bool new_start = !QSet<QString>(indexes).subtract(m_state.announced_on_course).isEmpty();
+    m_state.announced_on_course = indexes;
+    if (new_start)
+        emit runners_on_course_changed(names);
 }
 
 void QuistorController::quistor_timing_queue_active_times_update()

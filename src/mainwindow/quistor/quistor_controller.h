@@ -18,6 +18,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 
@@ -79,8 +80,9 @@ struct QuistorState
     // The device's last valid date and time, and whether the box about its unset clock was shown.
     QuistorSystem::ClockMemory clock;
     int next_free_queue_index = 0;
-    // The on-course poll has handled the latest start.
-    bool runner_start_processed = true;
+    // The timing indexes of the runners on course the live timings were told of (the latest
+    // on-course answer's).
+    QSet<QString> announced_on_course;
     // The old-times advice waits for the device's events.
     bool advice_pending = false;
     // Line limit of the device's debug box.
@@ -102,8 +104,6 @@ public:
     const QuistorState &state() const { return m_state; }
     // The heat being timed; set only from a complete choice on the device page, or restored.
     const Heat &heat() const { return m_heat.current(); }
-    // A run-time upload went out: a start the on-course poll has not handled yet counts as sent.
-    void runner_start_sent() { m_state.runner_start_processed = true; }
     QuistorWebservices &quistor_webservices() const { return *m_quistor_webservices; }
     KovraWebsockets &websockets() const { return *m_websockets; }
     StatusbarHandler &statusbar_handler() const { return *m_statusbar; }
@@ -233,11 +233,10 @@ public:
 signals:
     // A finish or intermediate of the heat was stored: the live-timing feeds send it.
     void timing_event_stored(const QVariantMap &record);
-    // The first on-course answer after a start impulse: the live-timing feeds send the short
-    // names of all runners on course.
+    // An on-course answer with a runner the live-timing feeds were not told of yet: they send
+    // the short names of all runners on course.
     void runners_on_course_changed(const QStringList &short_names);
-    // Another event or race was chosen, or the race box no longer shows the race being timed:
-    // the own live timing of that race ends.
+    // Another race is timed now: the own live timing of the race before ends.
     void race_left();
 
 private:
