@@ -575,9 +575,10 @@ private slots:
              " VALUES (:s, :w, 1, 0, 6150000, 'OK')",
              {{":s", starter_id(2)}, {":w", m_wettkampf_id}});
         // The poll's answer comes late, and an impulse of another runner sends the times first.
-        m_device->set_fault("/timing/", "get_name_queue_and_running_times", FakeQuistor::Fault::delay(300));
+        m_device->set_fault("/timing/", "get_name_queue_and_running_times", FakeQuistor::Fault::delay(1000));
         m_device->queue("1");
         m_device->trigger_start();
+        QTRY_COMPARE(exec("SELECT count(*) FROM ereignis_log WHERE station = 1").toInt(), 1);
         handler().swlt_auto_send_laufzeiten();
         QTRY_VERIFY(!portal_entry(2).isEmpty());
         QVERIFY(portal_entry(1).isEmpty());

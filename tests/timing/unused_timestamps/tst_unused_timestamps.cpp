@@ -77,9 +77,10 @@ void TestUnusedTimestamps::offers_hand_starts_and_starts_without_later_finish()
 
 void TestUnusedTimestamps::offers_hand_finishes_intermediates_and_finishes_no_run_holds()
 {
-    // The run of tindex 5 holds the finish 300000; 310000 is a second finish of it.
+    // The run of tindex 5 holds the finish 300000; 310000 is a second finish of it. A swap gave
+    // the run of tindex 7 the finish 320000, which the event log keeps as a stamp of no run.
     KovraDatabase::exec("INSERT INTO zeiten (wettkampf_id, lauf_nr, zeitstempel_start, zeitstempel_ziel, geraete_index, "
-                        "gueltig) VALUES (1, 1, 200000, 300000, 5, 'OK')");
+                        "gueltig) VALUES (1, 1, 200000, 300000, 5, 'OK'), (1, 1, 210000, 320000, 7, 'OK')");
     KovraDatabase::exec("INSERT INTO zeiten_log (geraete_zeitstempel, station, geraete_index, name, datum, geraete_zeit) VALUES"
                         " (100000, -1, NULL, NULL, '2026-01-27', '2026-01-27 08:00:10.000'),"
                         " (300000, 128, 5, '5', '2026-01-27', '2026-01-27 08:00:30.000'),"
@@ -90,7 +91,8 @@ void TestUnusedTimestamps::offers_hand_finishes_intermediates_and_finishes_no_ru
                         " (455000, 4, 6, '6', '2026-01-27 08:00:45.500'),"
                         " (450000, 2, 6, '6', '2026-01-27 08:00:45.000'),"
                         " (300000, 128, 5, '5', '2026-01-27 08:00:30.000'),"
-                        " (310000, 128, 5, '5', '2026-01-27 08:00:31.000')");
+                        " (310000, 128, 5, '5', '2026-01-27 08:00:31.000'),"
+                        " (320000, 128, -1, '', '2026-01-27 08:00:32.000')");
 
     const DataFrame candidates = UnusedTimestamps::fetch("stop");
     QCOMPARE(stamps(candidates), (QList<qlonglong>{600000, 460000, 455000, 450000, 310000}));
