@@ -116,8 +116,8 @@ public:
     static bool mark_dq(const QString &geraete_name, const QVariant &geraete_index, int wettkampf_id, int lauf_nr,
                         bool undo = false, const std::optional<QString> &reason = std::nullopt);
     // Moves the one row of short name (empty for a row without one) and timing index (or,
-    // without index, of that run time in hundredths; 0 for none) out of its run into run 0. Exactly one row or nothing changes:
-    // otherwise KovraRuntimeException.
+    // without index, of that run time in hundredths; 0 for none) out of its run into run 0.
+    // Exactly one row or nothing changes: otherwise KovraRuntimeException.
     static bool invalidate_time(int wettkampf_id, int lauf_nr, const QString &geraete_name,
                                 const QVariant &geraete_index = QVariant(),
                                 const std::optional<qint64> &zeit = std::nullopt);

@@ -75,7 +75,7 @@ void QuistorController::quistor_timing_swap(const QVariant &result, const QVaria
             if (result != QLatin1String("Ok")) {
                 m_services.boxes.show_error_message(
                     tr("Die Anlage hat die Zielzeitstempel nicht getauscht: %1")
-                        .arg(result.isEmpty() ? tr("keine Antwort auf den Befehl") : result));
+                        .arg(result.isEmpty() ? tr("ihre Antwort enthält kein Ergebnis") : result));
                 return;
             }
             quistor_swap_finish_stamps_in_zeiten(timed, reference, chosen);
