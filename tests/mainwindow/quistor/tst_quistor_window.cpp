@@ -7,10 +7,12 @@
 #include "ui/palettes.h"
 #include "ui/statusbar.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWebSocket>
 
@@ -399,7 +401,30 @@ private slots:
         quistor().statusbar_handler().statusbar_update_wlan();
         QTRY_COMPARE(wlan->text(), label);
         QCOMPARE(wlan->styleSheet(), style);
-        QCOMPARE(m_commands->programs.last(), QString("iwconfig"));
+        QCOMPARE(QFileInfo(m_commands->programs.last()).fileName(), QString("iwconfig"));
+    }
+
+    void wlan_tool_outside_path_fills_the_label()
+    {
+        // As on Debian: the tool lies in an sbin folder, and the user's PATH has none.
+        QTemporaryDir root;
+        QVERIFY(QDir(root.path()).mkpath("sbin") && QDir(root.path()).mkpath("bin"));
+        QFile tool(root.filePath("sbin/iwconfig"));
+        QVERIFY(tool.open(QIODevice::WriteOnly));
+        tool.write("#!/bin/sh\necho 'wlan0     IEEE 802.11  ESSID:\"Quistor-Master-01\"'\n");
+        tool.close();
+        tool.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", root.filePath("bin").toUtf8());
+        m.close();
+        m.open("quistor.sqlite", [&root](WindowSeams &seams) {
+            seams.commands = CommandRunner::production();
+            seams.tool_dirs = {root.filePath("sbin")};
+        });
+        QLabel *wlan = quistor().statusbar_handler().statusbar_wlan_widget;
+        QTRY_COMPARE(wlan->text(), QString("WLAN: Quistor-Master-01 "));
+        qputenv("PATH", path);
+        QCOMPARE(wlan->styleSheet(), CurrentTheme::theme().STATUS_OK);
     }
 
     void next_runner_is_queued_on_the_device()
