@@ -390,7 +390,8 @@ template <class Base, class Self>
 void KovraSqlModel<Base, Self>::announce_colours()
 {
     if (this->rowCount() > 0 && this->columnCount() > 0)
-        Q_EMIT this->dataChanged(this->index(0, 0), this->index(this->rowCount() - 1, this->columnCount() - 1));
+        Q_EMIT this->dataChanged(this->index(0, 0), this->index(this->rowCount() - 1, this->columnCount() - 1),
+                                 {Qt::BackgroundRole, Qt::ForegroundRole});
 }
 
 template class KovraSqlModel<QSqlTableModel, KovraSqlTableModel>;

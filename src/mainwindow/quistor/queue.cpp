@@ -82,7 +82,6 @@ void QuistorController::quistor_timing_queue_pending_display(const QVariant &res
         auto *model = new QueuePendingTableModel(queue, m_state.wettkampf_id, m_state.lauf_nr, view);
         replace_model(view, model);
         view->setColumnHidden(1, !debug_mode(m_services.config));
-        view->resizeColumnsToContents();
         const int button_column = model->columnCount() - 1;
         for (int row = 0; row < model->rowCount(); ++row) {
             QPushButton *button = red_button(::tr("Entfernen"));
@@ -138,7 +137,6 @@ void QuistorController::quistor_timing_queue_status_display(const QVariant &resu
     auto *model = new QueueStatusTableModel(times, m_state.wettkampf_id, m_state.lauf_nr, view);
     replace_model(view, model);
     view->setColumnHidden(0, !debug_mode(m_services.config));
-    view->resizeColumnsToContents();
     const int button_column = model->columnCount() - 1;
     for (int row = 0; row < model->rowCount(); ++row) {
         const int index = model->index(row, 0).data().toInt();

@@ -27,6 +27,9 @@ public:
 
     // The values of the widgets, built when the user confirmed; empty before.
     WettkampfEingabe data;
+
+    // The least width of a course field of a run, in average characters.
+    static constexpr int course_field_chars = 18;
     QVariant wettkampf_id;
     QVariant veranstaltungs_id;
 
@@ -42,6 +45,12 @@ private:
     {
         QLineEdit *strecke, *laenge, *homo, *hoehe_start, *hoehe_ziel, *kurssetzer, *tore, *richtungsaenderungen,
             *wetter, *schnee, *temp;
+
+        QList<QLineEdit *> all() const
+        {
+            return {strecke, laenge, homo, hoehe_start, hoehe_ziel, kurssetzer, tore, richtungsaenderungen,
+                    wetter, schnee, temp};
+        }
     };
 
     template <typename T>

@@ -2,7 +2,11 @@
 
 #include "ui/form/formmacros.h"
 #include "ui/form/page_quistor.h"
+#include "ui/form/pagepattern.h"
 
+#include <QFontMetrics>
+
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -109,6 +113,10 @@ void Ui_PageQuistor::setupQuistorDeviceForm()
     KOVRA_NEW(systemDatumUhrzeitLabel, QLabel, parent);
     KOVRA_NEW(systemDatumUhrzeitLineEdit, QLineEdit, parent);
     addFieldRow(systemDatumUhrzeitLabel, systemDatumUhrzeitLineEdit, false);
+    // The device's date and time are shown whole, in the page's font.
+    const int clockWidth = QFontMetrics(form_font(11, false)).horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 16;
+    systemDatumUhrzeitLineEdit->setMinimumWidth(clockWidth);
+    systemDatumUhrzeitLineEdit->setMaximumWidth(std::max(clockWidth, 140));
     KOVRA_NEW(nextIndexIDXLabel, QLabel, parent);
     KOVRA_NEW(nextIndexIDXLineEdit, QLineEdit, parent);
     addFieldRow(nextIndexIDXLabel, nextIndexIDXLineEdit, true);
