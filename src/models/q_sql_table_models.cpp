@@ -429,6 +429,14 @@ void KovraSqlTableModel::set_startlist_not_at_start(int race_id, int run)
 {
     if (table_info->table_name != QLatin1String("v_startliste"))
         return;
+    // Run 2 must not show, nor offer as next runner, the starters by their run-1 results: who
+    // finished run 1 but has no run-2 place is not at start, not "OK".
+    if (m_coloured_heat != qMakePair(race_id, run)) {
+        m_coloured_heat = qMakePair(race_id, run);
+        for (const QString &state : {Kovra::RunnerState::OK, Kovra::RunnerState::DQ, Kovra::RunnerState::NIZ})
+            if (ids_to_color.states().contains(state))
+                ids_to_color.set(state, {});
+    }
     QList<int> ids = KovraDatabase::fetch_not_at_start(race_id, run);
     if (run >= 2) {
         ids += KovraDatabase::fetch_not_at_start(race_id, 1);
