@@ -1,5 +1,6 @@
 #include "ui/widgets.h"
 
+#include <QDateTimeEdit>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QResizeEvent>
@@ -8,6 +9,32 @@
 
 #include <algorithm>
 #include <utility>
+
+namespace {
+
+class FirstSectionOnFocus : public QObject
+{
+public:
+    explicit FirstSectionOnFocus(QDateTimeEdit *edit) : QObject(edit), m_edit(edit) { edit->installEventFilter(this); }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        // After the event: a click that gave the focus places the cursor once it is handled.
+        if (event->type() == QEvent::FocusIn)
+            QTimer::singleShot(0, m_edit, [edit = m_edit] { edit->setSelectedSection(edit->sectionAt(0)); });
+        return false;
+    }
+
+private:
+    QDateTimeEdit *m_edit;
+};
+
+} // namespace
+
+void select_first_section_on_focus(QDateTimeEdit *edit)
+{
+    new FirstSectionOnFocus(edit);
+}
 
 RefreshingTabWidget::RefreshingTabWidget(QWidget *parent) : QTabWidget(parent)
 {

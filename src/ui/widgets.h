@@ -6,7 +6,13 @@
 #include <QTabWidget>
 #include <QTableView>
 
+class QDateTimeEdit;
 class QTimer;
+
+// Makes a time field take typed digits at once: whenever it gets the focus, by the mouse too, its
+// first section (the hour) is selected, so the digits replace it instead of being refused at the
+// end of a full field.
+void select_first_section_on_focus(QDateTimeEdit *edit);
 
 // A tab widget that turns the F5 key (with or without modifiers) into `refresh_requested`.
 class RefreshingTabWidget : public QTabWidget

@@ -5,6 +5,7 @@
 #include "database/database.h"
 #include "ui/comboboxes.h"
 #include "ui/dialogs/form_loader.h"
+#include "ui/widgets.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -64,6 +65,8 @@ DialogWettkampfBearbeiten::DialogWettkampfBearbeiten(QWidget *parent, const QVar
     m_datum = child<QDateEdit>("dateEditDatum");
     m_startzeit1 = child<QTimeEdit>("timeEditStartzeit1");
     m_startzeit2 = child<QTimeEdit>("timeEditStartzeit2");
+    select_first_section_on_focus(m_startzeit1);
+    select_first_section_on_focus(m_startzeit2);
     m_buttons = child<QDialogButtonBox>("buttonBox");
     // Both runs' fields must be there before the dialog is used. Each takes a course setter's
     // name, however narrow the layout would make it.

@@ -24,6 +24,7 @@
 #include <QSqlTableModel>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QTimeEdit>
 #include <QTest>
 
 #include <functional>
@@ -436,6 +437,32 @@ private slots:
         f.radioButtonStartlisteLauf1->setChecked(true);
         QCOMPARE(f.stackedWidgetWkvStartliste->currentIndex(), 0);
         QVERIFY(f.textEditWkvStartlisteVorschau->toPlainText().contains("1. Durchgang"));
+    }
+
+    void start_times_take_typed_digits_at_once()
+    {
+        insert_race_with_competitors();
+        Ui_MainWindow &f = m_window->form();
+        f.actionVeranstaltungen->trigger();
+        f.tableViewWkvVeranstaltungen->selectRow(0);
+        QStringList typed;
+        m_dialog = [&typed](QDialog &dialog) {
+            dialog.show();
+            if (!QTest::qWaitForWindowExposed(&dialog))
+                return int(QDialog::Rejected);
+            // A click into the end of the field, as a user does, then the digits.
+            for (const char *name : {"timeEditStartzeit1", "timeEditStartzeit2"}) {
+                auto *field = dialog.findChild<QTimeEdit *>(name);
+                auto *text = field->findChild<QLineEdit *>();
+                QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(text->width() - 4, text->height() / 2));
+                QTest::qWait(20);
+                QTest::keyClicks(field, "0930");
+                typed << field->time().toString("HH:mm");
+            }
+            return int(QDialog::Rejected);
+        };
+        f.pushButtonWkvWettkampfAnlegen->click();
+        QCOMPARE(typed, (QStringList{"09:30", "09:30"}));
     }
 
     void the_start_list_table_lists_the_previews_order()
