@@ -17,7 +17,6 @@
 #include "ui/shell/message_boxes.h"
 #include "ui/shell/windowseams.h"
 
-#include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
 #include <QSet>

@@ -25,11 +25,11 @@ public:
     DialogWettkampfBearbeiten(QWidget *parent, const QVariant &veranstaltungs_id = {},
                               const QVariant &wettkampf_id = {});
 
-    // The values of the widgets, built when the user confirmed; empty before.
-    WettkampfEingabe data;
-
     // The least width of a course field of a run, in average characters.
     static constexpr int course_field_chars = 18;
+
+    // The values of the widgets, built when the user confirmed; empty before.
+    WettkampfEingabe data;
     QVariant wettkampf_id;
     QVariant veranstaltungs_id;
 

@@ -114,7 +114,8 @@ void Ui_PageQuistor::setupQuistorDeviceForm()
     KOVRA_NEW(systemDatumUhrzeitLineEdit, QLineEdit, parent);
     addFieldRow(systemDatumUhrzeitLabel, systemDatumUhrzeitLineEdit, false);
     // The device's date and time are shown whole, in the page's font.
-    const int clockWidth = QFontMetrics(form_font(11, false)).horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 16;
+    const int clockWidth =
+        QFontMetrics(form_font(11, false)).horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 16;
     systemDatumUhrzeitLineEdit->setMinimumWidth(clockWidth);
     systemDatumUhrzeitLineEdit->setMaximumWidth(std::max(clockWidth, 140));
     KOVRA_NEW(nextIndexIDXLabel, QLabel, parent);

@@ -2,8 +2,8 @@
 
 #include "ui/form/formmacros.h"
 #include "ui/form/pagepattern.h"
-#include "ui/widgets.h"
 #include "ui/form/page_quistor.h"
+#include "ui/widgets.h"
 
 namespace {
 
