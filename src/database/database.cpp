@@ -2,6 +2,7 @@
 
 #include "core/helper.h"
 #include "core/logs.h"
+#include "database/collation.h"
 #include "database/initdb_sqlite.h"
 #include "database/table_catalogue.h"
 
@@ -92,14 +93,27 @@ void run_pragma(QSqlDatabase &db, const QString &statement)
         qCritical().noquote() << query.lastError().text() + QStringLiteral(" in ") + statement;
 }
 
+// SQLite's handle of an open connection of Qt's SQLite driver.
+sqlite3 *handle_of(const QSqlDatabase &db)
+{
+    if (!db.isOpen())
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
 // Opens the default connection and gives it the program's settings.
 void open_with_settings(QSqlDatabase &db)
 {
     if (!db.open())
         throw KovraDatabaseException(db.lastError().text());
     // Distinguishes a violated UNIQUE constraint (2067) from other constraint failures.
-    if (sqlite3 *handle = KovraDatabase::sqlite_handle())
+    if (sqlite3 *handle = KovraDatabase::sqlite_handle()) {
         sqlite3_extended_result_codes(handle, 1);
+        KovraCollation::register_on(handle);
+    }
     run_pragma(db, QStringLiteral("PRAGMA foreign_keys = ON"));
     run_pragma(db, QStringLiteral("PRAGMA journal_mode=WAL"));
     run_pragma(db, QStringLiteral("PRAGMA optimize=0x10002"));
@@ -130,13 +144,7 @@ void KovraDatabase::reopen_default_connection()
 
 sqlite3 *KovraDatabase::sqlite_handle()
 {
-    const QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
-    if (!db.isOpen())
-        return nullptr;
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.constData());
+    return handle_of(QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false));
 }
 
 qint64 KovraDatabase::total_changes()
@@ -469,6 +477,8 @@ KovraReadConnection::KovraReadConnection(const QString &db_file)
         QSqlDatabase::removeDatabase(name);
         throw KovraDatabaseException(text);
     }
+    if (sqlite3 *handle = handle_of(db))
+        KovraCollation::register_on(handle);
     m_name = name;
     read_connection_name = name;
 }

@@ -29,6 +29,7 @@
 #include <QFileInfo>
 #include <QPrinter>
 #include <QResizeEvent>
+#include <QStatusBar>
 #include <QSqlError>
 #include <QThreadPool>
 #include <QTimer>
@@ -37,6 +38,8 @@
 namespace {
 constexpr int maximise_up_to_width = 1920;
 constexpr int minimum_screen_width = 1280;
+// How long the status bar says what an action wrote or did.
+constexpr int status_duration_ms = 10000;
 } // namespace
 
 QString MainWindow::database_file(const KovraConfig &config, const QString &data_path)
@@ -100,6 +103,8 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
                                 m_boxes,
                                 *m_tables,
                                 [this](Page page) { show_page(page); },
+                                [this](const QString &text) { statusBar()->showMessage(text, status_duration_ms); },
+                                [this](const QString &link) { internal_link_activated(link); },
                                 [this] { return m_about_to_close; },
                                 [this] { return m_webservices; },
                                 {m_swlt_webservices, m_threadpool_swlt.get()}};
@@ -129,7 +134,8 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
          [&f] {
              const auto *startlist = qobject_cast<const KovraSqlTableModel *>(f.tableViewQuistorStartliste->model());
              return startlist ? startlist->ids_to_color.ids(QStringLiteral("AdS")) : QList<int>();
-         }});
+         },
+         [this] { m_quistor->runner_start_sent(); }});
     // Every stored time and every start reaches both live timings.
     connect(m_quistor, &QuistorController::timing_event_stored, m_livetiming,
             guarded("livetiming_event_stored",

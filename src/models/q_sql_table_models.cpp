@@ -205,9 +205,10 @@ void log_slow(bool relational, const char *what, qint64 ms, const QString &table
         qCInfo(lcSlowQueries).noquote() << statement;
 }
 
+// Texts in German dictionary order; numbers are not affected by the collation.
 QString order_clause(const QString &column, Qt::SortOrder order)
 {
-    return QStringLiteral("ORDER BY %1 %2").arg(column, order == Qt::DescendingOrder ? "DESC" : "ASC");
+    return QStringLiteral("ORDER BY %1 COLLATE deutsch %2").arg(column, order == Qt::DescendingOrder ? "DESC" : "ASC");
 }
 
 QString with_filter_and_order(QString sql, const QString &filter, const QString &order)

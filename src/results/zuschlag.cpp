@@ -41,6 +41,7 @@ Laeufer laeufer(const OrderedRecord &row, double cap)
     const QVariant rennpunkte = row.value(QStringLiteral("rennpunkte"));
     if (!rennpunkte.toString().isEmpty())
         l.rennpunkte = rennpunkte.toDouble();
+    l.rennpunkte_gerundet = row.value(QStringLiteral("rennpunkte_gerundet")).toString();
     l.gestartet = row.value(QStringLiteral("gestartet")).toInt() == 1;
     l.code = row.value(QStringLiteral("code")).toString();
     l.name = row.value(QStringLiteral("name")).toString();
@@ -95,7 +96,7 @@ QString beste_10_html(const Zuschlag &z)
                         QStringLiteral(" align=\"right\""))
                 + zelle(gezaehlt ? gezaehlte_punkte(l) : QString(), QStringLiteral(" align=\"right\""))
                 + zelle(nbsp + l.diff.toHtmlEscaped(), QStringLiteral(" align=\"right\""))
-                + zelle(gezaehlt && l.rennpunkte ? zahl(*l.rennpunkte) : QString(), QStringLiteral(" align=\"right\""))
+                + zelle(gezaehlt ? l.rennpunkte_gerundet : QString(), QStringLiteral(" align=\"right\""))
                 + QStringLiteral("</tr>\n");
     }
     html += QStringLiteral("<tr>") + zelle(QString(), oberer_rand).repeated(4)

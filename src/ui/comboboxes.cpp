@@ -136,7 +136,8 @@ bool ComboBoxes::combobox_altersklassen_vorlagen_update(UserPrompts &prompts, QC
     box->clear();
     std::optional<QVariantList> rows;
     try {
-        rows = KovraDatabase::select(QStringLiteral("SELECT id, name FROM altersklassen_vorlagen ORDER BY name"));
+        rows = KovraDatabase::select(
+            QStringLiteral("SELECT id, name FROM altersklassen_vorlagen ORDER BY name COLLATE deutsch"));
     } catch (const KovraDatabaseException &e) {
         return refill_failed(prompts, box, e.message);
     }
@@ -212,7 +213,8 @@ void ComboBoxes::combobox_verbaende_update(QComboBox *box, int wettkampf_id, con
     if (wettkampf_id != 0) {
         const auto rows = KovraDatabase::select(
             QStringLiteral("SELECT DISTINCT w.verband FROM wettkaempfer w JOIN starter s ON s.wettkaempfer_id = w.id "
-                           "WHERE s.wettkampf_id = :id AND w.verband IS NOT NULL AND w.verband <> '' ORDER BY w.verband"),
+                           "WHERE s.wettkampf_id = :id AND w.verband IS NOT NULL AND w.verband <> '' "
+                           "ORDER BY w.verband COLLATE deutsch"),
             {{QStringLiteral(":id"), wettkampf_id}});
         if (rows)
             verbaende = *rows;

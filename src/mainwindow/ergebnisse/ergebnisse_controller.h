@@ -128,6 +128,11 @@ private:
     // Lets the window have its turn before the rest of the preview, or ends the installation.
     void vorschau_weiter(quint64 refresh, const std::shared_ptr<Vorschaudokument> &vorschau);
     QString own_logo() const;
+    // Says on the XML button whether the federation file covers the chosen race.
+    static QString xml_tooltip(const Auswahl &auswahl);
+    // Names every missing mandatory field of the XML file with the place where it is entered and
+    // offers to open that page; false when the file cannot be written yet.
+    bool xml_pflichtfelder_vollstaendig(int wettkampf_id) const;
     // "ergebnisliste_<event>_<race>" without extension, or "" without event or race.
     QString file_stem() const;
 

@@ -176,6 +176,7 @@ void ErgebnisseController::ergebnisse_update()
         f.stackedWidgetErgebnisseVerbandswertung->setCurrentIndex(1);
     }
     f.comboBoxErgebnisseAltersklassen->setEnabled(a.verband_modus != Ergebnisse::ModusVerband::Teamwertung);
+    f.pushButtonErgebnisseXmlSpeichern->setToolTip(xml_tooltip(a));
 
     if (a.wettkampf_id == 0)
         return;

@@ -46,6 +46,8 @@ struct LivetimingDevice
     std::function<TimedRace()> timed_race;
     // The starter ids the device page marks as on course.
     std::function<QList<int>()> runners_on_course;
+    // A run-time upload to the portal went out, so the latest start needs no second one.
+    std::function<void()> runner_start_sent;
 };
 
 struct LivetimingClients
@@ -131,6 +133,10 @@ private:
     bool swlt_check_race(bool with_run) const;
     // The time file of the current run; nothing when there are no rows and the user keeps it back.
     std::optional<QString> swlt_zeiten_datei(bool ask_when_empty) const;
+    // The outcome of an automatic upload: the state line on the tab, a box for the first failure.
+    void swlt_auto_send_succeeded(const QVariant &result);
+    void swlt_auto_send_failed(const QString &text);
+    void swlt_show_auto_send_state();
 
     WindowServices m_services;
     LivetimingPages m_pages;

@@ -9,6 +9,7 @@
 #include "mainwindow/mainwindow.h"
 #include "results/swlt_datenbank.h"
 #include "ui/form/page_quistor.h"
+#include "ui/palettes.h"
 #include "ui/shell/message_boxes.h"
 #include "ui/shell/windowseams.h"
 
@@ -267,22 +268,46 @@ void LivetimingHandler::swlt_send_laufzeiten(bool show_result)
     const auto send = [dg = QString::number(m_device.timed_race().lauf_nr), daten = *datei](SwltWebservices &client) {
         return QVariant(client.send_zeiten(dg, daten));
     };
+    // The file holds every start stored so far.
+    m_device.runner_start_sent();
     if (show_result) {
         start_swlt("send_zeiten", send, swlt_reply_slot(false));
         return;
     }
-    // While the portal is out of reach only the first failed upload after the impulses asks for
-    // attention; the rest would bury the finish line under boxes.
     start(
         m_clients.swlt_pool, "send_zeiten", [client = m_clients.swlt, send] { return send(*client); },
-        [this](const QVariant &result) {
-            m_state.swlt_auto_send.succeeded();
-            swlt_response_display(result);
-        },
-        [this](const QString &text) {
-            if (m_state.swlt_auto_send.failed())
-                m_services.boxes.show_error_message(text);
-        });
+        [this](const QVariant &result) { swlt_auto_send_succeeded(result); },
+        [this](const QString &text) { swlt_auto_send_failed(text); });
+}
+
+void LivetimingHandler::swlt_auto_send_succeeded(const QVariant &result)
+{
+    swlt_response_display(result);
+    const QString raw = result.toMap().value(QStringLiteral("raw")).toString();
+    if (!raw.startsWith(QLatin1String("ok"))) {
+        swlt_auto_send_failed(tr("Antwort des Portals: ") + raw);
+        return;
+    }
+    m_state.swlt_auto_send.succeeded(m_services.seams.clock());
+    swlt_show_auto_send_state();
+}
+
+void LivetimingHandler::swlt_auto_send_failed(const QString &text)
+{
+    // While the portal is out of reach only the first failed upload after the impulses asks for
+    // attention; the rest would bury the finish line under boxes. The state line tells them all.
+    const bool show = m_state.swlt_auto_send.failed(m_services.seams.clock(), text);
+    swlt_show_auto_send_state();
+    if (show)
+        m_services.boxes.show_error_message(text);
+}
+
+void LivetimingHandler::swlt_show_auto_send_state()
+{
+    QLabel *label = m_pages.quistor.labelSwltStatus;
+    label->setText(m_state.swlt_auto_send.state_text());
+    label->setStyleSheet(m_state.swlt_auto_send.failing() ? CurrentTheme::theme().STATUS_WARN
+                                                          : CurrentTheme::theme().STATUS_OK);
 }
 
 void LivetimingHandler::swlt_auto_send_laufzeiten()

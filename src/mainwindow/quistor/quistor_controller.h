@@ -98,6 +98,8 @@ public:
     ~QuistorController() override;
 
     const QuistorState &state() const { return m_state; }
+    // A run-time upload went out: a start the on-course poll has not handled yet counts as sent.
+    void runner_start_sent() { m_state.runner_start_processed = true; }
     QuistorWebservices &quistor_webservices() const { return *m_quistor_webservices; }
     KovraWebsockets &websockets() const { return *m_websockets; }
     StatusbarHandler &statusbar_handler() const { return *m_statusbar; }

@@ -134,8 +134,12 @@ void WkvController::wkv_startliste_auslosung()
                                                 f.lineEditWkvStartlisteNummernAuslassen->text()};
     // The tab shows what was drawn, also after a refusal.
     const auto rebuild = qScopeGuard([this] { wkv_startliste_starter_show(); });
-    Startliste::auslosung_starten(auftrag, m_state.random,
-                                  bestaetigung(QMessageBox::Ok, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel));
+    const std::optional<int> ausgelost =
+        Startliste::auslosung_starten(auftrag, m_state.random,
+                                      bestaetigung(QMessageBox::Ok, QMessageBox::Ok | QMessageBox::Cancel,
+                                                   QMessageBox::Cancel));
+    if (ausgelost)
+        m_services.show_status(tr("%1 Startnummern ausgelost").arg(*ausgelost));
 }
 
 void WkvController::wkv_startliste_modus_auslosung_changed()
@@ -246,17 +250,21 @@ void WkvController::wkv_startliste_csv_export()
     m_services.boxes.msg_box(QMessageBox::Information, tr("Startliste gespeichert"),
                              tr("Es wurden %1 Starter in die Datei %2 geschrieben").arg(count).arg(path),
                              QMessageBox::Ok);
+    if (count > 0)
+        m_services.show_status(Printing::gespeichert(path));
 }
 
 void WkvController::print(QTextEdit *document, const QString &file_name, bool own_logo)
 {
-    Printing::druckvorbereitung(document, m_printer, true, file_name);
+    // A PDF lands in the export folder unless the user picks another in the dialog.
+    Printing::druckvorbereitung(document, m_printer, true, m_services.user_data_path + QLatin1Char('/') + file_name);
     QPrintDialog dialog(&m_printer, &m_pages.page_stack);
     if (m_services.seams.run_dialog(dialog) != QDialog::Accepted)
         return;
     const BusyBoxes busy(&m_services.window);
     Printing::druck_mit_fusszeile(document, *dialog.printer(), busy, true,
                                   own_logo ? Printing::get_own_logo(current_veranstaltung()) : QString());
+    m_services.show_status(Printing::druck_meldung(*dialog.printer()));
 }
 
 void WkvController::preview(QTextEdit *document, bool quistor_logo, bool own_logo)
@@ -301,6 +309,8 @@ void WkvController::wkv_listenpunkte_aktualisieren()
         wkv_altersklassen_wettkaempfer_update();
         wkv_startliste_starter_show();
     });
-    Listenpunkte::aktualisieren(current_wettkampf(),
-                                bestaetigung(QMessageBox::Ok, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel));
+    const std::optional<QStringList> listen = Listenpunkte::aktualisieren(
+        current_wettkampf(), bestaetigung(QMessageBox::Ok, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel));
+    if (listen)
+        m_services.show_status(tr("Listenpunkte aus %1 übernommen").arg(listen->join(QStringLiteral(", "))));
 }

@@ -14,6 +14,7 @@
 #include "timing/websockets.h"
 #include "ui/statusbar.h"
 #include "ui/form/mainwindow_form.h"
+#include "ui/palettes.h"
 
 #include <QDir>
 #include <QFile>
@@ -410,6 +411,48 @@ private slots:
         QTRY_VERIFY(m_portal->files().contains("ZeitDG1.txt"));
         QVERIFY(m_portal->files().value("ZeitDG1.txt").startsWith(QStringLiteral("%1").arg(starter_id(1), 3, 10, QLatin1Char('0'))));
         QCOMPARE(m_prompts->boxes.size(), 4);
+    }
+
+    void the_portal_state_turns_red_after_a_failed_automatic_send()
+    {
+        make_portal_ready();
+        const qsizetype boxes = m_prompts->boxes.size();
+        QLabel *state = f().labelSwltStatus;
+        exec("INSERT INTO zeiten (starter_id, wettkampf_id, lauf_nr, zeitstempel_start, zeitstempel_ziel, gueltig)"
+             " VALUES (:s, :w, 1, 0, 6150000, 'OK')",
+             {{":s", starter_id(1)}, {":w", m_wettkampf_id}});
+        // A start the on-course poll has not handled yet goes out with these times, once.
+        m_window->quistor().quistor_message_received(
+            R"({"type": "timestamp", "data": {"c": "1", "i": "7", "m": "360000000", "n": "1", "t": "10:00:00.000",)"
+            R"( "d": "2026-02-03"}})");
+        QVERIFY(!m_window->quistor().state().runner_start_processed);
+        handler().swlt_auto_send_laufzeiten();
+        QVERIFY(m_window->quistor().state().runner_start_processed);
+        QTRY_COMPARE(state->text(), QStringLiteral("übertragen um 14:05:06"));
+        QCOMPARE(state->styleSheet(), CurrentTheme::theme().STATUS_OK);
+
+        // The portal out of reach: one box for the first failure, the state line for each.
+        m_portal->script("SendFile", FakeHttpResponse::drop());
+        handler().swlt_auto_send_laufzeiten();
+        QTRY_VERIFY(state->text().startsWith("fehlgeschlagen um 14:05:06: "));
+        QVERIFY2(state->text().endsWith(" (zuletzt übertragen um 14:05:06)"), qPrintable(state->text()));
+        QCOMPARE(state->styleSheet(), CurrentTheme::theme().STATUS_WARN);
+        QCOMPARE(m_prompts->boxes.size(), boxes + 1);
+        state->clear();
+        handler().swlt_auto_send_laufzeiten();
+        QTRY_VERIFY(state->text().startsWith("fehlgeschlagen um "));
+        QCOMPARE(m_prompts->boxes.size(), boxes + 1);
+
+        // A reply that is not "ok" is a failure too; a good one turns the line green again.
+        m_portal->script("SendFile", FakeHttpResponse::text("Fehler: Veranstaltung gesperrt"));
+        handler().swlt_auto_send_laufzeiten();
+        QTRY_COMPARE(state->text(), QStringLiteral("fehlgeschlagen um 14:05:06: Antwort des Portals: Fehler: "
+                                                   "Veranstaltung gesperrt (zuletzt übertragen um 14:05:06)"));
+        m_portal->script("SendFile", FakeHttpResponse::text("ok"));
+        handler().swlt_auto_send_laufzeiten();
+        QTRY_COMPARE(state->text(), QStringLiteral("übertragen um 14:05:06"));
+        QCOMPARE(state->styleSheet(), CurrentTheme::theme().STATUS_OK);
+        QCOMPARE(m_prompts->boxes.size(), boxes + 1);
     }
 
     void portal_start_list_of_a_later_run_holds_its_starters_in_start_order()
