@@ -470,6 +470,16 @@ QStringList VStartlisteTableModel::key_columns() const
     return {QStringLiteral("starter_id")};
 }
 
+QString VStartlisteTableModel::orderByClause() const
+{
+    const QStringList real = table_info->real_column_names();
+    const QString column = real.value(m_sort_column);
+    if (!column.startsWith(QLatin1String("startposition_")))
+        return KovraSqlTableModel::orderByClause();
+    return QStringLiteral("ORDER BY %1 %2, startnummer, name COLLATE deutsch")
+        .arg(column, m_sort_order == Qt::DescendingOrder ? "DESC" : "ASC");
+}
+
 QStringList VResultsTableModel::key_columns() const
 {
     return {QStringLiteral("starter_id"), QStringLiteral("zeit_1"), QStringLiteral("zeit_2"), QStringLiteral("zeit_3"),

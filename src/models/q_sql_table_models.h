@@ -174,6 +174,9 @@ public:
 
 protected:
     QStringList key_columns() const override;
+    // By a start position as the printed start lists: equal positions (none drawn yet) by bib,
+    // then by name.
+    QString orderByClause() const override;
 };
 
 class VResultsTableModel : public KovraSqlTableModel

@@ -43,18 +43,17 @@ bool lauf_2(const Ui_PageTeilnehmer &f)
     return f.radioButtonStartlisteLauf2->isChecked();
 }
 
-// The table lists the starters in the order of the preview beside it: run 2 by its start
-// positions, run 1 in the start list's own order (forerunners, start positions, bibs), by bib in
-// the mode that draws groups of equal start order.
+// The table lists the starters in the order of the preview beside it: by the start positions of
+// the run shown, by bib in the mode that draws groups of equal start order.
 void sort_like_preview(QSqlTableModel *model, const Ui_PageTeilnehmer &f)
 {
-    int column = -1;
+    QString column = QStringLiteral("startposition_1");
     if (lauf_2(f))
-        column = model->record().indexOf(QStringLiteral("startposition_2"));
+        column = QStringLiteral("startposition_2");
     else if (f.comboBoxWkvStartreihenfolgeLauf1->currentData().toInt()
              == int(Kovra::Startreihenfolge::nur_sr_gleiche_zusammen))
-        column = model->record().indexOf(QStringLiteral("startnummer"));
-    model->sort(column, Qt::AscendingOrder);
+        column = QStringLiteral("startnummer");
+    model->sort(model->record().indexOf(column), Qt::AscendingOrder);
 }
 
 } // namespace

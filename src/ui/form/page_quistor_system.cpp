@@ -4,9 +4,9 @@
 #include "ui/form/page_quistor.h"
 #include "ui/form/pagepattern.h"
 
+#include <QFont>
 #include <QFontMetrics>
 
-#include <algorithm>
 #include <array>
 
 namespace {
@@ -113,11 +113,14 @@ void Ui_PageQuistor::setupQuistorDeviceForm()
     KOVRA_NEW(systemDatumUhrzeitLabel, QLabel, parent);
     KOVRA_NEW(systemDatumUhrzeitLineEdit, QLineEdit, parent);
     addFieldRow(systemDatumUhrzeitLabel, systemDatumUhrzeitLineEdit, false);
-    // The device's date and time are shown whole, in the page's font.
-    const int clockWidth =
-        QFontMetrics(form_font(11, false)).horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 16;
-    systemDatumUhrzeitLineEdit->setMinimumWidth(clockWidth);
-    systemDatumUhrzeitLineEdit->setMaximumWidth(std::max(clockWidth, 140));
+    // The device's date and time are shown whole in the field's width, in a smaller type where the
+    // page's is too wide: the page has no width to spare at the smallest screen.
+    QFont clockFont = form_font(11, false);
+    while (clockFont.pointSize() > 8
+           && QFontMetrics(clockFont).horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 8
+                  > systemDatumUhrzeitLineEdit->maximumWidth())
+        clockFont.setPointSize(clockFont.pointSize() - 1);
+    systemDatumUhrzeitLineEdit->setFont(clockFont);
     KOVRA_NEW(nextIndexIDXLabel, QLabel, parent);
     KOVRA_NEW(nextIndexIDXLineEdit, QLineEdit, parent);
     addFieldRow(nextIndexIDXLabel, nextIndexIDXLineEdit, true);
