@@ -6,11 +6,13 @@
 #include "database/initdb_sqlite.h"
 #include "database/table_catalogue.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
 #include <QtDebug>
 
 #include <sqlite3.h>
@@ -34,8 +36,8 @@ void log_statement(const char *operation, const QString &sql, const QVariantMap 
     qCritical().noquote()
         << QStringLiteral("SQL Error Code %1: %2 - Statement: %3").arg(error.nativeErrorCode(), error.text(), sql);
     if (error.nativeErrorCode() == unique_violation)
-        throw KovraDuplicateKeyException(error.text());
-    throw KovraDatabaseException(error.text());
+        throw KovraDuplicateKeyException(error.text(), unique_violation.toInt());
+    throw KovraDatabaseException(error.text(), error.nativeErrorCode().toInt());
 }
 
 void log_if_slow(const QElapsedTimer &timer, const QString &sql)
@@ -64,8 +66,33 @@ QVariant bindable(const QVariant &value)
 // The connection of this thread's KovraReadConnection, "" for the default connection.
 thread_local QString read_connection_name;
 
+// The thread that opened the default connection: the only one that may use it.
+std::atomic<QThread *> default_connection_thread{nullptr};
+
+// A statement on a thread without a connection of its own would run on another thread's
+// connection; it is refused instead. A thread with a read connection may read.
+void require_own_connection(bool reading)
+{
+    if (reading && !read_connection_name.isEmpty())
+        return;
+    QThread *current = QThread::currentThread();
+    QThread *owner = default_connection_thread.load();
+    if (!owner && QCoreApplication::instance())
+        owner = QCoreApplication::instance()->thread();
+    if (!owner || current == owner)
+        return;
+    const QString name = current->objectName().isEmpty()
+                             ? QStringLiteral("0x%1").arg(reinterpret_cast<quintptr>(current), 0, 16)
+                             : current->objectName();
+    throw KovraLogicException(
+        tr("Datenbankzugriff im Thread \"%1\" ohne eigene Verbindung: nur der Thread, der die Datenbank geöffnet "
+           "hat, darf sie benutzen.")
+            .arg(name));
+}
+
 QSqlQuery reading_query()
 {
+    require_own_connection(true);
     return read_connection_name.isEmpty() ? QSqlQuery()
                                           : QSqlQuery(QSqlDatabase::database(read_connection_name, false));
 }
@@ -133,6 +160,7 @@ QSqlDatabase KovraDatabase::open_default_connection(const QString &db_file)
     db.setDatabaseName(db_file);
     qInfo().noquote() << "opening database in" << db_file;
     open_with_settings(db);
+    default_connection_thread = QThread::currentThread();
     return db;
 }
 
@@ -140,6 +168,7 @@ void KovraDatabase::reopen_default_connection()
 {
     QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
     open_with_settings(db);
+    default_connection_thread = QThread::currentThread();
 }
 
 sqlite3 *KovraDatabase::sqlite_handle()
@@ -233,6 +262,7 @@ QVariant KovraDatabase::select_one_field(const QString &sql, const QVariantMap &
 int KovraDatabase::exec(const QString &sql, const QVariantMap &params)
 {
     log_statement("exec", sql, params);
+    require_own_connection(false);
     QSqlQuery query;
     QElapsedTimer timer;
     prepare_and_exec(query, timer, sql, params, true);
@@ -243,6 +273,7 @@ int KovraDatabase::exec(const QString &sql, const QVariantMap &params)
 int KovraDatabase::exec_many(const QString &sql, const QList<QVariantMap> &param_sets)
 {
     log_statement("exec_many", sql, {});
+    require_own_connection(false);
     QSqlQuery query;
     QElapsedTimer timer;
     timer.start();
@@ -267,6 +298,7 @@ int KovraDatabase::exec_positional(const QString &sql, const QVariantList &value
                               .arg(values.size());
     // SQLite's own statement on the default connection, inside its transaction: Qt's driver
     // would turn every "?" into a named placeholder.
+    require_own_connection(false);
     sqlite3 *db = sqlite_handle();
     if (!db)
         throw KovraDatabaseException(tr("Die Datenbank ist nicht geöffnet."));

@@ -11,8 +11,8 @@ void raise_sqlite_error(sqlite3 *db)
     const QString text = QString::fromUtf8(sqlite3_errmsg(db));
     const int code = sqlite3_extended_errcode(db);
     if (code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY)
-        throw KovraDuplicateKeyException(text);
-    throw KovraDatabaseException(text);
+        throw KovraDuplicateKeyException(text, code);
+    throw KovraDatabaseException(text, code);
 }
 
 SqliteStatement::SqliteStatement(sqlite3 *db, const QString &sql) : m_db(db)

@@ -165,11 +165,18 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
 
     apply_debug_mode();
     open_database();
+    m_quistor->quistor_restore_heat();
+    if (KovraApplication *app = KovraApplication::instance())
+        app->set_error_box([this](const QString &text) { m_boxes.show_error_message(text); });
 
     qInfo("finished MainWindow initialisation");
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    if (KovraApplication *app = KovraApplication::instance())
+        app->set_error_box({});
+}
 
 void MainWindow::apply_debug_mode()
 {
@@ -236,8 +243,9 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    m_about_to_close = true;
+    // The frames still waiting are stored as usual first; only then do slots stop working.
     m_quistor->quistor_websocket_shutdown();
+    m_about_to_close = true;
     qInfo("stopping all timers");
     for (QTimer *timer : std::as_const(m_timers))
         timer->stop();

@@ -9,6 +9,7 @@
 #include "ui/shell/message_boxes.h"
 
 #include <QComboBox>
+#include <QSignalBlocker>
 #include <QDir>
 #include <QFileInfo>
 
@@ -281,4 +282,11 @@ void combobox_set_current_data(QComboBox *combobox, const QVariant &new_data)
             return;
         }
     }
+}
+
+void combobox_preselect(QComboBox *combobox, int id)
+{
+    const QSignalBlocker quiet(combobox);
+    combobox->clear();
+    combobox->addItem(QString(), id);
 }

@@ -43,6 +43,10 @@ struct ErgebnisseState
     KovraSqlTableModel *model = nullptr;
     // Counts the refreshes; a preview rendered for an older one is dropped.
     quint64 refresh = 0;
+    // The race and run of the last run of the program were offered to the boxes.
+    bool choice_restored = false;
+    // The race and run kept in the local configuration.
+    std::pair<int, int> stored_choice{0, 0};
 };
 
 class ErgebnisseController : public QObject
@@ -110,6 +114,9 @@ private:
     // The chosen association, "" for none.
     QString verband() const;
     void connect_signals_once();
+    // The race and run shown last, also across a restart (local configuration, "Ergebnisse").
+    void restore_choice();
+    void store_choice(int wettkampf_id, int lauf);
     void show_results_table();
     QString table_filter(const Auswahl &auswahl) const;
     void laeufe_update(int laeufe);

@@ -170,7 +170,7 @@ void QuistorController::quistor_timing_mark_dq(bool undo)
         reason = typed;
     }
     quistor_store_correction([&] {
-        KovraTimesStore::mark_dq(row->bib, row->tindex, m_state.wettkampf_id, m_state.lauf_nr, undo, reason);
+        KovraTimesStore::mark_dq(row->bib, row->tindex, heat().wettkampf_id, heat().lauf_nr, undo, reason);
     });
 }
 
@@ -188,9 +188,9 @@ void QuistorController::quistor_timing_invalidate()
         return;
     quistor_store_correction([&] {
         if (device_row(*row))
-            KovraTimesStore::invalidate_time(m_state.wettkampf_id, m_state.lauf_nr, row->bib, row->tindex);
+            KovraTimesStore::invalidate_time(heat().wettkampf_id, heat().lauf_nr, row->bib, row->tindex);
         else
-            KovraTimesStore::invalidate_time(m_state.wettkampf_id, m_state.lauf_nr, row->bib, QVariant(),
+            KovraTimesStore::invalidate_time(heat().wettkampf_id, heat().lauf_nr, row->bib, QVariant(),
                                              row->time.isNull() ? 0 : row->time.toLongLong());
     });
 }
@@ -229,14 +229,14 @@ bool QuistorController::quistor_timing_name_for_tindex_edited(const QVariant &an
         m_services.boxes.show_error_message(r.value("result").toString());
         return false;
     }
-    KovraTimesStore::update_name_in_zeiten(m_state.wettkampf_id, m_state.lauf_nr, answer.toMap().value("index"),
+    KovraTimesStore::update_name_in_zeiten(heat().wettkampf_id, heat().lauf_nr, answer.toMap().value("index"),
                                            answer.toMap().value("new_name").toString());
     return true;
 }
 
 void QuistorController::quistor_timing_edit_row()
 {
-    if (!m_state.wettkampf_id || !m_state.lauf_nr) {
+    if (!heat().is_chosen()) {
         m_services.boxes.show_error_message(tr("Es muss ein Wettkampf und Lauf ausgewählt sein"));
         return;
     }
@@ -252,7 +252,7 @@ void QuistorController::quistor_timing_edit_row()
     const QString match = QStringLiteral("wettkampf_id = :w AND lauf_nr = :l AND geraete_name = :n AND "
                                          "IFNULL(geraete_index, 0) = :i");
     const QVariantMap params = {
-        {":w", m_state.wettkampf_id}, {":l", m_state.lauf_nr}, {":n", row->bib}, {":i", row->tindex.toInt()}};
+        {":w", heat().wettkampf_id}, {":l", heat().lauf_nr}, {":n", row->bib}, {":i", row->tindex.toInt()}};
     const QVariantList stored =
         KovraDatabase::select("SELECT IFNULL(zeitstempel_start, 0), IFNULL(zeitstempel_ziel, 0) FROM zeiten WHERE " +
                                   match,
@@ -307,7 +307,7 @@ void QuistorController::quistor_timing_edit_row()
     qWarning().noquote() << QStringLiteral("Manuelle Zeitstempel-Änderung: Die Zeitstempel von Startnummer %1 "
                                                     "in Lauf %2 wurden von %3 / %4 auf %5 / %6 geändert!")
                                          .arg(row->bib)
-                                         .arg(m_state.lauf_nr)
+                                         .arg(heat().lauf_nr)
                                          .arg(old_start)
                                          .arg(old_stop)
                                          .arg(start)
@@ -319,7 +319,7 @@ void QuistorController::quistor_timing_edit_row()
 
 void QuistorController::quistor_timing_add_row()
 {
-    if (!m_state.wettkampf_id || !m_state.lauf_nr) {
+    if (!heat().is_chosen()) {
         m_services.boxes.show_error_message(tr("Es muss ein Wettkampf und Lauf ausgewählt sein"));
         return;
     }
@@ -331,17 +331,17 @@ void QuistorController::quistor_timing_add_row()
     const int stop = dialog.data.value("zeitstempel_ziel").toInt();
     const QVariant starter_id = KovraDatabase::select_one_field(
         "SELECT id FROM starter WHERE wettkampf_id = :w AND startnummer = :n",
-        {{":w", m_state.wettkampf_id}, {":n", bib}});
+        {{":w", heat().wettkampf_id}, {":n", bib}});
     if (!starter_id.isValid() || starter_id.isNull()) {
         m_services.boxes.show_error_message(tr("In diesem Rennen gibt es keinen Starter mit Startnummer %1").arg(bib));
         return;
     }
-    const QVariantMap heat = {{":w", m_state.wettkampf_id}, {":l", m_state.lauf_nr}, {":s", starter_id}};
+    const QVariantMap starter_run = {{":w", heat().wettkampf_id}, {":l", heat().lauf_nr}, {":s", starter_id}};
     QStringList states;
     for (const QVariant &state : KovraDatabase::select("SELECT gueltig FROM zeiten WHERE wettkampf_id = :w AND "
                                                        "lauf_nr = :l AND starter_id = :s AND gueltig <> 'NaS' "
                                                        "ORDER BY id",
-                                                       heat)
+                                                       starter_run)
                                      .value_or(QVariantList()))
         states << state.toString();
     if (!states.isEmpty()) {
@@ -366,7 +366,7 @@ void QuistorController::quistor_timing_add_row()
         m_services.boxes.show_error_message(tr("Der Ziel-Zeitstempel muss größer als der Start-Zeitstempel sein"));
         return;
     }
-    QVariantMap row = heat;
+    QVariantMap row = starter_run;
     row.insert(":start", start);
     row.insert(":stop", stop);
     row.insert(":n", bib);
@@ -376,14 +376,14 @@ void QuistorController::quistor_timing_add_row()
         row);
     const QString values = QStringLiteral("Startnummer %1, Wettkampf %2, Lauf %3, Start %4, Ziel %5")
                                .arg(bib)
-                               .arg(m_state.wettkampf_id)
-                               .arg(m_state.lauf_nr)
+                               .arg(heat().wettkampf_id)
+                               .arg(heat().lauf_nr)
                                .arg(start)
                                .arg(stop);
     if (inserted == 1) {
         qInfo().noquote() << "Manuell hinzugefügte Zeit gespeichert: " + values;
         const int removed = KovraDatabase::exec(
-            "DELETE FROM zeiten WHERE wettkampf_id = :w AND lauf_nr = :l AND starter_id = :s AND gueltig = 'NaS'", heat);
+            "DELETE FROM zeiten WHERE wettkampf_id = :w AND lauf_nr = :l AND starter_id = :s AND gueltig = 'NaS'", starter_run);
         if (removed > 0)
             qInfo().noquote() << QStringLiteral("%1 \"NaS\"-Zeile(n) von Startnummer %2 gelöscht").arg(removed).arg(bib);
     } else {

@@ -93,7 +93,7 @@ void QuistorController::quistor_swap_finish_stamps_in_zeiten(const QString &firs
         return KovraDatabase::select("SELECT id, zeitstempel_ziel, geraete_datum_ziel FROM zeiten WHERE "
                                      "wettkampf_id = :w AND lauf_nr = :l AND geraete_index = :i ORDER BY id DESC "
                                      "LIMIT 1",
-                                     {{":w", m_state.wettkampf_id}, {":l", m_state.lauf_nr}, {":i", index.toInt()}})
+                                     {{":w", heat().wettkampf_id}, {":l", heat().lauf_nr}, {":i", index.toInt()}})
             .value_or(QVariantList())
             .value(0)
             .toList();

@@ -4,6 +4,7 @@
 #include "models/q_custom_table_models.h"
 #include "timing/unused_timestamps.h"
 #include "ui/dialogs/form_loader.h"
+#include "ui/shell/guarded.h"
 #include "ui/shell/message_boxes.h"
 
 #include <QDialogButtonBox>
@@ -56,6 +57,11 @@ void AbstractDialogZeiten::accepted_()
     data.insert("zeitstempel_ziel", spinBoxTimestampStop->value());
 }
 
+std::function<void()> AbstractDialogZeiten::picker_slot(const QString &station)
+{
+    return user_action(m_services.boxes, "select_unused_timestamp", [this, station] { select_unused_timestamp(station); });
+}
+
 void AbstractDialogZeiten::select_unused_timestamp(const QString &station)
 {
     const bool start = station == QLatin1String("start");
@@ -83,7 +89,7 @@ DialogZeitHinzufuegen::DialogZeitHinzufuegen(QWidget *parent, const DialogZeiten
 {
     form_child<QSpinBox>(*this, "spinBoxBib");
     pushButtonSelectStopTimestamp = form_child<QPushButton>(*this, "pushButtonSelectStopTimestamp");
-    connect(pushButtonSelectStopTimestamp, &QPushButton::clicked, this, [this] { select_unused_timestamp("stop"); });
+    connect(pushButtonSelectStopTimestamp, &QPushButton::clicked, this, picker_slot("stop"));
 }
 
 DialogZeitBearbeiten::DialogZeitBearbeiten(QWidget *parent, const DialogZeitenServices &services, const QString &bib,
@@ -100,8 +106,8 @@ DialogZeitBearbeiten::DialogZeitBearbeiten(QWidget *parent, const DialogZeitenSe
     update_diff();
     connect(spinBoxTimestampStart, &QSpinBox::valueChanged, this, &DialogZeitBearbeiten::update_diff);
     connect(spinBoxTimestampStop, &QSpinBox::valueChanged, this, &DialogZeitBearbeiten::update_diff);
-    connect(pushButtonSelectStartTimestamp, &QPushButton::clicked, this, [this] { select_unused_timestamp("start"); });
-    connect(pushButtonSelectStopTimestamp, &QPushButton::clicked, this, [this] { select_unused_timestamp("stop"); });
+    connect(pushButtonSelectStartTimestamp, &QPushButton::clicked, this, picker_slot("start"));
+    connect(pushButtonSelectStopTimestamp, &QPushButton::clicked, this, picker_slot("stop"));
 }
 
 void DialogZeitBearbeiten::update_diff()

@@ -45,6 +45,8 @@ protected:
     // Throws KovraRuntimeException when the form cannot be loaded.
     AbstractDialogZeiten(QWidget *parent, const DialogZeitenServices &services, const QString &form);
     void accepted_();
+    // A picker button's slot: a database error becomes the error box.
+    std::function<void()> picker_slot(const QString &station);
 
 private:
     DialogZeitenServices m_services;

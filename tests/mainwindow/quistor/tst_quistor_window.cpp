@@ -31,9 +31,9 @@ public:
     QStringList played;
 };
 
-// 10:29:34.768 and 45.321 s later, in 1/10000 s since midnight.
-constexpr qint64 start_stamp = 377747680;
-constexpr qint64 finish_stamp = 378200890;
+// 14:29:34.768 (after the window's clock chose the heat) and 45.321 s later, in 1/10000 s since midnight.
+constexpr qint64 start_stamp = 521747680;
+constexpr qint64 finish_stamp = 522200890;
 
 QDateTime at_stamp(qint64 stamp)
 {
@@ -58,22 +58,7 @@ private:
     Ui_MainWindow &form() const { return m.form(); }
 
     // Starters with bibs 1 to 3 in the test event's first race.
-    void add_starters()
-    {
-        m.window->admin().create_test_data();
-        m_wettkampf_id = m.value("SELECT id FROM wettkaempfe WHERE name = 'Riesenslalom'").toInt();
-        const int event = m.value("SELECT veranstaltungs_id FROM wettkaempfe WHERE id = " + QString::number(m_wettkampf_id)).toInt();
-        for (int bib = 1; bib <= 3; ++bib) {
-            m.exec(QStringLiteral("INSERT INTO wettkaempfer (veranstaltungs_id, name, vorname, geschlecht, jahrgang, verein) "
-                                  "VALUES (%1, 'Läufer %2', 'Vorname', 'w', 2010, 'SC Tal')")
-                       .arg(event)
-                       .arg(bib));
-            m.exec(QStringLiteral("INSERT INTO starter (wettkampf_id, wettkaempfer_id, startnummer) "
-                                  "VALUES (%1, last_insert_rowid(), %2)")
-                       .arg(m_wettkampf_id)
-                       .arg(bib));
-        }
-    }
+    void add_starters() { m_wettkampf_id = m.add_runners(3); }
 
     static void choose(QComboBox *box, int data)
     {
@@ -175,13 +160,13 @@ private slots:
         choose_heat(1);
         QLabel *heading = form().labelQuistorCurrentHeatInfo;
         QCOMPARE(heading->text(), QString("Zeitnahme-Test, Riesenslalom (RS), 1. Lauf"));
-        QCOMPARE(quistor().state().wettkampf_id, m_wettkampf_id);
+        QCOMPARE(quistor().heat().wettkampf_id, m_wettkampf_id);
 
         form().comboBoxQuistorDurchgang->setCurrentIndex(0);
         QCOMPARE(heading->text(), QString("Kein Wettkampf/Durchgang ausgewählt!"));
         QCOMPARE(heading->palette().color(QPalette::WindowText), CurrentTheme::theme().RED);
-        QCOMPARE(quistor().state().wettkampf_id, m_wettkampf_id);
-        QCOMPARE(quistor().state().lauf_nr, 1);
+        QCOMPARE(quistor().heat().wettkampf_id, m_wettkampf_id);
+        QCOMPARE(quistor().heat().lauf_nr, 1);
     }
 
     void run_two_without_start_order_offers_the_start_list_tab()
@@ -193,7 +178,7 @@ private slots:
         QCOMPARE(m.prompts->boxes.first().title, QString("Keine Startliste für Lauf gefunden"));
         QCOMPARE(m.prompts->boxes.first().extra_buttons, QStringList{" zum Startlisten-Tab "});
         QCOMPARE(form().stackedWidget->currentIndex(), int(Page::Teilnehmer));
-        QCOMPARE(quistor().state().lauf_nr, 1);
+        QCOMPARE(quistor().heat().lauf_nr, 1);
     }
 
     void old_times_advice_data()
@@ -211,10 +196,17 @@ private slots:
         QFETCH(bool, advised);
         form().nextIndexIDXLineEdit->setText(next_index);
         choose_heat(1);
-        bool shown = false;
-        for (const ShownBox &box : std::as_const(m.prompts->boxes))
-            shown |= box.title == "Alte Zeitnahmen auf der Quistor Anlage";
-        QCOMPARE(shown, advised);
+        const auto shown = [this] {
+            for (const ShownBox &box : std::as_const(m.prompts->boxes))
+                if (box.title == "Alte Zeitnahmen auf der Quistor Anlage")
+                    return true;
+            return false;
+        };
+        // The advice waits for the device's events; without one the device is not even asked.
+        if (advised)
+            QTRY_VERIFY(shown());
+        QTest::qWait(100);
+        QCOMPARE(shown(), advised);
     }
 
     void startwerk_tab_takes_the_event_login_data()
@@ -353,6 +345,8 @@ private slots:
         choose_heat(1);
         open_zeitnahme_tab();
         connect_websocket();
+        // The connection's own fetch of the device's events is done before the runner starts.
+        QTRY_VERIFY(form().plainTextEditQuistorSystem->toPlainText().contains("GET /timing/results/?action=all_events"));
         m.fake->set_fault("/timing/", "get_name_queue_and_running_times", FakeQuistor::Fault::status(500));
         m.fake->queue("3");
         m.fake->trigger_start();

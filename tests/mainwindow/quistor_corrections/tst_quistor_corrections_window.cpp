@@ -284,7 +284,7 @@ private slots:
         }
     }
 
-    void finish_picker_offers_hand_finishes_and_intermediates()
+    void finish_picker_offers_hand_finishes_intermediates_and_finishes_no_run_holds()
     {
         DialogZeitHinzufuegen dialog(m.window.get(), {m.window->boxes(), [this](QDialog &d) { return m.dialogs(d); }});
         m.dialogs = [](QDialog &) { return int(QDialog::Rejected); };
@@ -294,7 +294,11 @@ private slots:
         m.exec("INSERT INTO zeiten_log (datum, station, geraete_zeitstempel, geraete_index, name, geraete_zeit) "
              "VALUES ('2026-02-03', -128, 1234567, NULL, NULL, '2026-02-03 03:25:45.67'), "
              "('2026-02-03', 128, 7654321, 5, '15', '2026-02-03 21:15:43.21'), "
+             "('2026-02-03', 128, 7700000, 5, '15', '2026-02-03 21:15:47.00'), "
              "('2026-02-03', 2, 2345678, 5, '15', '2026-02-03 06:30:56.78')");
+        // The run of index 5 holds the first finish; the second is for the official to decide on.
+        m.exec("INSERT INTO zeiten (wettkampf_id, lauf_nr, zeitstempel_ziel, geraete_index, gueltig) "
+               "VALUES (1, 1, 7654321, 5, 'OK')");
         QList<int> offered;
         m.dialogs = [&](QDialog &d) {
             auto *picker = qobject_cast<DialogTimestampSelect *>(&d);
@@ -307,8 +311,17 @@ private slots:
             return int(QDialog::Accepted);
         };
         dialog.select_unused_timestamp("stop");
-        QCOMPARE(offered, (QList<int>{2345678, 1234567}));
-        QCOMPARE(dialog.spinBoxTimestampStop->value(), 2345678);
+        QCOMPARE(offered, (QList<int>{7700000, 2345678, 1234567}));
+        QCOMPARE(dialog.spinBoxTimestampStop->value(), 7700000);
+    }
+
+    void a_database_error_in_the_picker_shows_in_the_error_box()
+    {
+        DialogZeitHinzufuegen dialog(m.window.get(), {m.window->boxes(), [this](QDialog &d) { return m.dialogs(d); }});
+        m.exec("DROP TABLE zeiten_log");
+        dialog.pushButtonSelectStopTimestamp->click();
+        QCOMPARE(m.prompts->boxes.size(), 1);
+        QVERIFY2(last_box().contains("zeiten_log"), qPrintable(last_box()));
     }
 
     void rename_tells_the_device_and_fetches_again()
@@ -322,7 +335,8 @@ private slots:
         m.fake->clear_journal();
         quistor().quistor_timing_edit_name_for_tindex(results()->selectionModel()->selectedRows().first());
         QTRY_COMPARE(m.prompts->boxes.size(), 1);
-        QCOMPARE(m.prompts->boxes.first().text, QString("Die Zeitstempel wurden abgerufen."));
+        QCOMPARE(m.prompts->boxes.first().text,
+                 QString("Es wurden 2 Zeitstempel von der Anlage abgerufen.\n0 davon wurden in die Zeiten des Laufs übernommen."));
         QCOMPARE(timing_requests(),
                  (QList<QByteArray>{"action=set_name&name=16&index=" + start.i.toUtf8(), "action=all_events"}));
         QCOMPARE(m.value("SELECT geraete_name FROM zeiten WHERE geraete_index = " + start.i).toString(), QString("16"));
@@ -371,7 +385,8 @@ private slots:
         QVERIFY2(swap.contains("master1=" + finish15.m.toUtf8() + "&seconds1=" + finish15.tv_sec.toUtf8()),
                  swap.constData());
         QVERIFY2(swap.contains("master2=" + finish16.m.toUtf8()), swap.constData());
-        QCOMPARE(m.value("SELECT zeitstempel_ziel FROM zeiten WHERE geraete_index = " + start15.i).toString(), finish16.m);
+        // The device's answer reaches the window a moment after its request.
+        QTRY_COMPARE(m.value("SELECT zeitstempel_ziel FROM zeiten WHERE geraete_index = " + start15.i).toString(), finish16.m);
         QCOMPARE(m.value("SELECT zeitstempel_ziel FROM zeiten WHERE geraete_index = " + start16.i).toString(), finish15.m);
         // The fetch of all events follows after 2.5 s without a box.
         QTRY_VERIFY_WITH_TIMEOUT(timing_requests().size() == 3, 5000);
