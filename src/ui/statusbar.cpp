@@ -91,7 +91,7 @@ void StatusbarHandler::statusbar_update_wlan()
     if (m_wlan_probe_running)
         return;
     m_wlan_probe_running = true;
-    WirelessLan::get_current_ssid(*m_services.seams.commands, this, m_wlan_probe_log, [this](const QString &name) {
+    const auto show = [this](const QString &name) {
         m_wlan_probe_running = false;
         if (m_services.closing())
             return;
@@ -101,7 +101,9 @@ void StatusbarHandler::statusbar_update_wlan()
                                                                                       : theme().STATUS_NOTICE);
         else
             statusbar_wlan_widget->setStyleSheet(theme().STATUS_DEFAULT);
-    });
+    };
+    WirelessLan::get_current_ssid(*m_services.seams.commands, this, m_wlan_probe_log, show,
+                                  WirelessLan::current_system(), m_services.seams.tool_dirs);
 }
 
 double StatusbarHandler::activity_age() const

@@ -112,9 +112,14 @@ void ErgebnisseController::ergebnisse_xml_speichern()
         m_services.boxes.show_error_message(tr("Es liegen noch keine Ergebnisse vor"));
         return;
     }
+    // Race code and date tell the files of one season apart.
+    QStringList name{code};
+    if (const QString datum = a.wettkampf.datum.toString(); !datum.isEmpty())
+        name << datum;
     const QString path = m_services.seams.prompts->save_file_name(
         &m_services.window, tr("Ergebnisliste im DSV XML-Format speichern"),
-        m_services.user_data_path + QLatin1Char('/') + MainWindow::sanitize_filename(code + QStringLiteral(".xml")),
+        m_services.user_data_path + QLatin1Char('/')
+            + MainWindow::sanitize_filename(name.join(QLatin1Char('_')) + QStringLiteral(".xml")),
         tr("XML-Dateien (*.xml)"));
     if (path.isEmpty())
         return;

@@ -17,7 +17,6 @@
 #include "ui/shell/message_boxes.h"
 #include "ui/shell/windowseams.h"
 
-#include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
 #include <QSet>
@@ -84,7 +83,6 @@ void QuistorController::quistor_timing_queue_pending_display(const QVariant &res
         auto *model = new QueuePendingTableModel(queue, heat().wettkampf_id, heat().lauf_nr, view);
         replace_model(view, model);
         view->setColumnHidden(1, !debug_mode(m_services.config));
-        view->resizeColumnsToContents();
         const int button_column = model->columnCount() - 1;
         for (int row = 0; row < model->rowCount(); ++row) {
             QPushButton *button = red_button(::tr("Entfernen"));
@@ -137,7 +135,6 @@ void QuistorController::quistor_timing_queue_status_display(const QVariant &resu
     auto *model = new QueueStatusTableModel(times, heat().wettkampf_id, heat().lauf_nr, view);
     replace_model(view, model);
     view->setColumnHidden(0, !debug_mode(m_services.config));
-    view->resizeColumnsToContents();
     const int button_column = model->columnCount() - 1;
     for (int row = 0; row < model->rowCount(); ++row) {
         const int index = model->index(row, 0).data().toInt();

@@ -43,6 +43,19 @@ bool lauf_2(const Ui_PageTeilnehmer &f)
     return f.radioButtonStartlisteLauf2->isChecked();
 }
 
+// The table lists the starters in the order of the preview beside it: by the start positions of
+// the run shown, by bib in the mode that draws groups of equal start order.
+void sort_like_preview(QSqlTableModel *model, const Ui_PageTeilnehmer &f)
+{
+    QString column = QStringLiteral("startposition_1");
+    if (lauf_2(f))
+        column = QStringLiteral("startposition_2");
+    else if (f.comboBoxWkvStartreihenfolgeLauf1->currentData().toInt()
+             == int(Kovra::Startreihenfolge::nur_sr_gleiche_zusammen))
+        column = QStringLiteral("startnummer");
+    model->sort(model->record().indexOf(column), Qt::AscendingOrder);
+}
+
 } // namespace
 
 void WkvController::wkv_startliste_show()
@@ -100,10 +113,9 @@ void WkvController::wkv_startliste_starter_show()
     const auto [model, created] = filtered_model(
         f.tableViewWkvStartliste, [] { return std::make_unique<TableVStartliste>(); },
         QStringLiteral("wettkampf_id = %1").arg(race));
-    if (created) {
-        sort_by(model, QStringLiteral("name"));
+    if (created)
         on_submitted(model, "wkv_startliste_druckvorschau_update", [this] { wkv_startliste_druckvorschau_update(); });
-    }
+    sort_like_preview(model, f);
     if (record) {
         const int laeufe = record->laeufe.toInt();
         for (int run = 1; run <= 4; ++run)
@@ -136,6 +148,8 @@ void WkvController::wkv_startliste_modus_auslosung_changed()
     if (race < 1 || mode == 0)
         return;
     Startliste::modus_speichern(race, mode);
+    if (auto *model = qobject_cast<QSqlTableModel *>(m_pages.participants.tableViewWkvStartliste->model()))
+        sort_like_preview(model, m_pages.participants);
     wkv_startliste_druckvorschau_update();
 }
 

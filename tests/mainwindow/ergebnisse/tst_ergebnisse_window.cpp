@@ -510,7 +510,7 @@ private slots:
         const QString path = m_out.filePath("D0815.xml");
         m_prompts->answer_file_name(path);
         f().pushButtonErgebnisseXmlSpeichern->click();
-        QCOMPARE(m_prompts->file_dialog_folders, QStringList{DataFolders::user_data_path() + "/D0815.xml"});
+        QCOMPARE(m_prompts->file_dialog_folders, QStringList{DataFolders::user_data_path() + "/D0815_2025-01-18.xml"});
         QCOMPARE(box_titles(), QStringList{"Information"});
         QCOMPARE(m_prompts->boxes.first().text, "Die XML Ergebnisdatei wurde in die Datei\n" + path
                                                     + "\ngeschrieben, und es wurde eine Zip-Datei mit gleichem "

@@ -1,5 +1,6 @@
 #include "mainwindow/admin/admin_controller.h"
 #include "models/q_custom_table_models.h"
+#include "models/q_sql_table_models.h"
 #include "models/results_table_model.h"
 #include "support/quistorwindowfixture.h"
 #include "support/testmaincontext.h"
@@ -7,10 +8,14 @@
 #include "ui/palettes.h"
 #include "ui/statusbar.h"
 
+#include <QBrush>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMap>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWebSocket>
 
@@ -393,7 +398,84 @@ private slots:
         quistor().statusbar_handler().statusbar_update_wlan();
         QTRY_COMPARE(wlan->text(), label);
         QCOMPARE(wlan->styleSheet(), style);
-        QCOMPARE(m_commands->programs.last(), QString("iwconfig"));
+        QCOMPARE(QFileInfo(m_commands->programs.last()).fileName(), QString("iwconfig"));
+    }
+
+    void run_2_start_list_shows_run_2()
+    {
+        // Run 1: bibs 1 and 2 valid, bib 3 did not finish; run 2 starts bib 2 before bib 1, bib 3
+        // has no place.
+        QMap<int, int> starter;
+        for (int bib = 1; bib <= 3; ++bib)
+            starter[bib] = m.value(QStringLiteral("SELECT id FROM starter WHERE startnummer = '%1'").arg(bib)).toInt();
+        for (int bib = 1; bib <= 3; ++bib)
+            m.exec(QStringLiteral("INSERT INTO zeiten (starter_id, wettkampf_id, lauf_nr, zeitstempel_start, "
+                                  "zeitstempel_ziel, gueltig, geraete_index, geraete_name) "
+                                  "VALUES (%1, %2, 1, 1000000, %3, '%4', %5, '%5')")
+                       .arg(starter[bib])
+                       .arg(m_wettkampf_id)
+                       .arg(bib == 3 ? "NULL" : QString::number(1500000 + bib * 1000))
+                       .arg(bib == 3 ? "NiZ" : "OK")
+                       .arg(bib));
+        m.exec(QStringLiteral("INSERT INTO startreihenfolge (starter_id, lauf, startposition) VALUES (%1, 2, 1), (%2, 2, 2)")
+                   .arg(starter[2])
+                   .arg(starter[1]));
+        choose_heat(1);
+        open_zeitnahme_tab();
+        auto *startlist = qobject_cast<KovraSqlTableModel *>(form().tableViewQuistorStartliste->model());
+        QCOMPARE(startlist->ids_to_color.ids("OK").size(), 2);
+
+        choose(form().comboBoxQuistorDurchgang, 2);
+        open_zeitnahme_tab();
+        QCOMPARE(startlist, qobject_cast<KovraSqlTableModel *>(form().tableViewQuistorStartliste->model()));
+        const int bib_column = startlist->fieldIndex("startnummer");
+        QStringList order;
+        for (int row = 0; row < startlist->rowCount(); ++row)
+            order << startlist->index(row, bib_column).data().toString();
+        QCOMPARE(order, (QStringList{"2", "1", "3"}));
+        // Run 1's results colour nobody in run 2; the runner without a run-2 place is not at start.
+        const KovraThemeAbstract &theme = CurrentTheme::theme();
+        QVERIFY(!startlist->index(0, bib_column).data(Qt::BackgroundRole).isValid());
+        QVERIFY(!startlist->index(1, bib_column).data(Qt::BackgroundRole).isValid());
+        QCOMPARE(startlist->index(2, bib_column).data(Qt::BackgroundRole).value<QBrush>().color(),
+                 theme.NaS.background());
+
+        // "Nächsten" offers run 2's order and never the runner without a place.
+        form().pushButtonQuistorQueueNext->click();
+        QTRY_COMPARE(m.fake->queue_entries().size(), 1);
+        QCOMPARE(m.fake->queue_entries().last().n, QString("2"));
+        QTRY_COMPARE(rows(form().tableViewQuistorPending), 1);
+        form().pushButtonQuistorQueueNext->click();
+        QTRY_COMPARE(m.fake->queue_entries().size(), 2);
+        QCOMPARE(m.fake->queue_entries().last().n, QString("1"));
+        QTRY_COMPARE(rows(form().tableViewQuistorPending), 2);
+        form().pushButtonQuistorQueueNext->click();
+        QTRY_COMPARE(m.prompts->boxes.size(), 1);
+        QCOMPARE(m.prompts->boxes.first().title, QString("Keine Läufer verfügbar"));
+        QCOMPARE(m.fake->queue_entries().size(), 2);
+    }
+
+    void wlan_tool_outside_path_fills_the_label()
+    {
+        // As on Debian: the tool lies in an sbin folder, and the user's PATH has none.
+        QTemporaryDir root;
+        QVERIFY(QDir(root.path()).mkpath("sbin") && QDir(root.path()).mkpath("bin"));
+        QFile tool(root.filePath("sbin/iwconfig"));
+        QVERIFY(tool.open(QIODevice::WriteOnly));
+        tool.write("#!/bin/sh\necho 'wlan0     IEEE 802.11  ESSID:\"Quistor-Master-01\"'\n");
+        tool.close();
+        tool.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", root.filePath("bin").toUtf8());
+        m.close();
+        m.open("quistor.sqlite", [&root](WindowSeams &seams) {
+            seams.commands = CommandRunner::production();
+            seams.tool_dirs = {root.filePath("sbin")};
+        });
+        QLabel *wlan = quistor().statusbar_handler().statusbar_wlan_widget;
+        QTRY_COMPARE(wlan->text(), QString("WLAN: Quistor-Master-01 "));
+        qputenv("PATH", path);
+        QCOMPARE(wlan->styleSheet(), CurrentTheme::theme().STATUS_OK);
     }
 
     void next_runner_is_queued_on_the_device()

@@ -25,6 +25,7 @@
 #include <QSqlQuery>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTimeEdit>
 #include <QTest>
 
 #include <algorithm>
@@ -440,6 +441,69 @@ private slots:
         f.radioButtonStartlisteLauf1->setChecked(true);
         QCOMPARE(f.stackedWidgetWkvStartliste->currentIndex(), 0);
         QVERIFY(f.textEditWkvStartlisteVorschau->toPlainText().contains("1. Durchgang"));
+    }
+
+    void start_times_take_typed_digits_at_once()
+    {
+        insert_race_with_competitors();
+        Ui_MainWindow &f = m_window->form();
+        f.actionVeranstaltungen->trigger();
+        f.tableViewWkvVeranstaltungen->selectRow(0);
+        QStringList typed;
+        m_dialog = [&typed](QDialog &dialog) {
+            dialog.show();
+            if (!QTest::qWaitForWindowExposed(&dialog))
+                return int(QDialog::Rejected);
+            // A click into the end of the field, as a user does, then the digits.
+            for (const char *name : {"timeEditStartzeit1", "timeEditStartzeit2"}) {
+                auto *field = dialog.findChild<QTimeEdit *>(name);
+                auto *text = field->findChild<QLineEdit *>();
+                QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(text->width() - 4, text->height() / 2));
+                QTest::qWait(20);
+                QTest::keyClicks(field, "0930");
+                typed << field->time().toString("HH:mm");
+            }
+            return int(QDialog::Rejected);
+        };
+        f.pushButtonWkvWettkampfAnlegen->click();
+        QCOMPARE(typed, (QStringList{"09:30", "09:30"}));
+    }
+
+    void the_start_list_table_lists_the_previews_order()
+    {
+        insert_race_with_competitors();
+        exec("INSERT INTO starter (wettkampf_id, wettkaempfer_id, startnummer) SELECT 1, id, id FROM wettkaempfer");
+        // Run 1 starts Conrad, Adler, Berg; run 2 Berg, then Conrad, and Adler has no place.
+        exec("INSERT INTO startreihenfolge (starter_id, lauf, startposition) SELECT s.id, 1, "
+             "CASE w.name WHEN 'Conrad' THEN 1 WHEN 'Adler' THEN 2 ELSE 3 END "
+             "FROM starter s JOIN wettkaempfer w ON w.id = s.wettkaempfer_id");
+        exec("INSERT INTO startreihenfolge (starter_id, lauf, startposition) SELECT s.id, 2, "
+             "CASE w.name WHEN 'Berg' THEN 1 ELSE 2 END "
+             "FROM starter s JOIN wettkaempfer w ON w.id = s.wettkaempfer_id WHERE w.name <> 'Adler'");
+        open_participants();
+        Ui_MainWindow &f = m_window->form();
+        m_window->wkv().wkv_tab_click_handler(3);
+        const auto table = [&f] {
+            const auto *model = qobject_cast<const QSqlTableModel *>(f.tableViewWkvStartliste->model());
+            QStringList names;
+            for (int row = 0; row < model->rowCount(); ++row)
+                names << model->index(row, model->fieldIndex("name")).data().toString().section(',', 0, 0);
+            return names;
+        };
+        const auto preview_lists = [&f](const QStringList &names) {
+            const QString text = f.textEditWkvStartlisteVorschau->toPlainText();
+            for (qsizetype i = 1; i < names.size(); ++i)
+                if (text.indexOf(names.at(i - 1) + ",") < 0 || text.indexOf(names.at(i - 1) + ",") > text.indexOf(names.at(i) + ","))
+                    return false;
+            return true;
+        };
+        QCOMPARE(table(), (QStringList{"Conrad", "Adler", "Berg"}));
+        QVERIFY2(preview_lists(table()), qPrintable(f.textEditWkvStartlisteVorschau->toPlainText()));
+
+        f.radioButtonStartlisteLauf2->setChecked(true);
+        QCOMPARE(table(), (QStringList{"Berg", "Conrad", "Adler"}));
+        QVERIFY2(preview_lists({"Berg", "Conrad"}), qPrintable(f.textEditWkvStartlisteVorschau->toPlainText()));
+        QVERIFY(!f.textEditWkvStartlisteVorschau->toPlainText().contains("Adler"));
     }
 
     void the_start_list_prints_to_a_pdf_file()
