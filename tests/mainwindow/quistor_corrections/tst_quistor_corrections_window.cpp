@@ -1,9 +1,9 @@
 #include "mainwindow/admin/admin_controller.h"
+#include "mainwindow/quistor/dialogs_zeiten.h"
 #include "models/results_table_model.h"
 #include "support/quistorwindowfixture.h"
 #include "support/testmaincontext.h"
 #include "ui/dialogs/dialog_switch_timestamps.h"
-#include "ui/dialogs/dialogs_zeiten.h"
 
 #include <QButtonGroup>
 #include <QItemSelectionModel>
