@@ -4,9 +4,9 @@
 // and the page switching. The feature groups are controller classes it owns (src/mainwindow/<group>/).
 
 #include "mainwindow/window_services.h"
+#include "mainwindow/wiring/actions.h"
 #include "ui/shell/message_boxes.h"
 #include "ui/shell/windowseams.h"
-#include "ui/ui_actions.h"
 
 #include <QHash>
 #include <QMainWindow>

@@ -455,7 +455,7 @@ void KovraSqlTableModel::set_startlist_not_at_start(int race_id, int run)
             const int idColumn = table_info->get_column_number(QStringLiteral("starter_id"));
             const int positionColumn = table_info->get_column_number(QStringLiteral("startposition_2"));
             for (int row = 0; row < rowCount(); ++row) {
-                const int position = _int(QSqlTableModel::data(index(row, positionColumn)), 0).toInt();
+                const int position = to_whole_number(QSqlTableModel::data(index(row, positionColumn)), 0).toInt();
                 const int starter = QSqlTableModel::data(index(row, idColumn)).toInt();
                 if (position > 9998 && !placed.contains(starter))
                     ids.append(starter);

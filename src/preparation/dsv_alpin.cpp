@@ -214,9 +214,9 @@ int write_teilnehmer(const DsvAlpinDatei &datei, qint64 veranstaltungs_id, qlong
     const auto [startnummer_spalte, punkte_spalte] = kStartnummerPunkte.value(datei.disziplin);
     int count = 0;
     for (const QVariantMap &t : datei.teilnehmer) {
-        QVariant federation_id = _int(t.value("svid"));
+        QVariant federation_id = to_whole_number(t.value("svid"));
         if (federation_id.isNull())
-            federation_id = _int(t.value("code"));
+            federation_id = to_whole_number(t.value("code"));
         const QVariantList ids =
             KovraDatabase::select(
                 QStringLiteral("INSERT INTO wettkaempfer (veranstaltungs_id, name, vorname, jahrgang, geschlecht, "

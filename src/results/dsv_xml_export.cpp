@@ -261,7 +261,7 @@ private:
     {
         w.writeStartElement(QStringLiteral("racedata"));
         element(w, QStringLiteral("useddsvlist"), punktelisten(m_wettkampf.punkteliste));
-        element(w, QStringLiteral("fvalue"), DsvXmlExport::to_string(_int(m_wettkampf.f_wert)));
+        element(w, QStringLiteral("fvalue"), DsvXmlExport::to_string(to_whole_number(m_wettkampf.f_wert)));
         zuschlaege(w);
         const QList<std::pair<QString, QVariant>> jury{{QStringLiteral("ChiefRace"), m_wettkampf.rennleiter},
                                                        {QStringLiteral("Referee"), m_wettkampf.schiedsrichter},
@@ -559,7 +559,7 @@ bool DsvXmlExport::kategorie_abgedeckt(const QVariant &race_category)
 
 QString DsvXmlExport::get_category(const QVariant &race_category)
 {
-    switch (_int(race_category).toInt()) {
+    switch (to_whole_number(race_category).toInt()) {
     case int(Kovra::Rennkategorie::DsvPunkterennen):
         return QStringLiteral("PR");
     case int(Kovra::Rennkategorie::DsvSchuelerpunkteKat1):

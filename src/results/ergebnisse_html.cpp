@@ -129,7 +129,7 @@ bool ist_vereinsrennen(const Ergebnisse::Druckauswahl &auswahl)
 // Federation races with an F-value get the race-penalty page after the list of their last run.
 bool mit_zuschlagsseite(const Ergebnisse::Druckauswahl &auswahl)
 {
-    return !ist_vereinsrennen(auswahl) && _int(auswahl.wettkampf.f_wert, 0).toLongLong() > 0
+    return !ist_vereinsrennen(auswahl) && to_whole_number(auswahl.wettkampf.f_wert, 0).toLongLong() > 0
            && letzter_lauf(auswahl);
 }
 

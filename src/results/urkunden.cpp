@@ -296,7 +296,7 @@ Urkundentexte Urkunden::texte_fuellen(int veranstaltung_id, int wettkampf_id, Ur
     else if (felder.disziplin.isEmpty())
         felder.disziplin =
             wettkampf->name.toString().isEmpty() ? wettkampf->disziplin.toString() : wettkampf->name.toString();
-    const QVariant plaetze = _int(daten.value(plaetze_schluessel).toVariant(), alle_plaetze);
+    const QVariant plaetze = to_whole_number(daten.value(plaetze_schluessel).toVariant(), alle_plaetze);
     felder.urkunden_plaetze = plaetze.isNull() ? alle_plaetze : plaetze.toInt();
     return felder;
 }

@@ -167,7 +167,7 @@ void Zuschlag::berechne_zuschlag()
 Zuschlagsberechnung::Zuschlagsberechnung(int wettkampf_id)
     : wettkampf_id(wettkampf_id), wettkampf(KovraDatabase::fetch_entity<TableWettkaempfe>(wettkampf_id))
 {
-    const double minimum = wettkampf ? _int(wettkampf->min_zuschlag, 0).toDouble() : 0.0;
+    const double minimum = wettkampf ? to_whole_number(wettkampf->min_zuschlag, 0).toDouble() : 0.0;
     zuschlag = {Zuschlag(QStringLiteral("w"), minimum), Zuschlag(QStringLiteral("m"), minimum)};
 }
 
@@ -178,7 +178,7 @@ const Zuschlag &Zuschlagsberechnung::fuer(const QString &geschlecht) const
 
 bool Zuschlagsberechnung::calculate()
 {
-    const QVariant f = wettkampf ? _int(wettkampf->f_wert) : QVariant();
+    const QVariant f = wettkampf ? to_whole_number(wettkampf->f_wert) : QVariant();
     if (f.isNull() || f.toLongLong() < 100) {
         for (Zuschlag &z : zuschlag)
             z.status = Zuschlag::Status::FWertFehlt;
@@ -197,7 +197,7 @@ bool Zuschlagsberechnung::calculate()
     if (rows.isEmpty())
         return false;
 
-    const qint64 gespeichert = _int(wettkampf->max_punkte, 0).toLongLong();
+    const qint64 gespeichert = to_whole_number(wettkampf->max_punkte, 0).toLongLong();
     const double cap = gespeichert > 0 ? double(gespeichert) : double(standard_cap);
     QList<Laeufer> laeufer_liste;
     laeufer_liste.reserve(rows.size());

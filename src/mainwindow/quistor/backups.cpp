@@ -8,10 +8,10 @@
 #include "database/database.h"
 #include "database/table_definitions_base.h"
 #include "database/transaction.h"
+#include "mainwindow/quistor/dialog_timestamps_import.h"
 #include "timing/quistor.h"
 #include "timing/quistor_timestamps.h"
 #include "timing/times_store.h"
-#include "ui/dialogs/dialog_timestamps_import.h"
 #include "ui/shell/message_boxes.h"
 #include "ui/shell/windowseams.h"
 

@@ -126,7 +126,8 @@ void LivetimingHandler::vlt_connect()
 
 void LivetimingHandler::vlt_connected(const QVariant &result, int wettkampf_id)
 {
-    const QVariant race_id = _int(result.toMap().value(QStringLiteral("r")).toMap().value(QStringLiteral("race_id")));
+    const QVariant race_id =
+        to_whole_number(result.toMap().value(QStringLiteral("r")).toMap().value(QStringLiteral("race_id")));
     if (!race_id.isValid() || race_id.toLongLong() <= 0)
         return;
     m_state.vlt_race_id = race_id.toLongLong();
@@ -181,7 +182,7 @@ void LivetimingHandler::vlt_send_laufzeit(const QVariantMap &data)
 {
     if (!m_state.vlt_race_id)
         return;
-    const QVariant bib = _int(data.value(QStringLiteral("n")));
+    const QVariant bib = to_whole_number(data.value(QStringLiteral("n")));
     if (!bib.isValid() || bib.toLongLong() == 0)
         return;
     const Heat race = m_device.heat();

@@ -3,13 +3,13 @@
 // frame, closing with frames waiting, the old-times advice and a restart in the middle of the day.
 
 #include "mainwindow/ergebnisse/ergebnisse_controller.h"
+#include "mainwindow/quistor/dialogs_zeiten.h"
 #include "models/results_table_model.h"
 #include "support/fullfilesystem.h"
 #include "support/pausemeter.h"
 #include "support/quistorwindowfixture.h"
 #include "support/testmaincontext.h"
 #include "timing/websockets.h"
-#include "ui/dialogs/dialogs_zeiten.h"
 #include "ui/form/page_ergebnisse.h"
 #include "ui/palettes.h"
 #include "ui/statusbar.h"

@@ -1,11 +1,11 @@
 #include "mainwindow/admin/admin_controller.h"
+#include "mainwindow/quistor/dialogs_zeiten.h"
 #include "models/results_table_model.h"
 #include "results/ergebnisse.h"
 #include "support/quistorwindowfixture.h"
 #include "support/testmaincontext.h"
 #include "timing/websockets.h"
 #include "ui/dialogs/dialog_switch_timestamps.h"
-#include "ui/dialogs/dialogs_zeiten.h"
 #include "ui/form/page_quistor.h"
 
 #include <QButtonGroup>

@@ -1,4 +1,4 @@
-#include "ui/dialogs/dialogs_zeiten.h"
+#include "mainwindow/quistor/dialogs_zeiten.h"
 
 #include "core/exceptions.h"
 #include "database/database.h"

@@ -1,6 +1,8 @@
 #pragma once
 // The dialogs of the time corrections: entering a time by hand, editing the two stamps of a time,
 // and the picker of stamps that no run uses yet. Stamps are whole 1/10000 s since midnight.
+// The picker shows its stamps through a model of src/models/, so these dialogs live in the window
+// layer with the group that opens them, not in ui/dialogs.
 
 #include "core/dataframe.h"
 
