@@ -2,22 +2,29 @@
 // client, event intake, times store) into a race database file on disk, against the same two
 // statements per impulse run bare through SQLite's C library on the same file, interleaved in
 // the same run; then a burst of 1,000 impulses and the longest pause of a GUI-thread timer
-// meanwhile.
+// meanwhile; then oversized frames through the real window, and the longest pause they cause.
 
 #include "bench_window.h"
 #include "core/config.h"
 #include "database/database.h"
+#include "database/initdb.h"
 #include "database/transaction.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/quistor/quistor_controller.h"
 #include "support/fakequistor.h"
 #include "support/pausemeter.h"
 #include "support/racefixture.h"
+#include "support/testseams.h"
+#include "ui/form/mainwindow_form.h"
 #include "timing/intake.h"
 #include "timing/times_store.h"
 #include "timing/websockets.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QPlainTextEdit>
 #include <QStorageInfo>
 #include <QTimer>
 #include <QWebSocket>
@@ -62,17 +69,19 @@ void put_on_course(int wettkampf_id, int count)
     transaction.commit();
 }
 
-// The program's intake without the window: the websocket client stores each frame in
-// `ereignis_log`, then the event intake stamps the finish into `zeiten`.
+// The program's intake without the window: the websocket client hands on each frame, and the
+// event intake stores it in `ereignis_log` and stamps the finish into `zeiten`, in one commit.
 class Intake
 {
 public:
     Intake(const QString &websocket_url, int wettkampf_id)
-        : m_websockets(m_config, [] { return QDateTime::currentDateTime(); })
+        : m_websockets(m_config, [] { return QDateTime::currentDateTime(); }),
+          m_intake([] { return QDateTime::currentDateTime(); })
     {
         m_config.set(QStringLiteral("Quistor"), QStringLiteral("websocket_url"), websocket_url);
         QObject::connect(&m_websockets, &KovraWebsockets::message_received, [this, wettkampf_id](const QString &text) {
-            EventIntake::handle_message(text, wettkampf_id, lauf);
+            if (const std::optional<Impulse> impulse = EventIntake::parse(text))
+                m_intake.take(*impulse, Heat{wettkampf_id, lauf, {}});
             committed_ns = clock.nsecsElapsed();
             if (++handled >= m_wanted)
                 m_loop.quit();
@@ -111,6 +120,7 @@ public:
 private:
     KovraConfig m_config;
     KovraWebsockets m_websockets;
+    EventIntake m_intake;
     QEventLoop m_loop;
     int m_wanted = 0;
 };
@@ -204,12 +214,75 @@ QPair<int, int> stored(int first, int last)
     return {logged, stamped};
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+// Runs the event loop until `done` holds; false after the patience.
+bool wait_until(const std::function<bool()> &done)
 {
-    BenchContext context(argc, argv);
+    QElapsedTimer waited;
+    waited.start();
+    while (!done()) {
+        if (waited.elapsed() > patience_ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, tick_ms);
+    }
+    return true;
+}
 
+// The real window on its own data folder, connected to the fake device: each oversized frame is
+// sent with a few ordinary frames after it (the device's debug box shows each of them on top of
+// what it holds), and waited for until the box shows the last, while a GUI-thread timer measures.
+int oversized_frames(VelmorAppContext &context)
+{
+    FakeQuistor fake;
+    KovraConfig config;
+    config.read_defaults(VelmorAppContext::get_resource(QStringLiteral("kovra.ini")));
+    config.set(QStringLiteral("Quistor"), QStringLiteral("host"), fake.host());
+    config.set(QStringLiteral("Quistor"), QStringLiteral("websocket_url"), fake.websocket_url());
+    QDir().mkpath(DataFolders::data_path());
+    QDir().mkpath(DataFolders::user_data_path());
+    InitKovraDatabase(MainWindow::database_file(config, DataFolders::data_path())).create_tables();
+    int status = 0;
+    {
+        MainWindow window(config, context, DataFolders::data_path(), DataFolders::user_data_path(),
+                          test_seams(std::make_shared<ScriptedPrompts>()));
+        KovraWebsockets &websockets = window.quistor().websockets();
+        websockets.quistor_websocket_do_ping(true);
+        if (!fake.listening()
+            || !wait_until([&] { return websockets.websocket_client->state() == QAbstractSocket::ConnectedState; })) {
+            std::fprintf(stderr, "Das Fenster fand das Gerät nicht.\n");
+            return 1;
+        }
+        // The debug box's first entry lays it out once; that is no cost of a frame's size.
+        fake.send_frames({QStringLiteral("{\"type\": \"status\", \"data\": 0}")});
+        if (!wait_until([&] { return !window.form().plainTextEditQuistorSystem->toPlainText().isEmpty(); }))
+            return 1;
+        for (const qsizetype length : {qsizetype(700) * 1024, qsizetype(2) * 1024 * 1024}) {
+            const QString frame = QStringLiteral("{\"type\": \"timestamp\", \"data\": {\"c\": \"128\", \"n\": \"")
+                                  + QString(length, QLatin1Char('x')) + QStringLiteral("\"}}");
+            const QString last = QStringLiteral("{\"type\": \"status\", \"data\": \"nach %1 KB\"}").arg(length / 1024);
+            PauseMeter pauses(tick_ms);
+            fake.send_frames({frame, QStringLiteral("{\"type\": \"status\", \"data\": 1}"),
+                              QStringLiteral("{\"type\": \"status\", \"data\": 2}"), last});
+            const bool arrived =
+                wait_until([&] { return window.form().plainTextEditQuistorSystem->toPlainText().contains(last); });
+            pauses.stop();
+            const PauseMeter::Pause longest = pauses.longest();
+            const bool met = arrived && pauses.longest_own_ms() <= target_pause_ms;
+            std::printf("Rahmen von %lld KB und drei kleine danach durch das Fenster: längste Pause %lld ms (%lld ms "
+                        "Rechenzeit, %lld ms Warten auf einen freien Prozessor), ohne dieses Warten %lld ms (Ziel: "
+                        "höchstens %.0f ms) - %s\n",
+                        qlonglong(frame.size() / 1024), qlonglong(longest.wall_ms), qlonglong(longest.cpu_ms),
+                        qlonglong(longest.runqueue_ms), qlonglong(pauses.longest_own_ms()), target_pause_ms,
+                        !arrived ? "nicht angekommen" : met ? "Ziel erreicht" : "Ziel verfehlt");
+            status |= arrived ? 0 : 1;
+        }
+        window.close();
+    }
+    QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+    return status;
+}
+
+int intake_figures()
+{
     // Beside the executable, in the build folder: a disk, where every commit waits for the flush.
     const QString folder = QCoreApplication::applicationDirPath();
     RaceFixture fx(folder);
@@ -292,4 +365,13 @@ int main(int argc, char *argv[])
     std::printf("  zum Vergleich der längste Durchgang der reinen Anweisungen oben: %.0f ms\n",
                 percentile(through_bare, 1.0));
     return complete ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    BenchContext context(argc, argv);
+    const int intake = intake_figures();
+    return intake | oversized_frames(context.app());
 }

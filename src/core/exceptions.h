@@ -43,7 +43,13 @@ public:
 class KovraDatabaseException : public KovraError
 {
 public:
-    using KovraError::KovraError;
+    explicit KovraDatabaseException(const QString &message, int sqlite_code = 0)
+        : KovraError(message), sqlite_code(sqlite_code)
+    {
+    }
+
+    // SQLite's extended result code of the failure; 0 where none is known.
+    int sqlite_code;
 };
 
 // A unique constraint was violated.

@@ -3,14 +3,17 @@
 #include "core/error_text.h"
 #include "core/helper.h"
 #include "core/logs.h"
+#include "database/collation.h"
 #include "database/initdb_sqlite.h"
 #include "database/table_catalogue.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
 #include <QtDebug>
 
 #include <sqlite3.h>
@@ -35,8 +38,8 @@ void log_statement(const char *operation, const QString &sql, const QVariantMap 
     qCritical().noquote()
         << QStringLiteral("SQL Error Code %1: %2 - Statement: %3").arg(error.nativeErrorCode(), error.text(), sql);
     if (error.nativeErrorCode() == unique_violation)
-        throw KovraDuplicateKeyException(database_error_text(error));
-    throw KovraDatabaseException(database_error_text(error));
+        throw KovraDuplicateKeyException(database_error_text(error), unique_violation.toInt());
+    throw KovraDatabaseException(database_error_text(error), error.nativeErrorCode().toInt());
 }
 
 void log_if_slow(const QElapsedTimer &timer, const QString &sql)
@@ -62,11 +65,40 @@ QVariant bindable(const QVariant &value)
     return value;
 }
 
-// The connection of this thread's KovraThreadConnection, "" for the default connection.
+// The connection of this thread's KovraThreadConnection, "" for the default connection, and
+// whether it may write.
 thread_local QString thread_connection_name;
+thread_local bool thread_connection_writable = false;
 
-QSqlQuery thread_query()
+// The thread that opened the default connection: the only one that may use it.
+std::atomic<QThread *> default_connection_thread{nullptr};
+
+// A statement on a thread without a connection of its own would run on another thread's
+// connection; it is refused instead. A thread with a read connection may read, one with a write
+// connection may also write.
+void require_own_connection(bool reading)
 {
+    if (!thread_connection_name.isEmpty() && (reading || thread_connection_writable))
+        return;
+    QThread *current = QThread::currentThread();
+    QThread *owner = default_connection_thread.load();
+    if (!owner && QCoreApplication::instance())
+        owner = QCoreApplication::instance()->thread();
+    if (!owner || current == owner)
+        return;
+    const QString name = current->objectName().isEmpty()
+                             ? QStringLiteral("0x%1").arg(reinterpret_cast<quintptr>(current), 0, 16)
+                             : current->objectName();
+    throw KovraLogicException(
+        tr("Datenbankzugriff im Thread \"%1\" ohne eigene Verbindung: nur der Thread, der die Datenbank geöffnet "
+           "hat, darf sie benutzen.")
+            .arg(name));
+}
+
+// A query on the calling thread's connection, once the thread may use it.
+QSqlQuery thread_query(bool reading)
+{
+    require_own_connection(reading);
     return QSqlQuery(KovraDatabase::connection());
 }
 
@@ -93,6 +125,7 @@ void run_pragma(QSqlDatabase &db, const QString &statement)
         qCritical().noquote() << query.lastError().text() + QStringLiteral(" in ") + statement;
 }
 
+// SQLite's handle of an open connection of Qt's SQLite driver.
 sqlite3 *handle_of(const QSqlDatabase &db)
 {
     if (!db.isOpen())
@@ -103,12 +136,17 @@ sqlite3 *handle_of(const QSqlDatabase &db)
     return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
-// Gives an open connection the program's settings: foreign keys on, WAL journal, SQLite's
-// extended result codes (they tell a violated UNIQUE constraint, 2067, from other failures).
-void apply_settings(QSqlDatabase &db)
+// Gives an open connection the program's settings: SQLite's extended result codes (they tell a
+// violated UNIQUE constraint, 2067, from other failures) and the German collation; for a
+// connection that writes also foreign keys and the WAL journal.
+void apply_settings(QSqlDatabase &db, bool writable)
 {
-    if (sqlite3 *handle = handle_of(db))
+    if (sqlite3 *handle = handle_of(db)) {
         sqlite3_extended_result_codes(handle, 1);
+        KovraCollation::register_on(handle);
+    }
+    if (!writable)
+        return;
     run_pragma(db, QStringLiteral("PRAGMA foreign_keys = ON"));
     run_pragma(db, QStringLiteral("PRAGMA journal_mode=WAL"));
 }
@@ -118,7 +156,7 @@ void open_with_settings(QSqlDatabase &db)
 {
     if (!db.open())
         throw KovraDatabaseException(database_error_text(db.lastError()));
-    apply_settings(db);
+    apply_settings(db, true);
     run_pragma(db, QStringLiteral("PRAGMA optimize=0x10002"));
 }
 
@@ -136,6 +174,7 @@ QSqlDatabase KovraDatabase::open_default_connection(const QString &db_file)
     db.setDatabaseName(db_file);
     qInfo().noquote() << "opening database in" << db_file;
     open_with_settings(db);
+    default_connection_thread = QThread::currentThread();
     return db;
 }
 
@@ -143,6 +182,7 @@ void KovraDatabase::reopen_default_connection()
 {
     QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
     open_with_settings(db);
+    default_connection_thread = QThread::currentThread();
 }
 
 QSqlDatabase KovraDatabase::connection()
@@ -166,7 +206,7 @@ qint64 KovraDatabase::total_changes()
 bool KovraDatabase::run_select(const QString &sql, const QVariantMap &params, const RowReader &read_row)
 {
     log_statement("select", sql, params);
-    QSqlQuery query = thread_query();
+    QSqlQuery query = thread_query(true);
     query.setForwardOnly(true);
     QElapsedTimer timer;
     prepare_and_exec(query, timer, sql, params, false);
@@ -229,7 +269,7 @@ std::optional<KovraDatabase::Table> KovraDatabase::select_table(const QString &s
 QVariant KovraDatabase::select_one_field(const QString &sql, const QVariantMap &params)
 {
     log_statement("select_one_field", sql, params);
-    QSqlQuery query = thread_query();
+    QSqlQuery query = thread_query(true);
     query.setForwardOnly(true);
     QElapsedTimer timer;
     prepare_and_exec(query, timer, sql, params, true);
@@ -243,7 +283,7 @@ QVariant KovraDatabase::select_one_field(const QString &sql, const QVariantMap &
 int KovraDatabase::exec(const QString &sql, const QVariantMap &params)
 {
     log_statement("exec", sql, params);
-    QSqlQuery query = thread_query();
+    QSqlQuery query = thread_query(false);
     QElapsedTimer timer;
     prepare_and_exec(query, timer, sql, params, true);
     log_rows_affected(query, sql);
@@ -253,7 +293,7 @@ int KovraDatabase::exec(const QString &sql, const QVariantMap &params)
 int KovraDatabase::exec_many(const QString &sql, const QList<QVariantMap> &param_sets)
 {
     log_statement("exec_many", sql, {});
-    QSqlQuery query = thread_query();
+    QSqlQuery query = thread_query(false);
     QElapsedTimer timer;
     timer.start();
     if (!query.prepare(sql))
@@ -277,6 +317,7 @@ int KovraDatabase::exec_positional(const QString &sql, const QVariantList &value
                               .arg(values.size());
     // SQLite's own statement on this thread's connection, inside its transaction: Qt's driver
     // would turn every "?" into a named placeholder.
+    require_own_connection(false);
     sqlite3 *db = sqlite_handle();
     if (!db)
         throw KovraDatabaseException(tr("Die Datenbank ist nicht geöffnet."));
@@ -376,7 +417,7 @@ QString KovraDatabase::json_list(const QList<int> &values)
 void KovraDatabase::optimize()
 {
     qInfo() << "Optimiere SQLite Datenbank";
-    QSqlQuery query = thread_query();
+    QSqlQuery query = thread_query(false);
     query.exec(QStringLiteral("PRAGMA optimize"));
 }
 
@@ -489,21 +530,23 @@ KovraThreadConnection::KovraThreadConnection(const QString &db_file, bool writab
         QSqlDatabase::removeDatabase(name);
         throw KovraDatabaseException(text);
     }
-    if (writable)
-        apply_settings(db);
+    apply_settings(db, writable);
     m_name = name;
     thread_connection_name = name;
+    thread_connection_writable = writable;
 }
 
 KovraThreadConnection::~KovraThreadConnection()
 {
     thread_connection_name.clear();
+    thread_connection_writable = false;
     QSqlDatabase::database(m_name, false).close();
     QSqlDatabase::removeDatabase(m_name);
 }
 
 KovraStatement::KovraStatement(const QString &sql) : m_sql(sql)
 {
+    require_own_connection(false);
     sqlite3 *db = KovraDatabase::sqlite_handle();
     if (!db)
         throw KovraDatabaseException(tr("Die Datenbank ist nicht geöffnet."));

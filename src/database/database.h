@@ -178,7 +178,9 @@ private:
 // KovraStatement included) runs on a connection of its own to `db_file`, so a worker works beside
 // the GUI thread's connection: KovraReadConnection for a worker that only reads, and
 // KovraWriteConnection (the program's settings, a longer wait for the GUI thread's short writes)
-// for one that stores. Made and destroyed in the same thread, one at a time per thread. Throws
+// for one that stores. Any thread but the one that opened the default connection needs one: a
+// statement without it is refused (KovraLogicException), and so is a writing statement on a read
+// connection. Made and destroyed in the same thread, one at a time per thread. Throws
 // KovraDatabaseException when the file cannot be opened.
 class KovraThreadConnection
 {

@@ -14,8 +14,8 @@ void raise_sqlite_error(sqlite3 *db)
     qWarning().noquote() << QStringLiteral("SQLite error %1: %2").arg(code).arg(original);
     const QString text = database_error_text(code, original);
     if (code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY)
-        throw KovraDuplicateKeyException(text);
-    throw KovraDatabaseException(text);
+        throw KovraDuplicateKeyException(text, code);
+    throw KovraDatabaseException(text, code);
 }
 
 SqliteStatement::SqliteStatement(sqlite3 *db, const QString &sql) : m_db(db)

@@ -219,9 +219,9 @@ int write_teilnehmer(const DsvAlpinDatei &datei, qint64 veranstaltungs_id, qlong
             progress->check();
             progress->report(count, datei.teilnehmer.size());
         }
-        QVariant federation_id = _int(t.value("svid"));
+        QVariant federation_id = to_whole_number(t.value("svid"));
         if (federation_id.isNull())
-            federation_id = _int(t.value("code"));
+            federation_id = to_whole_number(t.value("code"));
         const QVariantList ids =
             KovraDatabase::select(
                 QStringLiteral("INSERT INTO wettkaempfer (veranstaltungs_id, name, vorname, jahrgang, geschlecht, "

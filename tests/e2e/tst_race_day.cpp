@@ -327,7 +327,7 @@ private:
         choose_data(f().comboBoxQuistorVeranstaltung, m_event_id);
         choose_data(f().comboBoxQuistorWettkampf, m_race_id);
         choose_data(f().comboBoxQuistorDurchgang, lauf);
-        QCOMPARE(quistor().state().lauf_nr, lauf);
+        QCOMPARE(quistor().heat().lauf_nr, lauf);
         f().tabWidgetQuistor->setCurrentIndex(1);
         quistor().quistor_tab_click_handler(1);
         QTRY_COMPARE(m_fake->websocket_client_count(), 1);

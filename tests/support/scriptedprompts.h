@@ -24,6 +24,10 @@ struct ShownBox
     QStringList extra_buttons;
 };
 
+// Fails the running test when `what` (a prompt, a dialog) would run inside a database
+// transaction, which the program never does.
+void fail_inside_transaction(const char *what);
+
 class ScriptedPrompts : public UserPrompts
 {
 public:

@@ -15,14 +15,14 @@
 #include <QButtonGroup>
 #include <QDebug>
 #include <QHeaderView>
+#include <QRadioButton>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QTableView>
 
 bool AdminController::raw_display() const
 {
-    const QAbstractButton *checked = m_pages.display_type.checkedButton();
-    return checked && checked->text() == QLatin1String("Rohdaten");
+    return m_pages.display_type.checkedButton() == m_pages.tables.radioButtonDbRawData;
 }
 
 void AdminController::fill_tab(const DatabaseTab &tab)

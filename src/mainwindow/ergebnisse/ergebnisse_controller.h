@@ -43,6 +43,10 @@ struct ErgebnisseState
     KovraSqlTableModel *model = nullptr;
     // Counts the refreshes; a preview rendered for an older one is dropped.
     quint64 refresh = 0;
+    // The race and run of the last run of the program were offered to the boxes.
+    bool choice_restored = false;
+    // The race and run kept in the local configuration.
+    std::pair<int, int> stored_choice{0, 0};
 };
 
 class ErgebnisseController : public QObject
@@ -110,6 +114,9 @@ private:
     // The chosen association, "" for none.
     QString verband() const;
     void connect_signals_once();
+    // The race and run shown last, also across a restart (local configuration, "Ergebnisse").
+    void restore_choice();
+    void store_choice(int wettkampf_id, int lauf);
     void show_results_table();
     QString table_filter(const Auswahl &auswahl) const;
     void laeufe_update(int laeufe);
@@ -128,6 +135,11 @@ private:
     // Lets the window have its turn before the rest of the preview, or ends the installation.
     void vorschau_weiter(quint64 refresh, const std::shared_ptr<Vorschaudokument> &vorschau);
     QString own_logo() const;
+    // Says on the XML button whether the federation file covers the chosen race.
+    static QString xml_tooltip(const Auswahl &auswahl);
+    // Names every missing mandatory field of the XML file with the place where it is entered and
+    // offers to open that page; false when the file cannot be written yet.
+    bool xml_pflichtfelder_vollstaendig(int wettkampf_id) const;
     // "ergebnisliste_<event>_<race>" without extension, or "" without event or race.
     QString file_stem() const;
 

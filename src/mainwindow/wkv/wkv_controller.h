@@ -2,7 +2,7 @@
 // The preparation group: events and races, competitors and starters, age groups and their
 // templates, the draw and the start lists, the points lists and the imports of participants.
 // Built like the administration group (see admin/admin_controller.h); its topics live in
-// wkv/<topic>.cpp and its rows in ui/ui_actions_wkv.cpp.
+// wkv/<topic>.cpp and its rows in wiring/actions_wkv.cpp.
 
 #include "core/q_worker.h"
 #include "mainwindow/window_services.h"

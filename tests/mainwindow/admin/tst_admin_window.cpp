@@ -131,6 +131,8 @@ private slots:
     void tables_page_switches_between_formatted_and_raw_display()
     {
         Ui_MainWindow &f = m_window->form();
+        // The mode is the button's, whatever language its caption is in.
+        f.radioButtonDbRawData->setText(QStringLiteral("Raw data"));
         f.actionDatenbank_anzeigen->trigger();
         QCOMPARE(f.stackedWidget->currentIndex(), 6);
         QTableView *events = f.tableViewDbVeranstaltungen;
