@@ -1,6 +1,7 @@
 #include "ui/add_record_dialog.h"
 
 #include "core/helper.h"
+#include "ui/widgets.h"
 
 #include <QDateEdit>
 #include <QDialogButtonBox>
@@ -53,6 +54,7 @@ QWidget *make_editor(EditorKind kind, QWidget *parent)
     case EditorKind::TimeInputDelegate: {
         auto *time = new QTimeEdit(parent);
         time->setDisplayFormat(QStringLiteral("hh:mm"));
+        select_first_section_on_focus(time);
         return time;
     }
     default:
