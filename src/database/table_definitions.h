@@ -101,6 +101,9 @@ public:
     // of thousands of rows (whole tables, a points list) reads them as its view scrolls to them
     // instead and is let go when its page is left.
     bool in_teilen_lesen = false;
+    // The column the view is sorted by (ascending) from its first read on; empty for the table's
+    // own order. Sorting after the first read would read all rows a second time.
+    QString sortiert_nach;
 };
 
 // Record convention: an `Entity` has one QVariant per table column, in column order, named as the

@@ -11,6 +11,7 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QSignalBlocker>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
@@ -70,9 +71,17 @@ QSqlTableModel *TableServices::show_table_contents(std::unique_ptr<AbstractTable
     else if (auto *relational = qobject_cast<KovraSqlRelationalTableModel *>(model))
         QObject::connect(relational, &KovraSqlRelationalTableModel::error, target, guarded("table error", report));
     model->setEditStrategy(edit_strategy);
+    const int sort_column = info.sortiert_nach.isEmpty() ? -1 : model->fieldIndex(info.sortiert_nach);
+    if (sort_column >= 0)
+        model->setSort(sort_column, Qt::AscendingOrder);
     if (!model->select())
         m_boxes.show_error_message(database_error_text(model->lastError()));
     set_model(target, model);
+    if (sort_column >= 0) {
+        // Only the arrow: the rows are in this order already.
+        const QSignalBlocker quiet(target->horizontalHeader());
+        target->horizontalHeader()->setSortIndicator(sort_column, Qt::AscendingOrder);
+    }
 
     const QStringList real = info.real_column_names();
     for (int i = 0; i < real.size(); ++i) {
@@ -83,7 +92,6 @@ QSqlTableModel *TableServices::show_table_contents(std::unique_ptr<AbstractTable
     }
     const QList<QPair<QString, QString>> labels = info.column_names();
     for (int section = 0; section < model->columnCount(); ++section) {
-        target->horizontalHeader()->setSectionResizeMode(section, QHeaderView::ResizeToContents);
         const QString header = model->headerData(section, Qt::Horizontal).toString();
         const auto label = std::find_if(labels.cbegin(), labels.cend(),
                                         [&header](const QPair<QString, QString> &entry) { return entry.first == header; });

@@ -287,6 +287,7 @@ bool KovraSqlModel<Base, Self>::select()
     while (ok && !table_info->in_teilen_lesen && this->canFetchMore())
         this->fetchMore();
     m_gelesen = ok ? stand : QString();
+    m_gelesen_filter = this->filter();
     log_slow(relational, "select", timer.elapsed(), table_info->table_name, this->selectStatement());
     return ok;
 }
@@ -294,12 +295,18 @@ bool KovraSqlModel<Base, Self>::select()
 template <class Base, class Self>
 bool KovraSqlModel<Base, Self>::zeigen(const QString &filter)
 {
-    if (filter == this->filter() && !m_gelesen.isEmpty() && m_gelesen == KovraDatabase::datenstand())
+    if (aktuell(filter))
         return true;
     const quint64 reads = m_reads;
     // The base reads again by itself when it holds a result.
     Base::setFilter(filter);
     return m_reads != reads ? !m_gelesen.isEmpty() : select();
+}
+
+template <class Base, class Self>
+bool KovraSqlModel<Base, Self>::aktuell(const QString &filter) const
+{
+    return !m_gelesen.isEmpty() && filter == m_gelesen_filter && m_gelesen == KovraDatabase::datenstand();
 }
 
 template <class Base, class Self>
@@ -325,6 +332,14 @@ void KovraSqlModel<Base, Self>::setSort(int column, Qt::SortOrder order)
     m_sort_column = column;
     m_sort_order = order;
     Base::setSort(column, order);
+}
+
+template <class Base, class Self>
+void KovraSqlModel<Base, Self>::sort(int column, Qt::SortOrder order)
+{
+    if (column == m_sort_column && order == m_sort_order && !this->isDirty() && aktuell(this->filter()))
+        return;
+    Base::sort(column, order);
 }
 
 template <class Base, class Self>

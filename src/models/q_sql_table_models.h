@@ -101,6 +101,10 @@ public:
     // `error`; a successful one after an edit announces `submitted`.
     bool submit() override;
     void setSort(int column, Qt::SortOrder order) override;
+    // Reads again only when the order, the filter or the database's contents changed since the
+    // last read, or edits are pending: a page that sorts its table whenever it is shown reads
+    // nothing while nothing changed.
+    void sort(int column, Qt::SortOrder order) override;
 
     void set_ids_to_color(const QList<int> &ids, const QString &state);
 
@@ -115,8 +119,12 @@ protected:
 
     int m_sort_column = -1;
     Qt::SortOrder m_sort_order = Qt::AscendingOrder;
+    // Whether the last read was successful, with `filter`, and nothing changed since.
+    bool aktuell(const QString &filter) const;
+
     // The database's contents as the last successful read found them; empty before one.
     QString m_gelesen;
+    QString m_gelesen_filter;
     quint64 m_reads = 0;
 };
 

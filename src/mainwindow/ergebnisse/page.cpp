@@ -135,12 +135,12 @@ void ErgebnisseController::show_results_table()
         return;
     }
     QTableView *view = m_pages.ergebnisse.tableViewErgebnisliste;
-    QSqlTableModel *model =
-        m_services.tables.show_table_contents(std::make_unique<TableVErgebnisliste>(true), view, filter);
+    auto info = std::make_unique<TableVErgebnisliste>(true);
+    info->sortiert_nach = QStringLiteral("startnummer");
+    QSqlTableModel *model = m_services.tables.show_table_contents(std::move(info), view, filter);
     m_state.model = qobject_cast<KovraSqlTableModel *>(model);
     if (!m_state.model)
         throw KovraLogicException(QStringLiteral("Die Ergebnistabelle hat kein Ergebnismodell"));
-    view->sortByColumn(m_state.model->fieldIndex(QStringLiteral("startnummer")), Qt::AscendingOrder);
     // Queued: the refresh reselects the model, which must not happen inside its own submit.
     connect(m_state.model, &KovraSqlTableModel::submitted, this,
             user_action(m_services.boxes, "ergebnisse_update", [this] { ergebnisse_update(); }), Qt::QueuedConnection);
