@@ -38,18 +38,16 @@ Bestaetigung WkvController::bestaetigung(int yes, int buttons, int default_butto
 void WkvController::on_submitted(QSqlTableModel *model, const char *method, std::function<void()> slot)
 {
     auto action = user_action(m_services.boxes, method, std::move(slot));
-    if (auto *plain = qobject_cast<KovraSqlTableModel *>(model))
-        connect(plain, &KovraSqlTableModel::submitted, this, action);
-    else if (auto *relational = qobject_cast<KovraSqlRelationalTableModel *>(model))
-        connect(relational, &KovraSqlRelationalTableModel::submitted, this, action);
+    if (auto *catalogue_model = qobject_cast<KovraSqlTableModel *>(model))
+        connect(catalogue_model, &KovraSqlTableModel::submitted, this, action);
 }
 
 WkvController::FilteredModel WkvController::filtered_model(
     QTableView *view, const std::function<std::unique_ptr<AbstractTableInfo>()> &make, const QString &filter) const
 {
     if (auto *model = qobject_cast<QSqlTableModel *>(view->model())) {
-        if (auto *rules = dynamic_cast<KovraModelRules *>(model)) {
-            rules->zeigen(filter);
+        if (auto *catalogue_model = qobject_cast<KovraSqlTableModel *>(model)) {
+            catalogue_model->zeigen(filter);
         } else {
             model->setFilter(filter);
             model->select();

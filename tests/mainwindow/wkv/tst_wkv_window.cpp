@@ -1,5 +1,6 @@
 #include "core/app_context.h"
 #include "core/config.h"
+#include "core/constants.h"
 #include "database/initdb.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/wkv/wkv_controller.h"
@@ -11,8 +12,10 @@
 #include "ui/dialogs/dialog_altersklasse_hinzufuegen.h"
 #include "ui/dialogs/dialog_wettkampf_bearbeiten.h"
 #include "ui/form/mainwindow_form.h"
+#include "ui/palettes.h"
 #include "ui/vorschauaufbau.h"
 
+#include <QBrush>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
@@ -332,6 +335,16 @@ private slots:
         QVERIFY2(m_prompts->boxes.isEmpty(), qPrintable(shown_texts()));
         QCOMPARE(value("SELECT count(*) FROM wettkampf_altersklassen WHERE active = 1").toInt(), groups);
         QCOMPARE(value("SELECT count(*) FROM starter WHERE wettkampf_altersklassen_id IS NULL").toInt(), 0);
+        // The active groups and the competitors who start in the race are marked.
+        const auto marked = [](const QTableView *view) {
+            const QColor active = CurrentTheme::theme().color_pair(Kovra::RunnerState::ACTIVE)->background();
+            int rows = 0;
+            for (int row = 0; row < view->model()->rowCount(); ++row)
+                rows += view->model()->index(row, 1).data(Qt::BackgroundRole).value<QBrush>().color() == active;
+            return rows;
+        };
+        QCOMPARE(marked(f.tableViewWkvAkAltersklassen), groups);
+        QCOMPARE(marked(f.tableViewWkvAkAlleTeilnehmer), 3);
 
         // A second import asks before it replaces the groups; declining keeps them active.
         m_prompts->answer(QMessageBox::No);
