@@ -10,6 +10,7 @@
 
 #include "database/database.h"
 #include "mainwindow/ergebnisse/ergebnisse_controller.h"
+#include "mainwindow/ergebnisse/page.h"
 #include "results/ergebnisse.h"
 #include "ui/form/mainwindow_form.h"
 
@@ -244,7 +245,7 @@ void teil_seite(VelmorAppContext &context, const QString &saison, const QString 
 
     QList<double> page, at_once;
     for (int i = 0; i < page_repetitions; ++i) {
-        page.append(double(bis_zur_vorschau([&w] { w->ergebnisse().ergebnisse_update(); }).eigene_ms));
+        page.append(double(bis_zur_vorschau([&w] { w->ergebnisse().seite().ergebnisse_update(); }).eigene_ms));
         auto *document = new QTextDocument(f.textEditErgebnisseVorschau);
         document->setHtml(html);
         at_once.append(double(laengste_pause([&f, document] { f.textEditErgebnisseVorschau->setDocument(document); },
@@ -258,7 +259,7 @@ void teil_seite(VelmorAppContext &context, const QString &saison, const QString 
 
     // The work: every starter in the table and in the preview.
     fertig = false;
-    w->ergebnisse().ergebnisse_update();
+    w->ergebnisse().seite().ergebnisse_update();
     while (!fertig)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     QAbstractItemModel *tabelle = f.tableViewErgebnisliste->model();

@@ -10,6 +10,7 @@
 #include "database/database.h"
 #include "mainwindow/admin/admin_controller.h"
 #include "mainwindow/ergebnisse/ergebnisse_controller.h"
+#include "mainwindow/ergebnisse/page.h"
 #include "mainwindow/quistor/livetiming_handler.h"
 #include "mainwindow/quistor/quistor_controller.h"
 #include "mainwindow/table_services.h"
@@ -171,7 +172,7 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
                     m_wkv->teilnehmer_verlassen();
                     break;
                 case Page::Ergebnisse:
-                    m_ergebnisse->ergebnisse_verlassen();
+                    m_ergebnisse->seite().ergebnisse_verlassen();
                     break;
                 default:
                     break;
@@ -328,7 +329,7 @@ void MainWindow::internal_link_activated(const QString &link)
     } else if (link == QLatin1String("/quistor/system"))
         m_quistor->quistor_system_show();
     else if (link == QLatin1String("/auswertung/ergebnislisten"))
-        m_ergebnisse->ergebnisse_show();
+        m_ergebnisse->seite().ergebnisse_show();
     else if (link == QLatin1String("/auswertung/urkunden"))
         m_urkunden->urkunden_handler().urkunden_show();
     else if (link == QLatin1String("/Urkunden"))

@@ -1,6 +1,6 @@
 // The result files of the page: the results CSV and the federation XML file.
 
-#include "mainwindow/ergebnisse/ergebnisse_controller.h"
+#include "mainwindow/ergebnisse/dateien.h"
 
 #include "core/exceptions.h"
 #include "core/helper.h"
@@ -9,21 +9,11 @@
 #include "results/dsv_xml_export.h"
 #include "results/ergebnisse_csv.h"
 #include "ui/form/page_ergebnisse.h"
+#include "ui/printing.h"
 #include "ui/shell/message_boxes.h"
 #include "ui/shell/windowseams.h"
 
 #include <QComboBox>
-
-QString ErgebnisseController::file_stem() const
-{
-    const QVariant veranstaltung = m_pages.ergebnisse.comboBoxErgebnisseVeranstaltung->currentData();
-    const int race = wettkampf_id();
-    if (!veranstaltung.isValid() || veranstaltung.toInt() == 0 || race == 0)
-        return {};
-    return QStringLiteral("ergebnisliste_%1_%2")
-        .arg(KovraDatabase::get_veranstaltung_short_name(veranstaltung).toString(),
-             KovraDatabase::get_wettkampf_short_name(race).toString());
-}
 
 namespace {
 
@@ -52,14 +42,19 @@ std::pair<QString, QString> eingabe(const DsvXmlExport::Pflichtfeld &feld)
 
 } // namespace
 
-QString ErgebnisseController::xml_tooltip(const Auswahl &auswahl)
+ErgebnisDateien::ErgebnisDateien(QObject *parent, const WindowServices &services, const Ui_PageErgebnisse &page)
+    : QObject(parent), m_services(services), m_page(page)
+{
+}
+
+QString ErgebnisDateien::xml_tooltip(const ErgebnisAuswahl &auswahl)
 {
     if (auswahl.wettkampf_id == 0 || DsvXmlExport::kategorie_abgedeckt(auswahl.wettkampf.modus))
         return tr("Die Ergebnisse des Rennens als DSV-XML-Datei mit ZIP-Archiv speichern");
     return kategorie_hinweis() + QLatin1Char(' ') + tr("Dieses Rennen gehört zu keiner dieser Kategorien.");
 }
 
-bool ErgebnisseController::xml_pflichtfelder_vollstaendig(int wettkampf_id) const
+bool ErgebnisDateien::xml_pflichtfelder_vollstaendig(int wettkampf_id) const
 {
     const QList<DsvXmlExport::Pflichtfeld> fehlend = DsvXmlExport::fehlende_pflichtfelder(wettkampf_id);
     if (fehlend.isEmpty())
@@ -77,9 +72,9 @@ bool ErgebnisseController::xml_pflichtfelder_vollstaendig(int wettkampf_id) cons
     return false;
 }
 
-void ErgebnisseController::ergebnisse_xml_speichern()
+void ErgebnisDateien::ergebnisse_xml_speichern()
 {
-    const Auswahl a = auswahl();
+    const ErgebnisAuswahl a = ErgebnisBoxen::auswahl(m_page);
     if (a.wettkampf_id == 0) {
         m_services.boxes.show_error_message(tr("Bitte wählen Sie zuerst einen Wettkampf aus"));
         return;
@@ -132,9 +127,9 @@ void ErgebnisseController::ergebnisse_xml_speichern()
                              QMessageBox::Ok, QMessageBox::Ok);
 }
 
-void ErgebnisseController::ergebnisse_ergebnisliste_csv_speichern()
+void ErgebnisDateien::ergebnisse_ergebnisliste_csv_speichern()
 {
-    const Auswahl a = auswahl();
+    const ErgebnisAuswahl a = ErgebnisBoxen::auswahl(m_page);
     if (a.wettkampf_id == 0) {
         m_services.boxes.show_error_message(tr("Bitte wählen Sie zuerst einen Wettkampf aus"));
         return;

@@ -1,6 +1,9 @@
 // The results page: opening it, the selection boxes, the results table and its refresh.
 
-#include "mainwindow/ergebnisse/ergebnisse_controller.h"
+#include "mainwindow/ergebnisse/page.h"
+
+#include "mainwindow/ergebnisse/dateien.h"
+#include "mainwindow/ergebnisse/vorschau.h"
 
 #include "core/config.h"
 #include "core/constants.h"
@@ -14,7 +17,6 @@
 #include "ui/form/page_ergebnisse.h"
 #include "ui/shell/guarded.h"
 #include "ui/shell/message_boxes.h"
-#include "ui/vorschauaufbau.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,9 +34,15 @@ constexpr int max_laeufe = 4;
 
 } // namespace
 
-void ErgebnisseController::ergebnisse_show()
+ErgebnisSeite::ErgebnisSeite(QObject *parent, const WindowServices &services, Ui_PageErgebnisse &page,
+                             ErgebnisVorschau &vorschau)
+    : QObject(parent), m_services(services), m_page(page), m_vorschau(vorschau)
 {
-    Ui_PageErgebnisse &f = m_pages.ergebnisse;
+}
+
+void ErgebnisSeite::ergebnisse_show()
+{
+    Ui_PageErgebnisse &f = m_page;
     f.labelErgebnisseHinweisKontextmenu->hide();
     m_services.show_page(Page::Ergebnisse);
     const QList<Ergebnisse::ModusVerband> verband_modi = {
@@ -53,14 +61,14 @@ void ErgebnisseController::ergebnisse_show()
     ergebnisse_combobox_veranstaltungen_update();
 }
 
-void ErgebnisseController::ergebnisse_verlassen()
+void ErgebnisSeite::ergebnisse_verlassen()
 {
-    m_state.vorschau->leeren();
-    TableServices::clear_model(m_pages.ergebnisse.tableViewErgebnisliste);
+    m_vorschau.aufbau().leeren();
+    TableServices::clear_model(m_page.tableViewErgebnisliste);
     m_state.model = nullptr;
 }
 
-void ErgebnisseController::restore_choice()
+void ErgebnisSeite::restore_choice()
 {
     if (m_state.choice_restored)
         return;
@@ -78,8 +86,8 @@ void ErgebnisseController::restore_choice()
     m_state.stored_choice = {wettkampf_id, lauf};
     const QVariant event = KovraDatabase::select_one_field(
         QStringLiteral("SELECT veranstaltungs_id FROM wettkaempfe WHERE id = :id"), {{QStringLiteral(":id"), wettkampf_id}});
-    Ui_PageErgebnisse &f = m_pages.ergebnisse;
-    if (!event.isValid() || combobox_data(f.comboBoxErgebnisseWettkampf, 0) != 0)
+    Ui_PageErgebnisse &f = m_page;
+    if (!event.isValid() || ErgebnisBoxen::combobox_data(f.comboBoxErgebnisseWettkampf, 0) != 0)
         return;
     combobox_preselect(f.comboBoxErgebnisseVeranstaltung, event.toInt());
     combobox_preselect(f.comboBoxErgebnisseWettkampf, wettkampf_id);
@@ -88,7 +96,7 @@ void ErgebnisseController::restore_choice()
         combobox_preselect(f.comboBoxErgebnisseLauf, lauf);
 }
 
-void ErgebnisseController::store_choice(int wettkampf_id, int lauf)
+void ErgebnisSeite::store_choice(int wettkampf_id, int lauf)
 {
     if (wettkampf_id == 0 || m_state.stored_choice == std::pair(wettkampf_id, lauf))
         return;
@@ -102,12 +110,12 @@ void ErgebnisseController::store_choice(int wettkampf_id, int lauf)
     }
 }
 
-void ErgebnisseController::connect_signals_once()
+void ErgebnisSeite::connect_signals_once()
 {
     if (m_state.signals_connected)
         return;
     m_state.signals_connected = true;
-    Ui_PageErgebnisse &f = m_pages.ergebnisse;
+    Ui_PageErgebnisse &f = m_page;
     const auto update = user_action(m_services.boxes, "ergebnisse_update", [this] { ergebnisse_update(); });
     connect(f.comboBoxErgebnisseVerbandModus, &QComboBox::currentIndexChanged, this, update);
     connect(f.comboBoxErgebnisseAltersklassen, &QComboBox::currentIndexChanged, this, update);
@@ -115,7 +123,7 @@ void ErgebnisseController::connect_signals_once()
     connect(f.checkBoxErgebnisseZwischenzeitenAnzeigen, &QCheckBox::stateChanged, this, update);
 }
 
-QString ErgebnisseController::table_filter(const Auswahl &a) const
+QString ErgebnisSeite::table_filter(const ErgebnisAuswahl &a) const
 {
     QString filter = QStringLiteral("wettkampf_id = %1").arg(a.wettkampf_id);
     if (a.verband_modus == Ergebnisse::ModusVerband::NurEinVerband) {
@@ -127,14 +135,14 @@ QString ErgebnisseController::table_filter(const Auswahl &a) const
     return filter;
 }
 
-void ErgebnisseController::show_results_table()
+void ErgebnisSeite::show_results_table()
 {
-    const QString filter = table_filter(auswahl());
+    const QString filter = table_filter(ErgebnisBoxen::auswahl(m_page));
     if (m_state.model) {
         m_state.model->zeigen(filter);
         return;
     }
-    QTableView *view = m_pages.ergebnisse.tableViewErgebnisliste;
+    QTableView *view = m_page.tableViewErgebnisliste;
     QSqlTableModel *model =
         m_services.tables.show_table_contents(std::make_unique<TableVErgebnisliste>(true), view, filter);
     m_state.model = qobject_cast<KovraSqlTableModel *>(model);
@@ -146,15 +154,15 @@ void ErgebnisseController::show_results_table()
             user_action(m_services.boxes, "ergebnisse_update", [this] { ergebnisse_update(); }), Qt::QueuedConnection);
 }
 
-void ErgebnisseController::ergebnisse_toggle_vorschau()
+void ErgebnisSeite::ergebnisse_toggle_vorschau()
 {
-    QWidget *vorschau = m_pages.ergebnisse.widgetErgebnisseVorschau;
+    QWidget *vorschau = m_page.widgetErgebnisseVorschau;
     vorschau->setVisible(!vorschau->isVisible());
 }
 
-void ErgebnisseController::ergebnisse_combobox_veranstaltungen_update()
+void ErgebnisSeite::ergebnisse_combobox_veranstaltungen_update()
 {
-    QComboBox *box = m_pages.ergebnisse.comboBoxErgebnisseVeranstaltung;
+    QComboBox *box = m_page.comboBoxErgebnisseVeranstaltung;
     ComboBoxes::combobox_veranstaltungen_update(
         *m_services.seams.prompts, box,
         {[this](int) { ergebnisse_combobox_wettkaempfe_update(); },
@@ -163,21 +171,21 @@ void ErgebnisseController::ergebnisse_combobox_veranstaltungen_update()
     ergebnisse_combobox_wettkaempfe_update();
 }
 
-void ErgebnisseController::ergebnisse_combobox_wettkaempfe_update()
+void ErgebnisSeite::ergebnisse_combobox_wettkaempfe_update()
 {
-    Ui_PageErgebnisse &f = m_pages.ergebnisse;
+    Ui_PageErgebnisse &f = m_page;
     ComboBoxes::combobox_wettkaempfe_update(*m_services.seams.prompts, f.comboBoxErgebnisseVeranstaltung,
                                             f.comboBoxErgebnisseWettkampf, nullptr,
                                             {[this](int) { ergebnisse_update(); }});
     ergebnisse_update();
 }
 
-void ErgebnisseController::laeufe_update(int laeufe)
+void ErgebnisSeite::laeufe_update(int laeufe)
 {
-    QComboBox *box = m_pages.ergebnisse.comboBoxErgebnisseLauf;
+    QComboBox *box = m_page.comboBoxErgebnisseLauf;
     if (box->count() == laeufe)
         return;
-    const int previous = combobox_data(box, 1);
+    const int previous = ErgebnisBoxen::combobox_data(box, 1);
     // Refilled without its handler, so the refill itself computes nothing.
     disconnect(box, &QComboBox::currentIndexChanged, nullptr, nullptr);
     box->clear();
@@ -188,9 +196,9 @@ void ErgebnisseController::laeufe_update(int laeufe)
             user_action(m_services.boxes, "ergebnisse_update", [this] { ergebnisse_update(); }));
 }
 
-void ErgebnisseController::show_columns_of_runs(int laeufe)
+void ErgebnisSeite::show_columns_of_runs(int laeufe)
 {
-    QTableView *view = m_pages.ergebnisse.tableViewErgebnisliste;
+    QTableView *view = m_page.tableViewErgebnisliste;
     for (int lauf = 1; lauf <= max_laeufe; ++lauf) {
         const QString zeit = QStringLiteral("zeit_%1").arg(lauf);
         for (const QString &column : {zeit, zeit + QStringLiteral("_gueltig"), QStringLiteral("kommentar_%1").arg(lauf),
@@ -199,20 +207,20 @@ void ErgebnisseController::show_columns_of_runs(int laeufe)
     }
 }
 
-void ErgebnisseController::ergebnisse_update()
+void ErgebnisSeite::ergebnisse_update()
 {
     if (m_services.closing())
         return;
     ++m_state.refresh;
-    Ui_PageErgebnisse &f = m_pages.ergebnisse;
-    Auswahl a = auswahl();
+    Ui_PageErgebnisse &f = m_page;
+    ErgebnisAuswahl a = ErgebnisBoxen::auswahl(m_page);
     laeufe_update(a.laeufe());
-    a.lauf = combobox_data(f.comboBoxErgebnisseLauf, 1);
+    a.lauf = ErgebnisBoxen::combobox_data(f.comboBoxErgebnisseLauf, 1);
     store_choice(a.wettkampf_id, a.lauf);
 
     ComboBoxes::combobox_verbaende_update(f.comboBoxErgebnisseVerbaende, a.wettkampf_id,
                                           {[this](int) { ergebnisse_update(); }});
-    a.verband = verband();
+    a.verband = ErgebnisBoxen::verband(m_page);
     if (m_state.model) {
         m_state.model->zeigen(table_filter(a));
         show_columns_of_runs(a.laeufe());
@@ -229,20 +237,20 @@ void ErgebnisseController::ergebnisse_update()
         f.stackedWidgetErgebnisseVerbandswertung->setCurrentIndex(1);
     }
     f.comboBoxErgebnisseAltersklassen->setEnabled(a.verband_modus != Ergebnisse::ModusVerband::Teamwertung);
-    f.pushButtonErgebnisseXmlSpeichern->setToolTip(xml_tooltip(a));
+    f.pushButtonErgebnisseXmlSpeichern->setToolTip(ErgebnisDateien::xml_tooltip(a));
 
     if (a.wettkampf_id == 0) {
-        m_state.vorschau->leeren();
+        m_vorschau.aufbau().leeren();
         return;
     }
     mark_multiple_times(a.wettkampf_id);
     if (m_state.model && m_state.model->rowCount() > 0)
-        vorschau_update(a);
+        m_vorschau.vorschau_update(a);
     else
-        m_state.vorschau->leeren();
+        m_vorschau.aufbau().leeren();
 }
 
-void ErgebnisseController::mark_multiple_times(int race)
+void ErgebnisSeite::mark_multiple_times(int race)
 {
     const auto rows = KovraDatabase::select(
         QStringLiteral("SELECT s.startnummer, z.lauf_nr FROM zeiten z JOIN starter s ON s.id = z.starter_id"
@@ -261,7 +269,7 @@ void ErgebnisseController::mark_multiple_times(int race)
     if (m_state.model)
         m_state.model->set_ids_to_color(columns_by_startnummer);
     // The hint to the menu stays only while a marked cell offers it.
-    m_pages.ergebnisse.labelErgebnisseHinweisKontextmenu->setVisible(!columns_by_startnummer.isEmpty());
+    m_page.labelErgebnisseHinweisKontextmenu->setVisible(!columns_by_startnummer.isEmpty());
     if (!rows || rows->isEmpty())
         return;
 

@@ -3,6 +3,7 @@
 // frame, closing with frames waiting, the old-times advice and a restart in the middle of the day.
 
 #include "mainwindow/ergebnisse/ergebnisse_controller.h"
+#include "mainwindow/ergebnisse/page.h"
 #include "mainwindow/quistor/dialogs_zeiten.h"
 #include "models/results_table_model.h"
 #include "support/fullfilesystem.h"
@@ -380,7 +381,7 @@ private slots:
     {
         m.choose_heat(m_race, 1);
         quistor().quistor_ui_combobox_veranstaltungen_update();
-        m.window->ergebnisse().ergebnisse_show();
+        m.window->ergebnisse().seite().ergebnisse_show();
         const auto choose = [](QComboBox *box, int data) { box->setCurrentIndex(box->findData(data)); };
         choose(form().comboBoxErgebnisseVeranstaltung,
                m.value("SELECT veranstaltungs_id FROM wettkaempfe WHERE id = " + QString::number(m_race)).toInt());
@@ -404,7 +405,7 @@ private slots:
         quistor().quistor_system_show();
         QCOMPARE(form().comboBoxQuistorDurchgang->currentData().toInt(), 1);
         QCOMPARE(form().labelQuistorCurrentHeatInfo->text(), QString("Zeitnahme-Test, Riesenslalom (RS), 1. Lauf"));
-        m.window->ergebnisse().ergebnisse_show();
+        m.window->ergebnisse().seite().ergebnisse_show();
         QCOMPARE(form().comboBoxErgebnisseWettkampf->currentData().toInt(), m_race);
         QCOMPARE(form().comboBoxErgebnisseLauf->currentData().toInt(), 2);
         QVERIFY(m.prompts->boxes.isEmpty());
