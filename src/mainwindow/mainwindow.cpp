@@ -10,6 +10,7 @@
 #include "core/settings.h"
 #include "database/database.h"
 #include "mainwindow/admin/admin_controller.h"
+#include "mainwindow/admin/tables.h"
 #include "mainwindow/ergebnisse/ergebnisse_controller.h"
 #include "mainwindow/ergebnisse/page.h"
 #include "mainwindow/quistor/livetiming_handler.h"
@@ -164,7 +165,7 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
     connect(m_form->stackedWidget, &QStackedWidget::currentChanged, this, guarded("page_left", [this](int page) {
                 switch (std::exchange(m_page, static_cast<Page>(page))) {
                 case Page::Datenbank:
-                    m_admin->database_page_left();
+                    m_admin->tables().database_page_left();
                     break;
                 case Page::Punktelisten:
                     m_wkv->punktelisten_verlassen();

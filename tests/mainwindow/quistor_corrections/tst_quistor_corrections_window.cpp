@@ -1,4 +1,5 @@
 #include "mainwindow/admin/admin_controller.h"
+#include "mainwindow/admin/backup.h"
 #include "mainwindow/quistor/dialogs_zeiten.h"
 #include "models/results_table_model.h"
 #include "results/ergebnisse.h"
@@ -173,7 +174,7 @@ private slots:
                 }
             };
         });
-        m.window->admin().create_test_data();
+        m.window->admin().backup().create_test_data();
         m_wettkampf_id = m.value("SELECT id FROM wettkaempfe WHERE name = 'Riesenslalom'").toInt();
         const int event = m.value("SELECT veranstaltungs_id FROM wettkaempfe WHERE id = " + QString::number(m_wettkampf_id)).toInt();
         for (const int bib : {15, 16, 17, 18, 19}) {
