@@ -1,8 +1,18 @@
 #include "core/constants.h"
 
+#include <QStringList>
+
 #include <stdexcept>
 
 namespace Kovra {
+
+QString je_lauf(const QString &muster, const QString &trenner, int anzahl)
+{
+    QStringList teile;
+    for (int lauf = 1; lauf <= anzahl; ++lauf)
+        teile.append(muster.arg(lauf));
+    return teile.join(trenner);
+}
 
 QList<QString> RunnerState::all()
 {

@@ -14,6 +14,15 @@ namespace Kovra {
 // data and the timing page's comparisons all use it.
 inline constexpr const char *SWLT_TEST_BEWERBSNR = "01122";
 
+// The largest number of runs of a race; runs are numbered 1 to MAX_LAEUFE. The views, their
+// update triggers, the catalogue, the pages and both live-timing feeds carry one set of columns
+// per run up to it.
+inline constexpr int MAX_LAEUFE = 4;
+// The intermediate times of one run (the times table's columns zwischenzeit1 to 3).
+inline constexpr int ZWISCHENZEITEN_JE_LAUF = 3;
+// `muster` once for each run 1 to `anzahl`, its %1 replaced by the run's number, joined by `trenner`.
+QString je_lauf(const QString &muster, const QString &trenner, int anzahl = MAX_LAEUFE);
+
 // Run states (stored in the times' validity column) and display states of a runner. Compared
 // with texts from the database or the device directly, case-sensitively.
 namespace RunnerState {
@@ -93,7 +102,7 @@ struct FWerte
     static QVariant get_f_wert(const QVariant &disziplin, const QVariant &default_value = QVariant());
 };
 
-// The scoring mode and the start orders of runs 2 to 4. The results class carries them as
+// The scoring mode and the start orders of the runs after the first. The results class carries them as
 // nested types (`Ergebnisse::ModusGesamtzeit`) by deriving from this.
 struct ErgebnisseModi
 {
