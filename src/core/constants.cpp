@@ -1,17 +1,15 @@
 #include "core/constants.h"
 
-#include <QStringList>
-
 #include <stdexcept>
 
 namespace Kovra {
 
-QString je_lauf(const QString &muster, const QString &trenner, int anzahl)
+QStringList je_lauf(const QString &muster, int anzahl)
 {
     QStringList teile;
     for (int lauf = 1; lauf <= anzahl; ++lauf)
         teile.append(muster.arg(lauf));
-    return teile.join(trenner);
+    return teile;
 }
 
 QList<QString> RunnerState::all()

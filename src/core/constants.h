@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <optional>
@@ -20,8 +21,8 @@ inline constexpr const char *SWLT_TEST_BEWERBSNR = "01122";
 inline constexpr int MAX_LAEUFE = 4;
 // The intermediate times of one run (the times table's columns zwischenzeit1 to 3).
 inline constexpr int ZWISCHENZEITEN_JE_LAUF = 3;
-// `muster` once for each run 1 to `anzahl`, its %1 replaced by the run's number, joined by `trenner`.
-QString je_lauf(const QString &muster, const QString &trenner, int anzahl = MAX_LAEUFE);
+// `muster` once for each run 1 to `anzahl`, its %1 replaced by the run's number.
+QStringList je_lauf(const QString &muster, int anzahl = MAX_LAEUFE);
 
 // Run states (stored in the times' validity column) and display states of a runner. Compared
 // with texts from the database or the device directly, case-sensitively.

@@ -11,7 +11,7 @@ namespace {
 
 QString je_lauf(const char *muster, const char *trenner)
 {
-    return Kovra::je_lauf(QString::fromUtf8(muster), QString::fromUtf8(trenner));
+    return Kovra::je_lauf(QString::fromUtf8(muster)).join(QString::fromUtf8(trenner));
 }
 
 } // namespace
@@ -80,10 +80,9 @@ QString InitKovraDatabase::v_ergebnisliste(bool execute)
                                   "LEFT JOIN zeiten_gueltigkeit zg%1 ON zg%1.gueltig = z%1.gueltig",
                                   "\n");
     // Class, each run's state, then the sum of the times; three terms to a line.
-    QStringList reihenfolge{QStringLiteral("wak.startreihenfolge_a")};
-    for (int lauf = 1; lauf <= Kovra::MAX_LAEUFE; ++lauf)
-        reihenfolge << QStringLiteral("zg%1.sort_order ASC NULLS LAST").arg(lauf);
-    reihenfolge << je_lauf("zeit_%1", " + ");
+    const QStringList reihenfolge = QStringList{QStringLiteral("wak.startreihenfolge_a")}
+                                    + Kovra::je_lauf(QStringLiteral("zg%1.sort_order ASC NULLS LAST"))
+                                    + QStringList{je_lauf("zeit_%1", " + ")};
     QStringList zeilen;
     for (qsizetype i = 0; i < reihenfolge.size(); i += 3)
         zeilen << reihenfolge.mid(i, 3).join(QStringLiteral(", "));

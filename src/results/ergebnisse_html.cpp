@@ -319,8 +319,7 @@ public:
     {
         bool ausgeschieden = false;
         for (int r = 1; r <= m_lauf; ++r) {
-            static const QStringList laufzeiten{QStringLiteral("zeit_1"), QStringLiteral("zeit_2"),
-                                                QStringLiteral("zeit_3"), QStringLiteral("zeit_4")};
+            static const QStringList laufzeiten = Kovra::je_lauf(QStringLiteral("zeit_%1"));
             const QString zustand = text(row, laufzeiten.at(r - 1));
             if (!zustaende.contains(zustand))
                 continue;

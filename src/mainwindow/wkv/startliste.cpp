@@ -1,6 +1,7 @@
 // The start-list tab: the run-1 draw, the run-2 order, the previews of both runs, the bib
 // distribution lists, their print and print preview, the CSV file and the list points.
 
+#include "core/constants.h"
 #include "core/exceptions.h"
 #include "core/helper.h"
 #include "database/database.h"
@@ -110,7 +111,7 @@ void WkvController::wkv_startliste_starter_show()
     }
     if (record) {
         const int laeufe = record->laeufe.toInt();
-        for (int run = 1; run <= 4; ++run)
+        for (int run = 1; run <= Kovra::MAX_LAEUFE; ++run)
             f.tableViewWkvStartliste->setColumnHidden(
                 model->record().indexOf(QStringLiteral("startposition_%1").arg(run)), run > laeufe);
     }
