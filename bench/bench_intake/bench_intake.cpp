@@ -2,9 +2,9 @@
 // client, event intake, times store) into a race database file on disk, against the same two
 // statements per impulse run bare through SQLite's C library on the same file, interleaved in
 // the same run; then a burst of 1,000 impulses and the longest pause of a GUI-thread timer
-// meanwhile. Last the real window on a season's database timing a heat of 2,000 starters: the
-// longest pause per finish, the memory the window holds, and the size of the write-ahead log
-// after all runs.
+// meanwhile; then oversized frames through the real window, and the longest pause they cause.
+// Last the real window on a season's database timing a heat of 2,000 starters: the longest pause
+// per finish, the memory the window holds, and the size of the write-ahead log after all runs.
 
 #include "bench_window.h"
 #include "hauptfenster.h"
@@ -12,12 +12,15 @@
 
 #include "core/config.h"
 #include "database/database.h"
+#include "database/initdb.h"
 #include "database/transaction.h"
+#include "mainwindow/mainwindow.h"
 #include "mainwindow/quistor/quistor_controller.h"
 #include "models/results_table_model.h"
 #include "support/fakequistor.h"
 #include "support/pausemeter.h"
 #include "support/racefixture.h"
+#include "support/testseams.h"
 #include "timing/intake.h"
 #include "timing/times_store.h"
 #include "timing/websockets.h"
@@ -26,9 +29,11 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QPlainTextEdit>
 #include <QStorageInfo>
 #include <QTabWidget>
 #include <QTableView>
@@ -78,17 +83,19 @@ void put_on_course(int wettkampf_id, int count)
     transaction.commit();
 }
 
-// The program's intake without the window: the websocket client stores each frame in
-// `ereignis_log`, then the event intake stamps the finish into `zeiten`.
+// The program's intake without the window: the websocket client hands on each frame, and the
+// event intake stores it in `ereignis_log` and stamps the finish into `zeiten`, in one commit.
 class Intake
 {
 public:
     Intake(const QString &websocket_url, int wettkampf_id)
-        : m_websockets(m_config, [] { return QDateTime::currentDateTime(); })
+        : m_websockets(m_config, [] { return QDateTime::currentDateTime(); }),
+          m_intake([] { return QDateTime::currentDateTime(); })
     {
         m_config.set(QStringLiteral("Quistor"), QStringLiteral("websocket_url"), websocket_url);
         QObject::connect(&m_websockets, &KovraWebsockets::message_received, [this, wettkampf_id](const QString &text) {
-            EventIntake::handle_message(text, wettkampf_id, lauf);
+            if (const std::optional<Impulse> impulse = EventIntake::parse(text))
+                m_intake.take(*impulse, Heat{wettkampf_id, lauf, {}});
             committed_ns = clock.nsecsElapsed();
             if (++handled >= m_wanted)
                 m_loop.quit();
@@ -127,6 +134,7 @@ public:
 private:
     KovraConfig m_config;
     KovraWebsockets m_websockets;
+    EventIntake m_intake;
     QEventLoop m_loop;
     int m_wanted = 0;
 };
@@ -220,6 +228,73 @@ QPair<int, int> stored(int first, int last)
     return {logged, stamped};
 }
 
+// Runs the event loop until `done` holds; false after the patience.
+bool wait_until(const std::function<bool()> &done)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done()) {
+        if (waited.elapsed() > patience_ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, tick_ms);
+    }
+    return true;
+}
+
+// The real window on its own data folder, connected to the fake device: each oversized frame is
+// sent with a few ordinary frames after it (the device's debug box shows each of them on top of
+// what it holds), and waited for until the box shows the last, while a GUI-thread timer measures.
+int oversized_frames(VelmorAppContext &context, Ziele &ziele)
+{
+    FakeQuistor fake;
+    KovraConfig config;
+    config.read_defaults(VelmorAppContext::get_resource(QStringLiteral("kovra.ini")));
+    config.set(QStringLiteral("Quistor"), QStringLiteral("host"), fake.host());
+    config.set(QStringLiteral("Quistor"), QStringLiteral("websocket_url"), fake.websocket_url());
+    QDir().mkpath(DataFolders::data_path());
+    QDir().mkpath(DataFolders::user_data_path());
+    InitKovraDatabase(MainWindow::database_file(config, DataFolders::data_path())).create_tables();
+    int status = 0;
+    {
+        MainWindow window(config, context, DataFolders::data_path(), DataFolders::user_data_path(),
+                          test_seams(std::make_shared<ScriptedPrompts>()));
+        KovraWebsockets &websockets = window.quistor().websockets();
+        websockets.quistor_websocket_do_ping(true);
+        if (!fake.listening()
+            || !wait_until([&] { return websockets.websocket_client->state() == QAbstractSocket::ConnectedState; })) {
+            std::fprintf(stderr, "Das Fenster fand das Gerät nicht.\n");
+            return 1;
+        }
+        // The debug box's first entry lays it out once; that is no cost of a frame's size.
+        fake.send_frames({QStringLiteral("{\"type\": \"status\", \"data\": 0}")});
+        if (!wait_until([&] { return !window.form().plainTextEditQuistorSystem->toPlainText().isEmpty(); }))
+            return 1;
+        for (const qsizetype length : {qsizetype(700) * 1024, qsizetype(2) * 1024 * 1024}) {
+            const QString frame = QStringLiteral("{\"type\": \"timestamp\", \"data\": {\"c\": \"128\", \"n\": \"")
+                                  + QString(length, QLatin1Char('x')) + QStringLiteral("\"}}");
+            const QString last = QStringLiteral("{\"type\": \"status\", \"data\": \"nach %1 KB\"}").arg(length / 1024);
+            PauseMeter pauses(tick_ms);
+            fake.send_frames({frame, QStringLiteral("{\"type\": \"status\", \"data\": 1}"),
+                              QStringLiteral("{\"type\": \"status\", \"data\": 2}"), last});
+            const bool arrived =
+                wait_until([&] { return window.form().plainTextEditQuistorSystem->toPlainText().contains(last); });
+            pauses.stop();
+            const PauseMeter::Pause longest = pauses.longest();
+            const bool met = pauses.longest_own_ms() <= target_pause_ms;
+            std::printf("Rahmen von %lld KB und drei kleine danach durch das Fenster: längste Pause %lld ms (%lld ms "
+                        "Rechenzeit, %lld ms Warten auf einen freien Prozessor), ohne dieses Warten %lld ms (Ziel: "
+                        "höchstens %.0f ms) - %s\n",
+                        qlonglong(frame.size() / 1024), qlonglong(longest.wall_ms), qlonglong(longest.cpu_ms),
+                        qlonglong(longest.runqueue_ms), qlonglong(pauses.longest_own_ms()), target_pause_ms,
+                        !arrived ? "nicht angekommen" : ziele.pruefen(met));
+            status |= arrived ? 0 : 1;
+        }
+        window.close();
+    }
+    QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+    return status;
+}
+
 constexpr int fenster_zielimpulse = 300;
 constexpr int fenster_abstand_ms = 150;
 // The large race's run 2: its runners up to this start position are timed already.
@@ -305,7 +380,7 @@ FensterErgebnis teil_fenster(VelmorAppContext &context, int zielimpulse, Ziele &
     while (quistor.websockets().websocket_client->state() != QAbstractSocket::ConnectedState
            && waited.elapsed() < patience_ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, tick_ms);
-    ziele.arbeit(quistor.state().lauf_nr == 2 && quistor.websockets().websocket_client->state() == QAbstractSocket::ConnectedState,
+    ziele.arbeit(quistor.heat().lauf_nr == 2 && quistor.websockets().websocket_client->state() == QAbstractSocket::ConnectedState,
                  QStringLiteral("Lauf 2 gewählt und Websocket verbunden"));
 
     const QTableView *tabelle = f.tableViewQuistorErgebnisse;
@@ -348,7 +423,6 @@ FensterErgebnis teil_fenster(VelmorAppContext &context, int zielimpulse, Ziele &
         }
         ergebnis.laengste_rechenzeit_ms = std::max(ergebnis.laengste_rechenzeit_ms, rechenzeit);
         ergebnis.wal_hoechstens = std::max(ergebnis.wal_hoechstens, wal_bytes(saison));
-        if (n % 50 == 0) fprintf(stderr, "MEM %d heap %.3f MB sqlite %.3f MB\n", n, heap_bytes()/1e6, sqlite3_memory_used()/1e6);
         if (n == 50)
             ergebnis.speicher_nach_50 = heap_bytes();
     }
@@ -363,14 +437,9 @@ FensterErgebnis teil_fenster(VelmorAppContext &context, int zielimpulse, Ziele &
     return ergebnis;
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+// Returns the size of the write-ahead log after its runs.
+qint64 intake_figures(Ziele &ziele)
 {
-    BenchContext context(argc, argv);
-    // A first argument gives another number of finishes for the window, for a quick look.
-    const int zielimpulse = argc > 1 ? std::max(51, QString::fromLocal8Bit(argv[1]).toInt()) : fenster_zielimpulse;
-
     // Beside the executable, in the build folder: a disk, where every commit waits for the flush.
     const QString folder = QCoreApplication::applicationDirPath();
     RaceFixture fx(folder);
@@ -389,8 +458,8 @@ int main(int argc, char *argv[])
     Intake intake(fake.websocket_url(), race);
     BareStatements bare(fx.db().path(), race);
     if (!fake.listening() || !intake.connect() || !bare.ready()) {
-        std::fprintf(stderr, "Aufbau gescheitert (Gerät, Websocket oder sqlite3: %s).\n", qPrintable(bare.error()));
-        return 1;
+        ziele.arbeit(false, QStringLiteral("Aufbau gescheitert (Gerät, Websocket oder sqlite3: %1)").arg(bare.error()));
+        return 0;
     }
     const QDate today = QDate::currentDate();
 
@@ -401,30 +470,30 @@ int main(int argc, char *argv[])
         const qint64 sent_ns = intake.clock.nsecsElapsed();
         fake.send_frames({FakeQuistor::timestamp_frame(finish(i, today))});
         if (!intake.wait_for(i)) {
-            std::fprintf(stderr, "Impuls %d kam nicht an.\n", i);
-            return 1;
+            ziele.arbeit(false, QStringLiteral("Impuls %1 kam nicht an").arg(i));
+            return 0;
         }
         through_intake.append(double(intake.committed_ns - sent_ns) / 1e6);
         const double bare_ms = bare.store(finish(latency_events + i, today));
         if (bare_ms < 0) {
-            std::fprintf(stderr, "Die reinen Anweisungen scheiterten: %s\n", qPrintable(bare.error()));
-            return 1;
+            ziele.arbeit(false, QStringLiteral("Die reinen Anweisungen scheiterten: %1").arg(bare.error()));
+            return 0;
         }
         through_bare.append(bare_ms);
     }
-    const double intake_median = percentile(through_intake, 0.5);
+    const double median = percentile(through_intake, 0.5);
     const double bare_median = percentile(through_bare, 0.5);
-    const double ratio = intake_median / bare_median;
+    const double ratio = median / bare_median;
     std::printf("Zielimpulse vom Websocket bis zum Commit: %d nacheinander, Datenbank auf %s (%s)\n", latency_events,
                 qPrintable(file_system), qPrintable(fx.db().path()));
     if (file_system == QLatin1String("tmpfs"))
         std::printf("  Achtung: tmpfs liegt im Speicher, die Commits warten auf keine Platte.\n");
-    std::printf("  Websocket, Ereignisprotokoll, Zielzeit (Median / 95. Perzentil): %.2f ms / %.2f ms\n", intake_median,
+    std::printf("  Websocket, Ereignisprotokoll, Zielzeit (Median / 95. Perzentil): %.2f ms / %.2f ms\n", median,
                 percentile(through_intake, 0.95));
     std::printf("  Dieselben zwei Anweisungen direkt über sqlite3, je ein Commit: %.2f ms / %.2f ms\n", bare_median,
                 percentile(through_bare, 0.95));
     std::printf("Verhältnis der Mediane: %.2f (Ziel: höchstens %.0fx) - %s\n", ratio, target_ratio,
-                ratio <= target_ratio ? "Ziel erreicht" : "Ziel verfehlt");
+                ziele.pruefen(ratio <= target_ratio));
 
     // The burst comes from another thread, so this thread's timer measures only the intake.
     const int first = 2 * latency_events + 1;
@@ -449,15 +518,24 @@ int main(int argc, char *argv[])
                 tick_ms, qlonglong(longest.wall_ms), qlonglong(longest.cpu_ms), qlonglong(longest.runqueue_ms));
     std::printf("  längste Pause ohne das Warten auf einen freien Prozessor: %lld ms (Ziel: höchstens %.0f ms) - %s\n",
                 qlonglong(pauses.longest_own_ms()), target_pause_ms,
-                pauses.longest_own_ms() <= target_pause_ms ? "Ziel erreicht" : "Ziel verfehlt");
+                ziele.pruefen(pauses.longest_own_ms() <= target_pause_ms));
     std::printf("  zum Vergleich der längste Durchgang der reinen Anweisungen oben: %.0f ms\n",
                 percentile(through_bare, 1.0));
+    ziele.arbeit(complete, QStringLiteral("Stoß von %1 Zielimpulsen unvollständig").arg(burst_events));
+    return wal_bytes(fx.db().path());
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    BenchContext context(argc, argv);
+    // A first argument gives another number of finishes for the window, for a quick look.
+    const int zielimpulse = argc > 1 ? std::max(51, QString::fromLocal8Bit(argv[1]).toInt()) : fenster_zielimpulse;
     Ziele ziele;
-    ziele.pruefen(complete && ratio <= target_ratio && pauses.longest_own_ms() <= target_pause_ms);
-    const qint64 wal = wal_bytes(fx.db().path());
+    const qint64 wal = intake_figures(ziele);
+    ziele.arbeit(oversized_frames(context.app(), ziele) == 0, QStringLiteral("Übergroße Rahmen kamen nicht an"));
     std::fflush(stdout);
-    // The window opens the default connection on its own database.
-    fx.db().close_default_connection();
 
     const FensterErgebnis fenster = teil_fenster(context.app(), zielimpulse, ziele);
     std::printf("Fenster auf der Saisondatenbank, 2. Lauf des Rennens mit %d Startern: %d Zielimpulse im Abstand von %d "

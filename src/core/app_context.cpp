@@ -32,7 +32,39 @@ void log_exception(std::exception_ptr error)
 
 } // namespace
 
-VelmorAppContext::VelmorAppContext(int &argc, char **argv) : m_app(std::make_unique<QApplication>(argc, argv))
+KovraApplication::KovraApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+
+void KovraApplication::set_error_box(ErrorBox box)
+{
+    m_error_box = std::move(box);
+}
+
+KovraApplication *KovraApplication::instance()
+{
+    return dynamic_cast<KovraApplication *>(QCoreApplication::instance());
+}
+
+bool KovraApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        VelmorAppContext::handle_exception(error);
+        if (m_error_box && !m_showing) {
+            m_showing = true;
+            try {
+                m_error_box(exception_text(error));
+            } catch (...) {
+                qCritical("the error box failed as well");
+            }
+            m_showing = false;
+        }
+    }
+    return false;
+}
+
+VelmorAppContext::VelmorAppContext(int &argc, char **argv) : m_app(std::make_unique<KovraApplication>(argc, argv))
 {
     g_context = this;
     m_previous_terminate = std::set_terminate(on_terminate);
@@ -44,7 +76,7 @@ VelmorAppContext::~VelmorAppContext()
     g_context = nullptr;
 }
 
-QApplication *VelmorAppContext::app() const
+KovraApplication *VelmorAppContext::app() const
 {
     return m_app.get();
 }

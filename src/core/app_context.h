@@ -16,6 +16,29 @@
 
 class QMainWindow;
 
+// The program's application object. Its `notify` is the last backstop for an error that a slot
+// let through: the error is logged and handed to the context's exception handlers, the error box
+// set by the window shows it, and the program goes on.
+class KovraApplication : public QApplication
+{
+public:
+    using ErrorBox = std::function<void(const QString &text)>;
+
+    KovraApplication(int &argc, char **argv);
+
+    // The box of the window that is open; none while there is no window.
+    void set_error_box(ErrorBox box);
+    // The running application as one of ours; nothing under another application object.
+    static KovraApplication *instance();
+
+    bool notify(QObject *receiver, QEvent *event) override;
+
+private:
+    ErrorBox m_error_box;
+    // An error raised while its box is shown is only logged.
+    bool m_showing = false;
+};
+
 class VelmorAppContext
 {
 public:
@@ -27,7 +50,7 @@ public:
     VelmorAppContext(const VelmorAppContext &) = delete;
     VelmorAppContext &operator=(const VelmorAppContext &) = delete;
 
-    QApplication *app() const;
+    KovraApplication *app() const;
 
     // Absolute path of a resource given by its relative name ("sql/init_schema_version.sql").
     // Usable before and without a context: the resources lie in "resources/" next to the executable.
@@ -50,7 +73,7 @@ protected:
     virtual QList<ExceptionHandler> make_exception_handlers() const;
 
 private:
-    std::unique_ptr<QApplication> m_app;
+    std::unique_ptr<KovraApplication> m_app;
     QPointer<QMainWindow> m_main_window;
     mutable std::once_flag m_handlers_once;
     mutable QList<ExceptionHandler> m_handlers;

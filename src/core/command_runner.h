@@ -42,6 +42,8 @@ public:
     // The absolute path of `name`: itself when absolute, else found on PATH, else in one of
     // `extra_dirs` in their order; "" when it is nowhere.
     static QString find_program(const QString &name, const QStringList &extra_dirs = {});
+    // Where the system keeps its administrator's tools, which a user's PATH often lacks.
+    static inline const QStringList system_tool_dirs{QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")};
 
     // Runs real processes.
     static std::shared_ptr<CommandRunner> production();

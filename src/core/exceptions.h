@@ -43,7 +43,13 @@ public:
 class KovraDatabaseException : public KovraError
 {
 public:
-    using KovraError::KovraError;
+    explicit KovraDatabaseException(const QString &message, int sqlite_code = 0)
+        : KovraError(message), sqlite_code(sqlite_code)
+    {
+    }
+
+    // SQLite's extended result code of the failure; 0 where none is known.
+    int sqlite_code;
 };
 
 // A unique constraint was violated.
@@ -70,6 +76,13 @@ public:
     QString file;
     int line;
     QString reason;
+};
+
+// The user chose Abbrechen while a worker ran ("Der Vorgang wurde abgebrochen.").
+class KovraCancelled : public KovraError
+{
+public:
+    KovraCancelled();
 };
 
 // The runner is already in the timing device's start queue.

@@ -24,7 +24,7 @@ QString tr(const QString &text)
     return QCoreApplication::translate("@default", text.toUtf8().constData());
 }
 
-QVariant _int(const QVariant &value, const QVariant &default_value)
+QVariant to_whole_number(const QVariant &value, const QVariant &default_value)
 {
     switch (value.typeId()) {
     case QMetaType::Bool:

@@ -13,7 +13,7 @@ QString tr(const QString &text);
 // A whole-number conversion that never fails: whole numbers and truth values as they are,
 // floating-point numbers truncated toward zero, no value or "" gives `default_value`, a decimal
 // text its number; anything else gives a null QVariant and logs a warning.
-QVariant _int(const QVariant &value, const QVariant &default_value = QVariant());
+QVariant to_whole_number(const QVariant &value, const QVariant &default_value = QVariant());
 
 // One member (and optionally a member of that) of a JSON object stored as text; "" when the
 // text is empty, not JSON, or the member is missing. A JSON null gives a null QVariant.

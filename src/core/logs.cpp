@@ -68,7 +68,11 @@ void handle_message(QtMsgType type, const QMessageLogContext &context, const QSt
         for (NamedLog &named : g_state->named)
             if (context.category && qstrcmp(context.category, named.category) == 0)
                 named.file->write(time + ' ' + text + '\n', now);
-        g_state->main->write(mainRecord, now);
+        // What the main log cannot take reaches the terminal's error stream at least.
+        if (!g_state->main->write(mainRecord, now)) {
+            std::fwrite(mainRecord.constData(), 1, size_t(mainRecord.size()), stderr);
+            std::fflush(stderr);
+        }
         if (g_state->to_stdout) {
             std::fwrite(mainRecord.constData(), 1, size_t(mainRecord.size()), stdout);
             std::fflush(stdout);

@@ -7,7 +7,8 @@
 // "kovra.log" in the data folder and to standard output; records of a named category also go,
 // as "2026-12-15 07:39:00,123 text", to its own file. Levels: qDebug DEBUG, qInfo INFO,
 // qWarning WARNING, qCritical ERROR, qFatal CRITICAL. Every file turns over at local midnight.
-// Any thread may log; each record is written whole.
+// Any thread may log; each record is written whole. A record the main log cannot take (a full
+// disk) goes to standard error instead.
 
 #include <QDateTime>
 #include <QLoggingCategory>

@@ -18,14 +18,13 @@ RotatingLogFile::RotatingLogFile(const QString &path, const QDateTime &now) : m_
                                         .replace("{error}", m_file.errorString()));
 }
 
-void RotatingLogFile::write(const QByteArray &record, const QDateTime &now)
+bool RotatingLogFile::write(const QByteArray &record, const QDateTime &now)
 {
     if (now.date() > m_day) {
         rotate();
         m_day = now.date();
     }
-    if (m_file.isOpen())
-        m_file.write(record);
+    return m_file.isOpen() && m_file.write(record) == record.size();
 }
 
 void RotatingLogFile::close()

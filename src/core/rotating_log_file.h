@@ -17,8 +17,9 @@ public:
     // Throws KovraRuntimeException when the file cannot be opened.
     RotatingLogFile(const QString &path, const QDateTime &now);
 
-    // Writes one whole record (a line, or several for a call trace) in one system call.
-    void write(const QByteArray &record, const QDateTime &now);
+    // Writes one whole record (a line, or several for a call trace) in one system call. False
+    // when the file did not take all of it (a full disk).
+    bool write(const QByteArray &record, const QDateTime &now);
     void close();
 
 private:

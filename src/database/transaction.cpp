@@ -2,6 +2,7 @@
 
 #include "database/database.h"
 
+#include <QAbstractEventDispatcher>
 #include <QDebug>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -15,6 +16,16 @@ bool KovraTransaction::in_transaction()
     return connection && !sqlite3_get_autocommit(connection);
 }
 
+void KovraTransaction::assert_none_open(const char *what)
+{
+    if (!in_transaction())
+        return;
+    qCritical().noquote() << QStringLiteral("%1 läuft, während eine Datenbank-Transaktion offen ist: was dabei "
+                                            "ankommt, ginge mit einem Rollback verloren.")
+                                 .arg(QString::fromUtf8(what));
+    Q_ASSERT_X(false, what, "a modal box, dialog or event loop runs while a KovraTransaction is open");
+}
+
 KovraTransaction::KovraTransaction()
 {
     if (in_transaction()) {
@@ -23,13 +34,36 @@ KovraTransaction::KovraTransaction()
         KovraDatabase::exec(QStringLiteral("SAVEPOINT %1").arg(m_savepoint));
     } else {
         KovraDatabase::exec(QStringLiteral("BEGIN"));
+        watch_event_loop();
     }
+}
+
+void KovraTransaction::watch_event_loop()
+{
+    // The dispatcher reports every turn of the thread's event loop, a modal box's included.
+    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher)
+        return;
+    // Once per transaction is enough to find the fault.
+    const auto report = [this] {
+        end_watch();
+        assert_none_open("Eine Ereignisschleife");
+    };
+    m_about_to_block = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, report);
+    m_awake = QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, report);
+}
+
+void KovraTransaction::end_watch()
+{
+    QObject::disconnect(m_about_to_block);
+    QObject::disconnect(m_awake);
 }
 
 KovraTransaction::~KovraTransaction()
 {
     if (m_open)
         rollback();
+    end_watch();
 }
 
 void KovraTransaction::commit()
@@ -44,15 +78,17 @@ void KovraTransaction::commit()
         throw;
     }
     m_open = false;
+    end_watch();
 }
 
 void KovraTransaction::rollback() noexcept
 {
     m_open = false;
+    end_watch();
     // A failed statement can make SQLite end the transaction by itself; then nothing is left.
     if (!in_transaction())
         return;
-    QSqlQuery query(QSqlDatabase::database());
+    QSqlQuery query(KovraDatabase::connection());
     const bool ok = is_nested()
         ? query.exec(QStringLiteral("ROLLBACK TO SAVEPOINT %1").arg(m_savepoint))
               && query.exec(QStringLiteral("RELEASE SAVEPOINT %1").arg(m_savepoint))

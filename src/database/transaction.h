@@ -1,14 +1,21 @@
 #pragma once
-// A transaction on the application's default connection that is rolled back unless `commit()`
-// is reached, so an exception (or an early return) never leaves half of a change stored.
+// A transaction on the calling thread's connection (KovraDatabase::connection) that is rolled
+// back unless `commit()` is reached, so an exception (or an early return) never leaves half of a
+// change stored.
 // Opened inside another transaction it becomes a savepoint: an import can wrap operations
 // that bring their own guard, and only the outermost commit makes the change durable.
+//
+// No modal box, dialog or nested event loop may run while a transaction is open: what arrives
+// meanwhile (a device finish) would join it and vanish with its rollback. Show the box after
+// the commit or the rollback. The outermost guard watches its thread's event loop: a debug
+// build asserts when the loop runs, any build logs it.
 //
 //   KovraTransaction transaction;
 //   KovraDatabase::exec(...);
 //   KovraDatabase::exec(...);
 //   transaction.commit();
 
+#include <QMetaObject>
 #include <QString>
 
 class KovraTransaction
@@ -28,12 +35,21 @@ public:
     // True when this guard is a savepoint inside a transaction opened elsewhere.
     bool is_nested() const { return !m_savepoint.isEmpty(); }
 
-    // True while a transaction is open on the default connection.
+    // True while a transaction is open on the calling thread's connection.
     static bool in_transaction();
+
+    // The rule above, for code about to run `what` (a box, a dialog, an event loop): asserts in
+    // a debug build and logs in any build while a transaction is open.
+    static void assert_none_open(const char *what);
 
 private:
     void rollback() noexcept;
+    void watch_event_loop();
+    void end_watch();
 
     QString m_savepoint;
     bool m_open = true;
+    // The outermost guard's watch of the event loop: it must neither wait nor wake.
+    QMetaObject::Connection m_about_to_block;
+    QMetaObject::Connection m_awake;
 };

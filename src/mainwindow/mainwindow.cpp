@@ -29,6 +29,7 @@
 #include <QFileInfo>
 #include <QPrinter>
 #include <QResizeEvent>
+#include <QStatusBar>
 #include <QSqlError>
 #include <QStackedWidget>
 #include <QThreadPool>
@@ -38,6 +39,8 @@
 namespace {
 constexpr int maximise_up_to_width = 1920;
 constexpr int minimum_screen_width = 1280;
+// How long the status bar says what an action wrote or did.
+constexpr int status_duration_ms = 10000;
 } // namespace
 
 QString MainWindow::database_file(const KovraConfig &config, const QString &data_path)
@@ -101,6 +104,8 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
                                 m_boxes,
                                 *m_tables,
                                 [this](Page page) { show_page(page); },
+                                [this](const QString &text) { statusBar()->showMessage(text, status_duration_ms); },
+                                [this](const QString &link) { internal_link_activated(link); },
                                 [this] { return m_about_to_close; },
                                 [this] { return m_webservices; },
                                 {m_swlt_webservices, m_threadpool_swlt.get()},
@@ -129,10 +134,7 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
         this, shared,
         {f, *f.buttonGroupSwltTypZeiten, *m_quistor->statusbar_handler().statusbar_livetiming_widget},
         {m_webservices, *m_threadpool, m_swlt_webservices, *m_threadpool_swlt},
-        {[&f] {
-             return TimedRace{f.comboBoxQuistorWettkampf->currentData().toInt(),
-                              f.comboBoxQuistorDurchgang->currentData().toInt()};
-         },
+        {[this] { return m_quistor->heat(); },
          [&f] {
              const auto *startlist = qobject_cast<const KovraSqlTableModel *>(f.tableViewQuistorStartliste->model());
              return startlist ? startlist->ids_to_color.ids(QStringLiteral("AdS")) : QList<int>();
@@ -188,11 +190,18 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
 
     apply_debug_mode();
     open_database();
+    m_quistor->quistor_restore_heat();
+    if (KovraApplication *app = KovraApplication::instance())
+        app->set_error_box([this](const QString &text) { m_boxes.show_error_message(text); });
 
     qInfo("finished MainWindow initialisation");
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    if (KovraApplication *app = KovraApplication::instance())
+        app->set_error_box({});
+}
 
 void MainWindow::apply_debug_mode()
 {
@@ -259,8 +268,9 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    m_about_to_close = true;
+    // The frames still waiting are stored as usual first; only then do slots stop working.
     m_quistor->quistor_websocket_shutdown();
+    m_about_to_close = true;
     qInfo("stopping all timers");
     for (QTimer *timer : std::as_const(m_timers))
         timer->stop();

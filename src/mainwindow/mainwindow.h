@@ -4,9 +4,9 @@
 // and the page switching. The feature groups are controller classes it owns (src/mainwindow/<group>/).
 
 #include "mainwindow/window_services.h"
+#include "mainwindow/wiring/actions.h"
 #include "ui/shell/message_boxes.h"
 #include "ui/shell/windowseams.h"
-#include "ui/ui_actions.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -93,8 +93,10 @@ public:
     void play_sound(const QString &sound);
     // Developer key F9: shows a notice, then raises an error that nothing catches.
     void trigger_error();
-    // Puts `new_text` on top of the box and keeps at most `max_lines` lines.
+    // Puts `new_text` on top of the box and keeps at most `max_lines` lines, each cut to
+    // `debug_max_line_length` characters.
     static void prepend_text(QPlainTextEdit *text_edit, const QString &new_text, int max_lines);
+    static constexpr qsizetype debug_max_line_length = 500;
     // Removes quotes and turns "/" into "_", for default names of saved files.
     static QString sanitize_filename(const QString &filename);
     // Colours the label of a selection box (its name with "comboBox" replaced by "label") red

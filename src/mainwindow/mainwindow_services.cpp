@@ -19,8 +19,13 @@ constexpr int quistor_debug_max_lines = 16;
 
 void MainWindow::prepend_text(QPlainTextEdit *text_edit, const QString &new_text, int max_lines)
 {
-    const QStringList lines = (new_text + QLatin1Char('\n') + text_edit->toPlainText()).split(QLatin1Char('\n'));
-    text_edit->setPlainText(lines.mid(0, max_lines).join(QLatin1Char('\n')));
+    // Laying out one very long line takes the window for seconds.
+    QStringList lines = (new_text + QLatin1Char('\n') + text_edit->toPlainText()).split(QLatin1Char('\n'));
+    lines = lines.mid(0, max_lines);
+    for (QString &line : lines)
+        if (line.size() > debug_max_line_length)
+            line = line.left(debug_max_line_length - 1) + QChar(0x2026);
+    text_edit->setPlainText(lines.join(QLatin1Char('\n')));
 }
 
 void MainWindow::show_webservice_result_debug_info(const QVariant &result, const QString &uri)

@@ -5,6 +5,7 @@
 #include "core/config.h"
 #include "core/error_text.h"
 #include "core/exceptions.h"
+#include "core/fonts.h"
 #include "core/helper.h"
 #include "core/logs.h"
 #include "database/initdb.h"
@@ -17,8 +18,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QFont>
-#include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QSqlDatabase>
@@ -238,24 +237,6 @@ void show_startup_failure(const MessageBoxes &boxes, const QString &text)
 
 } // namespace
 
-void register_fonts()
-{
-    const std::pair<const char *, const char *> fonts[] = {{"fonts/EnglishTowne.ttf", "English Towne"},
-                                                           {"fonts/Playball.ttf", "Playball"}};
-    for (const auto &[file, family] : fonts) {
-        const QString path = VelmorAppContext::get_resource(QString::fromLatin1(file));
-        const int id = QFontDatabase::addApplicationFont(path);
-        if (id == -1) {
-            qCritical().noquote() << "Laden der Schriftart fehlgeschlagen: " + path;
-            continue;
-        }
-        qInfo().noquote() << "Schriftart geladen: " + path;
-        const QStringList installed = QFontDatabase::applicationFontFamilies(id);
-        if (!installed.isEmpty() && !installed.contains(QLatin1String(family)))
-            QFont::insertSubstitution(QLatin1String(family), installed.first());
-    }
-}
-
 void run_program(int &argc, char **argv, const StartupOptions &options)
 {
     CrashReporter reporter(QString::fromUtf8(BuildSettings::CRASH_REPORT_ENDPOINT),
@@ -292,7 +273,7 @@ void run_program(int &argc, char **argv, const StartupOptions &options)
             KovraLogs::set_debug(true);
             qInfo("program is running in DEBUG mode");
         }
-        register_fonts();
+        KovraFonts::register_fonts();
 
         std::unique_ptr<MainWindow> window;
         try {

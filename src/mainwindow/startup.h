@@ -16,11 +16,6 @@ struct StartupOptions
     std::function<void(MainWindow &)> on_window_shown;
 };
 
-// Registers the certificates' script fonts from the program's resources. The font files come from
-// distribution packages whose family names may differ from the names the program uses; a
-// substitution keeps the program's names working.
-void register_fonts();
-
 // Runs start-up, the event loop and the teardown, and ends the process with its exit status:
 // 0 after a normal run or when the user declines to create the database, 1 when start-up fails.
 [[noreturn]] void run_program(int &argc, char **argv, const StartupOptions &options = {});

@@ -43,7 +43,8 @@ struct WindowServices
     // The parent of the groups' dialogs; closing it ends the program.
     QWidget &window;
     KovraConfig &config;
-    // The per-user data folder, the program's folder in the documents and the race database file.
+    // The per-user data folder, the program's folder in the documents (the export folder: every
+    // file the program writes goes there unless the user chooses another) and the race database file.
     QString data_path;
     QString user_data_path;
     QString db_path;
@@ -51,6 +52,10 @@ struct WindowServices
     const MessageBoxes &boxes;
     const TableServices &tables;
     std::function<void(Page)> show_page;
+    // A text in the window's status bar for 10 s: what an action wrote and where, or what it did.
+    std::function<void(const QString &)> show_status;
+    // Opens a page of the program by its internal link ("/wkv/veranstaltungen").
+    std::function<void(const QString &)> open_link;
     // True once the window has begun to close: timer and worker slots then return at once.
     std::function<bool()> closing;
     // The web client; workers keep it by this pointer.

@@ -1,6 +1,7 @@
 #include "models/q_sql_table_models.h"
 
 #include "core/constants.h"
+#include "core/error_text.h"
 #include "core/helper.h"
 #include "core/logs.h"
 #include "database/database.h"
@@ -204,9 +205,10 @@ void log_slow(bool relational, const char *what, qint64 ms, const QString &table
         qCInfo(lcSlowQueries).noquote() << statement;
 }
 
+// Texts in German dictionary order; numbers are not affected by the collation.
 QString order_clause(const QString &column, Qt::SortOrder order)
 {
-    return QStringLiteral("ORDER BY %1 %2").arg(column, order == Qt::DescendingOrder ? "DESC" : "ASC");
+    return QStringLiteral("ORDER BY %1 COLLATE deutsch %2").arg(column, order == Qt::DescendingOrder ? "DESC" : "ASC");
 }
 
 QString with_filter_and_order(QString sql, const QString &filter, const QString &order)
@@ -261,8 +263,7 @@ QString KovraModelRules::refusal_text(const QSqlError &error)
 {
     if (error.nativeErrorCode() == row_changed_code)
         return error.driverText();
-    return ::tr("Die Eingabe konnte nicht gespeichert werden.") + QLatin1Char('\n')
-           + ::tr("Fehlermeldung der Datenbank:") + QLatin1Char('\n') + error.databaseText();
+    return ::tr("Die Eingabe konnte nicht gespeichert werden.") + QLatin1Char('\n') + database_error_text(error);
 }
 
 template <class Base, class Self>
@@ -349,7 +350,7 @@ bool KovraSqlModel<Base, Self>::submit()
     Self &self = static_cast<Self &>(*this);
     if (!ok) {
         const QString text = refusal_text(this->lastError());
-        qWarning().noquote() << text;
+        qWarning().noquote() << this->lastError().nativeErrorCode() << this->lastError().text();
         select();
         Q_EMIT self.error(text);
     } else if (has_changes) {
@@ -408,7 +409,8 @@ template <class Base, class Self>
 void KovraSqlModel<Base, Self>::announce_colours()
 {
     if (this->rowCount() > 0 && this->columnCount() > 0)
-        Q_EMIT this->dataChanged(this->index(0, 0), this->index(this->rowCount() - 1, this->columnCount() - 1));
+        Q_EMIT this->dataChanged(this->index(0, 0), this->index(this->rowCount() - 1, this->columnCount() - 1),
+                                 {Qt::BackgroundRole, Qt::ForegroundRole});
 }
 
 template class KovraSqlModel<QSqlTableModel, KovraSqlTableModel>;
@@ -446,6 +448,14 @@ void KovraSqlTableModel::set_startlist_not_at_start(int race_id, int run)
 {
     if (table_info->table_name != QLatin1String("v_startliste"))
         return;
+    // Run 2 must not show, nor offer as next runner, the starters by their run-1 results: who
+    // finished run 1 but has no run-2 place is not at start, not "OK".
+    if (m_coloured_heat != qMakePair(race_id, run)) {
+        m_coloured_heat = qMakePair(race_id, run);
+        for (const QString &state : {Kovra::RunnerState::OK, Kovra::RunnerState::DQ, Kovra::RunnerState::NIZ})
+            if (ids_to_color.states().contains(state))
+                ids_to_color.set(state, {});
+    }
     QList<int> ids = KovraDatabase::fetch_not_at_start(race_id, run);
     if (run >= 2) {
         ids += KovraDatabase::fetch_not_at_start(race_id, 1);
@@ -463,7 +473,7 @@ void KovraSqlTableModel::set_startlist_not_at_start(int race_id, int run)
             const int idColumn = table_info->get_column_number(QStringLiteral("starter_id"));
             const int positionColumn = table_info->get_column_number(QStringLiteral("startposition_2"));
             for (int row = 0; row < rowCount(); ++row) {
-                const int position = _int(QSqlTableModel::data(index(row, positionColumn)), 0).toInt();
+                const int position = to_whole_number(QSqlTableModel::data(index(row, positionColumn)), 0).toInt();
                 const int starter = QSqlTableModel::data(index(row, idColumn)).toInt();
                 if (position > 9998 && !placed.contains(starter))
                     ids.append(starter);
@@ -476,6 +486,16 @@ void KovraSqlTableModel::set_startlist_not_at_start(int race_id, int run)
 QStringList VStartlisteTableModel::key_columns() const
 {
     return {QStringLiteral("starter_id")};
+}
+
+QString VStartlisteTableModel::orderByClause() const
+{
+    const QStringList real = table_info->real_column_names();
+    const QString column = real.value(m_sort_column);
+    if (!column.startsWith(QLatin1String("startposition_")))
+        return KovraSqlTableModel::orderByClause();
+    return QStringLiteral("ORDER BY %1 %2, startnummer, name COLLATE deutsch")
+        .arg(column, m_sort_order == Qt::DescendingOrder ? "DESC" : "ASC");
 }
 
 QStringList VResultsTableModel::key_columns() const

@@ -131,6 +131,7 @@ public:
     using KovraSqlModel::set_ids_to_color;
     void set_ids_to_color(const QHash<int, QList<int>> &columns_by_startnummer);
     // Colours the starters of a start list who are not at start in `run` (start-list view only).
+    // For another heat than before, the result colours (OK, DQ, NiZ) of the former heat go first.
     void set_startlist_not_at_start(int race_id, int run);
 
 Q_SIGNALS:
@@ -140,6 +141,10 @@ Q_SIGNALS:
 protected:
     QString selectStatement() const override;
     QString orderByClause() const override;
+
+private:
+    // The race and run the start list's colours belong to.
+    QPair<int, int> m_coloured_heat;
 };
 
 class KovraSqlRelationalTableModel : public KovraSqlModel<QSqlRelationalTableModel, KovraSqlRelationalTableModel>
@@ -180,6 +185,9 @@ public:
 
 protected:
     QStringList key_columns() const override;
+    // By a start position as the printed start lists: equal positions (none drawn yet) by bib,
+    // then by name.
+    QString orderByClause() const override;
 };
 
 class VResultsTableModel : public KovraSqlTableModel

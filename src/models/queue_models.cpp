@@ -113,7 +113,7 @@ QueueStatusTableModel::QueueStatusTableModel(const QVariantList &times, int wett
 {
     column_names = {{"index", ::tr("T-Index")}, {"milliseconds", ::tr("Laufzeit")},
                     {"name", ::tr("StartNr")},  {"full_name", ::tr("Name")},
-                    {"start", ::tr("Start-Zeitstempel [ms]")}, {"button", ::tr("NiZ (Aufgabe/DNF)")}};
+                    {"start", ::tr("Start-Zeitstempel [1/10000 s]")}, {"button", ::tr("NiZ (Aufgabe/DNF)")}};
     center_aligned_columns = {"name"};
     bold_columns = {"name"};
     for (const OrderedRecord &row : rows())

@@ -63,7 +63,7 @@ MeldesystemImport::Veranstaltungen MeldesystemImport::veranstaltungen_to_db(cons
         QStringLiteral("veranstaltungen"), keys.keys(), *events,
         [](const QVariantMap &event, const QString &column) {
             const QVariant value = event.value(keys.value(column));
-            return column == QLatin1String("id_meldesystem") ? _int(value) : value;
+            return column == QLatin1String("id_meldesystem") ? to_whole_number(value) : value;
         },
         params);
 
@@ -100,7 +100,7 @@ int MeldesystemImport::meldungen_to_db(const QVariant &answer)
     const QVariant id_meldesystem = meldungen->first().toMap().value(QStringLiteral("veranstaltungs_id"));
     const QVariant veranstaltungs_id =
         KovraDatabase::select_one_field(QStringLiteral("SELECT id FROM veranstaltungen WHERE id_meldesystem = :id"),
-                                        {{":id", _int(id_meldesystem)}});
+                                        {{":id", to_whole_number(id_meldesystem)}});
     if (!veranstaltungs_id.isValid())
         throw KovraApplicationError(
             tr("In der lokalen Datenbank wurde keine Veranstaltung mit der Meldesystem-ID {0} gefunden.")
@@ -130,8 +130,8 @@ int MeldesystemImport::meldungen_to_db(const QVariant &answer)
             if (column == QLatin1String("veranstaltungs_id"))
                 return veranstaltungs_id;
             const QVariant value = meldung.value(keys.value(column));
-            return column == QLatin1String("jahrgang") || column == QLatin1String("id_meldesystem") ? _int(value)
-                                                                                                     : value;
+            const bool whole = column == QLatin1String("jahrgang") || column == QLatin1String("id_meldesystem");
+            return whole ? to_whole_number(value) : value;
         },
         params);
     return KovraDatabase::exec(sql, params);

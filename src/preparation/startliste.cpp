@@ -68,7 +68,7 @@ QList<Drawn> read_starters(int wettkampf_id, int mode)
     case M::verband:
         join.clear();
         key = QStringLiteral("lower(IFNULL(w.verband, ''))");
-        order = key;
+        order = key + QStringLiteral(" COLLATE deutsch");
         break;
     case M::nur_sr_gleiche_zusammen:
         key = QStringLiteral("wak.startreihenfolge_a");
@@ -186,8 +186,8 @@ bool any_starter(int wettkampf_id, const QString &condition)
 
 } // namespace
 
-bool Startliste::auslosung_starten(const Auslosungsauftrag &auftrag, std::mt19937 &random,
-                                   const Bestaetigung &bestaetigen)
+std::optional<int> Startliste::auslosung_starten(const Auslosungsauftrag &auftrag, std::mt19937 &random,
+                                                 const Bestaetigung &bestaetigen)
 {
     if (auftrag.wettkampf_id < 1)
         throw KovraRuntimeException(tr("Bitte zuerst eine Veranstaltung mit Rennen auswählen."));
@@ -206,19 +206,18 @@ bool Startliste::auslosung_starten(const Auslosungsauftrag &auftrag, std::mt1993
         && !bestaetigen(tr("Auslosung erneut durchführen?"),
                         tr("Sollen für das Rennen \"{0}\" erneut Startnummern ausgelost werden?").replace("{0}", auftrag.wettkampf_text)
                             + QLatin1Char('\n') + tr("Bereits vergebene Startnummern werden überschrieben!")))
-        return false;
+        return std::nullopt;
     try {
-        auslosung(auftrag.wettkampf_id, auftrag.reihenfolge, auftrag.stnr_auslassen, random);
+        return auslosung(auftrag.wettkampf_id, auftrag.reihenfolge, auftrag.stnr_auslassen, random);
     } catch (const KovraRuntimeException &error) {
         qCritical().noquote() << QStringLiteral("Auslosung für Wettkampf %1 fehlgeschlagen: %2")
                                      .arg(auftrag.wettkampf_id)
                                      .arg(error.message);
         throw;
     }
-    return true;
 }
 
-void Startliste::auslosung(int wettkampf_id, int reihenfolge, const QString &stnr_auslassen, std::mt19937 &random)
+int Startliste::auslosung(int wettkampf_id, int reihenfolge, const QString &stnr_auslassen, std::mt19937 &random)
 {
     if (reihenfolge == int(Startreihenfolge::dsv_schueler_kat3))
         throw KovraRuntimeException(
@@ -246,6 +245,7 @@ void Startliste::auslosung(int wettkampf_id, int reihenfolge, const QString &stn
         write_group(group.starter_ids, bibs, first_position);
     }
     transaction.commit();
+    return position;
 }
 
 void Startliste::modus_speichern(int wettkampf_id, int reihenfolge)

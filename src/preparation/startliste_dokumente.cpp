@@ -291,7 +291,7 @@ QList<StartlistenZeile> StartlistenDokumente::zeilen_lauf_1(int wettkampf_id, in
     const QString order = modus == int(Kovra::Startreihenfolge::nur_sr_gleiche_zusammen)
         ? QStringLiteral("v.startnummer")
         : QStringLiteral("CASE WHEN substr(v.startnummer, 1, 1) GLOB '[A-Za-z]' THEN 0 ELSE 1 END,"
-                         " v.startposition_1, v.startnummer");
+                         " v.startposition_1, v.startnummer, v.name COLLATE deutsch");
     QList<StartlistenZeile> zeilen;
     for (const QVariant &row : rows_of(QStringLiteral(R"(
 SELECT v.startnummer, v.wettkampf_altersklasse, v.name, v.jahrgang, v.verein, v.verband, lower(v.geschlecht),
@@ -316,7 +316,7 @@ QList<StartlistenZeile> StartlistenDokumente::zeilen_verteilliste(int wettkampf_
     QList<StartlistenZeile> zeilen;
     for (const QVariant &row : rows_of(QStringLiteral("SELECT startnummer, name, jahrgang, verein, verband"
                                                       " FROM v_startliste WHERE wettkampf_id = :wettkampf_id"
-                                                      " ORDER BY verein, startnummer"),
+                                                      " ORDER BY verein COLLATE deutsch, startnummer"),
                                        wettkampf_id)
                                    .value_or(QVariantList())) {
         const QVariantList v = row.toList();

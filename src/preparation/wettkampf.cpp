@@ -48,7 +48,7 @@ QDate event_date(const QVariant &value)
 
 int stored_int(const QVariant &value, int fallback)
 {
-    const QVariant number = _int(value, fallback);
+    const QVariant number = to_whole_number(value, fallback);
     return number.isNull() ? fallback : number.toInt();
 }
 

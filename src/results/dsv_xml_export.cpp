@@ -93,6 +93,66 @@ QString punktelisten(const QVariant &punkteliste)
     return namen.join(u',');
 }
 
+QVariant lauf_wert(const QVariant &json, int lauf, const char *feld = nullptr)
+{
+    return get_json_field(json, QString::number(lauf), feld ? QString::fromLatin1(feld) : QString());
+}
+
+// The mandatory fields the race and its event lack, in the file's order (course data of run 1).
+QList<DsvXmlExport::Pflichtfeld> pflichtfelder(const TableWettkaempfe::Entity &wk,
+                                              const TableVeranstaltungen::Entity &v)
+{
+    using E = DsvXmlExport::Eingabe;
+    const struct
+    {
+        const char *bezeichnung;
+        const char *feld;
+        E eingabe;
+        QVariant wert;
+    } felder[] = {
+        {QT_TRANSLATE_NOOP("@default", "Datum des Rennens"), QT_TRANSLATE_NOOP("@default", "Datum"), E::Rennen,
+         wk.datum},
+        {QT_TRANSLATE_NOOP("@default", "Race Code"), QT_TRANSLATE_NOOP("@default", "Rennnummer"), E::Rennen, wk.code},
+        {QT_TRANSLATE_NOOP("@default", "Ausrichter der Veranstaltung"), QT_TRANSLATE_NOOP("@default", "Ausrichter"),
+         E::Veranstaltung, v.ausrichter},
+        {QT_TRANSLATE_NOOP("@default", "Disziplin"), QT_TRANSLATE_NOOP("@default", "Disziplin"), E::Rennen,
+         wk.disziplin},
+        {QT_TRANSLATE_NOOP("@default", "Name des Rennens"), QT_TRANSLATE_NOOP("@default", "Name"), E::Rennen, wk.name},
+        {QT_TRANSLATE_NOOP("@default", "Ort der Veranstaltung"), QT_TRANSLATE_NOOP("@default", "Ort"),
+         E::Veranstaltung, v.ort},
+        {QT_TRANSLATE_NOOP("@default", "verwendete Punkteliste"),
+         QT_TRANSLATE_NOOP("@default", "Listenpunkte aktualisieren"), E::Listenpunkte, wk.punkteliste},
+        {QT_TRANSLATE_NOOP("@default", "Rennleiter"), QT_TRANSLATE_NOOP("@default", "Rennleiter"), E::Rennen,
+         wk.rennleiter},
+        {QT_TRANSLATE_NOOP("@default", "Schiedsrichter"), QT_TRANSLATE_NOOP("@default", "Schiedsrichter / TD"),
+         E::Rennen, wk.schiedsrichter},
+        {QT_TRANSLATE_NOOP("@default", "Trainervertreter"), QT_TRANSLATE_NOOP("@default", "Trainervertreter"),
+         E::Rennen, wk.trainer},
+        {QT_TRANSLATE_NOOP("@default", "Name der Strecke"), QT_TRANSLATE_NOOP("@default", "Strecke, 1. Lauf"),
+         E::Rennen, lauf_wert(wk.strecke, 1)},
+        {QT_TRANSLATE_NOOP("@default", "Anzahl der Tore"), QT_TRANSLATE_NOOP("@default", "Tore, 1. Lauf"), E::Rennen,
+         lauf_wert(wk.tore, 1, "tore")},
+        {QT_TRANSLATE_NOOP("@default", "Anzahl Richtungsänderungen"),
+         QT_TRANSLATE_NOOP("@default", "Richtungsänderungen, 1. Lauf"), E::Rennen,
+         lauf_wert(wk.tore, 1, "richtungsaenderungen")},
+        {QT_TRANSLATE_NOOP("@default", "Höhe Start"), QT_TRANSLATE_NOOP("@default", "Höhe Start, 1. Lauf"), E::Rennen,
+         lauf_wert(wk.streckendaten, 1, "hoehe_start")},
+        {QT_TRANSLATE_NOOP("@default", "Höhe Ziel"), QT_TRANSLATE_NOOP("@default", "Höhe Ziel, 1. Lauf"), E::Rennen,
+         lauf_wert(wk.streckendaten, 1, "hoehe_ziel")},
+        {QT_TRANSLATE_NOOP("@default", "Streckenlänge"), QT_TRANSLATE_NOOP("@default", "Länge, 1. Lauf"), E::Rennen,
+         lauf_wert(wk.streckendaten, 1, "laenge")},
+        {QT_TRANSLATE_NOOP("@default", "Kurssetzer"), QT_TRANSLATE_NOOP("@default", "Kurssetzer, 1. Lauf"), E::Rennen,
+         lauf_wert(wk.kurssetzer, 1)},
+        {QT_TRANSLATE_NOOP("@default", "Startzeit"), QT_TRANSLATE_NOOP("@default", "Startzeit 1. Lauf"), E::Rennen,
+         wk.startzeit},
+    };
+    QList<DsvXmlExport::Pflichtfeld> fehlend;
+    for (const auto &f : felder)
+        if (f.wert.isNull() || f.wert.toString().isEmpty())
+            fehlend.append({tr(f.bezeichnung), tr(f.feld), f.eingabe});
+    return fehlend;
+}
+
 std::optional<qlonglong> startnummer(const OrderedRecord &row)
 {
     bool ok = false;
@@ -145,31 +205,9 @@ private:
     // Throws the list of every missing mandatory field.
     void pruefe_pflichtfelder() const
     {
-        const QList<std::pair<const char *, QVariant>> felder{
-            {QT_TRANSLATE_NOOP("@default", "Datum des Rennens"), m_wettkampf.datum},
-            {QT_TRANSLATE_NOOP("@default", "Race Code"), m_wettkampf.code},
-            {QT_TRANSLATE_NOOP("@default", "Ausrichter der Veranstaltung"), m_veranstaltung.ausrichter},
-            {QT_TRANSLATE_NOOP("@default", "Disziplin"), m_wettkampf.disziplin},
-            {QT_TRANSLATE_NOOP("@default", "Name des Rennens"), m_wettkampf.name},
-            {QT_TRANSLATE_NOOP("@default", "Ort der Veranstaltung"), m_veranstaltung.ort},
-            {QT_TRANSLATE_NOOP("@default", "verwendete Punkteliste"), m_wettkampf.punkteliste},
-            {QT_TRANSLATE_NOOP("@default", "Rennleiter"), m_wettkampf.rennleiter},
-            {QT_TRANSLATE_NOOP("@default", "Schiedsrichter"), m_wettkampf.schiedsrichter},
-            {QT_TRANSLATE_NOOP("@default", "Trainervertreter"), m_wettkampf.trainer},
-            {QT_TRANSLATE_NOOP("@default", "Name der Strecke"), lauf_wert(m_wettkampf.strecke, 1)},
-            {QT_TRANSLATE_NOOP("@default", "Anzahl der Tore"), lauf_wert(m_wettkampf.tore, 1, "tore")},
-            {QT_TRANSLATE_NOOP("@default", "Anzahl Richtungsänderungen"),
-             lauf_wert(m_wettkampf.tore, 1, "richtungsaenderungen")},
-            {QT_TRANSLATE_NOOP("@default", "Höhe Start"), lauf_wert(m_wettkampf.streckendaten, 1, "hoehe_start")},
-            {QT_TRANSLATE_NOOP("@default", "Höhe Ziel"), lauf_wert(m_wettkampf.streckendaten, 1, "hoehe_ziel")},
-            {QT_TRANSLATE_NOOP("@default", "Streckenlänge"), lauf_wert(m_wettkampf.streckendaten, 1, "laenge")},
-            {QT_TRANSLATE_NOOP("@default", "Kurssetzer"), lauf_wert(m_wettkampf.kurssetzer, 1)},
-            {QT_TRANSLATE_NOOP("@default", "Startzeit"), m_wettkampf.startzeit},
-        };
         QStringList fehlend;
-        for (const auto &[label, wert] : felder)
-            if (wert.isNull() || wert.toString().isEmpty())
-                fehlend.append(tr(label));
+        for (const DsvXmlExport::Pflichtfeld &feld : pflichtfelder(m_wettkampf, m_veranstaltung))
+            fehlend.append(feld.bezeichnung);
         if (!fehlend.isEmpty())
             throw KovraRuntimeException(tr("Folgende Pflichtfelder für den XML-Export sind nicht gefüllt:") + u'\n'
                                         + fehlend.join(u'\n'));
@@ -195,10 +233,6 @@ private:
                          [](const OrderedRecord &a, const OrderedRecord &b) { return *startnummer(a) < *startnummer(b); });
     }
 
-    static QVariant lauf_wert(const QVariant &json, int lauf, const char *feld = nullptr)
-    {
-        return get_json_field(json, QString::number(lauf), feld ? QString::fromLatin1(feld) : QString());
-    }
     static QString lauf_text(const QVariant &json, int lauf, const char *feld = nullptr)
     {
         return wert_text(lauf_wert(json, lauf, feld));
@@ -228,7 +262,7 @@ private:
     {
         w.writeStartElement(QStringLiteral("racedata"));
         element(w, QStringLiteral("useddsvlist"), punktelisten(m_wettkampf.punkteliste));
-        element(w, QStringLiteral("fvalue"), DsvXmlExport::to_string(_int(m_wettkampf.f_wert)));
+        element(w, QStringLiteral("fvalue"), DsvXmlExport::to_string(to_whole_number(m_wettkampf.f_wert)));
         zuschlaege(w);
         const QList<std::pair<QString, QVariant>> jury{{QStringLiteral("ChiefRace"), m_wettkampf.rennleiter},
                                                        {QStringLiteral("Referee"), m_wettkampf.schiedsrichter},
@@ -380,14 +414,6 @@ private:
     QList<OrderedRecord> m_nicht_klassiert;
 };
 
-// The last extension of the file name replaced by ".zip", or ".zip" appended.
-QString zip_pfad(const QString &xml_pfad)
-{
-    const QString name = QFileInfo(xml_pfad).fileName();
-    const qsizetype punkt = name.lastIndexOf(u'.');
-    return (punkt > 0 ? xml_pfad.chopped(name.size() - punkt) : xml_pfad) + QStringLiteral(".zip");
-}
-
 [[noreturn]] void zip_fehler(const QString &text)
 {
     throw KovraRuntimeException(tr("Fehler beim Erstellen der ZIP-Datei: ") + text);
@@ -399,7 +425,7 @@ void schreibe_zip(const QString &xml_pfad)
 {
     if (!QFileInfo::exists(xml_pfad))
         zip_fehler(tr("XML-Datei %1 nicht gefunden").arg(xml_pfad));
-    const QString ziel = zip_pfad(xml_pfad);
+    const QString ziel = DsvXmlExport::zip_pfad(xml_pfad);
     QTemporaryFile temporaer(ziel + QStringLiteral(".XXXXXX"));
     if (!temporaer.open())
         zip_fehler(tr("Die Datei \"%1\" konnte nicht angelegt werden: %2").arg(temporaer.fileTemplate(),
@@ -512,9 +538,30 @@ QString DsvXmlExport::convert_status(const QVariant &total_text)
     return {};
 }
 
+QList<DsvXmlExport::Pflichtfeld> DsvXmlExport::fehlende_pflichtfelder(int wettkampf_id)
+{
+    const auto wettkampf = KovraDatabase::fetch_entity<TableWettkaempfe>(wettkampf_id);
+    if (!wettkampf)
+        throw KovraRuntimeException(tr("Wettkampf mit der ID '%1' nicht gefunden").arg(wettkampf_id));
+    return pflichtfelder(*wettkampf, KovraDatabase::fetch_entity<TableVeranstaltungen>(wettkampf->veranstaltungs_id)
+                                         .value_or(TableVeranstaltungen::Entity{}));
+}
+
+QString DsvXmlExport::zip_pfad(const QString &xml_pfad)
+{
+    const QString name = QFileInfo(xml_pfad).fileName();
+    const qsizetype punkt = name.lastIndexOf(u'.');
+    return (punkt > 0 ? xml_pfad.chopped(name.size() - punkt) : xml_pfad) + QStringLiteral(".zip");
+}
+
+bool DsvXmlExport::kategorie_abgedeckt(const QVariant &race_category)
+{
+    return get_category(race_category) != QLatin1String("SO");
+}
+
 QString DsvXmlExport::get_category(const QVariant &race_category)
 {
-    switch (_int(race_category).toInt()) {
+    switch (to_whole_number(race_category).toInt()) {
     case int(Kovra::Rennkategorie::DsvPunkterennen):
         return QStringLiteral("PR");
     case int(Kovra::Rennkategorie::DsvSchuelerpunkteKat1):

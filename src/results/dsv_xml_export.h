@@ -3,6 +3,7 @@
 // ZIP archive of it beside it: race and event data, the race penalty per gender, jury, course and
 // weather data per run, the classified runners (women, then men, by rank) and the others by bib.
 
+#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -25,6 +26,26 @@ public:
         QString association{};
         QString nation{};
     };
+
+    // Where the user fills a mandatory field in: the race's dialog, the events table, or the
+    // list-points button of the starters' tab (which sets the points list used).
+    enum class Eingabe { Rennen, Veranstaltung, Listenpunkte };
+    struct Pflichtfeld
+    {
+        QString bezeichnung; // as the file's check names it ("Race Code")
+        QString feld;        // the field where it is entered ("Rennnummer")
+        Eingabe eingabe;
+    };
+    // The mandatory fields the race and its event lack, in the check's order; empty when the
+    // file can be written. Throws KovraRuntimeException for a race that does not exist.
+    static QList<Pflichtfeld> fehlende_pflichtfelder(int wettkampf_id);
+    // Whether the file covers the race's category: DSV points races and the pupils' points races
+    // (categories 1 to 3). Every other category would be written as "SO", which the federation
+    // does not take.
+    static bool kategorie_abgedeckt(const QVariant &race_category);
+
+    // The archive's path: the last extension of the file name replaced by ".zip", or ".zip" appended.
+    static QString zip_pfad(const QString &xml_pfad);
 
     // Writes the race's file at `path` and the archive beside it (the last extension replaced by
     // ".zip"). Nothing is written when a mandatory field is missing or the tree cannot be built;

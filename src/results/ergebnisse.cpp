@@ -23,6 +23,15 @@ bool ist_zahl(const QVariant &value)
     return !value.toString().isEmpty();
 }
 
+// Hundredths as a number with two decimals and a decimal point ("3.36"), "" for none.
+QString hundertstel_text(const QVariant &hundertstel)
+{
+    if (!ist_zahl(hundertstel))
+        return keine;
+    const qint64 wert = hundertstel.toLongLong();
+    return QStringLiteral("%1.%2").arg(wert / 100).arg(wert % 100, 2, 10, QLatin1Char('0'));
+}
+
 // Which statement columns group a list, measure the time behind and rank it.
 struct Gruppierung
 {
@@ -89,7 +98,8 @@ QStringList schluessel(int lauf, bool zwischenzeiten)
                         QStringLiteral("jahrgang"),     QStringLiteral("geschlecht"),   QStringLiteral("verein"),
                         QStringLiteral("verband"),      QStringLiteral("gestartet"),    QStringLiteral("diff"),
                         QStringLiteral("rennpunkte"),   QStringLiteral("listenpunkte"), QStringLiteral("klasse"),
-                        QStringLiteral("code"),         QStringLiteral("teamzeit")};
+                        QStringLiteral("code"),         QStringLiteral("teamzeit"),
+                        QStringLiteral("rennpunkte_gerundet")};
     if (zwischenzeiten)
         for (int n = 1; n <= lauf; ++n)
             for (int k = 1; k <= Kovra::ZWISCHENZEITEN_JE_LAUF; ++k)
@@ -124,6 +134,7 @@ struct Spalten
         verband = at(QStringLiteral("verband"));
         gestartet = at(QStringLiteral("gestartet"));
         rennpunkte = at(QStringLiteral("rennpunkte"));
+        rennpunkte_hundertstel = at(QStringLiteral("rennpunkte_hundertstel"));
         listenpunkte = at(QStringLiteral("listenpunkte"));
         code = at(QStringLiteral("code"));
         zeit_gesamt = at(QStringLiteral("zeit_gesamt"));
@@ -149,6 +160,7 @@ struct Spalten
     int verband;
     int gestartet;
     int rennpunkte;
+    int rennpunkte_hundertstel;
     int listenpunkte;
     int code;
     int zeit_gesamt;
@@ -239,7 +251,8 @@ public:
               << r.value(m_spalten.jahrgang) << geschlecht << r.value(m_spalten.verein).toString() << verband
               << r.value(m_spalten.gestartet).toInt() << diff << r.value(m_spalten.rennpunkte)
               << r.value(m_spalten.listenpunkte) << klasse(r) << r.value(m_spalten.code).toString()
-              << (m_team ? format(r.value(m_spalten.summe_top_zeiten)) : keine);
+              << (m_team ? format(r.value(m_spalten.summe_top_zeiten)) : keine)
+              << hundertstel_text(r.value(m_spalten.rennpunkte_hundertstel));
         if (m_auswahl.zwischenzeiten)
             for (int n = 1; n <= m_auswahl.lauf; ++n)
                 for (int k = 1; k <= 3; ++k)
@@ -263,7 +276,8 @@ private:
             return false;
         const QVariant zeit = r.value(m_spalten.zeit[n - 1]);
         const std::optional<int> penalty = m_penalty_zeiten->value(n).fuer(geschlecht);
-        return penalty && ist_zahl(zeit) && zeit.toLongLong() == *penalty;
+        // Without a valid time of the gender there is no penalty time (0) to count.
+        return penalty && *penalty > 0 && ist_zahl(zeit) && zeit.toLongLong() == *penalty;
     }
 
     std::optional<qint64> gesamtzeit(const QVariantList &r) const

@@ -105,10 +105,12 @@ public:
     // The result rows of a list in list order, every value ready for display. Keys in order:
     // ak, ak_kurz, rang, rang_verband, zeit_1 … zeit_N, kommentar_1 … kommentar_N (N being
     // Kovra::MAX_LAEUFE), gesamt, startnummer, name, jahrgang, geschlecht, verein, verband,
-    // gestartet, diff, rennpunkte, listenpunkte, klasse, code, teamzeit, and with intermediates
-    // zeit_R_zwischenzeit_K for the evaluated runs R and K = 1 to 3. `rang`, `rang_verband` and (by start order) `klasse`
-    // are whole numbers or "", `gestartet` 0 or 1; `rennpunkte`, `listenpunkte`, `startnummer`
-    // and `jahrgang` keep their stored types ("" for none); everything else is text.
+    // gestartet, diff, rennpunkte, listenpunkte, klasse, code, teamzeit, rennpunkte_gerundet (the
+    // race points as shown and printed: rounded once, half up, from the exact value to two
+    // decimals, "3.36"; "" for none), and with intermediates zeit_R_zwischenzeit_K for the
+    // evaluated runs R and K = 1 to 3. `rang`, `rang_verband` and (by start order) `klasse` are
+    // whole numbers or "", `gestartet` 0 or 1; `rennpunkte`, `listenpunkte`, `startnummer` and
+    // `jahrgang` keep their stored types ("" for none); everything else is text.
     // A penalty race gives no list for one association or without gender separation.
     static QList<OrderedRecord> ergebnisliste(const Auswahl &auswahl);
 

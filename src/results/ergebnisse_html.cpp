@@ -58,6 +58,25 @@ bool penalty_rennen(const Ergebnisse::Druckauswahl &auswahl)
     return auswahl.wettkampf.modus_wertung.toInt() == int(Ergebnisse::ModusGesamtzeit::Penalty);
 }
 
+// Only a best-run list lets a runner out in one run still be placed by another.
+bool bester_lauf_zaehlt(const Ergebnisse::Druckauswahl &auswahl)
+{
+    return auswahl.wettkampf.modus_wertung.toInt() == int(Ergebnisse::ModusGesamtzeit::Best) && auswahl.lauf >= 2;
+}
+
+const QStringList laufzeiten = Kovra::je_lauf(QStringLiteral("zeit_%1"));
+const QStringList ausfaelle{Kovra::RunnerState::NAS, Kovra::RunnerState::NIZ, Kovra::RunnerState::DQ};
+
+// The run in which the runner went out ("NaS", "NiZ" or "DQ"); 0 while he is in. Outside a
+// best-run list he had no right to start the later runs, so they show no state of their own.
+int ausgeschieden_in(const OrderedRecord &row, int lauf)
+{
+    for (int r = 1; r <= lauf; ++r)
+        if (ausfaelle.contains(text(row, laufzeiten.at(r - 1))))
+            return r;
+    return 0;
+}
+
 bool ist_vereinsrennen(const Ergebnisse::Druckauswahl &auswahl)
 {
     return auswahl.wettkampf.modus.toInt() == vereinsrennen;
@@ -66,7 +85,7 @@ bool ist_vereinsrennen(const Ergebnisse::Druckauswahl &auswahl)
 // Federation races with an F-value get the race-penalty page after the list of their last run.
 bool mit_zuschlagsseite(const Ergebnisse::Druckauswahl &auswahl)
 {
-    return !ist_vereinsrennen(auswahl) && _int(auswahl.wettkampf.f_wert, 0).toLongLong() > 0
+    return !ist_vereinsrennen(auswahl) && to_whole_number(auswahl.wettkampf.f_wert, 0).toLongLong() > 0
            && letzter_lauf(auswahl);
 }
 
@@ -266,8 +285,9 @@ void zelle_anhaengen(QString &html, const QString &attribute, const QString &inh
     html += QLatin1String("</td>");
 }
 
+// `ausgeschieden`: the run the runner went out in, whose later runs he was not due to start (0: none).
 void ergebniszeile(QString &html, const Spalten &spalten, const OrderedRecord &row, const Person &person,
-                   bool gruppenanfang)
+                   bool gruppenanfang, int ausgeschieden)
 {
     static const QString mitte[2] = {QStringLiteral(" align=\"center\""),
                                      QStringLiteral(" align=\"center\" style=\"border-top: 1px solid black\"")};
@@ -277,10 +297,11 @@ void ergebniszeile(QString &html, const Spalten &spalten, const OrderedRecord &r
     const int r = gruppenanfang ? 1 : 0;
     const bool fett = spalten.anzahl_zwischenzeiten > 0;
     // Times, states and differences are the program's own texts: nothing to escape.
-    const auto zeit = [&](const QString &key, bool hervorheben) {
-        const QString inhalt = text(row, key) + nbsp;
+    const auto zelle_mit = [&](const QString &wert, bool hervorheben) {
+        const QString inhalt = wert + nbsp;
         zelle_anhaengen(html, rechts[r], hervorheben ? QLatin1String("<b>") + inhalt + QLatin1String("</b>") : inhalt);
     };
+    const auto zeit = [&](const QString &key, bool hervorheben) { zelle_mit(text(row, key), hervorheben); };
 
     html += QLatin1String("<tr>");
     zelle_anhaengen(html, mitte[r], text(row, QStringLiteral("rang")));
@@ -294,16 +315,19 @@ void ergebniszeile(QString &html, const Spalten &spalten, const OrderedRecord &r
     zelle_anhaengen(html, links[r], person.verein);
     if (spalten.verband)
         zelle_anhaengen(html, mitte[r], person.verband + nbsp);
-    for (const QStringList &lauf : spalten.zeit_schluessel) {
+    for (int n = 1; n <= spalten.lauf; ++n) {
+        const QStringList &lauf = spalten.zeit_schluessel.at(n - 1);
         for (qsizetype k = 0; k + 1 < lauf.size(); ++k)
             zeit(lauf.at(k), false);
-        zeit(lauf.last(), fett);
+        const QString zustand = text(row, lauf.last());
+        const bool nicht_faellig = ausgeschieden > 0 && n > ausgeschieden && zustand == Kovra::RunnerState::NAS;
+        zelle_mit(nicht_faellig ? QString() : zustand, fett);
     }
     if (spalten.lauf > 1)
         zeit(QStringLiteral("gesamt"), fett);
     zeit(QStringLiteral("diff"), false);
     if (spalten.diff == ModusDiff::Punkte)
-        zelle_anhaengen(html, rechts[r], Ergebnisse::dezimalzahl(row.value(QStringLiteral("rennpunkte"))));
+        zelle_anhaengen(html, rechts[r], text(row, QStringLiteral("rennpunkte_gerundet")));
     html += QLatin1String("</tr>\n");
 }
 
@@ -311,30 +335,22 @@ void ergebniszeile(QString &html, const Spalten &spalten, const OrderedRecord &r
 class NichtPlatziert
 {
 public:
-    static inline const QStringList zustaende{Kovra::RunnerState::NAS, Kovra::RunnerState::NIZ, Kovra::RunnerState::DQ};
+    explicit NichtPlatziert(int lauf, bool bester_lauf) : m_lauf(lauf), m_bester_lauf(bester_lauf) {}
 
-    explicit NichtPlatziert(int lauf) : m_lauf(lauf) {}
-
+    // Each runner is listed once, in the run he went out in; in a best-run list, where he may
+    // start again, under every later run he went out in as well ("NaS" after going out excepted).
     void eintragen(const OrderedRecord &row, const Person &person)
     {
-        bool ausgeschieden = false;
-        for (int r = 1; r <= m_lauf; ++r) {
-            static const QStringList laufzeiten = Kovra::je_lauf(QStringLiteral("zeit_%1"));
+        const int ausgeschieden = ausgeschieden_in(row, m_lauf);
+        if (ausgeschieden == 0)
+            return;
+        eintragen(row, person, ausgeschieden);
+        if (!m_bester_lauf)
+            return;
+        for (int r = ausgeschieden + 1; r <= m_lauf; ++r) {
             const QString zustand = text(row, laufzeiten.at(r - 1));
-            if (!zustaende.contains(zustand))
-                continue;
-            // A runner out in an earlier run did not start the later ones: he is listed where he went out.
-            if (ausgeschieden && zustand == Kovra::RunnerState::NAS)
-                continue;
-            ausgeschieden = true;
-            QString html = QStringLiteral("<tr><td></td>");
-            zelle_anhaengen(html, QStringLiteral(" align=\"right\""), person.startnummer + nbsp);
-            QStringList felder{person.code, person.name, person.jahrgang, person.verein, person.verband};
-            if (zustand == Kovra::RunnerState::DQ)
-                felder.append(text(row, QStringLiteral("kommentar_%1").arg(r)).toHtmlEscaped());
-            for (const QString &feld : felder)
-                zelle_anhaengen(html, QString(), feld + nbsp);
-            m_zeilen[{r, zustand}].append(html + QStringLiteral("</tr>\n"));
+            if (ausfaelle.contains(zustand) && zustand != Kovra::RunnerState::NAS)
+                eintragen(row, person, r);
         }
     }
 
@@ -343,7 +359,7 @@ public:
         teile.html() += QStringLiteral("<h4 align=\"left\">%1</h4>\n").arg(tr("Nicht platzierte Teilnehmer"));
         teile.tabelle_beginnen(QStringLiteral("<table cellspacing=\"0\">\n"));
         for (int r = 1; r <= m_lauf; ++r)
-            for (const QString &zustand : zustaende) {
+            for (const QString &zustand : ausfaelle) {
                 teile.zeile() += QStringLiteral("<tr><td colspan=\"6\">%1 %2. %3</td></tr>\n")
                                      .arg(ueberschrift(zustand))
                                      .arg(r)
@@ -367,7 +383,21 @@ private:
         return tr("Disqualifiziert");
     }
 
+    void eintragen(const OrderedRecord &row, const Person &person, int r)
+    {
+        const QString zustand = text(row, laufzeiten.at(r - 1));
+        QString html = QStringLiteral("<tr><td></td>");
+        zelle_anhaengen(html, QStringLiteral(" align=\"right\""), person.startnummer + nbsp);
+        QStringList felder{person.code, person.name, person.jahrgang, person.verein, person.verband};
+        if (zustand == Kovra::RunnerState::DQ)
+            felder.append(text(row, QStringLiteral("kommentar_%1").arg(r)).toHtmlEscaped());
+        for (const QString &feld : felder)
+            zelle_anhaengen(html, QString(), feld + nbsp);
+        m_zeilen[{r, zustand}].append(html + QStringLiteral("</tr>\n"));
+    }
+
     const int m_lauf;
+    const bool m_bester_lauf;
     QMap<std::pair<int, QString>, QStringList> m_zeilen;
 };
 
@@ -440,7 +470,8 @@ QStringList Ergebnisse::ergebnisliste_html_teile(const Druckauswahl &auswahl, co
 
     teile.tabelle_beginnen(QStringLiteral("<table cellspacing=\"0\" width=\"100%\">\n"));
     teile.html() += kopfzeile(spalten, auswahl.verband);
-    NichtPlatziert nicht_platziert(auswahl.lauf);
+    const bool bester_lauf = bester_lauf_zaehlt(auswahl);
+    NichtPlatziert nicht_platziert(auswahl.lauf, bester_lauf);
     QString vorherige_klasse;
     for (const OrderedRecord &row : starter) {
         const Person person(row, spalten.team);
@@ -450,7 +481,7 @@ QStringList Ergebnisse::ergebnisliste_html_teile(const Druckauswahl &auswahl, co
         if (gruppenanfang)
             html += gruppenkopf(spalten, auswahl, row);
         vorherige_klasse = klasse;
-        ergebniszeile(html, spalten, row, person, gruppenanfang);
+        ergebniszeile(html, spalten, row, person, gruppenanfang, bester_lauf ? 0 : ausgeschieden_in(row, auswahl.lauf));
         nicht_platziert.eintragen(row, person);
     }
     teile.html() += QLatin1String("</table>\n");

@@ -69,15 +69,18 @@ private:
 };
 
 // The run time a penalty list counts: the gender's penalty time for "NiZ" and "DQ", a valid
-// time cut to it; nothing for other states or genders.
+// time cut to it; nothing for other states or genders. A gender without a valid time in the run
+// has no penalty time yet, so its "NiZ" and "DQ" runs keep their state.
 QString effektive_zeit(int n, const Ergebnisse::PenaltyZeit &penalty)
 {
-    const QString p =
-        QStringLiteral("(CASE w.geschlecht WHEN 'm' THEN %1 WHEN 'w' THEN %2 END)").arg(penalty.m).arg(penalty.w);
+    const auto je_geschlecht = [](const QString &m, const QString &w) {
+        return QStringLiteral("(CASE w.geschlecht WHEN 'm' THEN %1 WHEN 'w' THEN %2 END)").arg(m, w);
+    };
+    const auto strafzeit = [](int p) { return p > 0 ? QString::number(p) : QStringLiteral("NULL"); };
     return QStringLiteral(
-               "(CASE WHEN z%1.gueltig IN ('NiZ', 'DQ') THEN %2 WHEN z%1.gueltig = 'OK' THEN min(z%1.zeit, %2) END)")
-        .arg(n)
-        .arg(p);
+               "(CASE WHEN z%1.gueltig IN ('NiZ', 'DQ') THEN %2 WHEN z%1.gueltig = 'OK' THEN min(z%1.zeit, %3) END)")
+        .arg(QString::number(n), je_geschlecht(strafzeit(penalty.m), strafzeit(penalty.w)),
+             je_geschlecht(QString::number(penalty.m), QString::number(penalty.w)));
 }
 
 QString zwischenzeit_spalten(int n)
@@ -151,22 +154,32 @@ QString Ergebnisse::sql_ergebnisliste(int lauf, ModusKlasse ak_modus, bool verba
         for (const QString &fenster : {QStringLiteral("mw"), QStringLiteral("ak")})
             spalten.append(QStringLiteral("CASE WHEN %1 THEN %2 - first_value(%2) OVER %3 END AS diff_%3")
                                .arg(alle_ok, summe, fenster));
-        spalten.append(QStringLiteral("NULL AS rennpunkte"));
+        spalten << QStringLiteral("NULL AS rennpunkte") << QStringLiteral("NULL AS rennpunkte_hundertstel");
     } else if (best) {
         const QString beste = QStringLiteral("CASE WHEN %1 THEN %2 END").arg(laeufe.eines_ok(), bestzeit);
         for (const QString &fenster : {QStringLiteral("gesamt"), QStringLiteral("mw"), QStringLiteral("ak")})
             spalten.append(QStringLiteral("%1 - first_value(%2) OVER %3 AS diff_%3").arg(beste, bestzeit, fenster));
-        spalten << QStringLiteral("NULL AS rennpunkte") << beste + QStringLiteral(" AS zeit_gesamt");
+        spalten << QStringLiteral("NULL AS rennpunkte") << QStringLiteral("NULL AS rennpunkte_hundertstel")
+                << beste + QStringLiteral(" AS zeit_gesamt");
     } else {
         const QString alle_ok = laeufe.alle_ok();
         for (const QString &fenster : {QStringLiteral("gesamt"), QStringLiteral("mw"), QStringLiteral("ak")})
             spalten.append(QStringLiteral("CASE WHEN %1 THEN %2 - first_value(%2) OVER %3 END AS diff_%3")
                                .arg(alle_ok, summe, fenster));
-        spalten.append(mit_rennpunkten ? QStringLiteral("CASE WHEN %1 THEN ROUND((CAST(%2 AS REAL) / first_value(%2) "
-                                                        "OVER mw - 1) * %3, 3) END AS rennpunkte")
-                                             .arg(alle_ok, summe)
-                                             .arg(*f)
-                                       : QStringLiteral("NULL AS rennpunkte"));
+        // Shown and printed race points are rounded once, half up, from the exact value
+        // (T - T_winner) * F / T_winner, in whole numbers; the three decimals are what is stored
+        // and what the federation file carries.
+        spalten << (mit_rennpunkten ? QStringLiteral("CASE WHEN %1 THEN ROUND((CAST(%2 AS REAL) / first_value(%2) "
+                                                     "OVER mw - 1) * %3, 3) END AS rennpunkte")
+                                          .arg(alle_ok, summe)
+                                          .arg(*f)
+                                    : QStringLiteral("NULL AS rennpunkte"))
+                << (mit_rennpunkten ? QStringLiteral("CASE WHEN %1 THEN ((%2 - first_value(%2) OVER mw) * %3 * 200 "
+                                                     "+ first_value(%2) OVER mw) / (2 * first_value(%2) OVER mw) "
+                                                     "END AS rennpunkte_hundertstel")
+                                          .arg(alle_ok, summe)
+                                          .arg(*f)
+                                    : QStringLiteral("NULL AS rennpunkte_hundertstel"));
         spalten.append(QStringLiteral("CASE WHEN %1 THEN %2 END AS zeit_gesamt").arg(alle_ok, summe));
     }
 
@@ -209,9 +222,11 @@ QString Ergebnisse::sql_ergebnisliste(int lauf, ModusKlasse ak_modus, bool verba
         break;
     }
 
+    // Runners equal on every key (no time yet, a shared rank) follow in German name order.
     return QStringLiteral("SELECT\n    %1\nFROM starter s\nJOIN wettkaempfer w ON w.id = s.wettkaempfer_id\n"
                           "LEFT JOIN wettkampf_altersklassen wak ON wak.id = s.wettkampf_altersklassen_id\n%2\n"
-                          "WHERE s.wettkampf_id = :wettkampf_id%3\nWINDOW %4\nORDER BY %5")
+                          "WHERE s.wettkampf_id = :wettkampf_id%3\nWINDOW %4\n"
+                          "ORDER BY %5, w.complete_name COLLATE deutsch")
         .arg(spalten.join(QStringLiteral(",\n    ")), joins,
              verband_filter ? QStringLiteral(" AND w.verband = :verband") : QString(),
              fenster.join(QStringLiteral(",\n    ")), ordnung);
@@ -241,7 +256,7 @@ SELECT race_results.*, top_times_per_verband.summe_top_zeiten
 FROM race_results
 LEFT JOIN top_times_per_verband ON top_times_per_verband.verband = race_results.verband
 ORDER BY race_results.verband IS NULL, top_times_per_verband.summe_top_zeiten NULLS LAST, race_results.verband,
-    race_results.rang_gesamt)")
+    race_results.rang_gesamt, race_results.complete_name COLLATE deutsch)")
         .arg(inner_sql)
         .arg(team_size);
 }

@@ -504,14 +504,27 @@ std::unique_ptr<QThreadPool> create_swlt_pool()
     return pool;
 }
 
-bool SwltAutoSendReport::failed()
+bool SwltAutoSendReport::failed(const QDateTime &when, const QString &text)
 {
     const bool show = !m_failing;
     m_failing = true;
+    m_last_failure = when;
+    m_failure_text = text;
     return show;
 }
 
-void SwltAutoSendReport::succeeded()
+void SwltAutoSendReport::succeeded(const QDateTime &when)
 {
     m_failing = false;
+    m_last_success = when;
+}
+
+QString SwltAutoSendReport::state_text() const
+{
+    const auto uhrzeit = [](const QDateTime &when) { return when.toString(QStringLiteral("HH:mm:ss")); };
+    if (!m_failing)
+        return m_last_success.isValid() ? tr("übertragen um %1").arg(uhrzeit(m_last_success)) : QString();
+    const QString zuletzt = m_last_success.isValid() ? tr("zuletzt übertragen um %1").arg(uhrzeit(m_last_success))
+                                                     : tr("noch nie übertragen");
+    return tr("fehlgeschlagen um %1: %2 (%3)").arg(uhrzeit(m_last_failure), m_failure_text, zuletzt);
 }

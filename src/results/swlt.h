@@ -9,6 +9,7 @@
 
 #include "core/http_exchange.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QMutex>
 #include <QString>
@@ -169,15 +170,23 @@ private:
 // the portal stays open). Not a child of any window.
 std::unique_ptr<QThreadPool> create_swlt_pool();
 
-// The automatic run-time uploads after the impulses: the first failure is shown, later ones
-// only go to the log, until an upload succeeds again. GUI thread.
+// The automatic run-time uploads after the impulses: the first failure is shown in a box, later
+// ones only update the feed's state line, until an upload succeeds again. GUI thread.
 class SwltAutoSendReport
 {
 public:
-    // True when this failure is to be shown.
-    bool failed();
-    void succeeded();
+    // True when this failure is to be shown in a box.
+    bool failed(const QDateTime &when, const QString &text);
+    void succeeded(const QDateTime &when);
+
+    bool failing() const { return m_failing; }
+    // "übertragen um 14:05:06", or after a failure "fehlgeschlagen um …: <text> (zuletzt
+    // übertragen um …)"; "" before the first upload.
+    QString state_text() const;
 
 private:
     bool m_failing = false;
+    QDateTime m_last_success;
+    QDateTime m_last_failure;
+    QString m_failure_text;
 };

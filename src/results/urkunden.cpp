@@ -2,6 +2,7 @@
 
 #include "core/exceptions.h"
 #include "core/file_writer.h"
+#include "core/fonts.h"
 #include "core/helper.h"
 #include "database/database.h"
 #include "database/table_definitions.h"
@@ -10,6 +11,8 @@
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
 #include <QJsonDocument>
@@ -19,6 +22,7 @@
 #include <QtDebug>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -68,11 +72,11 @@ bool hat_rang(const QVariant &rang)
     return !rang.toString().isEmpty();
 }
 
-// Every "Meister" that is not "Meisterin" already.
+// Every "Meister" or "meister" ("Vereinsmeister") that is not "...in" already.
 QString weiblich(QString titel)
 {
-    static const QRegularExpression meister(QStringLiteral("Meister(?!in)"));
-    return titel.replace(meister, QStringLiteral("Meisterin"));
+    static const QRegularExpression meister(QStringLiteral("([Mm]eister)(?!in)"));
+    return titel.replace(meister, QStringLiteral("\\1in"));
 }
 
 bool endet_auf(const QString &text, std::initializer_list<const char *> endungen)
@@ -83,17 +87,52 @@ bool endet_auf(const QString &text, std::initializer_list<const char *> endungen
     return false;
 }
 
-// One line of a certificate, closed by a non-breaking space so that an empty line keeps its height.
-QString zeile(const QString &stil, const QString &text, int abstand_oben = 0)
+// The printable width of the A4 page in points (10 mm margins), and what a line of a certificate
+// may fill of it: every variable line stays on one line, so a certificate keeps to its page.
+constexpr qreal seitenbreite = (210.0 - 20.0) / 25.4 * 72.0;
+constexpr qreal zeilenbreite = seitenbreite * 0.9;
+// A cell of the two-column tables (80 % of the page).
+constexpr qreal zellenbreite = seitenbreite * 0.8 / 2.0 * 0.9;
+
+struct Schrift
 {
-    return QStringLiteral("<p align=\"center\" style=\"margin-top: %1px; margin-bottom: 0px; %2\">%3&nbsp;</p>\n")
-        .arg(abstand_oben)
-        .arg(stil, text.toHtmlEscaped());
+    QString familie;
+    qreal punkt;
+    bool kursiv = false;
+};
+
+// The style of `text` in `schrift`, shrunk where it would not fit `breite` points on one line.
+QString schriftstil(const Schrift &schrift, const QString &text, qreal breite)
+{
+    // Measured in points: a device of 72 dots per inch.
+    static const QImage punkte = [] {
+        QImage geraet(1, 1, QImage::Format_Mono);
+        geraet.setDotsPerMeterX(2835);
+        geraet.setDotsPerMeterY(2835);
+        return geraet;
+    }();
+    QFont font(schrift.familie);
+    font.setPointSizeF(schrift.punkt);
+    font.setItalic(schrift.kursiv);
+    const qreal noetig = QFontMetricsF(font, &punkte).horizontalAdvance(text + QChar::Nbsp);
+    const qreal punkt = noetig <= breite ? schrift.punkt : std::floor(schrift.punkt * breite / noetig * 10.0) / 10.0;
+    return QStringLiteral("font-family: '%1'; font-size: %2pt;%3")
+        .arg(schrift.familie, QString::number(punkt),
+             schrift.kursiv ? QStringLiteral(" font-style: italic;") : QString());
 }
 
-QString zelle(const QString &ausrichtung, const QString &stil, const QString &text)
+// One line of a certificate, closed by a non-breaking space so that an empty line keeps its height.
+QString zeile(const Schrift &schrift, const QString &stil, const QString &text, int abstand_oben = 0)
 {
-    return QStringLiteral("<td align=\"%1\" style=\"%2\">%3&nbsp;</td>").arg(ausrichtung, stil, text.toHtmlEscaped());
+    return QStringLiteral("<p align=\"center\" style=\"margin-top: %1px; margin-bottom: 0px; %2 %3\">%4&nbsp;</p>\n")
+        .arg(abstand_oben)
+        .arg(schriftstil(schrift, text, zeilenbreite), stil, text.toHtmlEscaped());
+}
+
+QString zelle(const QString &ausrichtung, const Schrift &schrift, const QString &text)
+{
+    return QStringLiteral("<td align=\"%1\" style=\"%2\">%3&nbsp;</td>")
+        .arg(ausrichtung, schriftstil(schrift, text, zellenbreite), text.toHtmlEscaped());
 }
 
 QString tabellenzeile(const QString &links, const QString &rechts)
@@ -115,47 +154,52 @@ QString beschriftung(const QString &name, const QString &text)
     return name.isEmpty() ? QString() : text;
 }
 
-const QString schreibschrift = QStringLiteral("font-family: 'Playball', cursive;");
-const QString grundschrift = QStringLiteral("font-family: Helvetica, sans-serif;");
+Schrift grundschrift(qreal punkt)
+{
+    return {KovraFonts::urkunde(), punkt};
+}
+
+Schrift schreibschrift(qreal punkt, bool kursiv = false)
+{
+    return {QStringLiteral("Playball"), punkt, kursiv};
+}
 
 QString urkunde(const OrderedRecord &z, const Urkundentexte &t, ModusVerband verband_modus)
 {
     const QString ak = z.value(QStringLiteral("ak")).toString();
     const QString klasse = ak.isEmpty() ? QString() : tr("Klasse: ") + ak;
     const QString zeit = tr("Zeit") + QStringLiteral(": ") + z.value(QStringLiteral("gesamt")).toString();
-    const QString unterschrift = schreibschrift + QStringLiteral(" font-size: 20pt;");
-    const QString klein = QStringLiteral("font-size: 13pt;");
 
     QString html = QStringLiteral("<p style=\"margin: 0px;\">&nbsp;</p>\n<p style=\"margin: 0px;\">&nbsp;</p>\n");
     html += QStringLiteral("<p align=\"center\" style=\"margin: 0px;\"><img src=\"%1\" height=\"64\" /></p>\n")
                 .arg(t.image_path.toHtmlEscaped());
-    html += zeile(QStringLiteral("font-size: 12pt;"), t.veranstalter);
-    html += zeile(QStringLiteral("font-family: 'English Towne'; font-size: 90pt; color: #d10a00;"), tr("Urkunde"), 40);
-    html += zeile(schreibschrift + QStringLiteral(" font-size: 38pt; font-style: italic; color: darkblue;"),
+    html += zeile(grundschrift(12), QString(), t.veranstalter);
+    html += zeile({QStringLiteral("English Towne"), 90}, QStringLiteral("color: #d10a00;"), tr("Urkunde"), 40);
+    html += zeile(schreibschrift(38, true), QStringLiteral("color: darkblue;"),
                   z.value(QStringLiteral("name")).toString(), 60);
-    html += zeile(QStringLiteral("font-size: 22pt;"), z.value(QStringLiteral("verein")).toString());
-    html += zeile(QStringLiteral("font-size: 22pt;"), t.veranstaltung, 40);
-    html += zeile(QStringLiteral("font-size: 22pt;"), t.disziplin);
+    html += zeile(grundschrift(22), QString(), z.value(QStringLiteral("verein")).toString());
+    html += zeile(grundschrift(22), QString(), t.veranstaltung, 40);
+    html += zeile(grundschrift(22), QString(), t.disziplin);
     const Urkundenplatz p = Urkunden::platz(z, verband_modus, t.meistertitel);
-    html += zeile(QStringLiteral("font-size: 26pt; color: crimson;"), p.platz, 40);
-    html += zeile(grundschrift + QStringLiteral(" font-size: 16pt; font-weight: normal;"), p.gesamt);
-    html += tabelle(30, tabellenzeile(zelle(QStringLiteral("center"), QString(), klasse),
-                                      zelle(QStringLiteral("center"), QString(), zeit)));
-    const QString namen = tabellenzeile(zelle(QStringLiteral("left"), unterschrift, t.vereinsleitung),
-                                        zelle(QStringLiteral("right"), unterschrift, t.kampfgericht));
-    const QString aemter =
-        tabellenzeile(zelle(QStringLiteral("left"), klein, beschriftung(t.vereinsleitung, tr("Vereinsleitung"))),
-                      zelle(QStringLiteral("right"), klein, beschriftung(t.kampfgericht, tr("Kampfgericht"))));
+    html += zeile(grundschrift(26), QStringLiteral("color: crimson;"), p.platz, 40);
+    html += zeile(grundschrift(16), QStringLiteral("font-weight: normal;"), p.gesamt);
+    html += tabelle(30, tabellenzeile(zelle(QStringLiteral("center"), grundschrift(16), klasse),
+                                      zelle(QStringLiteral("center"), grundschrift(16), zeit)));
+    const QString namen = tabellenzeile(zelle(QStringLiteral("left"), schreibschrift(20), t.vereinsleitung),
+                                        zelle(QStringLiteral("right"), schreibschrift(20), t.kampfgericht));
+    const QString aemter = tabellenzeile(
+        zelle(QStringLiteral("left"), grundschrift(13), beschriftung(t.vereinsleitung, tr("Vereinsleitung"))),
+        zelle(QStringLiteral("right"), grundschrift(13), beschriftung(t.kampfgericht, tr("Kampfgericht"))));
     html += tabelle(50, namen + aemter);
-    html += zeile(grundschrift + QStringLiteral(" font-size: 13pt; font-weight: normal;"), t.ortdatum, 40);
+    html += zeile(grundschrift(13), QStringLiteral("font-weight: normal;"), t.ortdatum, 40);
     return html;
 }
 
 QString stylesheet()
 {
-    return QStringLiteral(
-        "body { font-family: Helvetica, sans-serif; color: black; }\n"
-        "td { color: black; font-family: Helvetica, sans-serif; font-size: 16pt; font-weight: normal; }\n");
+    return QStringLiteral("body { font-family: '%1'; color: black; }\n"
+                          "td { color: black; font-family: '%1'; font-size: 16pt; font-weight: normal; }\n")
+        .arg(KovraFonts::urkunde());
 }
 
 QString urkunden_html(const QList<OrderedRecord> &zeilen, const Urkundentexte &texte, ModusVerband verband_modus)
@@ -169,8 +213,9 @@ QString urkunden_html(const QList<OrderedRecord> &zeilen, const Urkundentexte &t
     }
     // The page break has a blank of its own: an empty block would hand its break to the next
     // certificate's first line.
-    return QStringLiteral("<html><body style=\"font-family: Helvetica, sans-serif;\">\n%1</body></html>")
-        .arg(urkunden.join(QStringLiteral("<div style=\"page-break-after: always;\">&nbsp;</div>\n")));
+    return QStringLiteral("<html><body style=\"font-family: '%1';\">\n%2</body></html>")
+        .arg(KovraFonts::urkunde(),
+             urkunden.join(QStringLiteral("<div style=\"page-break-after: always;\">&nbsp;</div>\n")));
 }
 
 QString csv_zeile(const QStringList &felder)
@@ -233,6 +278,10 @@ Urkundentexte Urkunden::texte_fuellen(int veranstaltung_id, int wettkampf_id, Ur
         if (!gespeichert.isEmpty())
             felder.*(textfeld.feld) = gespeichert;
     }
+    // Without an organiser line of its own the event's organiser stands there.
+    const QString ausrichter = veranstaltung->ausrichter.toString();
+    if (daten.value(QLatin1String("veranstalter")).toString().isEmpty() && !ausrichter.isEmpty())
+        felder.veranstalter = ausrichter;
     const auto wettkampf =
         wettkampf_id > 0 ? KovraDatabase::fetch_entity<TableWettkaempfe>(wettkampf_id) : std::nullopt;
     if (felder.veranstaltung.isEmpty())
@@ -247,7 +296,7 @@ Urkundentexte Urkunden::texte_fuellen(int veranstaltung_id, int wettkampf_id, Ur
     else if (felder.disziplin.isEmpty())
         felder.disziplin =
             wettkampf->name.toString().isEmpty() ? wettkampf->disziplin.toString() : wettkampf->name.toString();
-    const QVariant plaetze = _int(daten.value(plaetze_schluessel).toVariant(), alle_plaetze);
+    const QVariant plaetze = to_whole_number(daten.value(plaetze_schluessel).toVariant(), alle_plaetze);
     felder.urkunden_plaetze = plaetze.isNull() ? alle_plaetze : plaetze.toInt();
     return felder;
 }

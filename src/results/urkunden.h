@@ -49,6 +49,7 @@ public:
     static void einstellung_speichern(int veranstaltung_id, int wettkampf_id, const QString &feld,
                                       const Urkundentexte &texte);
     // The fields after choosing event and race: every stored text replaces its field's text; then
+    // an empty organiser setting takes the event's organiser (`ausrichter`) when it has one;
     // an empty event line takes the event's name, an empty place-and-date line "{ort}, den {date}"
     // (the race date, else the event's start), the race line the race's name or discipline (empty
     // without a race); the places are the stored number, 9999 when none is stored. The image path
@@ -60,8 +61,9 @@ public:
     static QList<OrderedRecord> ergebnisliste(int wettkampf_id, const QString &verband,
                                               Ergebnisse::ModusVerband verband_modus, Ergebnisse::ModusKlasse ak_modus);
 
-    // The champion title adapted to the runner: "Meister" becomes "Meisterin" for a woman (class
-    // short name beginning with "w" or "D", or gender "w"), then by the class's age: U8 "1. Platz",
+    // The champion title adapted to the runner: "Meister" becomes "Meisterin" (and "Vereinsmeister"
+    // "Vereinsmeisterin") for a woman (class short name beginning with "w" or "D", or gender
+    // "w"), then by the class's age: U8 "1. Platz",
     // U10 to U16 "Schülermeister", U18 "Jugendmeister", U21 "Juniorenmeister", 50 to 75
     // "Seniorenmeister".
     static QString titel_anpassen(const QString &titel, const QString &ak_kurz, const QString &geschlecht);

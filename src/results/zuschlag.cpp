@@ -42,6 +42,7 @@ Laeufer laeufer(const OrderedRecord &row, double cap)
     const QVariant rennpunkte = row.value(QStringLiteral("rennpunkte"));
     if (!rennpunkte.toString().isEmpty())
         l.rennpunkte = rennpunkte.toDouble();
+    l.rennpunkte_gerundet = row.value(QStringLiteral("rennpunkte_gerundet")).toString();
     l.gestartet = row.value(QStringLiteral("gestartet")).toInt() == 1;
     l.code = row.value(QStringLiteral("code")).toString();
     l.name = row.value(QStringLiteral("name")).toString();
@@ -96,7 +97,7 @@ QString beste_10_html(const Zuschlag &z)
                         QStringLiteral(" align=\"right\""))
                 + zelle(gezaehlt ? gezaehlte_punkte(l) : QString(), QStringLiteral(" align=\"right\""))
                 + zelle(nbsp + l.diff.toHtmlEscaped(), QStringLiteral(" align=\"right\""))
-                + zelle(gezaehlt && l.rennpunkte ? zahl(*l.rennpunkte) : QString(), QStringLiteral(" align=\"right\""))
+                + zelle(gezaehlt ? l.rennpunkte_gerundet : QString(), QStringLiteral(" align=\"right\""))
                 + QStringLiteral("</tr>\n");
     }
     html += QStringLiteral("<tr>") + zelle(QString(), oberer_rand).repeated(4)
@@ -167,7 +168,7 @@ void Zuschlag::berechne_zuschlag()
 Zuschlagsberechnung::Zuschlagsberechnung(int wettkampf_id)
     : wettkampf_id(wettkampf_id), wettkampf(KovraDatabase::fetch_entity<TableWettkaempfe>(wettkampf_id))
 {
-    const double minimum = wettkampf ? _int(wettkampf->min_zuschlag, 0).toDouble() : 0.0;
+    const double minimum = wettkampf ? to_whole_number(wettkampf->min_zuschlag, 0).toDouble() : 0.0;
     zuschlag = {Zuschlag(QStringLiteral("w"), minimum), Zuschlag(QStringLiteral("m"), minimum)};
 }
 
@@ -178,7 +179,7 @@ const Zuschlag &Zuschlagsberechnung::fuer(const QString &geschlecht) const
 
 bool Zuschlagsberechnung::calculate()
 {
-    const QVariant f = wettkampf ? _int(wettkampf->f_wert) : QVariant();
+    const QVariant f = wettkampf ? to_whole_number(wettkampf->f_wert) : QVariant();
     if (f.isNull() || f.toLongLong() < 100) {
         for (Zuschlag &z : zuschlag)
             z.status = Zuschlag::Status::FWertFehlt;
@@ -197,7 +198,7 @@ bool Zuschlagsberechnung::calculate()
     if (rows.isEmpty())
         return false;
 
-    const qint64 gespeichert = _int(wettkampf->max_punkte, 0).toLongLong();
+    const qint64 gespeichert = to_whole_number(wettkampf->max_punkte, 0).toLongLong();
     const double cap = gespeichert > 0 ? double(gespeichert) : double(standard_cap);
     QList<Laeufer> laeufer_liste;
     laeufer_liste.reserve(rows.size());

@@ -32,6 +32,7 @@ struct Zuschlag
         bool hat_punkte = false;
         double listenpunkte_max = 0.0; // the points counted: the cap for none and above it
         std::optional<double> rennpunkte;
+        QString rennpunkte_gerundet; // as printed, rounded once from the exact value
         bool gestartet = false;
         QString code;
         QString name;

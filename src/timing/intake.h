@@ -1,26 +1,54 @@
 #pragma once
 // The two roads by which device events reach the times of the heat being timed: a websocket
 // message (one impulse, stored at once) and the device's list of all events (stored in the
-// timing log, then merged into the heat's missing times). The window carries out what a message
-// asks of it: a sound, a refresh of the results, a poll of the queue and runners on course.
+// timing log, then merged into the heat's missing times).
+//
+// An impulse is never dropped: one the database refuses (a full disk) is kept in memory, and so
+// is every later one, in arrival order, until the database takes them again. Each impulse is
+// stored with its event-log row in one transaction.
+
+#include "core/exceptions.h"
+#include "core/orderedrecord.h"
+#include "timing/heat.h"
+#include "timing/times_store.h"
 
 #include <QDateTime>
+#include <QList>
+#include <QQueue>
 #include <QString>
 #include <QVariantMap>
 
 #include <functional>
 #include <optional>
 
-struct IntakeOutcome
+// A timestamp record of the device and what the window does at once when it arrives.
+struct Impulse
 {
+    QVariantMap record;
+
+    QString station() const { return record.value(QStringLiteral("c")).toString(); }
+    bool is_start() const { return station() == QLatin1String("1"); }
+    bool is_finish() const { return station() == QLatin1String("128"); }
+    // Intermediates 1 to 3, the ones with a column in the times.
+    bool is_intermediate() const;
     // "start", "stop", "intermediate" or empty.
-    QString sound;
-    // A finish was stored: the results table shows it after a refresh.
-    bool refresh_results = false;
-    // A start arrived: the next on-course answer brings a new runner.
-    bool start_arrived = false;
-    // The finish or intermediate record that was stored for the heat, for the live-timing feeds.
-    std::optional<QVariantMap> stored_record;
+    QString sound() const;
+};
+
+// An impulse stored for the heat it arrived in, with what became of its stamp.
+struct StoredImpulse
+{
+    Impulse impulse;
+    Heat heat;
+    StampVerdict verdict;
+};
+
+// The device's list of all events, stored and merged.
+struct FetchedEvents
+{
+    int events = 0;
+    // Starts, finishes and intermediates the merge took into the heat; nothing without a heat.
+    std::optional<int> merged;
 };
 
 class EventIntake
@@ -30,13 +58,54 @@ public:
 
     // Texts this short are keep-alives, never events.
     static bool is_event_text(const QString &message) { return message.size() > 3; }
+    // The impulse of a timestamp message; nothing for any other text, and for texts too long to
+    // be one (see KovraWebsockets::max_frame_length).
+    static std::optional<Impulse> parse(const QString &message);
 
-    // Handles one websocket message for the heat (0 while none is chosen). Nothing for a text
-    // that is no timestamp message; otherwise what the window does next, and a poll always.
-    static std::optional<IntakeOutcome> handle_message(const QString &message, int wettkampf_id, int lauf_nr);
+    struct Outcome
+    {
+        // Stored now, oldest first: the kept ones before a new one.
+        QList<StoredImpulse> stored;
+        // Something was written: the database takes the times.
+        bool wrote = false;
+        // Why the database refused; the impulse and all after it are kept then.
+        std::optional<KovraDatabaseException> refused;
+    };
+    explicit EventIntake(Clock clock) : m_clock(std::move(clock)) {}
 
-    // Stores the device's events (`times` when it has any, else `events`) in the timing log and,
-    // when a heat is chosen, merges today's missing times into it, all in one transaction.
-    // False when the answer has no events. Throws KovraDatabaseException with nothing stored.
-    static bool store_fetched_events(const QVariantMap &answer, int wettkampf_id, int lauf_nr, const Clock &clock);
+    // Stores the impulse for `heat` after the kept ones, or keeps it.
+    Outcome take(const Impulse &impulse, const Heat &heat);
+    // Stores the starts of the runners on course that the device's poll reported (`start`,
+    // `index`, `name`) in the timing log and in the heat's times, after the kept impulses, or
+    // keeps them; repeating a poll's starts is harmless.
+    Outcome take_starts(const QVariantList &on_course, const Heat &heat);
+    // Stores what is kept, in order, as far as the database takes it.
+    Outcome store_kept();
+    qsizetype kept_count() const { return m_kept.size(); }
+    // The records of the kept impulses (not the poll's starts), oldest first.
+    QList<QVariantMap> kept_records() const;
+
+    // Stores the events of an all-events answer of the device (`r` with `times` when it has any,
+    // else `events`) in the timing log and, for a chosen heat, merges the day's missing times
+    // into it, all in one transaction; an answer without events stores nothing. Throws
+    // KovraRuntimeException with a German text for an answer of another shape,
+    // KovraDatabaseException with nothing stored.
+    static FetchedEvents store_fetched_events(const QVariant &result, const Heat &heat, const Clock &clock);
+    // The events of such an answer, checked as above.
+    static QVariantList fetched_events(const QVariant &result);
+    // How many of the events the timing log lacks (same date, station and stamp).
+    static int events_missing_from_log(const QVariantList &events);
+
+private:
+    // An impulse, or the starts of one poll answer.
+    struct Waiting
+    {
+        Impulse impulse;
+        QVariantList on_course;
+        Heat heat;
+    };
+    StampVerdict store(const Waiting &waiting) const;
+
+    Clock m_clock;
+    QQueue<Waiting> m_kept;
 };

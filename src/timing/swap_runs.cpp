@@ -3,6 +3,7 @@
 #include "core/exceptions.h"
 #include "core/helper.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -21,9 +22,16 @@ std::optional<int> whole_number(const QString &text)
 
 SwapStamp stamp_of(const QVariantMap &event)
 {
-    return {event.value(QStringLiteral("m")).toString().toLongLong(),
-            rounded_daytime(event.value(QStringLiteral("t")).toString()),
-            event.value(QStringLiteral("tv_sec")).toString()};
+    const QString time_of_day = event.value(QStringLiteral("t")).toString();
+    const QString seconds = event.value(QStringLiteral("tv_sec")).toString();
+    bool whole = false;
+    const qint64 since_1970 = seconds.toLongLong(&whole);
+    const QString device_time =
+        whole && !time_of_day.isEmpty()
+            ? QDateTime::fromSecsSinceEpoch(since_1970).date().toString(Qt::ISODate) + u' ' + time_of_day.left(12)
+            : QString();
+    return {event.value(QStringLiteral("m")).toString().toLongLong(), rounded_daytime(time_of_day), seconds,
+            device_time};
 }
 
 [[noreturn]] void no_neighbours()

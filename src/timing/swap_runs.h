@@ -14,6 +14,9 @@ struct SwapStamp
     QString daytime;
     // The stamp's moment in whole seconds since 1970 as the device sent it; empty without a stamp.
     QString unixtime;
+    // The device date-time as the timing log keeps it ("YYYY-MM-DD HH:MM:SS.mmm", the date from
+    // `unixtime`); empty without a stamp.
+    QString device_time;
 };
 
 struct SwapRun

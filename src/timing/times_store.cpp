@@ -99,23 +99,23 @@ int bound_value_limit()
 }
 
 // The log rows of `station` that may fill a stamp of a `zeiten` row (the table being updated):
-// same timing index, same short name (two absent names count as equal), date `:datum`.
+// same timing index, same short name (two absent names count as equal), date `:datum`, and a
+// stamp of the day not before the row's start, as on the live path.
 QString matching_log_rows(int station)
 {
     return QStringLiteral("FROM zeiten_log zl WHERE zl.station = %1 AND zl.datum = :datum "
                           "AND zl.geraete_index = zeiten.geraete_index "
-                          "AND COALESCE(zl.name, '') = COALESCE(zeiten.geraete_name, '') COLLATE NOCASE")
-        .arg(station);
+                          "AND COALESCE(zl.name, '') = COALESCE(zeiten.geraete_name, '') COLLATE NOCASE "
+                          "AND zl.geraete_zeitstempel BETWEEN 0 AND %2 "
+                          "AND (zeiten.zeitstempel_start IS NULL OR zl.geraete_zeitstempel >= zeiten.zeitstempel_start)")
+        .arg(station)
+        .arg(KovraTimesStore::last_stamp_of_day);
 }
 
-// Of several such rows the one with the smallest stamp not below the row's start, else the one
-// with the smallest stamp. (SQLite takes outer columns only in the select list, not in ORDER BY.)
+// Of several such rows the first valid impulse counts: the one with the smallest stamp.
 QString chosen_log_row(int station, const QString &columns)
 {
-    return QStringLiteral("(SELECT %2 FROM (SELECT zl.id, zl.geraete_zeitstempel, zl.geraete_zeit, "
-                          "zl.geraete_zeitstempel >= zeiten.zeitstempel_start AS after_start %1) "
-                          "ORDER BY after_start DESC, geraete_zeitstempel, id LIMIT 1)")
-        .arg(matching_log_rows(station), columns);
+    return QStringLiteral("(SELECT %2 %1 ORDER BY zl.geraete_zeitstempel, zl.id LIMIT 1)").arg(matching_log_rows(station), columns);
 }
 
 QString fill_stamp(int station, const QString &assignment, const QString &target, const QString &value_columns)
@@ -146,6 +146,67 @@ void change_one_row(const char *operation, const QString &sql, const Params &par
     throw KovraRuntimeException(changed > 1 ? several : none);
 }
 
+void warn_outside_day(const QVariantMap &entry)
+{
+    qWarning().noquote() << "Start nicht gespeichert, der Zeitstempel liegt nicht im Tag: " + record_text(entry);
+}
+
+// The newest row of race, run and timing index that an impulse stamps.
+struct AttemptRow
+{
+    qint64 id = 0;
+    QVariant start;
+    QVariant ziel;
+    QString name;
+
+    QString who() const { return name.isEmpty() ? tr("den Lauf ohne Startnummer") : tr("Startnummer %1").arg(name); }
+};
+
+std::optional<AttemptRow> newest_row(const QVariantMap &record, int wettkampf_id, int lauf_nr)
+{
+    const auto rows = KovraDatabase::select(
+        QStringLiteral("SELECT id, zeitstempel_start, zeitstempel_ziel, geraete_name FROM zeiten WHERE id = "
+                       "(SELECT MAX(id) FROM zeiten WHERE wettkampf_id = :wettkampf_id AND lauf_nr = :lauf_nr "
+                       "AND geraete_index = :i)"),
+        {{":wettkampf_id", wettkampf_id}, {":lauf_nr", lauf_nr}, {":i", record.value("i")}});
+    if (!rows || rows->isEmpty()) {
+        warn_without_row(record, wettkampf_id, lauf_nr);
+        return std::nullopt;
+    }
+    const QVariantList values = rows->first().toList();
+    const auto stamp = [](const QVariant &value) { return value.toString().isEmpty() ? QVariant() : value; };
+    return AttemptRow{values.value(0).toLongLong(), stamp(values.value(1)), stamp(values.value(2)),
+                      values.value(3).toString()};
+}
+
+StampVerdict refuse(const QString &reason)
+{
+    qWarning().noquote() << reason;
+    return {StampVerdict::Kind::Refused, reason};
+}
+
+// The run time from the row's start to `stamp`, as the results show it.
+QString run_time(const AttemptRow &row, qint64 stamp)
+{
+    if (!row.start.isValid())
+        return QString::number(stamp);
+    return KovraDatabase::time_from_splitseconds((stamp - row.start.toLongLong()) / 100, QStringLiteral("centi"));
+}
+
+// A stamp that cannot be a time of the row: not a stamp of the day, or before the row's start.
+std::optional<StampVerdict> check_stamp(const QVariantMap &record, const AttemptRow &row, const QString &what)
+{
+    const qint64 stamp = record.value("m").toLongLong();
+    if (!KovraTimesStore::is_stamp_of_day(record.value("m")))
+        return refuse(tr("%1 für %2 (Index %3) nicht gespeichert: der Zeitstempel \"%4\" liegt nicht im Tag.")
+                          .arg(what, row.who(), record.value("i").toString(), record.value("m").toString()));
+    if (row.start.isValid() && stamp < row.start.toLongLong())
+        return refuse(tr("%1 für %2 (Index %3) nicht gespeichert: der Zeitstempel %4 liegt vor dem Start (%5).")
+                          .arg(what, row.who(), record.value("i").toString(), QString::number(stamp),
+                               row.start.toString()));
+    return std::nullopt;
+}
+
 } // namespace
 
 void KovraTimesStore::save_event_to_log(const QVariantMap &record)
@@ -160,34 +221,41 @@ void KovraTimesStore::save_event_to_log(const QVariantMap &record)
                          {":zeit", device_datetime(record)}});
 }
 
-void KovraTimesStore::save_finish_time_to_zeiten(const QVariantMap &record, int wettkampf_id, int lauf_nr)
+StampVerdict KovraTimesStore::save_finish_time_to_zeiten(const QVariantMap &record, int wettkampf_id, int lauf_nr)
 {
     qInfo().noquote() << "save_finish_time_to_zeiten " + record_text(record);
     if (!heat_chosen(wettkampf_id, lauf_nr)) {
         warn_without_heat(record);
-        return;
+        return {StampVerdict::Kind::NotStored, {}};
     }
-    const int changed = KovraDatabase::exec(
-        QStringLiteral("UPDATE zeiten SET zeitstempel_ziel = :m, geraete_datum_ziel = :zeit, gueltig = CASE "
-                       "WHEN gueltig = 'AdS' THEN CASE WHEN zeitstempel_start = :m THEN 'NiZ' ELSE 'OK' END "
-                       "ELSE gueltig END "
-                       "WHERE id = (SELECT MAX(id) FROM zeiten WHERE wettkampf_id = :wettkampf_id "
-                       "AND lauf_nr = :lauf_nr AND geraete_index = :i)"),
-        {{":m", record.value("m")},
-         {":zeit", device_datetime(record)},
-         {":wettkampf_id", wettkampf_id},
-         {":lauf_nr", lauf_nr},
-         {":i", record.value("i")}});
-    if (changed == 0)
-        warn_without_row(record, wettkampf_id, lauf_nr);
+    const std::optional<AttemptRow> row = newest_row(record, wettkampf_id, lauf_nr);
+    if (!row)
+        return {StampVerdict::Kind::NotStored, {}};
+    const qint64 stamp = record.value("m").toLongLong();
+    if (const std::optional<StampVerdict> refused = check_stamp(record, *row, tr("Zielzeit")))
+        return *refused;
+    if (row->ziel.isValid()) {
+        if (row->ziel.toLongLong() == stamp)
+            return {StampVerdict::Kind::Repeated, {}};
+        // The first valid finish counts; the official decides with the stamp picker.
+        return refuse(tr("Zweite Zielzeit für %1 (Index %2): %3 bleibt gewertet, %4 steht im Protokoll und kann mit "
+                         "\"Zeit bearbeiten\" übernommen werden.")
+                          .arg(row->who(), record.value("i").toString(), run_time(*row, row->ziel.toLongLong()),
+                               run_time(*row, stamp)));
+    }
+    KovraDatabase::exec(QStringLiteral("UPDATE zeiten SET zeitstempel_ziel = :m, geraete_datum_ziel = :zeit, gueltig = "
+                                       "CASE WHEN gueltig = 'AdS' THEN CASE WHEN zeitstempel_start = :m THEN 'NiZ' "
+                                       "ELSE 'OK' END ELSE gueltig END WHERE id = :id"),
+                        {{":m", stamp}, {":zeit", device_datetime(record)}, {":id", row->id}});
+    return {};
 }
 
-void KovraTimesStore::save_intermediate_time_to_zeiten(const QVariantMap &record, int wettkampf_id, int lauf_nr)
+StampVerdict KovraTimesStore::save_intermediate_time_to_zeiten(const QVariantMap &record, int wettkampf_id, int lauf_nr)
 {
     qInfo().noquote() << "save_intermediate_time_to_zeiten " + record_text(record);
     if (!heat_chosen(wettkampf_id, lauf_nr)) {
         warn_without_heat(record);
-        return;
+        return {StampVerdict::Kind::NotStored, {}};
     }
     const QString station = record.value("c").toString();
     const QMap<QString, QString> columns{{Kovra::QuistorStation::ZWISCHENZEIT_1, "zeitstempel_zz1"},
@@ -196,20 +264,34 @@ void KovraTimesStore::save_intermediate_time_to_zeiten(const QVariantMap &record
     if (!columns.contains(station)) {
         qWarning().noquote() << "Websocket-Nachricht verworfen, da Station " + station
                                     + " keine bekannte Zwischenzeit-Station ist: " + record_text(record);
-        return;
+        return {StampVerdict::Kind::NotStored, {}};
     }
+    const std::optional<AttemptRow> row = newest_row(record, wettkampf_id, lauf_nr);
+    if (!row)
+        return {StampVerdict::Kind::NotStored, {}};
+    if (const std::optional<StampVerdict> refused = check_stamp(record, *row, tr("Zwischenzeit")))
+        return *refused;
+    // As for finishes, the first stamp of the attempt counts.
     const int changed = KovraDatabase::exec(
-        QStringLiteral("UPDATE zeiten SET %1 = :m WHERE id = (SELECT MAX(id) FROM zeiten WHERE "
-                       "wettkampf_id = :wettkampf_id AND lauf_nr = :lauf_nr AND geraete_index = :i)")
-            .arg(columns.value(station)),
-        {{":m", record.value("m")}, {":wettkampf_id", wettkampf_id}, {":lauf_nr", lauf_nr}, {":i", record.value("i")}});
-    if (changed == 0)
-        warn_without_row(record, wettkampf_id, lauf_nr);
+        QStringLiteral("UPDATE zeiten SET %1 = :m WHERE id = :id AND %1 IS NULL").arg(columns.value(station)),
+        {{":m", record.value("m").toLongLong()}, {":id", row->id}});
+    return {changed == 1 ? StampVerdict::Kind::Stored : StampVerdict::Kind::Repeated, {}};
+}
+
+bool KovraTimesStore::is_stamp_of_day(const QVariant &stamp)
+{
+    bool whole = false;
+    const qint64 value = stamp.toString().toLongLong(&whole);
+    return whole && value >= 0 && value <= last_stamp_of_day;
 }
 
 void KovraTimesStore::save_start_time_to_log(const QVariantMap &entry, const Clock &clock)
 {
     qInfo().noquote() << "save_start_time_to_log " + record_text(entry);
+    if (!is_stamp_of_day(entry.value("start"))) {
+        warn_outside_day(entry);
+        return;
+    }
     KovraDatabase::exec(QStringLiteral("INSERT INTO zeiten_log (geraete_zeitstempel, station, geraete_index, name, "
                                        "datum, geraete_zeit) VALUES (:start, 1, :index, :name, :datum, %1) "
                                        "ON CONFLICT (datum, station, geraete_zeitstempel) DO UPDATE SET name = excluded.name")
@@ -228,6 +310,10 @@ void KovraTimesStore::save_start_time_to_zeiten(const QVariantList &entries, int
     QList<Params> param_sets;
     for (const QVariant &value : entries) {
         const QVariantMap entry = value.toMap();
+        if (!is_stamp_of_day(entry.value("start"))) {
+            warn_outside_day(entry);
+            continue;
+        }
         param_sets.append({{":wettkampf_id", wettkampf_id},
                            {":lauf_nr", lauf_nr},
                            {":start", entry.value("start")},
@@ -273,10 +359,11 @@ int KovraTimesStore::save_timestamps_to_log(const QVariantList &records)
     return written;
 }
 
-OrderedRecord KovraTimesStore::merge_missing_times_from_log_to_zeiten(int wettkampf_id, int lauf_nr,
-                                                                      const Clock &clock,
+OrderedRecord KovraTimesStore::merge_missing_times_from_log_to_zeiten(const Heat &heat, const Clock &clock,
                                                                       const std::optional<QString> &datum)
 {
+    const int wettkampf_id = heat.wettkampf_id;
+    const int lauf_nr = heat.lauf_nr;
     qInfo() << "merge_missing_times_from_log_to_zeiten" << wettkampf_id << lauf_nr << datum.value_or(QString());
     if (wettkampf_id < 1)
         throw KovraRuntimeException(tr("Es muss auf der Quistor Zeitnahme-Seite ein Wettkampf ausgewählt sein, um "
@@ -287,22 +374,30 @@ OrderedRecord KovraTimesStore::merge_missing_times_from_log_to_zeiten(int wettka
     if (datum && datum->size() != 10)
         throw KovraLogicException(QStringLiteral("Das datum muss an merge_missing_times_from_log_to_zeiten im Format "
                                                  "YYYY-MM-DD übergeben werden"));
+    const QDate day = datum ? QDate::fromString(*datum, Qt::ISODate) : clock().date();
     const Params params{{":wettkampf_id", wettkampf_id},
                         {":lauf_nr", lauf_nr},
                         {":datum", datum.value_or(clock().date().toString(Qt::ISODate))}};
-    const Params heat{{":wettkampf_id", wettkampf_id}, {":lauf_nr", lauf_nr}};
+    Params start_params = params;
+    start_params.insert(":chosen", heat.earliest_start_on(day));
+    const Params heat_params{{":wettkampf_id", wettkampf_id}, {":lauf_nr", lauf_nr}};
 
     KovraTransaction transaction;
-    // Every start of the day that no row of any race or run owns is claimed by this heat.
+    // The day's starts that no row of any race or run owns, from the heat's first stored start
+    // on (or the moment it was chosen): older ones belong to an earlier run, race or training.
     const int starts = KovraDatabase::exec(
         QStringLiteral("INSERT INTO zeiten (wettkampf_id, lauf_nr, zeitstempel_start, geraete_index, geraete_name, "
                        "gueltig, geraete_datum_start) "
                        "SELECT :wettkampf_id, :lauf_nr, zl.geraete_zeitstempel, zl.geraete_index, zl.name, 'AdS', "
                        "zl.geraete_zeit FROM zeiten_log zl WHERE zl.datum = :datum AND zl.station = 1 "
-                       "AND zl.geraete_index > 0 AND NOT EXISTS (SELECT 1 FROM zeiten z WHERE "
+                       "AND zl.geraete_index > 0 AND zl.geraete_zeitstempel <= %1 "
+                       "AND zl.geraete_zeitstempel >= COALESCE((SELECT MIN(z.zeitstempel_start) FROM zeiten z "
+                       "WHERE z.wettkampf_id = :wettkampf_id AND z.lauf_nr = :lauf_nr), :chosen) "
+                       "AND NOT EXISTS (SELECT 1 FROM zeiten z WHERE "
                        "z.geraete_index = zl.geraete_index AND z.zeitstempel_start = zl.geraete_zeitstempel) "
-                       "ORDER BY zl.id"),
-        params);
+                       "ORDER BY zl.id")
+            .arg(last_stamp_of_day),
+        start_params);
     KovraDatabase::exec(
         QStringLiteral("UPDATE zeiten SET geraete_datum_start = (SELECT zl.geraete_zeit FROM zeiten_log zl WHERE "
                        "zl.station = 1 AND zl.geraete_index = zeiten.geraete_index AND "
@@ -321,17 +416,17 @@ OrderedRecord KovraTimesStore::merge_missing_times_from_log_to_zeiten(int wettka
             params);
     KovraDatabase::exec(QStringLiteral("UPDATE zeiten SET gueltig = 'OK' WHERE wettkampf_id = :wettkampf_id AND "
                                        "lauf_nr = :lauf_nr AND zeit > 0 AND gueltig IN ('AdS', 'NiZ')"),
-                        heat);
+                        heat_params);
     KovraDatabase::exec(QStringLiteral("UPDATE zeiten SET gueltig = 'NiZ' WHERE wettkampf_id = :wettkampf_id AND "
                                        "lauf_nr = :lauf_nr AND zeit = 0"),
-                        heat);
+                        heat_params);
     const int starters = KovraDatabase::exec(
         QStringLiteral("UPDATE zeiten SET starter_id = (SELECT s.id FROM starter s WHERE s.wettkampf_id = "
                        ":wettkampf_id AND zeiten.geraete_name = s.startnummer LIMIT 1) "
                        "WHERE wettkampf_id = :wettkampf_id AND lauf_nr = :lauf_nr AND starter_id IS NULL "
                        "AND geraete_name <> '' AND EXISTS (SELECT 1 FROM starter s WHERE "
                        "s.wettkampf_id = :wettkampf_id AND zeiten.geraete_name = s.startnummer)"),
-        heat);
+        heat_params);
     transaction.commit();
 
     const OrderedRecord counts{{"start", starts}, {"ziel", finishes}, {"starter_id", starters}, {"zwischenzeiten", intermediates}};
@@ -467,9 +562,9 @@ bool KovraTimesStore::invalidate_time(int wettkampf_id, int lauf_nr, const QStri
                                       const QVariant &geraete_index, const std::optional<qint64> &zeit)
 {
     qInfo() << "invalidate_time";
-    if (!heat_chosen(wettkampf_id, lauf_nr) || geraete_name.isEmpty())
-        throw KovraRuntimeException(tr("Zum Invalidieren einer Zeit muss eine Wettkampf-ID, eine Lauf-Nr. und eine "
-                                       "Startnummer übergeben werden!"));
+    if (!heat_chosen(wettkampf_id, lauf_nr))
+        throw KovraRuntimeException(tr("Zum Invalidieren einer Zeit muss eine Wettkampf-ID und eine Lauf-Nr. "
+                                       "übergeben werden!"));
     const QString index_text = geraete_index.toString();
     const bool by_index = !index_text.isEmpty() && index_text != QLatin1String("0");
     if (!by_index && !zeit)
@@ -488,9 +583,42 @@ bool KovraTimesStore::invalidate_time(int wettkampf_id, int lauf_nr, const QStri
     }
     change_one_row("invalidate_time",
                    "UPDATE zeiten SET lauf_nr = 0 WHERE wettkampf_id = :wettkampf_id AND lauf_nr = :lauf_nr AND "
-                   "geraete_name = :name AND " + choice,
+                   "IFNULL(geraete_name, '') = IFNULL(:name, '') AND " + choice,
                    params, tr("Es wurde mehr als eine Zeit in invalidiert!"), tr("Die Zeit konnte nicht invalidiert werden!"));
     return true;
+}
+
+QStringList KovraTimesStore::take_swapped_finishes(int wettkampf_id, int lauf_nr, const QList<SwappedFinish> &runs)
+{
+    qInfo() << "take_swapped_finishes";
+    QStringList refused;
+    if (!heat_chosen(wettkampf_id, lauf_nr))
+        return refused;
+    KovraTransaction transaction;
+    for (const SwappedFinish &run : runs) {
+        bool numeric = false;
+        if (run.geraete_index.toInt(&numeric) <= 0 || !numeric)
+            continue;
+        const QVariantMap record{{"i", run.geraete_index}, {"m", run.stamp}};
+        const std::optional<AttemptRow> row = newest_row(record, wettkampf_id, lauf_nr);
+        if (!row)
+            continue;
+        QVariant ziel = run.stamp > 0 ? QVariant(run.stamp) : QVariant();
+        if (ziel.isValid() && row->start.isValid() && run.stamp < row->start.toLongLong()) {
+            refused << tr("Zielzeit für %1 (Index %2) nicht übernommen: der Zeitstempel %3 liegt vor dem Start (%4).")
+                           .arg(row->who(), run.geraete_index, QString::number(run.stamp), row->start.toString());
+            qWarning().noquote() << refused.last();
+            ziel = QVariant();
+        }
+        KovraDatabase::exec(
+            QStringLiteral("UPDATE zeiten SET zeitstempel_ziel = :ziel, geraete_datum_ziel = :zeit, gueltig = CASE "
+                           "WHEN :ziel IS NULL THEN CASE WHEN gueltig = 'OK' THEN 'AdS' ELSE gueltig END "
+                           "WHEN gueltig IN ('AdS', 'OK', 'NiZ') THEN CASE WHEN zeitstempel_start = :ziel THEN 'NiZ' "
+                           "ELSE 'OK' END ELSE gueltig END WHERE id = :id"),
+            {{":ziel", ziel}, {":zeit", ziel.isValid() ? run.geraete_zeit : QVariant()}, {":id", row->id}});
+    }
+    transaction.commit();
+    return refused;
 }
 
 QList<OrderedRecord> KovraTimesStore::fetch_current_times(int wettkampf_id, int lauf_nr,

@@ -11,6 +11,7 @@
 // the clock argument.
 
 #include "core/orderedrecord.h"
+#include "timing/heat.h"
 
 #include <QDateTime>
 #include <QList>
@@ -21,20 +22,57 @@
 #include <functional>
 #include <optional>
 
+// What became of a finish or intermediate impulse of the device in the heat's times.
+struct StampVerdict
+{
+    enum class Kind {
+        Stored,
+        // No heat, no row of the timing index, or a station without a column: the impulse waits
+        // in the event log for the merge.
+        NotStored,
+        // The device sent a stamp the row holds already (a repeated radio message).
+        Repeated,
+        // Not a time: outside the day, before the start, or a second finish of the attempt. The
+        // row stays as it was; the stamp stays in the log and in the stamp picker.
+        Refused,
+    };
+    Kind kind = Kind::Stored;
+    // Why a stamp was refused, for the status bar and the debug pane.
+    QString reason;
+};
+
+// A run's finish once the device exchanged two finish stamps.
+struct SwappedFinish
+{
+    // "-1" for a stamp of no run.
+    QString geraete_index;
+    // 0 when the run holds no finish now.
+    qint64 stamp = 0;
+    // The stamp's device date-time ("YYYY-MM-DD HH:MM:SS.mmm"); null when unknown.
+    QVariant geraete_zeit;
+};
+
 class KovraTimesStore
 {
 public:
     using Clock = std::function<QDateTime()>;
 
+    // Stamps of one day: 0 to 863999999 (1/10000 s since midnight).
+    static constexpr qint64 last_stamp_of_day = 863999999;
+    // A whole number (or its text) from 0 to the last stamp of the day.
+    static bool is_stamp_of_day(const QVariant &stamp);
+
     // One `ereignis_log` row for a device event record; a record without `n` gets an empty name.
     static void save_event_to_log(const QVariantMap &record);
 
     // Stamps the newest row of race, run and timing index with a finish: "AdS" becomes "OK", or
-    // "NiZ" when the stamp equals the start stamp; other states stay. Without a row only a
-    // warning is logged (the impulse waits in `ereignis_log` for the merge).
-    static void save_finish_time_to_zeiten(const QVariantMap &record, int wettkampf_id, int lauf_nr);
+    // "NiZ" when the stamp equals the start stamp (the device's cancelled run); other states
+    // stay. The first valid finish counts: a stamp outside the day, before the start, or a
+    // second finish of a row that has one is refused and the row stays as it was. Without a
+    // row only a warning is logged (the impulse waits in `ereignis_log` for the merge).
+    static StampVerdict save_finish_time_to_zeiten(const QVariantMap &record, int wettkampf_id, int lauf_nr);
     // The same for stations "2", "4", "8" (first to third intermediate column); the state stays.
-    static void save_intermediate_time_to_zeiten(const QVariantMap &record, int wettkampf_id, int lauf_nr);
+    static StampVerdict save_intermediate_time_to_zeiten(const QVariantMap &record, int wettkampf_id, int lauf_nr);
 
     // The start of a runner on course (`start`, `index`, `name`) as a `zeiten_log` row of today;
     // a known row only takes the new name.
@@ -48,12 +86,14 @@ public:
     // Returns the rows written.
     static int save_timestamps_to_log(const QVariantList &records);
 
-    // Fills what the live path missed into the rows of race and run from the log of `datum`
-    // ("YYYY-MM-DD", today when not given): the day's unowned starts, missing finish and
-    // intermediate stamps, the states and the starters by bib. All or nothing. Returns the
-    // counts "start", "ziel", "starter_id", "zwischenzeiten". Throws KovraRuntimeException
-    // without race or run and KovraLogicException for a date of another form.
-    static OrderedRecord merge_missing_times_from_log_to_zeiten(int wettkampf_id, int lauf_nr, const Clock &clock,
+    // Fills what the live path missed into the rows of the heat from the log of `datum`
+    // ("YYYY-MM-DD", today when not given): the day's unowned starts that can belong to the
+    // heat (not before its first stored start or, without one, not before the moment it was
+    // chosen), missing finish and intermediate stamps by the rules of the live path, the states
+    // and the starters by bib. All or nothing. Returns the counts "start", "ziel", "starter_id",
+    // "zwischenzeiten". Throws KovraRuntimeException without race or run and
+    // KovraLogicException for a date of another form.
+    static OrderedRecord merge_missing_times_from_log_to_zeiten(const Heat &heat, const Clock &clock,
                                                                const std::optional<QString> &datum = std::nullopt);
 
     // A hand time now: station -1 for "start", -128 for anything else; never merged.
@@ -75,12 +115,20 @@ public:
     // changes: otherwise KovraRuntimeException. False without name, race or run.
     static bool mark_dq(const QString &geraete_name, const QVariant &geraete_index, int wettkampf_id, int lauf_nr,
                         bool undo = false, const std::optional<QString> &reason = std::nullopt);
-    // Moves the one row of short name and timing index (or, without index, of that run time in
-    // hundredths; 0 for none) out of its run into run 0. Exactly one row or nothing changes:
-    // otherwise KovraRuntimeException.
+    // Moves the one row of short name (empty for a row without one) and timing index (or,
+    // without index, of that run time in hundredths; 0 for none) out of its run into run 0.
+    // Exactly one row or nothing changes: otherwise KovraRuntimeException.
     static bool invalidate_time(int wettkampf_id, int lauf_nr, const QString &geraete_name,
                                 const QVariant &geraete_index = QVariant(),
                                 const std::optional<qint64> &zeit = std::nullopt);
+
+    // After the device exchanged the finish stamps of two runs: the newest row of each run of
+    // race and run takes its new finish, and its state as a finish impulse sets it ("AdS", "OK"
+    // and "NiZ" become "OK", or "NiZ" when the stamp equals the start; without a finish "OK" is
+    // on course again). A stamp before the row's start is no time: the row then holds none. A
+    // run of no row (a stamp of no run) changes nothing. All or nothing. Returns why a stamp was
+    // not taken, one text per row.
+    static QStringList take_swapped_finishes(int wettkampf_id, int lauf_nr, const QList<SwappedFinish> &runs);
 
     // The rows of race and run with a state other than "AdS" and "NaS", newest first, with the
     // starter's group, name and club by bib, the row's id and, from run 2 on, the earlier runs'

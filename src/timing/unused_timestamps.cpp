@@ -29,12 +29,23 @@ FROM zeiten_log s WHERE s.station = 1 AND NOT EXISTS (
     WHERE f.station = 128 AND f.geraete_index = s.geraete_index AND f.geraete_zeit >= s.geraete_zeit)
 ORDER BY geraete_zeit DESC, geraete_zeitstempel DESC)");
 
+// Device finishes only where no run holds them, whatever index the logs gave them (a swap moves a
+// finish to another run): a second finish of an attempt, or one the intake refused, is for the
+// official to decide on.
 const QString stop_sql = QStringLiteral(R"(
 SELECT 1 AS id, geraete_zeitstempel, station, geraete_index, name, geraete_zeit, NULL AS created
 FROM zeiten_log WHERE station IN (-128, 2, 4, 8, 16, 32, 64)
 UNION
 SELECT 1, geraete_zeitstempel, station, geraete_index, geraete_name, geraete_zeit, NULL
 FROM ereignis_log WHERE station IN (2, 4, 8, 16, 32, 64)
+UNION
+SELECT 1, f.geraete_zeitstempel, f.station, f.geraete_index, f.name, f.geraete_zeit, NULL
+FROM zeiten_log f WHERE f.station = 128 AND NOT EXISTS (
+    SELECT 1 FROM zeiten z WHERE z.zeitstempel_ziel = f.geraete_zeitstempel)
+UNION
+SELECT 1, f.geraete_zeitstempel, f.station, f.geraete_index, f.geraete_name, f.geraete_zeit, NULL
+FROM ereignis_log f WHERE f.station = 128 AND NOT EXISTS (
+    SELECT 1 FROM zeiten z WHERE z.zeitstempel_ziel = f.geraete_zeitstempel)
 ORDER BY geraete_zeit DESC, geraete_zeitstempel DESC)");
 
 } // namespace

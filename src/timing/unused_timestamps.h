@@ -13,8 +13,8 @@ namespace UnusedTimestamps {
 extern const QStringList columns;
 
 // For "start": hand starts, and the starts of either log without a finish of the same timing
-// index at or after them in the same log. For any other text: hand finishes and the
-// intermediate stamps of both logs; finish stamps of the device are never offered.
+// index at or after them in the same log. For any other text: hand finishes, the intermediate
+// stamps of both logs, and the device's finishes that no run holds as its finish.
 // Newest device date-time first, rows equal in every field once. Throws KovraRuntimeException
 // when there is none.
 DataFrame fetch(const QString &station);

@@ -1,15 +1,9 @@
 #include "timing/websockets.h"
 
 #include "core/config.h"
-#include "core/exceptions.h"
 #include "core/logs.h"
-#include "database/transaction.h"
-#include "timing/times_store.h"
 
 #include <QElapsedTimer>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonParseError>
 #include <QUrl>
 #include <QWebSocket>
 
@@ -19,8 +13,8 @@ const QString kSection = QStringLiteral("Quistor");
 
 // Frames are handled for about this long before the event loop runs again.
 constexpr int kSliceMs = 10;
-// Frames whose rows are stored in one commit: one disk flush per batch, not per frame.
-constexpr qsizetype kBatch = 16;
+// What the logs keep of a frame longer than max_frame_length.
+constexpr qsizetype kLoggedLength = 1000;
 // An open still under way after this long is given up and started anew.
 constexpr double kOpenPatienceSeconds = 10.0;
 
@@ -129,76 +123,36 @@ void KovraWebsockets::handle_waiting_frames()
 {
     QElapsedTimer slice;
     slice.start();
-    const auto time_left = [&] { return slice.elapsed() < kSliceMs; };
     // One frame at a time is handed on: what the window does with it (a commit of its own for
-    // a finish) counts against the slice too.
+    // an impulse) counts against the slice.
     do {
-        handle_step(time_left);
-    } while (frames_pending() && time_left());
-    if (frames_pending())
+        handle_step();
+    } while (!m_waiting.isEmpty() && slice.elapsed() < kSliceMs);
+    if (!m_waiting.isEmpty())
         m_slice.start();
 }
 
-bool KovraWebsockets::frames_pending() const
+QString KovraWebsockets::cut_frame(const QString &message)
 {
-    return !m_waiting.isEmpty() || !m_stored.isEmpty();
+    if (message.size() <= max_frame_length)
+        return message;
+    return message.left(kLoggedLength) + QStringLiteral(" … (gekürzt, %1 Zeichen)").arg(message.size());
 }
 
-void KovraWebsockets::handle_step(const std::function<bool()> &time_left)
+void KovraWebsockets::handle_step()
 {
-    if (m_stored.isEmpty())
-        store_batch(time_left);
-    else
-        Q_EMIT message_received(m_stored.dequeue());
-}
-
-void KovraWebsockets::store_batch(const std::function<bool()> &time_left)
-{
-    QStringList batch;
-    try {
-        KovraTransaction transaction;
-        do {
-            batch << m_waiting.dequeue();
-            log_and_store(batch.last());
-        } while (!m_waiting.isEmpty() && batch.size() < kBatch && time_left());
-        transaction.commit();
-    } catch (const KovraError &e) {
-        // The frames stay in the websocket log; the window still gets every one of them.
-        qWarning().noquote() << "websocket events not stored in ereignis_log: " + e.message;
-    }
-    m_stored.append(batch);
-}
-
-void KovraWebsockets::log_and_store(const QString &message)
-{
-    qInfo().noquote() << "websocket message received: " + message;
-    qCInfo(lcWebsocketEvents).noquote() << message;
-    if (message.size() <= 3)
-        return;
-    QJsonParseError error;
-    const QJsonObject frame = QJsonDocument::fromJson(message.toUtf8(), &error).object();
-    if (error.error != QJsonParseError::NoError || !frame.contains(QStringLiteral("type"))) {
-        qWarning().noquote() << "websocket message is no device message: " + message;
-        return;
-    }
-    if (frame.value(QStringLiteral("type")).toString() != QLatin1String("timestamp"))
-        return;
-    if (!frame.value(QStringLiteral("data")).isObject()) {
-        qWarning().noquote() << "websocket timestamp message without data: " + message;
-        return;
-    }
-    try {
-        KovraTimesStore::save_event_to_log(frame.value(QStringLiteral("data")).toObject().toVariantMap());
-    } catch (const KovraError &e) {
-        qWarning().noquote() << "websocket event not stored in ereignis_log: " + e.message;
-    }
+    const QString message = m_waiting.dequeue();
+    const QString logged = cut_frame(message);
+    qInfo().noquote() << "websocket message received: " + logged;
+    qCInfo(lcWebsocketEvents).noquote() << logged;
+    Q_EMIT message_received(message);
 }
 
 void KovraWebsockets::quistor_websocket_close()
 {
     m_slice.stop();
-    while (frames_pending())
-        handle_step([] { return true; });
+    while (!m_waiting.isEmpty())
+        handle_step();
     qInfo() << "closing websocket connection";
     if (websocket_client->state() == QAbstractSocket::ConnectedState)
         websocket_client->close();

@@ -5,10 +5,10 @@
 //
 // A frame's arrival is noted at once (the status bar's liveness); the frames then wait in a queue
 // and are handled in arrival order, in slices of about 10 ms with the event loop running between
-// them, so a burst never freezes the window: each frame is logged, a timestamp event becomes an
-// `ereignis_log` row (the rows of a few frames share one commit), and then `message_received`
-// hands it on, one frame per step, so slow receivers share the slices too. Closing handles what
-// still waits.
+// them, so a burst never freezes the window: each frame is logged and `message_received` hands
+// it on, one frame per step, so the receivers' work (the intake stores each impulse) shares the
+// slices too. A frame longer than `max_frame_length` is logged cut. Closing hands on what still
+// waits.
 //
 // The heartbeat (`quistor_websocket_do_ping`, every 2003 ms from the status bar) is the only
 // reconnect logic: it opens a socket that is not connected and pings one that was silent for
@@ -53,10 +53,14 @@ public:
     // Developer keys: sends "START" or "STOP" to the local device simulator, only while
     // `websocket_url` points at its address.
     void quistor_websocket_mock_trigger_event(const QString &event_type = QStringLiteral("START"));
-    // Handles the waiting frames, then closes a connected socket (any other state is left as is).
+    // Hands on the waiting frames, then closes a connected socket (any other state is left as is).
     void quistor_websocket_close();
 
     const int ping_interval = 5;
+    // No device message is this long; a longer frame is logged cut and never parsed.
+    static constexpr qsizetype max_frame_length = 64 * 1024;
+    // The text a longer frame is logged as: its beginning and its length.
+    static QString cut_frame(const QString &message);
     // Moments as seconds since 1970 with fraction; nothing until the first such event.
     std::optional<double> quistor_last_websocket_received;
     std::optional<double> quistor_last_ping;
@@ -65,7 +69,7 @@ public:
     const std::unique_ptr<QWebSocket> websocket_client;
 
 Q_SIGNALS:
-    // Every text frame, after this client's handling, in arrival order.
+    // Every text frame, after it was logged, in arrival order.
     void message_received(const QString &message);
 
 public Q_SLOTS:
@@ -78,19 +82,14 @@ private:
     // Starts opening a socket that is not connected; true when it is connected now.
     bool quistor_websocket_open();
     void handle_waiting_frames();
-    bool frames_pending() const;
-    // Hands on the oldest stored frame or, when none is stored, stores a batch of waiting ones.
-    void handle_step(const std::function<bool()> &time_left);
-    // Logs and stores waiting frames in one commit (a few, while `time_left`).
-    void store_batch(const std::function<bool()> &time_left);
-    void log_and_store(const QString &message);
+    // Logs the oldest waiting frame and hands it on.
+    void handle_step();
     double now() const;
 
     const KovraConfig &m_config;
     Clock m_clock;
-    // Received, not yet stored; stored, not yet handed on.
+    // Received, not yet handed on.
     QQueue<QString> m_waiting;
-    QQueue<QString> m_stored;
     QTimer m_slice;
     std::optional<double> m_open_started;
 };

@@ -2,6 +2,7 @@
 
 #include "core/constants.h"
 #include "core/helper.h"
+#include "ui/widgets.h"
 
 #include <QDateEdit>
 #include <QDialogButtonBox>
@@ -54,6 +55,7 @@ QWidget *make_editor(EditorKind kind, QWidget *parent)
     case EditorKind::TimeInputDelegate: {
         auto *time = new QTimeEdit(parent);
         time->setDisplayFormat(QStringLiteral("hh:mm"));
+        select_first_section_on_focus(time);
         return time;
     }
     default:

@@ -9,6 +9,7 @@
 #include "ui/shell/message_boxes.h"
 
 #include <QComboBox>
+#include <QSignalBlocker>
 #include <QDir>
 #include <QFileInfo>
 
@@ -136,7 +137,8 @@ bool ComboBoxes::combobox_altersklassen_vorlagen_update(UserPrompts &prompts, QC
     box->clear();
     std::optional<QVariantList> rows;
     try {
-        rows = KovraDatabase::select(QStringLiteral("SELECT id, name FROM altersklassen_vorlagen ORDER BY name"));
+        rows = KovraDatabase::select(
+            QStringLiteral("SELECT id, name FROM altersklassen_vorlagen ORDER BY name COLLATE deutsch"));
     } catch (const KovraDatabaseException &e) {
         return refill_failed(prompts, box, e.message);
     }
@@ -212,7 +214,8 @@ void ComboBoxes::combobox_verbaende_update(QComboBox *box, int wettkampf_id, con
     if (wettkampf_id != 0) {
         const auto rows = KovraDatabase::select(
             QStringLiteral("SELECT DISTINCT w.verband FROM wettkaempfer w JOIN starter s ON s.wettkaempfer_id = w.id "
-                           "WHERE s.wettkampf_id = :id AND w.verband IS NOT NULL AND w.verband <> '' ORDER BY w.verband"),
+                           "WHERE s.wettkampf_id = :id AND w.verband IS NOT NULL AND w.verband <> '' "
+                           "ORDER BY w.verband COLLATE deutsch"),
             {{QStringLiteral(":id"), wettkampf_id}});
         if (rows)
             verbaende = *rows;
@@ -279,4 +282,11 @@ void combobox_set_current_data(QComboBox *combobox, const QVariant &new_data)
             return;
         }
     }
+}
+
+void combobox_preselect(QComboBox *combobox, int id)
+{
+    const QSignalBlocker quiet(combobox);
+    combobox->clear();
+    combobox->addItem(QString(), id);
 }

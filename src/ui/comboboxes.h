@@ -48,3 +48,8 @@ private:
 // Makes the first item whose data equals `new_data` current (a number never equals a text);
 // nothing changes when none matches.
 void combobox_set_current_data(QComboBox *combobox, const QVariant &new_data);
+
+// Leaves the box holding only a choice of `id`, without running its handlers, so that its next
+// refill keeps that choice (the refills keep the choice they find): a page restores a choice of
+// an earlier run of the program this way.
+void combobox_preselect(QComboBox *combobox, int id);

@@ -4,6 +4,7 @@
 #include "core/helper.h"
 #include "database/table_definitions_base.h"
 #include "ui/palettes.h"
+#include "ui/widgets.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -159,6 +160,7 @@ QWidget *TimeInputDelegate::createEditor(QWidget *parent, const QStyleOptionView
     auto *editor = new QTimeEdit(parent);
     editor->setDisplayFormat(QStringLiteral("hh:mm"));
     editor->setToolTip(::tr("Uhrzeit"));
+    select_first_section_on_focus(editor);
     return editor;
 }
 

@@ -2,29 +2,48 @@
 
 #include <QRegularExpression>
 
-#include <array>
-
 namespace {
 
-// The roles every theme sets, in this order, for all colour groups.
-constexpr std::array<QPalette::ColorRole, 20> kRoles = {
-    QPalette::Window,     QPalette::WindowText, QPalette::Base,        QPalette::AlternateBase,
-    QPalette::ToolTipBase, QPalette::ToolTipText, QPalette::PlaceholderText, QPalette::Text,
-    QPalette::Button,     QPalette::ButtonText, QPalette::BrightText,  QPalette::Light,
-    QPalette::Midlight,   QPalette::Mid,        QPalette::Dark,        QPalette::Shadow,
-    QPalette::Highlight,  QPalette::HighlightedText, QPalette::Link,   QPalette::LinkVisited};
+// The colours of a theme's palette by role, for every colour group; the disabled group then gets
+// four of its own.
+struct PaletteColours
+{
+    QColor window, window_text, base, alternate_base, tool_tip_base, tool_tip_text, placeholder_text, text;
+    QColor button, button_text, bright_text, light, midlight, mid, dark, shadow;
+    QColor highlight, highlighted_text, link, link_visited;
+    struct Disabled
+    {
+        QColor button_text, window_text, text, light;
+    } disabled;
+};
 
-// The disabled group then gets its own ButtonText, WindowText, Text and Light.
-constexpr std::array<QPalette::ColorRole, 4> kDisabledRoles = {QPalette::ButtonText, QPalette::WindowText,
-                                                               QPalette::Text, QPalette::Light};
-
-QPalette build_palette(const std::array<QColor, 20> &colors, const std::array<QColor, 4> &disabled)
+QPalette build_palette(const PaletteColours &c)
 {
     QPalette palette;
-    for (size_t i = 0; i < kRoles.size(); ++i)
-        palette.setColor(kRoles[i], colors[i]);
-    for (size_t i = 0; i < kDisabledRoles.size(); ++i)
-        palette.setColor(QPalette::Disabled, kDisabledRoles[i], disabled[i]);
+    palette.setColor(QPalette::Window, c.window);
+    palette.setColor(QPalette::WindowText, c.window_text);
+    palette.setColor(QPalette::Base, c.base);
+    palette.setColor(QPalette::AlternateBase, c.alternate_base);
+    palette.setColor(QPalette::ToolTipBase, c.tool_tip_base);
+    palette.setColor(QPalette::ToolTipText, c.tool_tip_text);
+    palette.setColor(QPalette::PlaceholderText, c.placeholder_text);
+    palette.setColor(QPalette::Text, c.text);
+    palette.setColor(QPalette::Button, c.button);
+    palette.setColor(QPalette::ButtonText, c.button_text);
+    palette.setColor(QPalette::BrightText, c.bright_text);
+    palette.setColor(QPalette::Light, c.light);
+    palette.setColor(QPalette::Midlight, c.midlight);
+    palette.setColor(QPalette::Mid, c.mid);
+    palette.setColor(QPalette::Dark, c.dark);
+    palette.setColor(QPalette::Shadow, c.shadow);
+    palette.setColor(QPalette::Highlight, c.highlight);
+    palette.setColor(QPalette::HighlightedText, c.highlighted_text);
+    palette.setColor(QPalette::Link, c.link);
+    palette.setColor(QPalette::LinkVisited, c.link_visited);
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, c.disabled.button_text);
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, c.disabled.window_text);
+    palette.setColor(QPalette::Disabled, QPalette::Text, c.disabled.text);
+    palette.setColor(QPalette::Disabled, QPalette::Light, c.disabled.light);
     return palette;
 }
 
@@ -73,31 +92,32 @@ DarkNormalTheme::DarkNormalTheme()
     STATUS_DEFAULT = QStringLiteral("background-color: rgb(53, 53, 53); color: white;");
     Ready_Style = QStringLiteral("background-color: rgb(111, 111, 0); color: rgb(230, 230, 230);");
     palette = build_palette({
-        QColor(53, 53, 53),
-        QColor(230, 230, 230),
-        QColor(30, 30, 30),
-        QColor(33, 33, 33),
-        QColor(90, 90, 90),
-        QColor(200, 200, 200),
-        QColor(127, 127, 127),
-        QColor(230, 230, 230),
-        QColor(53, 53, 53),
-        QColor(230, 230, 230),
-        QColor(193, 77, 77),
-        QColor(70, 70, 70),
-        QColor(60, 60, 60),
-        QColor(45, 45, 45),
-        QColor(35, 35, 35),
-        QColor(20, 20, 20),
-        QColor(25, 77, 130),
-        QColor(230, 230, 230),
-        QColor(156, 195, 255),
-        QColor(156, 195, 255)
-    }, {
-        QColor(127, 127, 127),
-        QColor(127, 127, 127),
-        QColor(127, 127, 127),
-        QColor(53, 53, 53)
+        .window = QColor(53, 53, 53),
+        .window_text = QColor(230, 230, 230),
+        .base = QColor(30, 30, 30),
+        .alternate_base = QColor(33, 33, 33),
+        .tool_tip_base = QColor(90, 90, 90),
+        .tool_tip_text = QColor(200, 200, 200),
+        .placeholder_text = QColor(127, 127, 127),
+        .text = QColor(230, 230, 230),
+        .button = QColor(53, 53, 53),
+        .button_text = QColor(230, 230, 230),
+        .bright_text = QColor(193, 77, 77),
+        .light = QColor(70, 70, 70),
+        .midlight = QColor(60, 60, 60),
+        .mid = QColor(45, 45, 45),
+        .dark = QColor(35, 35, 35),
+        .shadow = QColor(20, 20, 20),
+        .highlight = QColor(25, 77, 130),
+        .highlighted_text = QColor(230, 230, 230),
+        .link = QColor(156, 195, 255),
+        .link_visited = QColor(156, 195, 255),
+        .disabled = {
+            .button_text = QColor(127, 127, 127),
+            .window_text = QColor(127, 127, 127),
+            .text = QColor(127, 127, 127),
+            .light = QColor(53, 53, 53),
+        },
     });
 }
 
@@ -127,31 +147,32 @@ DarkExtremeContrastTheme::DarkExtremeContrastTheme()
     STATUS_DEFAULT = QStringLiteral("background-color: rgb(30,30,30); color: white;");
     Ready_Style = QStringLiteral("background-color: rgb(255, 240, 150); color: rgb(0, 0, 0);");
     palette = build_palette({
-        QColor(30, 30, 30),
-        QColor(255, 255, 255),
-        QColor(0, 0, 0),
-        QColor(33, 33, 33),
-        QColor(50, 50, 50),
-        QColor(240, 240, 240),
-        QColor(220, 220, 220),
-        QColor(255, 255, 255),
-        QColor(33, 33, 33),
-        QColor(255, 255, 255),
-        QColor(213, 27, 27),
-        QColor(100, 100, 100),
-        QColor(80, 80, 80),
-        QColor(35, 35, 35),
-        QColor(15, 15, 15),
-        QColor(0, 0, 0),
-        QColor(0, 28, 115),
-        QColor(255, 255, 255),
-        QColor(156, 195, 255),
-        QColor(156, 195, 255)
-    }, {
-        QColor(127, 127, 127),
-        QColor(127, 127, 127),
-        QColor(127, 127, 127),
-        QColor(53, 53, 53)
+        .window = QColor(30, 30, 30),
+        .window_text = QColor(255, 255, 255),
+        .base = QColor(0, 0, 0),
+        .alternate_base = QColor(33, 33, 33),
+        .tool_tip_base = QColor(50, 50, 50),
+        .tool_tip_text = QColor(240, 240, 240),
+        .placeholder_text = QColor(220, 220, 220),
+        .text = QColor(255, 255, 255),
+        .button = QColor(33, 33, 33),
+        .button_text = QColor(255, 255, 255),
+        .bright_text = QColor(213, 27, 27),
+        .light = QColor(100, 100, 100),
+        .midlight = QColor(80, 80, 80),
+        .mid = QColor(35, 35, 35),
+        .dark = QColor(15, 15, 15),
+        .shadow = QColor(0, 0, 0),
+        .highlight = QColor(0, 28, 115),
+        .highlighted_text = QColor(255, 255, 255),
+        .link = QColor(156, 195, 255),
+        .link_visited = QColor(156, 195, 255),
+        .disabled = {
+            .button_text = QColor(127, 127, 127),
+            .window_text = QColor(127, 127, 127),
+            .text = QColor(127, 127, 127),
+            .light = QColor(53, 53, 53),
+        },
     });
 }
 
@@ -181,31 +202,32 @@ LightNormalTheme::LightNormalTheme()
     STATUS_DEFAULT = QStringLiteral("background-color: rgb(217,217,217); color: black;");
     Ready_Style = QStringLiteral("background-color: rgb(255, 240, 150); color: rgb(0, 0, 0);");
     palette = build_palette({
-        QColor(217, 217, 217),
-        QColor(0, 0, 0),
-        QColor(227, 227, 227),
-        QColor(207, 207, 207),
-        QColor(255, 255, 220),
-        QColor(0, 0, 0),
-        QColor(100, 100, 100),
-        QColor(0, 0, 0),
-        QColor(207, 207, 207),
-        QColor(0, 0, 0),
-        QColor(255, 255, 255),
-        QColor(255, 255, 255),
-        QColor(255, 255, 255),
-        QColor(255, 255, 255),
-        QColor(199, 199, 199),
-        QColor(11, 11, 11),
-        QColor(132, 158, 107),
-        QColor(255, 255, 255),
-        QColor(0, 0, 100),
-        QColor(0, 0, 100)
-    }, {
-        QColor(128, 128, 128),
-        QColor(128, 128, 128),
-        QColor(128, 128, 128),
-        QColor(255, 255, 255)
+        .window = QColor(217, 217, 217),
+        .window_text = QColor(0, 0, 0),
+        .base = QColor(227, 227, 227),
+        .alternate_base = QColor(207, 207, 207),
+        .tool_tip_base = QColor(255, 255, 220),
+        .tool_tip_text = QColor(0, 0, 0),
+        .placeholder_text = QColor(100, 100, 100),
+        .text = QColor(0, 0, 0),
+        .button = QColor(207, 207, 207),
+        .button_text = QColor(0, 0, 0),
+        .bright_text = QColor(255, 255, 255),
+        .light = QColor(255, 255, 255),
+        .midlight = QColor(255, 255, 255),
+        .mid = QColor(255, 255, 255),
+        .dark = QColor(199, 199, 199),
+        .shadow = QColor(11, 11, 11),
+        .highlight = QColor(132, 158, 107),
+        .highlighted_text = QColor(255, 255, 255),
+        .link = QColor(0, 0, 100),
+        .link_visited = QColor(0, 0, 100),
+        .disabled = {
+            .button_text = QColor(128, 128, 128),
+            .window_text = QColor(128, 128, 128),
+            .text = QColor(128, 128, 128),
+            .light = QColor(255, 255, 255),
+        },
     });
 }
 
@@ -235,31 +257,32 @@ LightExtremeContrastTheme::LightExtremeContrastTheme()
     STATUS_DEFAULT = QStringLiteral("background-color: rgb(240,240,240); color: black;");
     Ready_Style = QStringLiteral("background-color: rgb(240, 220, 30); color: rgb(0, 0, 0);");
     palette = build_palette({
-        QColor(240, 240, 240),
-        QColor(0, 0, 0),
-        QColor(255, 255, 255),
-        QColor(200, 200, 200),
-        QColor(255, 255, 220),
-        QColor(0, 0, 0),
-        QColor(50, 50, 50),
-        QColor(0, 0, 0),
-        QColor(255, 255, 255),
-        QColor(0, 0, 0),
-        QColor(255, 255, 255),
-        QColor(255, 255, 255),
-        QColor(255, 255, 255),
-        QColor(100, 100, 100),
-        QColor(50, 50, 50),
-        QColor(0, 0, 0),
-        QColor(29, 50, 122),
-        QColor(255, 255, 255),
-        QColor(0, 0, 255),
-        QColor(255, 0, 255)
-    }, {
-        QColor(105, 105, 105),
-        QColor(105, 105, 105),
-        QColor(105, 105, 105),
-        QColor(255, 255, 255)
+        .window = QColor(240, 240, 240),
+        .window_text = QColor(0, 0, 0),
+        .base = QColor(255, 255, 255),
+        .alternate_base = QColor(200, 200, 200),
+        .tool_tip_base = QColor(255, 255, 220),
+        .tool_tip_text = QColor(0, 0, 0),
+        .placeholder_text = QColor(50, 50, 50),
+        .text = QColor(0, 0, 0),
+        .button = QColor(255, 255, 255),
+        .button_text = QColor(0, 0, 0),
+        .bright_text = QColor(255, 255, 255),
+        .light = QColor(255, 255, 255),
+        .midlight = QColor(255, 255, 255),
+        .mid = QColor(100, 100, 100),
+        .dark = QColor(50, 50, 50),
+        .shadow = QColor(0, 0, 0),
+        .highlight = QColor(29, 50, 122),
+        .highlighted_text = QColor(255, 255, 255),
+        .link = QColor(0, 0, 255),
+        .link_visited = QColor(255, 0, 255),
+        .disabled = {
+            .button_text = QColor(105, 105, 105),
+            .window_text = QColor(105, 105, 105),
+            .text = QColor(105, 105, 105),
+            .light = QColor(255, 255, 255),
+        },
     });
 }
 

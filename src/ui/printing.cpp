@@ -1,20 +1,29 @@
 #include "ui/printing.h"
 
 #include "core/buildsettings.h"
+#include "core/exceptions.h"
 #include "core/helper.h"
 #include "database/database.h"
+#include "ui/progress_box.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPageRanges>
 #include <QPainter>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QScopeGuard>
+#include <QStorageInfo>
 #include <QSvgRenderer>
+#include <QTemporaryFile>
 #include <QTextDocument>
 #include <QTextEdit>
+
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -121,9 +130,12 @@ int druck_mit_fusszeile(QTextDocument &document, qreal screen_dpi, QPrinter &pri
     const int first = ranges.isEmpty() ? (printer.fromPage() > 0 ? printer.fromPage() : 1) : ranges.firstPage();
     const int last = ranges.isEmpty() ? (printer.toPage() > 0 ? printer.toPage() : 9999) : ranges.lastPage();
 
+    PdfAusgabe pdf(printer);
     QPainter painter;
-    if (!painter.begin(&printer))
+    if (!painter.begin(&printer)) {
+        pdf.abschliessen(false);
         return 0;
+    }
     int printed = 0;
     for (int n = 1; n <= pages && n <= last; ++n) {
         if (n < first || (!ranges.isEmpty() && !ranges.contains(n)))
@@ -140,8 +152,28 @@ int druck_mit_fusszeile(QTextDocument &document, qreal screen_dpi, QPrinter &pri
         if (n == 1)
             draw_logos(painter, f, quistor_logo, own_logo);
     }
-    painter.end();
+    pdf.abschliessen(painter.end());
     return printed;
+}
+
+void drucken(QTextDocument &document, QPrinter &printer)
+{
+    PdfAusgabe pdf(printer);
+    document.print(&printer);
+    // print() says nothing of its painter; the file check tells.
+    pdf.abschliessen(true);
+}
+
+QString druck_meldung(const QPrinter &printer)
+{
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        return gespeichert(printer.outputFileName());
+    return tr("Gedruckt: ") + printer.printerName();
+}
+
+QString gespeichert(const QString &path)
+{
+    return tr("Gespeichert: ") + QDir::toNativeSeparators(path);
 }
 
 int druck_mit_fusszeile(QTextEdit *text_edit, QPrinter &printer, const BusyBoxes &busy, bool quistor_logo,
@@ -190,6 +222,73 @@ QString get_own_logo(int event_id)
 
 } // namespace Printing
 
+namespace {
+
+// The reason a PDF did not come out whole.
+QString pdf_grund(const QString &ordner)
+{
+    // The printer names no write error; an exhausted disk is the usual one.
+    if (QStorageInfo(ordner).bytesAvailable() < 64 * 1024)
+        return tr("Der Datenträger ist voll.");
+    return tr("Die Datei wurde nicht vollständig geschrieben.");
+}
+
+[[noreturn]] void pdf_fehler(const QString &ziel, const QString &grund)
+{
+    throw KovraRuntimeException(tr("Die PDF-Datei {0} konnte nicht gespeichert werden: {1}")
+                                    .replace(QLatin1String("{0}"), QDir::toNativeSeparators(ziel))
+                                    .replace(QLatin1String("{1}"), grund));
+}
+
+// A whole PDF ends with its end-of-file marker (a line end may follow).
+bool ist_ganz(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() == 0)
+        return false;
+    file.seek(std::max<qint64>(0, file.size() - 32));
+    return file.readAll().contains("%%EOF");
+}
+
+} // namespace
+
+PdfAusgabe::PdfAusgabe(QPrinter &printer) : m_printer(printer)
+{
+    if (printer.outputFormat() != QPrinter::PdfFormat || printer.outputFileName().isEmpty())
+        return;
+    m_ziel = printer.outputFileName();
+    const QFileInfo ziel(m_ziel);
+    m_temporaer = std::make_unique<QTemporaryFile>(ziel.absolutePath() + QStringLiteral("/.") + ziel.fileName()
+                                                   + QStringLiteral(".XXXXXX"));
+    if (!m_temporaer->open())
+        pdf_fehler(m_ziel, m_temporaer->errorString());
+    m_temporaer->close();
+    printer.setOutputFileName(m_temporaer->fileName());
+}
+
+PdfAusgabe::~PdfAusgabe()
+{
+    if (!m_ziel.isEmpty())
+        m_printer.setOutputFileName(m_ziel);
+}
+
+void PdfAusgabe::abschliessen(bool ok)
+{
+    if (m_ziel.isEmpty())
+        return;
+    const QString temporaer = m_temporaer->fileName();
+    if (!ok || !ist_ganz(temporaer))
+        pdf_fehler(m_ziel, pdf_grund(QFileInfo(m_ziel).absolutePath()));
+    // rename() replaces an earlier file of that name in one step.
+    std::error_code fehler;
+    std::filesystem::rename(QFile::encodeName(temporaer).toStdString(), QFile::encodeName(m_ziel).toStdString(),
+                            fehler);
+    if (fehler)
+        pdf_fehler(m_ziel, QString::fromLocal8Bit(fehler.message()));
+    // The temporary file is gone; the target must not go with it.
+    m_temporaer->setAutoRemove(false);
+}
+
 BusyBoxes::BusyBoxes(QWidget *parent) : m_parent(parent) {}
 
 QProgressDialog *BusyBoxes::progress_modal(const QString &title, const QString &text) const
@@ -210,23 +309,17 @@ QProgressDialog *BusyBoxes::druckvorgang_progress_modal() const
     return progress_modal(tr("Druckvorgang läuft"), tr("Bitte warte, bis der Druckvorgang abgeschlossen ist..."));
 }
 
-void BusyBoxes::download_progress_show(const QString &text)
+void BusyBoxes::download_progress_show(const QString &title, const QString &text,
+                                       std::shared_ptr<WorkerProgress> progress)
 {
     download_progress_close();
-    m_download_progress = progress_modal(tr("Download läuft"), text);
+    m_download_progress = new ProgressBox(m_parent, title, text, std::move(progress));
 }
 
 void BusyBoxes::download_progress_close()
 {
-    if (m_download_progress)
-        m_download_progress->close();
+    ProgressBox::close_box(m_download_progress);
     m_download_progress = nullptr;
-}
-
-void BusyBoxes::download_error(const QString &text, const std::function<void(const QString &)> &show_error)
-{
-    download_progress_close();
-    show_error(text);
 }
 
 QProgressDialog *BusyBoxes::download_progress() const

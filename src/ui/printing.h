@@ -11,14 +11,16 @@
 #include <QSizeF>
 #include <QString>
 
-#include <functional>
+#include <memory>
 
 class BusyBoxes;
 class QPrinter;
+class QTemporaryFile;
 class QProgressDialog;
 class QTextDocument;
 class QTextEdit;
 class QWidget;
+class WorkerProgress;
 
 namespace Printing {
 
@@ -36,11 +38,22 @@ QSizeF listenseite(qreal screen_dpi, bool left_margin = true);
 // Prints the prepared document page by page, each page keeping 20 screen units at its foot for
 // the footer. `quistor_logo` puts the program logo on page 1 (left), `own_logo` is the path of an
 // image (gif, jpg, jpeg, png or svg) drawn on page 1 (right). Returns the number of sheets printed.
+// A PDF goes through PdfAusgabe and throws as it does.
 int druck_mit_fusszeile(QTextDocument &document, qreal screen_dpi, QPrinter &printer, bool quistor_logo = false,
                         const QString &own_logo = QString());
 // The same for the document of a text edit, with the print busy box shown meanwhile.
 int druck_mit_fusszeile(QTextEdit *text_edit, QPrinter &printer, const BusyBoxes &busy, bool quistor_logo = false,
                         const QString &own_logo = QString());
+
+// Prints the document as it lays itself out (certificates: no footer), a PDF through PdfAusgabe.
+void drucken(QTextDocument &document, QPrinter &printer);
+
+// What the status bar says after a print: "Gespeichert: <file>" for a PDF file, else
+// "Gedruckt: <printer>".
+QString druck_meldung(const QPrinter &printer);
+
+// "Gespeichert: <file>" with the path as the system writes it.
+QString gespeichert(const QString &path);
 
 // The own logo as drawn at `dots_per_point` printer pixels per point: raster images fit into
 // 100 x 50 points, SVG drawings are rendered into a transparent box of exactly 100 x 50 points,
@@ -52,8 +65,33 @@ QString get_own_logo(int event_id);
 
 } // namespace Printing
 
+// A print into a PDF file: the printer writes a temporary file beside the target, which becomes
+// the target only when the painter ended well and the file is whole, so a full disk never leaves
+// a cut or empty PDF (nor replaces a good one). A print to a printer passes through unchanged.
+class PdfAusgabe
+{
+public:
+    // Points a PDF printer at the temporary file. Throws KovraRuntimeException, naming the file
+    // and the reason, when none can be made there.
+    explicit PdfAusgabe(QPrinter &printer);
+    // Gives the printer its target back; a temporary file still there is removed.
+    ~PdfAusgabe();
+    PdfAusgabe(const PdfAusgabe &) = delete;
+    PdfAusgabe &operator=(const PdfAusgabe &) = delete;
+
+    // After the painter ended (`ok`: its result): the temporary file becomes the target. Throws
+    // KovraRuntimeException naming the file and the reason when it is not whole; no file is left
+    // then and an earlier file of that name stays as it was.
+    void abschliessen(bool ok);
+
+private:
+    QPrinter &m_printer;
+    QString m_ziel; // "" for a printer
+    std::unique_ptr<QTemporaryFile> m_temporaer;
+};
+
 // The application-modal busy boxes of the main window: one while a list prints, at most one for
-// the running download.
+// the running download or import.
 class BusyBoxes
 {
 public:
@@ -64,11 +102,10 @@ public:
     QProgressDialog *progress_modal(const QString &title, const QString &text) const;
     QProgressDialog *druckvorgang_progress_modal() const;
 
-    // Replaces a shown download box by a new one.
-    void download_progress_show(const QString &text);
+    // Replaces a shown download or import box by a new one, which shows the rows done and offers
+    // Abbrechen, cancelling `progress` (see ProgressBox).
+    void download_progress_show(const QString &title, const QString &text, std::shared_ptr<WorkerProgress> progress);
     void download_progress_close();
-    // Closes the download box, then hands the text to `show_error`.
-    void download_error(const QString &text, const std::function<void(const QString &)> &show_error);
 
     QProgressDialog *download_progress() const;
 

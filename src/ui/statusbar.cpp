@@ -36,6 +36,7 @@ const KovraThemeAbstract &theme()
 
 StatusbarHandler::StatusbarHandler(const StatusbarServices &services, QObject *parent)
     : QObject(parent),
+      statusbar_heat_widget(panel_label(QString(), false)),
       statusbar_livetiming_widget(panel_label(::tr("Livetiming: ") + ::tr("inaktiv"), true)),
       statusbar_websocket_widget(panel_label(::tr("Websocket: ") + ::tr("not connected"), true)),
       statusbar_sync_widget(panel_label(QStringLiteral("not connected"), true)),
@@ -54,7 +55,8 @@ StatusbarHandler::StatusbarHandler(const StatusbarServices &services, QObject *p
     statusbar_battery_widget->hide();
     statusbar_threads_widget->setVisible(m_services.config.get(QStringLiteral("Kovra"), QStringLiteral("debug"))
                                          == QLatin1String("1"));
-    for (QLabel *label : {statusbar_livetiming_widget, statusbar_websocket_widget, statusbar_sync_widget,
+    statusbar_update_heat(QString());
+    for (QLabel *label : {statusbar_heat_widget, statusbar_livetiming_widget, statusbar_websocket_widget, statusbar_sync_widget,
                           statusbar_wlan_widget, statusbar_threads_widget, statusbar_size_widget})
         bar.addPermanentWidget(label);
     // Takes the free space at the left and gives way to temporary messages.
@@ -89,7 +91,7 @@ void StatusbarHandler::statusbar_update_wlan()
     if (m_wlan_probe_running)
         return;
     m_wlan_probe_running = true;
-    WirelessLan::get_current_ssid(*m_services.seams.commands, this, m_wlan_probe_log, [this](const QString &name) {
+    const auto show = [this](const QString &name) {
         m_wlan_probe_running = false;
         if (m_services.closing())
             return;
@@ -99,7 +101,9 @@ void StatusbarHandler::statusbar_update_wlan()
                                                                                       : theme().STATUS_NOTICE);
         else
             statusbar_wlan_widget->setStyleSheet(theme().STATUS_DEFAULT);
-    });
+    };
+    WirelessLan::get_current_ssid(*m_services.seams.commands, this, m_wlan_probe_log, show,
+                                  WirelessLan::current_system(), m_services.seams.tool_dirs);
 }
 
 double StatusbarHandler::activity_age() const
@@ -117,36 +121,52 @@ void StatusbarHandler::statusbar_update_websocket_state(std::optional<QAbstractS
         state = websockets.websocket_client->state();
         websockets.quistor_websocket_do_ping();
     }
-    QLabel *label = statusbar_websocket_widget;
-    label->setText(::tr("Websocket: ") + KovraWebsockets::get_statename(*state) + QLatin1Char(' '));
+    const QString text = ::tr("Websocket: ") + KovraWebsockets::get_statename(*state) + QLatin1Char(' ');
     if (*state == QAbstractSocket::ConnectedState) {
         const double age = activity_age();
         if (age < active_seconds) {
-            label->setStyleSheet(theme().STATUS_OK);
+            show_websocket(text, theme().STATUS_OK);
             if (!m_services.closing())
                 emit device_active();
         } else {
-            label->setText(::tr("Websocket: ") + ::tr("inaktiv (") + QString::number(age, 'f', 1) + QStringLiteral("s) "));
-            label->setStyleSheet(theme().STATUS_NOTICE);
+            show_websocket(::tr("Websocket: ") + ::tr("inaktiv (") + QString::number(age, 'f', 1) + QStringLiteral("s) "),
+                           theme().STATUS_NOTICE);
         }
     } else if (*state == QAbstractSocket::ConnectingState) {
-        label->setStyleSheet(theme().STATUS_NOTICE);
+        show_websocket(text, theme().STATUS_NOTICE);
     } else {
-        label->setStyleSheet(theme().STATUS_WARN);
+        show_websocket(text, theme().STATUS_WARN);
     }
 }
 
 void StatusbarHandler::statusbar_update_websocket_error(QAbstractSocket::SocketError error)
 {
-    statusbar_websocket_widget->setText(::tr("Websocket: ")
-                                        + QString::fromLatin1(QMetaEnum::fromType<QAbstractSocket::SocketError>().valueToKey(error)));
-    statusbar_websocket_widget->setStyleSheet(theme().STATUS_WARN);
+    show_websocket(::tr("Websocket: ")
+                       + QString::fromLatin1(QMetaEnum::fromType<QAbstractSocket::SocketError>().valueToKey(error)),
+                   theme().STATUS_WARN);
 }
 
 void StatusbarHandler::statusbar_update_websocket_received()
 {
-    statusbar_websocket_widget->setText(::tr("Websocket: ") + ::tr("connected "));
-    statusbar_websocket_widget->setStyleSheet(theme().STATUS_OK);
+    show_websocket(::tr("Websocket: ") + ::tr("connected "), theme().STATUS_OK);
+}
+
+void StatusbarHandler::statusbar_update_storage(const std::optional<QString> &failure)
+{
+    m_storage_failure = failure;
+    statusbar_update_websocket_state(m_services.websockets.websocket_client->state());
+}
+
+void StatusbarHandler::show_websocket(const QString &text, const QString &style)
+{
+    // A lost time matters more than the state of the link.
+    statusbar_websocket_widget->setText(m_storage_failure ? *m_storage_failure : text);
+    statusbar_websocket_widget->setStyleSheet(m_storage_failure ? theme().STATUS_WARN : style);
+}
+
+void StatusbarHandler::statusbar_update_heat(const QString &heat)
+{
+    statusbar_heat_widget->setText(::tr("Zeitnahme: ") + (heat.isEmpty() ? ::tr("kein Lauf gewählt") : heat) + QLatin1Char(' '));
 }
 
 void StatusbarHandler::statusbar_update_threads()

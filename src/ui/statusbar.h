@@ -1,7 +1,8 @@
 #pragma once
-// The permanent labels of the status bar and their updates: the device websocket with the
-// heartbeat that keeps the connection alive, the device's synchronisation, the WLAN, the worker
-// threads, the window size, the clock and the device battery. GUI thread only.
+// The permanent labels of the status bar and their updates: the heat being timed, the device
+// websocket with the heartbeat that keeps the connection alive (and, above all, whether the
+// device's times are stored), the device's synchronisation, the WLAN, the worker threads, the
+// window size, the clock and the device battery. GUI thread only.
 
 #include "ui/shell/windowseams.h"
 #include "ui/wirelesslan.h"
@@ -54,10 +55,15 @@ public:
     void statusbar_update_websocket_state(std::optional<QAbstractSocket::SocketState> state = std::nullopt);
     void statusbar_update_websocket_error(QAbstractSocket::SocketError error);
     void statusbar_update_websocket_received();
+    // While set, the websocket label shows in red that the device's times are not stored, and why.
+    void statusbar_update_storage(const std::optional<QString> &failure);
+    // "Zeitnahme: " and the heat being timed, or that none is chosen.
+    void statusbar_update_heat(const QString &heat);
     void statusbar_update_threads();
     void statusbar_update_size_label(QSize size);
     void statusbar_update_battery_warning(int level);
 
+    QLabel *const statusbar_heat_widget;
     QLabel *const statusbar_livetiming_widget;
     QLabel *const statusbar_websocket_widget;
     QLabel *const statusbar_sync_widget;
@@ -78,8 +84,10 @@ private:
     void start_named_timer(const QString &name, int interval_ms, void (StatusbarHandler::*slot)());
     // Seconds since the newer of the last frame and the last pong; 999 while neither came.
     double activity_age() const;
+    void show_websocket(const QString &text, const QString &style);
 
     StatusbarServices m_services;
     bool m_wlan_probe_running = false;
+    std::optional<QString> m_storage_failure;
     WlanProbeLog m_wlan_probe_log;
 };

@@ -1,6 +1,40 @@
 #include "ui/widgets.h"
 
+#include <QDateTimeEdit>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+class FirstSectionOnFocus : public QObject
+{
+public:
+    explicit FirstSectionOnFocus(QDateTimeEdit *edit) : QObject(edit), m_edit(edit) { edit->installEventFilter(this); }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        // After the event: a click that gave the focus places the cursor once it is handled.
+        if (event->type() == QEvent::FocusIn)
+            QTimer::singleShot(0, m_edit, [edit = m_edit] { edit->setSelectedSection(edit->sectionAt(0)); });
+        return false;
+    }
+
+private:
+    QDateTimeEdit *m_edit;
+};
+
+} // namespace
+
+void select_first_section_on_focus(QDateTimeEdit *edit)
+{
+    new FirstSectionOnFocus(edit);
+}
 
 RefreshingTabWidget::RefreshingTabWidget(QWidget *parent) : QTabWidget(parent)
 {
@@ -14,4 +48,144 @@ void RefreshingTabWidget::keyPressEvent(QKeyEvent *event)
         return;
     }
     QTabWidget::keyPressEvent(event);
+}
+
+FittingTableView::FittingTableView(QWidget *parent) : QTableView(parent), m_fit_timer(new QTimer(this))
+{
+    m_fit_timer->setSingleShot(true);
+    m_fit_timer->setInterval(0);
+    connect(m_fit_timer, &QTimer::timeout, this, &FittingTableView::fit_columns);
+    horizontalHeader()->viewport()->installEventFilter(this);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+        if (m_dragging && !m_fitting && model())
+            m_chosen_widths.insert(model()->headerData(section, Qt::Horizontal).toString(), size);
+    });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { schedule_fit(false); });
+}
+
+void FittingTableView::setModel(QAbstractItemModel *model)
+{
+    if (model == this->model())
+        return;
+    for (const QMetaObject::Connection &connection : std::as_const(m_model_connections))
+        disconnect(connection);
+    m_model_connections.clear();
+    QTableView::setModel(model);
+    // A section keeps its resize mode from a previous model with as many columns.
+    QHeaderView *header = horizontalHeader();
+    for (int section = 0; section < header->count(); ++section)
+        header->setSectionResizeMode(section, QHeaderView::Interactive);
+    if (model) {
+        const auto fit = [this] { schedule_fit(true); };
+        m_model_connections = {
+            connect(model, &QAbstractItemModel::modelReset, this, fit),
+            connect(model, &QAbstractItemModel::layoutChanged, this, fit),
+            connect(model, &QAbstractItemModel::rowsInserted, this, fit),
+            connect(model, &QAbstractItemModel::rowsRemoved, this, fit),
+            connect(model, &QAbstractItemModel::columnsInserted, this, fit),
+            connect(model, &QAbstractItemModel::columnsRemoved, this, fit),
+            connect(model, &QAbstractItemModel::headerDataChanged, this, fit),
+            connect(model, &QAbstractItemModel::dataChanged, this,
+                    [this](const QModelIndex &, const QModelIndex &, const QList<int> &roles) { data_changed(roles); }),
+        };
+    }
+    schedule_fit(true);
+}
+
+void FittingTableView::data_changed(const QList<int> &roles)
+{
+    // A change of colours alone leaves every width as it is.
+    static const QList<int> sizing = {Qt::DisplayRole, Qt::EditRole, Qt::FontRole, Qt::DecorationRole,
+                                      Qt::SizeHintRole};
+    if (roles.isEmpty()
+        || std::any_of(roles.cbegin(), roles.cend(), [](int role) { return sizing.contains(role); }))
+        schedule_fit(true);
+}
+
+void FittingTableView::schedule_fit(bool whole)
+{
+    m_whole_fit = m_whole_fit || whole;
+    if (!m_fit_timer->isActive())
+        m_fit_timer->start();
+}
+
+void FittingTableView::fit_columns()
+{
+    // A hidden table is fitted when it is shown.
+    if (!model() || !isVisible())
+        return;
+    const bool whole = std::exchange(m_whole_fit, false);
+    QHeaderView *header = horizontalHeader();
+    // The rows in sight are measured, however long the table: a season's results stay quick.
+    header->setResizeContentsPrecision(viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize())
+                                                 + 1);
+    const int widest = fontMetrics().averageCharWidth() * max_column_chars;
+    struct Column
+    {
+        int section;
+        int wanted;
+        int width;
+    };
+    QList<Column> columns;
+    int used = 0;
+    for (int section = 0; section < header->count(); ++section) {
+        if (header->isSectionHidden(section))
+            continue;
+        if (header->sectionResizeMode(section) != QHeaderView::Interactive) {
+            used += header->sectionSize(section);
+            continue;
+        }
+        const auto chosen = m_chosen_widths.constFind(model()->headerData(section, Qt::Horizontal).toString());
+        Column column{section, 0, 0};
+        if (chosen != m_chosen_widths.cend()) {
+            column.wanted = column.width = *chosen;
+        } else {
+            column.wanted = std::max(sizeHintForColumn(section), header->sectionSizeHint(section));
+            column.width = std::min(column.wanted, widest);
+            if (!whole)
+                column.width = std::max(column.width, header->sectionSize(section));
+        }
+        used += column.width;
+        columns << column;
+    }
+    // Free width goes to the columns held back by the limit, from the left.
+    int free = viewport()->width() - used;
+    for (Column &column : columns) {
+        const int more = std::min(free, column.wanted - column.width);
+        if (more > 0) {
+            column.width += more;
+            free -= more;
+        }
+    }
+    m_fitting = true;
+    for (const Column &column : std::as_const(columns))
+        header->resizeSection(column.section, column.width);
+    m_fitting = false;
+}
+
+bool FittingTableView::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::Resize) {
+        const auto *resize = static_cast<QResizeEvent *>(event);
+        if (resize->size() != resize->oldSize())
+            schedule_fit(true);
+    }
+    return QTableView::viewportEvent(event);
+}
+
+void FittingTableView::showEvent(QShowEvent *event)
+{
+    QTableView::showEvent(event);
+    schedule_fit(true);
+}
+
+bool FittingTableView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == horizontalHeader()->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+            m_dragging = true;
+        else if (event->type() == QEvent::MouseButtonRelease)
+            m_dragging = false;
+    }
+    return QTableView::eventFilter(watched, event);
 }

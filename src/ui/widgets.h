@@ -1,7 +1,18 @@
 #pragma once
 // Small custom widgets of the form.
 
+#include <QHash>
+#include <QList>
 #include <QTabWidget>
+#include <QTableView>
+
+class QDateTimeEdit;
+class QTimer;
+
+// Makes a time field take typed digits at once: whenever it gets the focus, by the mouse too, its
+// first section (the hour) is selected, so the digits replace it instead of being refused at the
+// end of a full field.
+void select_first_section_on_focus(QDateTimeEdit *edit);
 
 // A tab widget that turns the F5 key (with or without modifiers) into `refresh_requested`.
 class RefreshingTabWidget : public QTabWidget
@@ -16,4 +27,42 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+};
+
+// A table view whose columns fit their contents after every change of its model (another model, a
+// reload, changed rows or texts) and of its own width. Each column gets the width its header and
+// the cells in sight ask for, at most `max_column_chars` characters while the columns together are
+// wider than the view; so no cell is cut while the table has free width. Scrolling only widens
+// columns, so they do not jump. A width the user chose by dragging a column's edge stays for that
+// column (found by its header text).
+class FittingTableView : public QTableView
+{
+    Q_OBJECT
+
+public:
+    explicit FittingTableView(QWidget *parent = nullptr);
+
+    void setModel(QAbstractItemModel *model) override;
+
+    // The widest a column gets while the table has no free width, in average characters.
+    static constexpr int max_column_chars = 40;
+
+protected:
+    bool viewportEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // On the next turn of the event loop; `whole` lets columns narrow as well.
+    void schedule_fit(bool whole);
+    void fit_columns();
+    void data_changed(const QList<int> &roles);
+
+    QTimer *m_fit_timer;
+    bool m_whole_fit = false;
+    QList<QMetaObject::Connection> m_model_connections;
+    // Widths the user dragged, by header text.
+    QHash<QString, int> m_chosen_widths;
+    bool m_dragging = false;
+    bool m_fitting = false;
 };

@@ -142,14 +142,16 @@ void WlanProbeLog::record(const QString &failure)
 }
 
 void WirelessLan::get_current_ssid(CommandRunner &commands, QObject *context, WlanProbeLog &log,
-                                   std::function<void(const QString &)> done, System system)
+                                   std::function<void(const QString &)> done, System system,
+                                   const QStringList &tool_dirs)
 {
     const QString program = probe_program(system);
     if (program.isEmpty()) {
         done(unknown);
         return;
     }
-    commands.start(program, probe_arguments(system), timeout_ms, context,
+    const QString found = CommandRunner::find_program(program, tool_dirs);
+    commands.start(found.isEmpty() ? program : found, probe_arguments(system), timeout_ms, context,
                    [system, &log, done = std::move(done)](const CommandResult &result) {
                        if (!result.succeeded()) {
                            log.record(result.timed_out ? QStringLiteral("timed out")

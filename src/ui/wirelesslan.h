@@ -1,7 +1,10 @@
 #pragma once
 // The name of the wireless network the computer is on, read from the operating system's own tool
 // ("netsh" on Windows, "iwconfig" on Linux, "airport" on macOS). The tool runs asynchronously
-// through the command seam and is killed after 3 s, so the window never waits for it.
+// through the command seam and is killed after 3 s, so the window never waits for it. It is looked
+// up on PATH, then in the system's tool folders: iwconfig lives in /sbin, which a user's PATH lacks.
+
+#include "core/command_runner.h"
 
 #include <QByteArray>
 #include <QString>
@@ -9,7 +12,6 @@
 
 #include <functional>
 
-class CommandRunner;
 class QObject;
 
 // The probe runs every few seconds: a failure is logged once, and again only when its reason
@@ -42,9 +44,11 @@ public:
     static QString decode_cp850(const QByteArray &bytes);
 
     // Runs the probe and hands the name, or "unknown" when the tool is missing, fails or hangs,
-    // to `done` in the thread of `context`; the outcome goes to `log`, which must live as long as `context`.
+    // to `done` in the thread of `context`; the outcome goes to `log`, which must live as long as
+    // `context`. The tool is looked for on PATH, then in `tool_dirs`.
     static void get_current_ssid(CommandRunner &commands, QObject *context, WlanProbeLog &log,
-                                 std::function<void(const QString &)> done, System system = current_system());
+                                 std::function<void(const QString &)> done, System system = current_system(),
+                                 const QStringList &tool_dirs = CommandRunner::system_tool_dirs);
 
     static constexpr int timeout_ms = 3000;
 };

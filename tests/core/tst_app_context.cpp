@@ -45,6 +45,8 @@ private Q_SLOTS:
         const QByteArrayList font{QByteArray("\x00\x01\x00\x00", 4), "OTTO"};
         QTest::newRow("English Towne") << "fonts/EnglishTowne.ttf" << font;
         QTest::newRow("Playball") << "fonts/Playball.ttf" << font;
+        for (const char *plain : {"DejaVuSans", "DejaVuSans-Bold", "DejaVuSansMono", "DejaVuSansMono-Bold"})
+            QTest::newRow(plain) << QString("fonts/%1.ttf").arg(plain) << font;
         QTest::newRow("form translation") << "translations/en_qt_ui.qm"
                                           << QByteArrayList{QByteArray("\x3c\xb8\x64\x18\xca\xef\x9c\x95", 8)};
         QTest::newRow("defaults") << "kovra.ini" << QByteArrayList{""};

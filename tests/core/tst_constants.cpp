@@ -22,7 +22,6 @@ private Q_SLOTS:
     void stationCodes()
     {
         QVERIFY(QStringLiteral("128") == QuistorStation::ZIEL);
-        QVERIFY(QString() == QuistorStation::UNBEKANNT);
         QVERIFY(QString("") == QuistorStation::UNBEKANNT);
         QCOMPARE(QuistorStation::zwischenzeit(1), QuistorStation::ZWISCHENZEIT_1);
         QCOMPARE(QuistorStation::zwischenzeit(3), QStringLiteral("8"));

@@ -40,7 +40,7 @@ private Q_SLOTS:
         QFETCH(bool, warns);
         if (warns)
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^integer conversion for a "));
-        const QVariant result = _int(value, def);
+        const QVariant result = to_whole_number(value, def);
         QCOMPARE(result.isValid(), expected.isValid());
         if (expected.isValid())
             QCOMPARE(result.toLongLong(), expected.toLongLong());

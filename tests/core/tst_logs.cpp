@@ -1,13 +1,18 @@
 #include "core/app_context.h"
 #include "core/logs.h"
 
+#include "support/fullfilesystem.h"
 #include "support/testmain.h"
 
 #include <QDir>
 #include <QFile>
 #include <QMutex>
 #include <QRegularExpression>
+#include <QTemporaryFile>
 #include <QThread>
+
+#include <cstdio>
+#include <unistd.h>
 
 #include <atomic>
 #include <memory>
@@ -186,6 +191,32 @@ private Q_SLOTS:
         for (const QString &line : main)
             QVERIFY2(whole.match(line).hasMatch(), qPrintable(line));
         QCOMPARE(lines_of(log("webservice_calls.log")).size(), threads * records);
+    }
+
+    void aFullDiskSendsTheRecordsToStandardError()
+    {
+        FullFileSystem disk;
+        KOVRA_REQUIRE_FULL_FILE_SYSTEM(disk);
+        m_dir = disk.path();
+        setup_logs(QDateTime(QDate(2026, 12, 15), QTime(7, 39, 0, 123)));
+        qInfo() << "noch Platz";
+        disk.fill();
+        QTemporaryFile caught;
+        QVERIFY(caught.open());
+        // The records reach the file through the descriptor; it is read back by name.
+        std::fflush(stderr);
+        const int saved = ::dup(STDERR_FILENO);
+        ::dup2(caught.handle(), STDERR_FILENO);
+        // Longer than the room left in the file's last block.
+        const QString text = QStringLiteral("Datenträger voll ") + QString(8000, 'x');
+        qWarning().noquote() << text;
+        std::fflush(stderr);
+        ::dup2(saved, STDERR_FILENO);
+        ::close(saved);
+        QFile written(caught.fileName());
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(written.readAll()), "2026-12-15 07:39:00,123 WARNING " + text + "\n");
+        QCOMPARE(lines_of(log("kovra.log")).first(), QStringLiteral("2026-12-15 07:39:00,123 INFO noch Platz"));
     }
 
     void unopenableFileFailsSetup()

@@ -1,13 +1,16 @@
 // The fake timing device as a program of its own, to try Velmor by hand without hardware: the
 // device's HTTP API and websocket on 127.0.0.1 (ports 18080 and 18081 unless two other ports are
-// given), driven by commands typed on standard input. As the local simulator it also makes a start
-// or a finish when a client sends "START" or "STOP".
+// given; 0 lets the system choose), driven by commands typed on standard input. As the local
+// simulator it also makes a start or a finish when a client sends "START" or "STOP".
 
+#include "support/fakecommandline.h"
 #include "support/fakequistor.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QTextStream>
+
+#include <optional>
 
 #include <unistd.h>
 
@@ -32,7 +35,21 @@ void print_event(const QString &what, const FakeQuistor::Event &event)
 
 const QString kHelp = QStringLiteral(
     "Befehle: start | finish | split [2|4|8|16|32|64] | queue <Name> | battery <Prozent> | clock unset | "
-    "clock set | stall [<Pfad> [<Aktion>]] | stall off | drop | quit");
+    "clock set | stall [<Pfad> [<Aktion>]] | stall off | drop | refuse | refuse off | quit");
+
+const QString kUsage = QStringLiteral(
+    "Aufruf: fake_quistor [<HTTP-Port> <Websocket-Port>]\n"
+    "Spielt das Quistor-Zeitnahmegerät auf 127.0.0.1, ohne Angabe auf den Ports 18080 und 18081; der Port 0\n"
+    "lässt das System einen freien Port wählen. Die Befehle werden auf der Standardeingabe getippt:\n")
+    + kHelp;
+
+// A port from the command line, 0 to 65535.
+std::optional<quint16> port(const QString &text)
+{
+    bool ok = false;
+    const uint value = text.toUInt(&ok);
+    return ok && value <= 65535 ? std::optional<quint16>(quint16(value)) : std::nullopt;
+}
 
 // One typed command; false for "quit".
 bool run(FakeQuistor &fake, const QString &line)
@@ -60,6 +77,9 @@ bool run(FakeQuistor &fake, const QString &line)
                        FakeQuistor::Fault::stall());
     else if (command == QLatin1String("drop"))
         fake.drop_websocket_clients();
+    // A WLAN that is gone for a while: no websocket client gets through.
+    else if (command == QLatin1String("refuse"))
+        fake.refuse_websocket_clients(words.value(1) != QLatin1String("off"));
     else if (!command.isEmpty())
         print(kHelp);
     return true;
@@ -71,11 +91,17 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    const quint16 http_port = args.size() == 2 ? quint16(args.at(0).toUInt()) : 18080;
-    const quint16 ws_port = args.size() == 2 ? quint16(args.at(1).toUInt()) : 18081;
-    FakeQuistor fake(http_port, ws_port);
+    if (const std::optional<int> status = FakeCommandLine::check_options(args, kUsage))
+        return *status;
+    if (args.size() != 0 && args.size() != 2)
+        return FakeCommandLine::wrong_call(QStringLiteral("Es werden keine oder zwei Ports erwartet."), kUsage);
+    const std::optional<quint16> http_port = args.isEmpty() ? std::optional<quint16>(18080) : port(args.at(0));
+    const std::optional<quint16> ws_port = args.isEmpty() ? std::optional<quint16>(18081) : port(args.at(1));
+    if (!http_port || !ws_port)
+        return FakeCommandLine::wrong_call(QStringLiteral("Ein Port ist eine Zahl von 0 bis 65535."), kUsage);
+    FakeQuistor fake(*http_port, *ws_port);
     if (!fake.listening()) {
-        QTextStream(stderr) << "Die Ports " << http_port << " und " << ws_port << " sind nicht frei." << Qt::endl;
+        QTextStream(stderr) << "Die Ports " << *http_port << " und " << *ws_port << " sind nicht frei." << Qt::endl;
         return 1;
     }
     print(QStringLiteral("Fake-Quistor läuft. Für \"kovra.ini.local\" im Datenordner:"));

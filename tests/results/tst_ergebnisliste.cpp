@@ -36,6 +36,8 @@ private slots:
     void association_choice_data();
     void association_choice();
     void penalty_one_run();
+    void race_points_are_rounded_once();
+    void names_of_equal_runners_in_german_order();
     void penalty_winner_mark_data();
     void penalty_winner_mark();
     void penalty_lists_not_made_data();
@@ -86,6 +88,7 @@ void TestErgebnisliste::keys_and_types()
                            "klasse",
                            "code",
                            "teamzeit",
+                           "rennpunkte_gerundet",
                            "zeit_1_zwischenzeit_1",
                            "zeit_1_zwischenzeit_2",
                            "zeit_1_zwischenzeit_3",
@@ -117,6 +120,7 @@ void TestErgebnisliste::keys_and_types()
     const OrderedRecord second = rows.last();
     QCOMPARE(second.value("diff").toString(), QStringLiteral("+1,00"));
     QCOMPARE(second.value("rennpunkte").toDouble(), 10.0);
+    QCOMPARE(second.value("rennpunkte_gerundet").toString(), QStringLiteral("10.00"));
     QCOMPARE(second.value("verband").toString(), QString());
     QCOMPARE(second.value("listenpunkte").toString(), QString());
     QCOMPARE(second.value("code").toString(), QString());
@@ -245,6 +249,45 @@ void TestErgebnisliste::penalty_one_run()
     // Neither "m" nor "w": no penalty time, no "*".
     QCOMPARE(zeile_mit_startnummer(rows, 6).value("zeit_1").toString(), QStringLiteral("DQ"));
     QCOMPARE(zeile_mit_startnummer(rows, 6).value("rang"), none);
+    // No man has a valid time yet: no penalty time to count, the man keeps his state.
+    const int herr = fx.starter({.geschlecht = "m", .startnummer = 7});
+    fx.zeiten(herr, "NiZ");
+    const OrderedRecord ohne_bestzeit = zeile_mit_startnummer(
+        Ergebnisse::ergebnisliste(
+            {.wettkampf_id = race, .ak_modus = ModusKlasse::NachGeschlecht, .wertungsmodus = ModusGesamtzeit::Penalty}),
+        7);
+    QCOMPARE(ohne_bestzeit.value("zeit_1").toString(), QStringLiteral("NiZ"));
+    QCOMPARE(ohne_bestzeit.value("gesamt").toString(), QStringLiteral("NiZ"));
+    QCOMPARE(ohne_bestzeit.value("diff").toString(), QString());
+    QCOMPARE(ohne_bestzeit.value("rang"), none);
+}
+
+void TestErgebnisliste::race_points_are_rounded_once()
+{
+    RaceFixture fx;
+    const int race = fx.wettkampf({});
+    fx.zeiten(fx.starter({.startnummer = 1}), "OK 6003");
+    fx.zeiten(fx.starter({.startnummer = 2}), "OK 6023");
+    fx.zeiten(fx.starter({.startnummer = 3}), "NiZ");
+    // (60.23 / 60.03 - 1) × 1010 = 3.364984…: stored with three decimals, shown once rounded.
+    const QList<OrderedRecord> rows = Ergebnisse::ergebnisliste({.wettkampf_id = race, .f_wert = 1010});
+    QCOMPARE(zeile_mit_startnummer(rows, 2).value("rennpunkte").toDouble(), 3.365);
+    QCOMPARE(zeile_mit_startnummer(rows, 2).value("rennpunkte_gerundet").toString(), QStringLiteral("3.36"));
+    QCOMPARE(zeile_mit_startnummer(rows, 1).value("rennpunkte_gerundet").toString(), QStringLiteral("0.00"));
+    QCOMPARE(zeile_mit_startnummer(rows, 3).value("rennpunkte_gerundet").toString(), QString());
+}
+
+void TestErgebnisliste::names_of_equal_runners_in_german_order()
+{
+    RaceFixture fx;
+    const int race = fx.wettkampf({});
+    for (const char *name : {"Strauss", "Schmid", "Straße", "Abt", "Schäfer", "Äbi"})
+        fx.starter({.name = QString::fromUtf8(name)});
+    QStringList namen;
+    for (const OrderedRecord &row :
+         Ergebnisse::ergebnisliste({.wettkampf_id = race, .ak_modus = ModusKlasse::AlleZusammen}))
+        namen.append(row.value("name").toString().section(QLatin1Char(','), 0, 0));
+    QCOMPARE(namen, QStringList({"Äbi", "Abt", "Schäfer", "Schmid", "Straße", "Strauss"}));
 }
 
 void TestErgebnisliste::penalty_winner_mark_data()
@@ -401,7 +444,8 @@ void TestErgebnisliste::intermediates_in_long_format()
         Ergebnisse::ergebnisliste({.wettkampf_id = race, .lauf = 2, .zeitformat = "long", .zwischenzeiten = true})
             .first();
     QCOMPARE(row.keys().mid(row.keys().indexOf("teamzeit") + 1),
-             (QStringList{"zeit_1_zwischenzeit_1", "zeit_1_zwischenzeit_2", "zeit_1_zwischenzeit_3",
+             (QStringList{"rennpunkte_gerundet", "zeit_1_zwischenzeit_1", "zeit_1_zwischenzeit_2",
+                          "zeit_1_zwischenzeit_3",
                           "zeit_2_zwischenzeit_1", "zeit_2_zwischenzeit_2", "zeit_2_zwischenzeit_3"}));
     QCOMPARE(row.value("zeit_1").toString(), QStringLiteral("00:01:05,40"));
     QCOMPARE(row.value("gesamt").toString(), QStringLiteral("00:02:05,40"));

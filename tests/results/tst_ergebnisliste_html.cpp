@@ -270,14 +270,33 @@ void TestErgebnislisteHtml::not_placed_section()
     fx.zeit(gamma, 1, "OK", 5100);
     fx.zeit(gamma, 2, {.gueltig = "DQ", .hundertstel = 4000, .kommentar = "Torfehler Tor 12"});
     fx.zeiten(fx.starter({.name = "Delta", .startnummer = 4}), "NiZ, -");
+    // Out in run 1 and started run 2 all the same: listed once, where he went out.
+    fx.zeiten(fx.starter({.name = "Epsilon", .startnummer = 5}), "NiZ, DQ");
 
     const HtmlDocument document(render(fx, race, {.lauf = 2}));
     QVERIFY(!result_table(document).texts(0).contains("Code"));
+    // Table and footer agree: a runner out in run 1 was not due in run 2, so that cell is empty.
+    const HtmlTable results = result_table(document);
+    const QStringList header = results.texts(0);
+    const auto run_cells = [&](const QString &name) {
+        for (int r = 1; r < results.rows.size(); ++r) {
+            const QStringList cells = results.texts(r);
+            if (cells.contains(name))
+                return QStringList{cells.value(header.indexOf("1.DG")), cells.value(header.indexOf("2.DG")),
+                                   cells.value(header.indexOf("Gesamt"))};
+        }
+        return QStringList();
+    };
+    QCOMPARE(run_cells("Beta, Vorname"), QStringList({"NaS", "", "NaS1"}));
+    QCOMPARE(run_cells("Delta, Vorname"), QStringList({"NiZ", "", "NiZ1"}));
+    QCOMPARE(run_cells("Epsilon, Vorname"), QStringList({"NiZ", "DQ", "NiZ1"}));
+    QCOMPARE(run_cells("Gamma, Vorname"), QStringList({"51,00", "DQ", "DQ2"}));
     const HtmlTable table = table_starting(document, "Nicht am Start 1. Durchgang");
     QVERIFY(document.text.contains("Nicht platzierte Teilnehmer"));
     const QList<QStringList> expected{
         {"Nicht am Start 1. Durchgang"},  {"", "2", "", "Beta, Vorname", "2010", "SC Tal", ""},
-        {"Nicht im Ziel 1. Durchgang"},   {"", "4", "", "Delta, Vorname", "2010", "SC Tal", ""},
+        {"Nicht im Ziel 1. Durchgang"},   {"", "5", "", "Epsilon, Vorname", "2010", "SC Tal", ""},
+        {"", "4", "", "Delta, Vorname", "2010", "SC Tal", ""},
         {"Disqualifiziert 1. Durchgang"}, {"[keine]"},
         {"Nicht am Start 2. Durchgang"},  {"[keine]"},
         {"Nicht im Ziel 2. Durchgang"},   {"[keine]"},

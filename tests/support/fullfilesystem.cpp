@@ -9,14 +9,15 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
-FullFileSystem::FullFileSystem()
+FullFileSystem::FullFileSystem(const QString &size)
 {
     if (geteuid() != 0) {
         m_why_not = QStringLiteral("the test does not run as root");
         return;
     }
     const QByteArray target = QFile::encodeName(m_dir.path());
-    if (::mount("tmpfs", target.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") != 0) {
+    const QByteArray options = "size=" + size.toLatin1();
+    if (::mount("tmpfs", target.constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData()) != 0) {
         m_why_not = QString::fromLocal8Bit(std::strerror(errno));
         return;
     }
@@ -47,4 +48,9 @@ void FullFileSystem::fill()
     while (::write(fd, block.constData(), 1) > 0) {
     }
     ::close(fd);
+}
+
+void FullFileSystem::release()
+{
+    QFile::remove(m_dir.filePath(QStringLiteral("filler")));
 }

@@ -3,13 +3,14 @@
 #include <QString>
 #include <QTemporaryDir>
 
-// A tiny tmpfs (64 KiB) mounted for the object's lifetime, so that a test can fill it up and see
-// what the program does on a full disk. Only root may mount; elsewhere `is_mounted()` is false
-// and `why_not()` tells the reason for the test's skip message.
+// A tiny tmpfs (64 KiB unless `size` says otherwise, as "8m") mounted for the object's lifetime,
+// so that a test can fill it up and see what the program does on a full disk. Only root may
+// mount; elsewhere `is_mounted()` is false and `why_not()` tells the reason for the test's skip
+// message.
 class FullFileSystem
 {
 public:
-    FullFileSystem();
+    explicit FullFileSystem(const QString &size = QStringLiteral("64k"));
     ~FullFileSystem();
     FullFileSystem(const FullFileSystem &) = delete;
     FullFileSystem &operator=(const FullFileSystem &) = delete;
@@ -19,6 +20,8 @@ public:
     QString path() const;
     // Takes every free block with a filler file; afterwards no write finds room.
     void fill();
+    // Removes the filler: the room is back.
+    void release();
 
 private:
     QTemporaryDir m_dir;

@@ -6,6 +6,7 @@
 #include "core/app_context.h"
 #include "core/config.h"
 #include "database/initdb.h"
+#include "mainwindow/admin/admin_controller.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/quistor/quistor_controller.h"
 #include "support/fakequistor.h"
@@ -35,39 +36,38 @@ struct QuistorWindowFixture
     QuistorController &quistor() const { return window->quistor(); }
     Ui_MainWindow &form() const { return window->form(); }
 
-    // `adjust` may change the seams before the window is built.
+    // `adjust` may change the seams before the window is built. `db_name` lies in the data folder.
     void open(const QString &db_name, const std::function<void(WindowSeams &)> &adjust = {})
     {
         fake = std::make_unique<FakeQuistor>();
         QVERIFY(fake->listening());
-        config.read_defaults(VelmorAppContext::get_resource("kovra.ini"));
-        config.set("Kovra", "db_name", db_name);
-        config.set("Quistor", "host", fake->host());
-        config.set("Quistor", "websocket_url", fake->websocket_url());
         QDir(DataFolders::data_path()).removeRecursively();
         QDir().mkpath(DataFolders::data_path());
         QDir().mkpath(DataFolders::user_data_path());
+        read_configuration();
+        config.set("Kovra", "db_name", db_name);
         InitKovraDatabase schema(DataFolders::data_path() + '/' + db_name);
         schema.drop_database();
         schema.create_tables();
+        m_adjust = adjust;
+        build_window();
+    }
 
-        prompts = std::make_shared<ScriptedPrompts>();
-        dialogs = {};
-        WindowSeams seams = test_seams(prompts);
-        seams.run_dialog = [this](QDialog &dialog) { return dialogs ? dialogs(dialog) : int(QDialog::Rejected); };
-        if (adjust)
-            adjust(seams);
-        window = std::make_unique<MainWindow>(config, kovra_test_context(), DataFolders::data_path(),
-                                              DataFolders::user_data_path(), seams);
+    // The program ends and starts again on the same data folder and device, as after a crash:
+    // the configuration is read anew from the defaults and "kovra.ini.local".
+    void restart()
+    {
+        const QString db_name = config.get("Kovra", "db_name");
+        end_window();
+        read_configuration();
+        config.set("Kovra", "db_name", db_name);
+        build_window();
     }
 
     void close()
     {
-        if (window)
-            window->close();
-        window.reset();
+        end_window();
         fake.reset();
-        QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
     }
 
     static QVariant value(const QString &sql)
@@ -84,6 +84,60 @@ struct QuistorWindowFixture
         QVERIFY2(query.exec(sql), qPrintable(query.lastError().text() + " in " + sql));
     }
 
+private:
+    std::function<void(WindowSeams &)> m_adjust;
+
+    void read_configuration()
+    {
+        config.read_defaults(VelmorAppContext::get_resource("kovra.ini"));
+        config.read_local(DataFolders::data_path() + "/kovra.ini.local");
+        config.set("Quistor", "host", fake->host());
+        config.set("Quistor", "websocket_url", fake->websocket_url());
+    }
+
+    void build_window()
+    {
+        prompts = std::make_shared<ScriptedPrompts>();
+        dialogs = {};
+        WindowSeams seams = test_seams(prompts);
+        seams.run_dialog = [this](QDialog &dialog) {
+            fail_inside_transaction("dialog");
+            return dialogs ? dialogs(dialog) : int(QDialog::Rejected);
+        };
+        if (m_adjust)
+            m_adjust(seams);
+        window = std::make_unique<MainWindow>(config, kovra_test_context(), DataFolders::data_path(),
+                                              DataFolders::user_data_path(), seams);
+    }
+
+    void end_window()
+    {
+        if (window)
+            window->close();
+        window.reset();
+        QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+    }
+
+public:
+    // The test event's race "Riesenslalom" with starters of bibs 1 to `count`; its id.
+    int add_runners(int count)
+    {
+        window->admin().create_test_data();
+        const int race = value("SELECT id FROM wettkaempfe WHERE name = 'Riesenslalom'").toInt();
+        const QString event = value("SELECT veranstaltungs_id FROM wettkaempfe WHERE id = " + QString::number(race)).toString();
+        for (int bib = 1; bib <= count; ++bib) {
+            exec(QStringLiteral("INSERT INTO wettkaempfer (veranstaltungs_id, name, vorname, geschlecht, jahrgang, verein) "
+                                "VALUES (%1, 'Läufer %2', 'Vorname', 'w', 2010, 'SC Tal')")
+                     .arg(event)
+                     .arg(bib));
+            exec(QStringLiteral("INSERT INTO starter (wettkampf_id, wettkaempfer_id, startnummer) "
+                                "VALUES (%1, last_insert_rowid(), %2)")
+                     .arg(race)
+                     .arg(bib));
+        }
+        return race;
+    }
+
     // Opens the device page and chooses event, race and run there.
     void choose_heat(int wettkampf_id, int lauf)
     {
@@ -93,6 +147,6 @@ struct QuistorWindowFixture
                value("SELECT veranstaltungs_id FROM wettkaempfe WHERE id = " + QString::number(wettkampf_id)).toInt());
         choose(form().comboBoxQuistorWettkampf, wettkampf_id);
         choose(form().comboBoxQuistorDurchgang, lauf);
-        QCOMPARE(quistor().state().lauf_nr, lauf);
+        QCOMPARE(quistor().heat().lauf_nr, lauf);
     }
 };

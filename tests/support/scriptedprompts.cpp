@@ -1,8 +1,20 @@
 #include "support/scriptedprompts.h"
 
+#include "database/transaction.h"
+
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
+
+void fail_inside_transaction(const char *what)
+{
+    // The real prompt would run a modal loop here, in which a device finish joins the
+    // transaction and is lost with its rollback.
+    if (KovraTransaction::in_transaction())
+        QTest::qFail(qPrintable(QStringLiteral("%1 while a database transaction is open").arg(QLatin1String(what))),
+                     __FILE__, __LINE__);
+}
 
 void ScriptedPrompts::answer(QMessageBox::StandardButton button)
 {
@@ -31,6 +43,7 @@ void ScriptedPrompts::answer_item(const QString &item)
 
 void ScriptedPrompts::run_message_box(QMessageBox &box)
 {
+    fail_inside_transaction("message box");
     ShownBox shown;
     shown.icon = box.icon();
     shown.title = box.windowTitle();
@@ -60,25 +73,31 @@ void ScriptedPrompts::run_message_box(QMessageBox &box)
         chosen->click();
 }
 
-QString ScriptedPrompts::open_file_name(QWidget *, const QString &, const QString &dir, const QString &)
+QString ScriptedPrompts::open_file_name(QWidget *, const QString &, const QString &dir, const QString &filter)
 {
+    fail_inside_transaction("file dialog");
     file_dialog_folders << dir;
+    file_dialog_filters << filter;
     return m_file_names.isEmpty() ? QString() : m_file_names.dequeue();
 }
 
-QString ScriptedPrompts::save_file_name(QWidget *, const QString &, const QString &dir, const QString &)
+QString ScriptedPrompts::save_file_name(QWidget *, const QString &, const QString &dir, const QString &filter)
 {
+    fail_inside_transaction("file dialog");
     file_dialog_folders << dir;
+    file_dialog_filters << filter;
     return m_file_names.isEmpty() ? QString() : m_file_names.dequeue();
 }
 
 QString ScriptedPrompts::text_input(QWidget *, const QString &, const QString &, const QString &)
 {
+    fail_inside_transaction("text input");
     return m_texts.isEmpty() ? QString() : m_texts.dequeue();
 }
 
 QString ScriptedPrompts::masked_text_input(QWidget *, const QString &title, const QString &)
 {
+    fail_inside_transaction("text input");
     masked_inputs << title;
     return m_texts.isEmpty() ? QString() : m_texts.dequeue();
 }
@@ -86,6 +105,7 @@ QString ScriptedPrompts::masked_text_input(QWidget *, const QString &title, cons
 QString ScriptedPrompts::item_input(QWidget *, const QString &title, const QString &label, const QStringList &items,
                                     int current)
 {
+    fail_inside_transaction("item choice");
     choices.append({title, label, items, items.value(current)});
     return m_items.isEmpty() ? QString() : m_items.dequeue();
 }

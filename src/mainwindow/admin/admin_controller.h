@@ -12,7 +12,7 @@
 // - The group's state lives in one small struct of the group (here AdminState), held by the
 //   controller; the methods keep the names and prefixes the group is known by, split by topic
 //   over <group>/<topic>.cpp.
-// - Its rows of the table of user commands live in src/ui/ui_actions_<group>.cpp, each tagged with
+// - Its rows of the table of user commands live in wiring/actions_<group>.cpp, each tagged with
 //   its kind; every row runs through user_action, so a failure becomes the error box and a log
 //   line. Timer and worker slots run through guarded instead (log only) and return at once while
 //   the window is closing; a worker captures what it uses by shared pointer and reports to a slot

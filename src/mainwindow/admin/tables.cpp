@@ -2,6 +2,7 @@
 
 #include "mainwindow/admin/admin_controller.h"
 
+#include "core/error_text.h"
 #include "core/helper.h"
 #include "database/table_definitions.h"
 #include "mainwindow/table_services.h"
@@ -14,14 +15,14 @@
 #include <QButtonGroup>
 #include <QDebug>
 #include <QHeaderView>
+#include <QRadioButton>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QTableView>
 
 bool AdminController::raw_display() const
 {
-    const QAbstractButton *checked = m_pages.display_type.checkedButton();
-    return checked && checked->text() == QLatin1String("Rohdaten");
+    return m_pages.display_type.checkedButton() == m_pages.tables.radioButtonDbRawData;
 }
 
 void AdminController::fill_tab(const DatabaseTab &tab)
@@ -82,7 +83,7 @@ QSqlTableModel *AdminController::show_table_contents_raw(std::unique_ptr<Abstrac
     connect(model, &KovraSqlTableModel::error, this,
             guarded("table error", [&boxes = m_services.boxes](const QString &text) { boxes.show_error_message(text); }));
     if (!model->select())
-        m_services.boxes.show_error_message(model->lastError().text());
+        m_services.boxes.show_error_message(database_error_text(model->lastError()));
     TableServices::set_model(target, model);
     const AbstractTableInfo &info = *model->table_info;
     const int known = info.real_column_names().size();

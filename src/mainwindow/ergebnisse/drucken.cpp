@@ -37,6 +37,7 @@ void ErgebnisseController::ergebnisse_ergebnisliste_drucken()
         if (m_services.seams.run_dialog(dialog) != QDialog::Accepted)
             return;
         Printing::druck_mit_fusszeile(edit, *dialog.printer(), m_busy, true, own_logo());
+        m_services.show_status(Printing::druck_meldung(*dialog.printer()));
     }));
 }
 

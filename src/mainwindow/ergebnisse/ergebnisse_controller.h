@@ -47,6 +47,10 @@ struct ErgebnisseState
     quint64 refresh = 0;
     // The preview's builder; a child of the controller.
     Vorschauaufbau *vorschau = nullptr;
+    // The race and run of the last run of the program were offered to the boxes.
+    bool choice_restored = false;
+    // The race and run kept in the local configuration.
+    std::pair<int, int> stored_choice{0, 0};
 };
 
 class ErgebnisseController : public QObject
@@ -116,6 +120,9 @@ private:
     // The chosen association, "" for none.
     QString verband() const;
     void connect_signals_once();
+    // The race and run shown last, also across a restart (local configuration, "Ergebnisse").
+    void restore_choice();
+    void store_choice(int wettkampf_id, int lauf);
     void show_results_table();
     QString table_filter(const Auswahl &auswahl) const;
     void laeufe_update(int laeufe);
@@ -127,6 +134,11 @@ private:
     // Builds the preview of the choice unless it shows it already.
     void vorschau_update(const Auswahl &auswahl);
     QString own_logo() const;
+    // Says on the XML button whether the federation file covers the chosen race.
+    static QString xml_tooltip(const Auswahl &auswahl);
+    // Names every missing mandatory field of the XML file with the place where it is entered and
+    // offers to open that page; false when the file cannot be written yet.
+    bool xml_pflichtfelder_vollstaendig(int wettkampf_id) const;
     // "ergebnisliste_<event>_<race>" without extension, or "" without event or race.
     QString file_stem() const;
 

@@ -2,7 +2,9 @@
 
 #include "mainwindow/ergebnisse/ergebnisse_controller.h"
 
+#include "core/config.h"
 #include "core/constants.h"
+#include "core/exceptions.h"
 #include "database/database.h"
 #include "database/table_definitions_views.h"
 #include "mainwindow/mainwindow.h"
@@ -41,6 +43,7 @@ void ErgebnisseController::ergebnisse_show()
         f.comboBoxErgebnisseAltersklassen->setItemData(i, int(klassen_modi[i]));
     connect_signals_once();
     show_results_table();
+    restore_choice();
     ergebnisse_combobox_veranstaltungen_update();
 }
 
@@ -49,6 +52,48 @@ void ErgebnisseController::ergebnisse_verlassen()
     m_state.vorschau->leeren();
     TableServices::clear_model(m_pages.ergebnisse.tableViewErgebnisliste);
     m_state.model = nullptr;
+}
+
+void ErgebnisseController::restore_choice()
+{
+    if (m_state.choice_restored)
+        return;
+    m_state.choice_restored = true;
+    const QString section = QStringLiteral("Ergebnisse");
+    int wettkampf_id = 0;
+    int lauf = 0;
+    try {
+        wettkampf_id = m_services.config.get_int(section, QStringLiteral("wettkampf_id"));
+        lauf = m_services.config.get_int(section, QStringLiteral("lauf"));
+    } catch (const KovraError &error) {
+        qWarning().noquote() << "Die gespeicherte Wahl der Ergebnisseite ist unlesbar: " + error.message;
+        return;
+    }
+    m_state.stored_choice = {wettkampf_id, lauf};
+    const QVariant event = KovraDatabase::select_one_field(
+        QStringLiteral("SELECT veranstaltungs_id FROM wettkaempfe WHERE id = :id"), {{QStringLiteral(":id"), wettkampf_id}});
+    Ui_PageErgebnisse &f = m_pages.ergebnisse;
+    if (!event.isValid() || combobox_data(f.comboBoxErgebnisseWettkampf, 0) != 0)
+        return;
+    combobox_preselect(f.comboBoxErgebnisseVeranstaltung, event.toInt());
+    combobox_preselect(f.comboBoxErgebnisseWettkampf, wettkampf_id);
+    // Run 1 is the box's own default; a single item would also stop the run box's refill.
+    if (lauf > 1)
+        combobox_preselect(f.comboBoxErgebnisseLauf, lauf);
+}
+
+void ErgebnisseController::store_choice(int wettkampf_id, int lauf)
+{
+    if (wettkampf_id == 0 || m_state.stored_choice == std::pair(wettkampf_id, lauf))
+        return;
+    m_state.stored_choice = {wettkampf_id, lauf};
+    try {
+        m_services.config.set(QStringLiteral("Ergebnisse"), QStringLiteral("wettkampf_id"), QString::number(wettkampf_id));
+        m_services.config.set(QStringLiteral("Ergebnisse"), QStringLiteral("lauf"), QString::number(lauf));
+        m_services.config.save();
+    } catch (const KovraError &error) {
+        qWarning().noquote() << "Die Wahl der Ergebnisseite konnte nicht gespeichert werden: " + error.message;
+    }
 }
 
 void ErgebnisseController::connect_signals_once()
@@ -157,6 +202,7 @@ void ErgebnisseController::ergebnisse_update()
     Auswahl a = auswahl();
     laeufe_update(a.laeufe());
     a.lauf = combobox_data(f.comboBoxErgebnisseLauf, 1);
+    store_choice(a.wettkampf_id, a.lauf);
 
     ComboBoxes::combobox_verbaende_update(f.comboBoxErgebnisseVerbaende, a.wettkampf_id,
                                           {[this](int) { ergebnisse_update(); }});
@@ -177,6 +223,7 @@ void ErgebnisseController::ergebnisse_update()
         f.stackedWidgetErgebnisseVerbandswertung->setCurrentIndex(1);
     }
     f.comboBoxErgebnisseAltersklassen->setEnabled(a.verband_modus != Ergebnisse::ModusVerband::Teamwertung);
+    f.pushButtonErgebnisseXmlSpeichern->setToolTip(xml_tooltip(a));
 
     if (a.wettkampf_id == 0) {
         m_state.vorschau->leeren();

@@ -8,10 +8,10 @@
 #include "database/database.h"
 #include "database/table_definitions_base.h"
 #include "database/transaction.h"
+#include "mainwindow/quistor/dialog_timestamps_import.h"
 #include "timing/quistor.h"
 #include "timing/quistor_timestamps.h"
 #include "timing/times_store.h"
-#include "ui/dialogs/dialog_timestamps_import.h"
 #include "ui/shell/message_boxes.h"
 #include "ui/shell/windowseams.h"
 
@@ -71,11 +71,11 @@ void QuistorController::quistor_write_backup(QuistorTimestamps::Backup kind, con
 
 void QuistorController::quistor_timing_import_timestamps()
 {
-    if (!m_state.wettkampf_id || !m_state.lauf_nr) {
+    if (!heat().is_chosen()) {
         m_services.boxes.show_error_message(tr("Bitte zuerst einen Wettkampf und einen Lauf auswählen"));
         return;
     }
-    const auto wettkampf = KovraDatabase::fetch_entity<TableWettkaempfe>(m_state.wettkampf_id);
+    const auto wettkampf = KovraDatabase::fetch_entity<TableWettkaempfe>(heat().wettkampf_id);
     const QString datum = wettkampf ? wettkampf->datum.toString() : QString();
     if (datum.isEmpty()) {
         m_services.boxes.show_error_message(
@@ -101,8 +101,7 @@ void QuistorController::quistor_timing_import_timestamps()
         // Stored and merged together, so a failure leaves both tables as they were.
         KovraTransaction transaction;
         const int imported = QuistorTimestamps::save_timestamps_to_log(dialog.selected_timestamps);
-        KovraTimesStore::merge_missing_times_from_log_to_zeiten(m_state.wettkampf_id, m_state.lauf_nr,
-                                                                m_services.seams.clock, datum);
+        KovraTimesStore::merge_missing_times_from_log_to_zeiten(heat(), m_services.seams.clock, datum);
         transaction.commit();
         m_services.boxes.msg_box(
             QMessageBox::Information, tr("Information"),

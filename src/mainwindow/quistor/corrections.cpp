@@ -7,10 +7,10 @@
 #include "core/exceptions.h"
 #include "database/database.h"
 #include "database/transaction.h"
+#include "mainwindow/quistor/dialogs_zeiten.h"
 #include "models/q_custom_table_models.h"
 #include "timing/quistor.h"
 #include "timing/times_store.h"
-#include "ui/dialogs/dialogs_zeiten.h"
 #include "ui/form/page_quistor.h"
 #include "ui/shell/guarded.h"
 #include "ui/shell/message_boxes.h"
@@ -62,16 +62,15 @@ std::unique_ptr<QMenu> QuistorController::quistor_timing_results_menu()
         QObject::connect(action, &QAction::triggered, this, user_action(m_services.boxes, method, std::move(slot)));
     };
     const auto add_row = [&] {
-        add(tr("Zeit manuell hinzufuegen"), "quistor_timing_add_row", [this] { quistor_timing_add_row(); });
+        add(tr("Zeit manuell hinzufügen"), "quistor_timing_add_row", [this] { quistor_timing_add_row(); });
     };
     const bool results = view->selectionModel() && qobject_cast<CustomTableModel *>(view->model());
-    if (!results) {
+    const QList<int> selected = results ? quistor_selected_results_rows() : QList<int>();
+    // A time by hand is always within reach, also while every runner is still on course.
+    if (selected.size() != 1) {
         add_row();
         return menu;
     }
-    const QList<int> selected = quistor_selected_results_rows();
-    if (selected.size() != 1)
-        return nullptr;
     const ResultsRow row = *quistor_results_row(selected.first());
     const bool device = device_row(row);
     const auto dq = [&](bool undo) {
@@ -117,7 +116,7 @@ void QuistorController::quistor_timing_results_context_menu(const QPoint &positi
         m_services.seams.run_menu(*menu, m_pages.quistor.tableViewQuistorErgebnisse->viewport()->mapToGlobal(position));
 }
 
-std::optional<QuistorController::ResultsRow> QuistorController::quistor_checked_row() const
+std::optional<QuistorController::ResultsRow> QuistorController::quistor_checked_row(bool needs_bib) const
 {
     const QList<int> selected = quistor_selected_results_rows();
     if (selected.size() > 1) {
@@ -128,10 +127,14 @@ std::optional<QuistorController::ResultsRow> QuistorController::quistor_checked_
     if (selected.isEmpty())
         return std::nullopt;
     std::optional<ResultsRow> row = quistor_results_row(selected.first());
-    if (!row || row->bib.isEmpty()) {
-        m_services.boxes.msg_box(QMessageBox::Warning, tr("Kein Läufer verfügbar"),
-                                 tr("Es wurde keine Zeile markiert oder die markierte Zeile hat keine Startnummer!"),
+    if (!row) {
+        m_services.boxes.msg_box(QMessageBox::Warning, tr("Kein Läufer verfügbar"), tr("Es wurde keine Zeile markiert!"),
                                  QMessageBox::Ok);
+        return std::nullopt;
+    }
+    if (needs_bib && row->bib.isEmpty()) {
+        m_services.boxes.msg_box(QMessageBox::Warning, tr("Kein Läufer verfügbar"),
+                                 tr("Die markierte Zeile hat keine Startnummer!"), QMessageBox::Ok);
         return std::nullopt;
     }
     return row;
@@ -170,27 +173,33 @@ void QuistorController::quistor_timing_mark_dq(bool undo)
         reason = typed;
     }
     quistor_store_correction([&] {
-        KovraTimesStore::mark_dq(row->bib, row->tindex, m_state.wettkampf_id, m_state.lauf_nr, undo, reason);
+        KovraTimesStore::mark_dq(row->bib, row->tindex, heat().wettkampf_id, heat().lauf_nr, undo, reason);
     });
 }
 
 void QuistorController::quistor_timing_invalidate()
 {
-    const std::optional<ResultsRow> row = quistor_checked_row();
+    // A stray impulse has no bib; its row is known by its timing index or its time.
+    const std::optional<ResultsRow> row = quistor_checked_row(false);
     if (!row)
         return;
+    const QString run_time = KovraDatabase::time_from_splitseconds(row->time, QStringLiteral("centi"));
+    const QString question =
+        !row->bib.isEmpty() ? tr("Soll die Zeit von Startnummer %1 nicht gewertet werden?").arg(row->bib)
+        : device_row(*row)  ? tr("Soll die Zeit %1 ohne Startnummer (Index %2) nicht gewertet werden?").arg(run_time, row->tindex)
+                            : tr("Soll die Zeit %1 ohne Startnummer nicht gewertet werden?").arg(run_time);
     if (m_services.boxes.msg_box(
             QMessageBox::Warning, tr("Zeit nicht werten"),
-            tr("Soll die Zeit von Startnummer %1 nicht gewertet werden?").arg(row->bib) +
+            question +
                 tr("\nDiese Funktion ist für den Fall gedacht, dass ein Wiederholungslauf gewährt wird (z.B. wegen "
                    "Behinderung), oder wenn der Startrichter versehentlich die Startschranke ausgelöst hat.\nHinweis: "
                    "die Zeit verschwindet aus der Zeiten-Liste.")) != QMessageBox::Ok)
         return;
     quistor_store_correction([&] {
         if (device_row(*row))
-            KovraTimesStore::invalidate_time(m_state.wettkampf_id, m_state.lauf_nr, row->bib, row->tindex);
+            KovraTimesStore::invalidate_time(heat().wettkampf_id, heat().lauf_nr, row->bib, row->tindex);
         else
-            KovraTimesStore::invalidate_time(m_state.wettkampf_id, m_state.lauf_nr, row->bib, QVariant(),
+            KovraTimesStore::invalidate_time(heat().wettkampf_id, heat().lauf_nr, row->bib, QVariant(),
                                              row->time.isNull() ? 0 : row->time.toLongLong());
     });
 }
@@ -229,14 +238,14 @@ bool QuistorController::quistor_timing_name_for_tindex_edited(const QVariant &an
         m_services.boxes.show_error_message(r.value("result").toString());
         return false;
     }
-    KovraTimesStore::update_name_in_zeiten(m_state.wettkampf_id, m_state.lauf_nr, answer.toMap().value("index"),
+    KovraTimesStore::update_name_in_zeiten(heat().wettkampf_id, heat().lauf_nr, answer.toMap().value("index"),
                                            answer.toMap().value("new_name").toString());
     return true;
 }
 
 void QuistorController::quistor_timing_edit_row()
 {
-    if (!m_state.wettkampf_id || !m_state.lauf_nr) {
+    if (!heat().is_chosen()) {
         m_services.boxes.show_error_message(tr("Es muss ein Wettkampf und Lauf ausgewählt sein"));
         return;
     }
@@ -252,7 +261,7 @@ void QuistorController::quistor_timing_edit_row()
     const QString match = QStringLiteral("wettkampf_id = :w AND lauf_nr = :l AND geraete_name = :n AND "
                                          "IFNULL(geraete_index, 0) = :i");
     const QVariantMap params = {
-        {":w", m_state.wettkampf_id}, {":l", m_state.lauf_nr}, {":n", row->bib}, {":i", row->tindex.toInt()}};
+        {":w", heat().wettkampf_id}, {":l", heat().lauf_nr}, {":n", row->bib}, {":i", row->tindex.toInt()}};
     const QVariantList stored =
         KovraDatabase::select("SELECT IFNULL(zeitstempel_start, 0), IFNULL(zeitstempel_ziel, 0) FROM zeiten WHERE " +
                                   match,
@@ -290,24 +299,28 @@ void QuistorController::quistor_timing_edit_row()
                                  QMessageBox::Ok);
         return;
     }
-    KovraTransaction transaction;
     QVariantMap update = params;
     update.insert(":start", start);
     update.insert(":stop", stop);
-    const int changed =
-        KovraDatabase::exec("UPDATE zeiten SET zeitstempel_start = :start, zeitstempel_ziel = :stop WHERE " + match,
-                            update);
+    int changed = 0;
+    {
+        KovraTransaction transaction;
+        changed = KovraDatabase::exec(
+            "UPDATE zeiten SET zeitstempel_start = :start, zeitstempel_ziel = :stop WHERE " + match, update);
+        if (changed == 1)
+            transaction.commit();
+    }
+    // Only now, with the transaction closed: a finish arriving while the box is open is stored.
     if (changed != 1) {
         m_services.boxes.show_error_message(changed > 1 ? tr("Die Änderung würde sich auf mehr als eine Zeile "
                                                              "auswirken und wurde zurückgerollt")
                                                         : tr("Die Änderung konnte nicht gespeichert werden."));
         return;
     }
-    transaction.commit();
     qWarning().noquote() << QStringLiteral("Manuelle Zeitstempel-Änderung: Die Zeitstempel von Startnummer %1 "
                                                     "in Lauf %2 wurden von %3 / %4 auf %5 / %6 geändert!")
                                          .arg(row->bib)
-                                         .arg(m_state.lauf_nr)
+                                         .arg(heat().lauf_nr)
                                          .arg(old_start)
                                          .arg(old_stop)
                                          .arg(start)
@@ -319,7 +332,7 @@ void QuistorController::quistor_timing_edit_row()
 
 void QuistorController::quistor_timing_add_row()
 {
-    if (!m_state.wettkampf_id || !m_state.lauf_nr) {
+    if (!heat().is_chosen()) {
         m_services.boxes.show_error_message(tr("Es muss ein Wettkampf und Lauf ausgewählt sein"));
         return;
     }
@@ -331,17 +344,17 @@ void QuistorController::quistor_timing_add_row()
     const int stop = dialog.data.value("zeitstempel_ziel").toInt();
     const QVariant starter_id = KovraDatabase::select_one_field(
         "SELECT id FROM starter WHERE wettkampf_id = :w AND startnummer = :n",
-        {{":w", m_state.wettkampf_id}, {":n", bib}});
+        {{":w", heat().wettkampf_id}, {":n", bib}});
     if (!starter_id.isValid() || starter_id.isNull()) {
         m_services.boxes.show_error_message(tr("In diesem Rennen gibt es keinen Starter mit Startnummer %1").arg(bib));
         return;
     }
-    const QVariantMap heat = {{":w", m_state.wettkampf_id}, {":l", m_state.lauf_nr}, {":s", starter_id}};
+    const QVariantMap starter_run = {{":w", heat().wettkampf_id}, {":l", heat().lauf_nr}, {":s", starter_id}};
     QStringList states;
     for (const QVariant &state : KovraDatabase::select("SELECT gueltig FROM zeiten WHERE wettkampf_id = :w AND "
                                                        "lauf_nr = :l AND starter_id = :s AND gueltig <> 'NaS' "
                                                        "ORDER BY id",
-                                                       heat)
+                                                       starter_run)
                                      .value_or(QVariantList()))
         states << state.toString();
     if (!states.isEmpty()) {
@@ -366,7 +379,7 @@ void QuistorController::quistor_timing_add_row()
         m_services.boxes.show_error_message(tr("Der Ziel-Zeitstempel muss größer als der Start-Zeitstempel sein"));
         return;
     }
-    QVariantMap row = heat;
+    QVariantMap row = starter_run;
     row.insert(":start", start);
     row.insert(":stop", stop);
     row.insert(":n", bib);
@@ -376,14 +389,14 @@ void QuistorController::quistor_timing_add_row()
         row);
     const QString values = QStringLiteral("Startnummer %1, Wettkampf %2, Lauf %3, Start %4, Ziel %5")
                                .arg(bib)
-                               .arg(m_state.wettkampf_id)
-                               .arg(m_state.lauf_nr)
+                               .arg(heat().wettkampf_id)
+                               .arg(heat().lauf_nr)
                                .arg(start)
                                .arg(stop);
     if (inserted == 1) {
         qInfo().noquote() << "Manuell hinzugefügte Zeit gespeichert: " + values;
         const int removed = KovraDatabase::exec(
-            "DELETE FROM zeiten WHERE wettkampf_id = :w AND lauf_nr = :l AND starter_id = :s AND gueltig = 'NaS'", heat);
+            "DELETE FROM zeiten WHERE wettkampf_id = :w AND lauf_nr = :l AND starter_id = :s AND gueltig = 'NaS'", starter_run);
         if (removed > 0)
             qInfo().noquote() << QStringLiteral("%1 \"NaS\"-Zeile(n) von Startnummer %2 gelöscht").arg(removed).arg(bib);
     } else {

@@ -9,10 +9,13 @@
 #include "mainwindow/quistor/quistor_controller.h"
 #include "mainwindow/table_services.h"
 #include "models/q_sql_table_models.h"
+#include "timing/intake.h"
+#include "timing/quistor.h"
 #include "ui/comboboxes.h"
 #include "ui/delegates.h"
 #include "ui/form/page_quistor.h"
 #include "ui/palettes.h"
+#include "ui/statusbar.h"
 #include "ui/shell/guarded.h"
 #include "ui/shell/message_boxes.h"
 #include "ui/shell/windowseams.h"
@@ -38,6 +41,15 @@ void QuistorController::quistor_system_show()
     m_services.show_page(Page::Quistor);
     f.tabWidgetQuistor->setCurrentIndex(f.tabWidgetQuistor->indexOf(f.tabQuistorSystem));
     quistor_system_poll_start();
+    // After a restart the boxes show the heat being timed once they are filled.
+    if (heat().is_chosen() && box_id(f.comboBoxQuistorWettkampf) == 0) {
+        const int event = KovraDatabase::select_one_field(QStringLiteral("SELECT veranstaltungs_id FROM wettkaempfe WHERE id = :id"),
+                                                          {{QStringLiteral(":id"), heat().wettkampf_id}})
+                              .toInt();
+        combobox_preselect(f.comboBoxQuistorVeranstaltung, event);
+        combobox_preselect(f.comboBoxQuistorWettkampf, heat().wettkampf_id);
+        combobox_preselect(f.comboBoxQuistorDurchgang, heat().lauf_nr);
+    }
     quistor_ui_combobox_veranstaltungen_update();
     // The buttons line up with their fields once the page has its final layout.
     QTimer::singleShot(0, this, guarded("platform_adjustments", [this] { platform_adjustments(); }));
@@ -55,9 +67,14 @@ void QuistorController::quistor_tab_click_handler(int index)
         const QString number = f.swltBewerbsnummerLineEdit->text();
         if (!number.isEmpty() && number != QLatin1String(Kovra::SWLT_TEST_BEWERBSNR))
             return;
+        // The portal gets the heat's times, so its login is the heat's event's.
         const auto login = KovraDatabase::select(
-            QStringLiteral("SELECT startwerk_de_bewerbsnr, startwerk_de_passwort FROM veranstaltungen WHERE id = :id"),
-            {{QStringLiteral(":id"), box_id(f.comboBoxQuistorVeranstaltung)}});
+            heat().is_chosen()
+                ? QStringLiteral("SELECT v.startwerk_de_bewerbsnr, v.startwerk_de_passwort FROM veranstaltungen v "
+                                 "JOIN wettkaempfe w ON w.veranstaltungs_id = v.id WHERE w.id = :id")
+                : QStringLiteral("SELECT startwerk_de_bewerbsnr, startwerk_de_passwort FROM veranstaltungen "
+                                 "WHERE id = :id"),
+            {{QStringLiteral(":id"), heat().is_chosen() ? heat().wettkampf_id : box_id(f.comboBoxQuistorVeranstaltung)}});
         if (login && !login->isEmpty()) {
             const QVariantList row = login->first().toList();
             f.swltBewerbsnummerLineEdit->setText(row.value(0).toString());
@@ -72,7 +89,7 @@ void QuistorController::quistor_ui_combobox_veranstaltungen_update()
     const bool filled = ComboBoxes::combobox_veranstaltungen_update(
         *m_services.seams.prompts, box,
         {[this](int) { quistor_ui_combobox_wettkaempfe_update(); },
-         [box](int) { MainWindow::combobox_adjust_label_styling(box); }, [this](int) { emit race_left(); }});
+         [box](int) { MainWindow::combobox_adjust_label_styling(box); }});
     if (filled)
         quistor_ui_combobox_wettkaempfe_update();
     MainWindow::combobox_adjust_label_styling(box);
@@ -84,8 +101,7 @@ void QuistorController::quistor_ui_combobox_wettkaempfe_update()
     ComboBoxes::combobox_wettkaempfe_update(*m_services.seams.prompts, f.comboBoxQuistorVeranstaltung,
                                             f.comboBoxQuistorWettkampf, f.comboBoxQuistorDurchgang,
                                             {[this](int) { quistor_ui_combobox_laeufe_update(); },
-                                             [this](int) { quistor_check_for_existing_times(); },
-                                             [this](int) { emit race_left(); }});
+                                             [this](int) { quistor_check_for_existing_times(); }});
     quistor_ui_combobox_laeufe_update();
     quistor_check_for_existing_times();
 }
@@ -101,23 +117,69 @@ void QuistorController::quistor_ui_combobox_laeufe_update()
 void QuistorController::quistor_check_for_existing_times()
 {
     Ui_PageQuistor &f = m_pages.quistor;
+    const int race = box_id(f.comboBoxQuistorWettkampf);
     const int times = KovraDatabase::select_one_field(QStringLiteral("SELECT count(*) FROM zeiten WHERE wettkampf_id = :id"),
-                                                      {{QStringLiteral(":id"), box_id(f.comboBoxQuistorWettkampf)}})
+                                                      {{QStringLiteral(":id"), race}})
                           .toInt();
     static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
     const QString next_index = f.nextIndexIDXLineEdit->text();
-    if (times != 0 || !digits.match(next_index).hasMatch() || next_index.toLongLong() <= 10)
+    if (race == 0 || times != 0 || !digits.match(next_index).hasMatch() || next_index.toLongLong() <= 10
+        || m_state.advice_pending)
         return;
-    m_services.boxes.msg_box(
-        QMessageBox::Information, ::tr("Alte Zeitnahmen auf der Quistor Anlage"),
-        ::tr("Es wurde ein neuer Wettkampf ausgewählt, auf der Quistor-Anlage sind aber noch Zeitnahmen gespeichert. "
-             "Wenn diese aus einem vergangenen Training/Wettkampf stammen und nicht mehr benötigt werden, sollten sie "
-             "gelöscht werden.")
-            + QStringLiteral("\n\n") + ::tr("Das kann mit dem Button \"Zeitnahmen löschen\" erreicht werden.")
+    // Whether deleting is safe shows only in the device's events.
+    m_state.advice_pending = true;
+    start_device_call(
+        "timing_get_all_events", [](const QuistorWebservices &client) { return client.timing_get_all_events(); },
+        [this](const QVariant &result, const QVariantMap &) {
+            m_state.advice_pending = false;
+            quistor_advise_on_device_events(result);
+        },
+        [this](const QString &text) {
+            m_state.advice_pending = false;
+            qWarning().noquote() << "Zeitstempel der Anlage nicht abgerufen: " + text;
+        });
+}
+
+void QuistorController::quistor_advise_on_device_events(const QVariant &result)
+{
+    QVariantList events;
+    try {
+        events = EventIntake::fetched_events(result);
+    } catch (const KovraRuntimeException &error) {
+        qWarning().noquote() << error.message;
+        return;
+    }
+    const int missing = EventIntake::events_missing_from_log(events);
+    if (missing == 0) {
+        m_services.boxes.msg_box(
+            QMessageBox::Information, ::tr("Alte Zeitnahmen auf der Quistor Anlage"),
+            ::tr("Es wurde ein neuer Wettkampf ausgewählt, auf der Quistor-Anlage sind aber noch Zeitnahmen gespeichert. "
+                 "Wenn diese aus einem vergangenen Training/Wettkampf stammen und nicht mehr benötigt werden, sollten sie "
+                 "gelöscht werden.")
+                + QStringLiteral("\n\n") + ::tr("Das kann mit dem Button \"Zeitnahmen löschen\" erreicht werden.")
+                + QStringLiteral("\n\n")
+                + ::tr("Hinweis: es kann vorher mit den Buttons in der Mitte ein Zeitenprotokoll von der Anlage geladen "
+                       "werden, falls die Rohdaten der alten Zeitnahmen später doch noch benötigt werden."),
+            QMessageBox::Ok);
+        return;
+    }
+    const int answer = m_services.boxes.msg_box(
+        QMessageBox::Warning, ::tr("Zeitstempel auf der Quistor Anlage"),
+        ::tr("Auf der Quistor-Anlage sind %1 von %2 Zeitstempeln gespeichert, die noch nicht im Zeitenprotokoll des "
+             "Programms stehen, zum Beispiel Zielzeiten, die ankamen, während das Programm nicht lief oder keine "
+             "Verbindung hatte.")
+                .arg(missing)
+                .arg(events.size())
             + QStringLiteral("\n\n")
-            + ::tr("Hinweis: es kann vorher mit den Buttons in der Mitte ein Zeitenprotokoll von der Anlage geladen "
-                   "werden, falls die Rohdaten der alten Zeitnahmen später doch noch benötigt werden."),
-        QMessageBox::Ok);
+            + ::tr("Bitte zuerst die Zeitstempel abrufen: sie kommen ins Zeitenprotokoll und, wenn ein Lauf gewählt ist, "
+                   "in dessen Zeiten. Zeitnahmen auf der Anlage erst löschen, wenn sie abgerufen sind."),
+        QMessageBox::Ok, QMessageBox::Ok, Qt::AutoText, ::tr(" Zeitstempel jetzt abrufen "));
+    if (answer != 2)
+        return;
+    // The answer in hand is the device's list; storing it is the fetch.
+    if (const std::optional<FetchedEvents> fetched = quistor_timing_raw_results_save(result))
+        m_services.boxes.msg_box(QMessageBox::Information, ::tr("Abruf erfolgreich"), fetch_summary(*fetched),
+                                 QMessageBox::Ok);
 }
 
 void QuistorController::quistor_current_heat_changed()
@@ -161,8 +223,6 @@ void QuistorController::quistor_ui_display_current_heat_info()
 {
     Ui_PageQuistor &f = m_pages.quistor;
     const int wettkampf_id = box_id(f.comboBoxQuistorWettkampf);
-    if (wettkampf_id == 0 || wettkampf_id != m_state.wettkampf_id)
-        emit race_left();
     const int lauf = box_id(f.comboBoxQuistorDurchgang);
     QTableView *startlist = f.tableViewQuistorStartliste;
     if (!startlist_model()) {
@@ -174,8 +234,7 @@ void QuistorController::quistor_ui_display_current_heat_info()
             startlist->hideColumn(columns.get_column_number(QStringLiteral("startposition_%1").arg(lauf)));
     }
     if (wettkampf_id > 0 && lauf > 0) {
-        m_state.lauf_nr = lauf;
-        m_state.wettkampf_id = wettkampf_id;
+        choose_heat(wettkampf_id, lauf);
         f.labelQuistorCurrentHeatInfo->setText(QStringList{f.comboBoxQuistorVeranstaltung->currentText(),
                                                            f.comboBoxQuistorWettkampf->currentText(),
                                                            f.comboBoxQuistorDurchgang->currentText()}
@@ -192,6 +251,23 @@ void QuistorController::quistor_ui_display_current_heat_info()
         red.setColor(QPalette::WindowText, CurrentTheme::theme().RED);
         f.labelQuistorCurrentHeatInfo->setPalette(red);
     }
+}
+
+void QuistorController::choose_heat(int wettkampf_id, int lauf_nr)
+{
+    // The boxes alone change nothing: timing and both live timings follow the heat.
+    const int before = heat().wettkampf_id;
+    if (!m_heat.choose(wettkampf_id, lauf_nr))
+        return;
+    m_statusbar->statusbar_update_heat(HeatChoice::describe(heat()));
+    if (before != 0 && before != wettkampf_id)
+        emit race_left();
+}
+
+void QuistorController::quistor_restore_heat()
+{
+    if (m_heat.restore())
+        m_statusbar->statusbar_update_heat(HeatChoice::describe(heat()));
 }
 
 void QuistorController::quistor_timing_results_update_timer()

@@ -8,6 +8,7 @@
 #include "mainwindow/quistor/quistor_controller.h"
 #include "timing/intake.h"
 #include "timing/quistor.h"
+#include "mainwindow/quistor/storage_alarm.h"
 #include "timing/times_store.h"
 #include "timing/websockets.h"
 #include "ui/form/page_quistor.h"
@@ -16,26 +17,94 @@
 
 #include <QStatusBar>
 
+void QuistorController::debug_line(const QString &text)
+{
+    MainWindow::prepend_text(m_pages.quistor.plainTextEditQuistorSystem,
+                             m_services.seams.clock().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"))
+                                 + QStringLiteral("  -  ") + text,
+                             m_state.debug_max_lines);
+}
+
 void QuistorController::quistor_message_received(const QString &message)
 {
     if (m_services.closing() || !EventIntake::is_event_text(message))
         return;
-    MainWindow::prepend_text(m_pages.quistor.plainTextEditQuistorSystem,
-                             m_services.seams.clock().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"))
-                                 + QStringLiteral("  -  Websocket Message: ") + message,
-                             m_state.debug_max_lines);
-    const auto outcome = EventIntake::handle_message(message, m_state.wettkampf_id, m_state.lauf_nr);
-    if (!outcome)
+    if (message.size() > KovraWebsockets::max_frame_length) {
+        const QString warning = ::tr("Warnung: Eine Nachricht der Anlage mit %1 Zeichen ist zu lang (höchstens %2) "
+                                     "und wurde nicht ausgewertet.")
+                                    .arg(message.size())
+                                    .arg(KovraWebsockets::max_frame_length);
+        qWarning().noquote() << warning;
+        debug_line(warning);
         return;
-    if (!outcome->sound.isEmpty())
-        m_frame.play_sound(outcome->sound);
-    if (outcome->start_arrived)
-        m_state.runner_start_processed = false;
-    if (outcome->stored_record)
-        emit timing_event_stored(*outcome->stored_record);
-    if (outcome->refresh_results)
-        quistor_timing_results_display(outcome->stored_record->value(QStringLiteral("i")).toString());
+    }
+    debug_line(QStringLiteral("Websocket Message: ") + message);
+    const std::optional<Impulse> impulse = EventIntake::parse(message);
+    if (!impulse)
+        return;
+    if (!impulse->sound().isEmpty())
+        m_frame.play_sound(impulse->sound());
+    intake_outcome(m_intake.take(*impulse, heat()));
     quistor_timing_fetch_queue_pending_and_status_async();
+}
+
+void QuistorController::intake_outcome(const EventIntake::Outcome &outcome, bool fetch_on_recovery)
+{
+    QStringList finished;
+    for (const StoredImpulse &stored : outcome.stored) {
+        if (stored.verdict.kind == StampVerdict::Kind::Refused) {
+            m_frame.status_bar.showMessage(stored.verdict.reason, 20000);
+            debug_line(stored.verdict.reason);
+            continue;
+        }
+        if (stored.impulse.is_finish() || stored.impulse.is_intermediate())
+            emit timing_event_stored(stored.impulse.record);
+        if (stored.impulse.is_finish())
+            finished << stored.impulse.record.value(QStringLiteral("i")).toString();
+    }
+    if (outcome.refused) {
+        m_alarm->refused(*outcome.refused);
+    } else if (outcome.wrote && m_alarm->raised()) {
+        // The device's list holds what arrived while nothing could be stored.
+        m_alarm->cleared();
+        if (fetch_on_recovery)
+            quistor_timing_fetch_missing();
+    }
+    // A single finish, as the device sends them, reads only its runner's rows again.
+    if (finished.size() == 1)
+        quistor_timing_results_display(finished.first());
+    else if (!finished.isEmpty())
+        quistor_timing_results_display();
+}
+
+bool QuistorController::store_or_alarm(const std::function<void()> &write)
+{
+    try {
+        write();
+        return true;
+    } catch (const KovraDatabaseException &error) {
+        m_alarm->refused(error);
+        return false;
+    }
+}
+
+void QuistorController::storage_works_again()
+{
+    if (!m_alarm->raised())
+        return;
+    const EventIntake::Outcome kept = m_intake.store_kept();
+    intake_outcome(kept, false);
+    if (!kept.refused)
+        m_alarm->cleared();
+}
+
+void QuistorController::quistor_timing_store_kept()
+{
+    // With nothing kept the refused store was a fetch's: trying it again is the test.
+    if (m_intake.kept_count() > 0)
+        intake_outcome(m_intake.store_kept());
+    else
+        quistor_timing_fetch_missing();
 }
 
 void QuistorController::quistor_timing_fetch_raw_results_async(bool show_confirmation)
@@ -43,33 +112,98 @@ void QuistorController::quistor_timing_fetch_raw_results_async(bool show_confirm
     start_device_call("timing_get_all_events",
                       [](const QuistorWebservices &client) { return client.timing_get_all_events(); },
                       [this, show_confirmation](const QVariant &result, const QVariantMap &) {
-                          if (quistor_timing_raw_results_save(result) && show_confirmation)
-                              m_services.boxes.msg_box(QMessageBox::Information, ::tr("Abruf erfolgreich"),
-                                                       ::tr("Die Zeitstempel wurden abgerufen."), QMessageBox::Ok);
+                          const std::optional<FetchedEvents> fetched = quistor_timing_raw_results_save(result);
+                          if (!fetched || !show_confirmation)
+                              return;
+                          if (fetched->events == 0) {
+                              m_services.boxes.show_error_message(::tr("Die Anlage hat keine Zeitstempel gesendet."));
+                              return;
+                          }
+                          m_services.boxes.msg_box(QMessageBox::Information, ::tr("Abruf erfolgreich"),
+                                                   fetch_summary(*fetched), QMessageBox::Ok);
                       });
 }
 
-bool QuistorController::quistor_timing_raw_results_save(const QVariant &result)
+QString QuistorController::fetch_summary(const FetchedEvents &fetched)
+{
+    return ::tr("Es wurden %1 Zeitstempel von der Anlage abgerufen.").arg(fetched.events) + QLatin1Char('\n')
+           + (fetched.merged ? ::tr("%1 davon wurden in die Zeiten des Laufs übernommen.").arg(*fetched.merged)
+                             : ::tr("Ohne gewählten Lauf stehen sie nur im Zeitenprotokoll."));
+}
+
+std::optional<FetchedEvents> QuistorController::quistor_timing_raw_results_save(const QVariant &result)
 {
     if (m_services.closing())
-        return false;
+        return std::nullopt;
     m_frame.show_debug_info(result, QStringLiteral("GET /timing/results/?action=all_events"));
+    FetchedEvents fetched;
     try {
-        if (!EventIntake::store_fetched_events(result.toMap().value(QStringLiteral("r")).toMap(), m_state.wettkampf_id,
-                                               m_state.lauf_nr, m_services.seams.clock))
-            return true;
+        fetched = EventIntake::store_fetched_events(result, heat(), m_services.seams.clock);
+    } catch (const KovraRuntimeException &error) {
+        m_services.boxes.show_error_message(error.message);
+        return std::nullopt;
     } catch (const KovraDatabaseException &error) {
-        m_services.boxes.show_error_message(::tr("Die abgerufenen Zeitstempel konnten nicht gespeichert werden:")
-                                            + QLatin1Char('\n') + error.message);
-        return false;
+        // The alarm's own box tells of the first refusal of an outage.
+        if (m_alarm->raised())
+            m_services.boxes.show_error_message(::tr("Die abgerufenen Zeitstempel konnten nicht gespeichert werden:")
+                                                + QLatin1Char('\n') + error.message);
+        m_alarm->refused(error);
+        return std::nullopt;
     }
+    storage_works_again();
+    m_fetch_failure_shown = false;
     quistor_timing_results_display();
-    return true;
+    return fetched;
+}
+
+void QuistorController::quistor_timing_fetch_missing()
+{
+    // The probe of a refused fetch runs without a heat too: it fills the timing log.
+    if (!heat().is_chosen() && !m_alarm->raised())
+        return;
+    start_device_call(
+        "timing_get_all_events", [](const QuistorWebservices &client) { return client.timing_get_all_events(); },
+        [this](const QVariant &result, const QVariantMap &) { fetched_missing(result); },
+        [this](const QString &text) { fetch_missing_failed(text); });
+}
+
+void QuistorController::fetched_missing(const QVariant &result)
+{
+    m_frame.show_debug_info(result, QStringLiteral("GET /timing/results/?action=all_events"));
+    FetchedEvents fetched;
+    try {
+        fetched = EventIntake::store_fetched_events(result, heat(), m_services.seams.clock);
+    } catch (const KovraRuntimeException &error) {
+        fetch_missing_failed(error.message);
+        return;
+    } catch (const KovraDatabaseException &error) {
+        m_alarm->refused(error);
+        return;
+    }
+    storage_works_again();
+    m_fetch_failure_shown = false;
+    qInfo().noquote() << QStringLiteral("Fehlende Zeiten abgerufen: %1 Zeitstempel, %2 übernommen")
+                             .arg(fetched.events)
+                             .arg(fetched.merged.value_or(0));
+    if (fetched.merged.value_or(0) > 0)
+        m_frame.status_bar.showMessage(::tr("Fehlende Zeiten von der Anlage übernommen: %1").arg(*fetched.merged), 10000);
+    quistor_timing_results_display();
+}
+
+void QuistorController::fetch_missing_failed(const QString &text)
+{
+    const QString message = ::tr("Die fehlenden Zeiten konnten nicht von der Anlage abgerufen werden: ") + text;
+    qWarning().noquote() << message;
+    m_frame.status_bar.showMessage(message);
+    if (m_fetch_failure_shown)
+        return;
+    m_fetch_failure_shown = true;
+    m_services.boxes.show_error_message(message);
 }
 
 void QuistorController::quistor_timing_fetch_queue_pending_and_status_async()
 {
-    if (m_services.closing() || m_state.wettkampf_id == 0 || m_state.lauf_nr == 0)
+    if (m_services.closing() || !heat().is_chosen())
         return;
     const auto display = [this](const QVariant &answer) { quistor_timing_queue_pending_and_status_display(answer); };
     start_device_call("timing_get_queue_pending_and_status",

@@ -103,7 +103,7 @@ void LivetimingHandler::vlt_tab_show()
 
 void LivetimingHandler::vlt_connect()
 {
-    const TimedRace race = m_device.timed_race();
+    const Heat race = m_device.heat();
     if (race.wettkampf_id == 0) {
         m_services.boxes.show_error_message(tr("Bitte zuerst ein Rennen auf der Quistor System-Seite auswählen"));
         return;
@@ -127,7 +127,8 @@ void LivetimingHandler::vlt_connect()
 
 void LivetimingHandler::vlt_connected(const QVariant &result, int wettkampf_id)
 {
-    const QVariant race_id = _int(result.toMap().value(QStringLiteral("r")).toMap().value(QStringLiteral("race_id")));
+    const QVariant race_id =
+        to_whole_number(result.toMap().value(QStringLiteral("r")).toMap().value(QStringLiteral("race_id")));
     if (!race_id.isValid() || race_id.toLongLong() <= 0)
         return;
     m_state.vlt_race_id = race_id.toLongLong();
@@ -147,7 +148,7 @@ void LivetimingHandler::vlt_connected(const QVariant &result, int wettkampf_id)
 
 void LivetimingHandler::vlt_send_times()
 {
-    const TimedRace race = m_device.timed_race();
+    const Heat race = m_device.heat();
     if (race.wettkampf_id == 0 || race.lauf_nr == 0) {
         m_services.boxes.show_error_message(
             tr("Bitte zuerst ein Rennen und einen Lauf auf der Quistor System-Seite auswählen"));
@@ -182,10 +183,10 @@ void LivetimingHandler::vlt_send_laufzeit(const QVariantMap &data)
 {
     if (!m_state.vlt_race_id)
         return;
-    const QVariant bib = _int(data.value(QStringLiteral("n")));
+    const QVariant bib = to_whole_number(data.value(QStringLiteral("n")));
     if (!bib.isValid() || bib.toLongLong() == 0)
         return;
-    const TimedRace race = m_device.timed_race();
+    const Heat race = m_device.heat();
     const auto rows = KovraDatabase::select(
         QStringLiteral("SELECT * FROM v_ergebnisliste WHERE wettkampf_id = :wettkampf_id AND startnummer = :startnummer"),
         {{QStringLiteral(":wettkampf_id"), race.wettkampf_id}, {QStringLiteral(":startnummer"), bib}},

@@ -1,8 +1,8 @@
 #pragma once
 // The two live timings of the device page: the Velmor live timing (tab "Velmor Livetiming",
 // methods vlt_) and the Startwerk portal feed (tab "Startwerk LiveTiming", methods swlt_). Both
-// publish the race and run chosen on the device page while it is being timed; the event intake
-// hands every stored finish, intermediate and start to the automatic sends.
+// publish the heat being timed, the one the intake stores the times of; the event intake hands
+// every stored finish, intermediate and start to the automatic sends.
 //
 // Velmor calls run on the application pool and may overlap; portal calls run on the portal's
 // own one-thread pool, so uploads reach the portal in the order started. The window owns both
@@ -10,6 +10,7 @@
 
 #include "mainwindow/window_services.h"
 #include "results/swlt.h"
+#include "timing/heat.h"
 
 #include <QObject>
 #include <QVariant>
@@ -33,17 +34,11 @@ struct LivetimingPages
     QLabel &statusbar_livetiming_widget;
 };
 
-// The race and run being timed on the device page (0 = none).
-struct TimedRace
-{
-    int wettkampf_id = 0;
-    int lauf_nr = 0;
-};
-
 // What the handler needs of the device page.
 struct LivetimingDevice
 {
-    std::function<TimedRace()> timed_race;
+    // The heat being timed, whatever the selection boxes show meanwhile.
+    std::function<Heat()> heat;
     // The starter ids the device page marks as on course.
     std::function<QList<int>()> runners_on_course;
 };
@@ -81,7 +76,7 @@ public:
     // connected and the bib names exactly one starter of the race. The outcome is only logged.
     void vlt_send_laufzeit(const QVariantMap &data);
     void vlt_disconnect();
-    // The device page left the race (another event or race); a change of the run keeps the connection.
+    // Another race is timed now; a change of the run keeps the connection.
     void vlt_disconnect_if_connected();
     void vlt_delete();
     // The reply to the connect of `wettkampf_id`: a race id above 0 connects, anything else is ignored.
@@ -108,7 +103,7 @@ public:
     void swlt_send_startliste();
     void swlt_send_laufzeiten(bool show_result);
     // After every stored finish, intermediate and start: only once the portal race is chosen,
-    // the device page times a run and every upload step is done.
+    // a heat is timed and every upload step is done.
     void swlt_auto_send_laufzeiten();
     void swlt_send_infotext();
     void swlt_get_teilnehmer();
@@ -131,6 +126,10 @@ private:
     bool swlt_check_race(bool with_run) const;
     // The time file of the current run; nothing when there are no rows and the user keeps it back.
     std::optional<QString> swlt_zeiten_datei(bool ask_when_empty) const;
+    // The outcome of an automatic upload: the state line on the tab, a box for the first failure.
+    void swlt_auto_send_succeeded(const QVariant &result);
+    void swlt_auto_send_failed(const QString &text);
+    void swlt_show_auto_send_state();
 
     WindowServices m_services;
     LivetimingPages m_pages;

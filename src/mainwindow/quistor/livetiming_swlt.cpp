@@ -10,15 +10,17 @@
 #include "mainwindow/mainwindow.h"
 #include "results/swlt_datenbank.h"
 #include "ui/form/page_quistor.h"
+#include "ui/palettes.h"
 #include "ui/shell/message_boxes.h"
 #include "ui/shell/windowseams.h"
 
 #include <QButtonGroup>
+#include <QRadioButton>
 #include <QSignalBlocker>
 
 namespace {
 
-QVariantMap race_params(const TimedRace &race)
+QVariantMap race_params(const Heat &race)
 {
     return {{QStringLiteral(":wettkampf_id"), race.wettkampf_id}, {QStringLiteral(":lauf_nr"), race.lauf_nr}};
 }
@@ -57,7 +59,7 @@ bool LivetimingHandler::swlt_check_rennen() const
 
 bool LivetimingHandler::swlt_check_race(bool with_run) const
 {
-    const TimedRace race = m_device.timed_race();
+    const Heat race = m_device.heat();
     if (race.wettkampf_id != 0 && (!with_run || race.lauf_nr != 0))
         return true;
     m_services.boxes.show_error_message(
@@ -147,7 +149,7 @@ void LivetimingHandler::swlt_start_livetiming()
     m_clients.swlt->update_data([&f, typ](SwltStruct &data) {
         data.Durchgaenge = QString::number(f.spinBoxSwltDurchgaenge->value());
         if (typ)
-            data.TypZeiten = typ->text() == QLatin1String("bester Lauf") ? QStringLiteral("best") : QStringLiteral("add");
+            data.TypZeiten = typ == f.radioButtonSwltTypZeitenBest ? QStringLiteral("best") : QStringLiteral("add");
         data.Gruppierung = f.comboBoxSwltGruppierung->currentData().toString();
         data.InfoText = f.swltInfotextLineEdit->text();
     });
@@ -167,7 +169,7 @@ void LivetimingHandler::swlt_send_klassen()
                        "WHERE v.wettkampf_id = :wettkampf_id "
                        "GROUP BY v.wettkampf_altersklassen_id, v.wettkampf_altersklasse "
                        "ORDER BY MIN(wak.startreihenfolge_a), v.wettkampf_altersklassen_id"),
-        {{QStringLiteral(":wettkampf_id"), m_device.timed_race().wettkampf_id}}, KovraDatabase::ReturnType::Dict);
+        {{QStringLiteral(":wettkampf_id"), m_device.heat().wettkampf_id}}, KovraDatabase::ReturnType::Dict);
     if (!rows || rows->isEmpty()) {
         m_services.boxes.show_error_message(tr("Keine Altersklassen gefunden, bitte erst Startliste erstellen!"));
         return;
@@ -185,7 +187,7 @@ void LivetimingHandler::swlt_send_teilnehmer()
     const auto rows = KovraDatabase::select(
         QStringLiteral("SELECT geschlecht, wettkampf_altersklassen_id, starter_id, startnummer, name, jahrgang, "
                        "verband, verein FROM v_startliste WHERE wettkampf_id = :wettkampf_id ORDER BY startnummer"),
-        {{QStringLiteral(":wettkampf_id"), m_device.timed_race().wettkampf_id}}, KovraDatabase::ReturnType::Dict);
+        {{QStringLiteral(":wettkampf_id"), m_device.heat().wettkampf_id}}, KovraDatabase::ReturnType::Dict);
     if (!rows || rows->isEmpty()) {
         m_services.boxes.show_error_message(ohne_startliste_text());
         return;
@@ -202,7 +204,7 @@ void LivetimingHandler::swlt_send_startliste()
 {
     if (!swlt_check_rennen() || !swlt_check_race(true))
         return;
-    const TimedRace race = m_device.timed_race();
+    const Heat race = m_device.heat();
     // Runs after the first hold only the runners with a start position in that run.
     const QString sql =
         race.lauf_nr == 1
@@ -233,7 +235,7 @@ void LivetimingHandler::swlt_send_startliste()
 
 std::optional<QString> LivetimingHandler::swlt_zeiten_datei(bool ask_when_empty) const
 {
-    const TimedRace race = m_device.timed_race();
+    const Heat race = m_device.heat();
     QVariantList rows;
     try {
         rows = KovraDatabase::select(QStringLiteral("SELECT starter_id, gueltig, zeit, geraete_datum_start FROM zeiten "
@@ -265,30 +267,52 @@ void LivetimingHandler::swlt_send_laufzeiten(bool show_result)
     const std::optional<QString> datei = swlt_zeiten_datei(show_result);
     if (!datei)
         return;
-    const auto send = [dg = QString::number(m_device.timed_race().lauf_nr), daten = *datei](SwltWebservices &client) {
+    const auto send = [dg = QString::number(m_device.heat().lauf_nr), daten = *datei](SwltWebservices &client) {
         return QVariant(client.send_zeiten(dg, daten));
     };
     if (show_result) {
         start_swlt("send_zeiten", send, swlt_reply_slot(false));
         return;
     }
-    // While the portal is out of reach only the first failed upload after the impulses asks for
-    // attention; the rest would bury the finish line under boxes.
     start(
         m_clients.swlt_pool, "send_zeiten", [client = m_clients.swlt, send] { return send(*client); },
-        [this](const QVariant &result) {
-            m_state.swlt_auto_send.succeeded();
-            swlt_response_display(result);
-        },
-        [this](const QString &text) {
-            if (m_state.swlt_auto_send.failed())
-                m_services.boxes.show_error_message(text);
-        });
+        [this](const QVariant &result) { swlt_auto_send_succeeded(result); },
+        [this](const QString &text) { swlt_auto_send_failed(text); });
+}
+
+void LivetimingHandler::swlt_auto_send_succeeded(const QVariant &result)
+{
+    swlt_response_display(result);
+    const QString raw = result.toMap().value(QStringLiteral("raw")).toString();
+    if (!raw.startsWith(QLatin1String("ok"))) {
+        swlt_auto_send_failed(tr("Antwort des Portals: ") + raw);
+        return;
+    }
+    m_state.swlt_auto_send.succeeded(m_services.seams.clock());
+    swlt_show_auto_send_state();
+}
+
+void LivetimingHandler::swlt_auto_send_failed(const QString &text)
+{
+    // While the portal is out of reach only the first failed upload after the impulses asks for
+    // attention; the rest would bury the finish line under boxes. The state line tells them all.
+    const bool show = m_state.swlt_auto_send.failed(m_services.seams.clock(), text);
+    swlt_show_auto_send_state();
+    if (show)
+        m_services.boxes.show_error_message(text);
+}
+
+void LivetimingHandler::swlt_show_auto_send_state()
+{
+    QLabel *label = m_pages.quistor.labelSwltStatus;
+    label->setText(m_state.swlt_auto_send.state_text());
+    label->setStyleSheet(m_state.swlt_auto_send.failing() ? CurrentTheme::theme().STATUS_WARN
+                                                          : CurrentTheme::theme().STATUS_OK);
 }
 
 void LivetimingHandler::swlt_auto_send_laufzeiten()
 {
-    const TimedRace race = m_device.timed_race();
+    const Heat race = m_device.heat();
     if (m_pages.quistor.comboBoxSwltRennen->currentData().toInt() < 1 || race.wettkampf_id == 0
         || race.lauf_nr == 0 || !m_clients.swlt->is_ready())
         return;

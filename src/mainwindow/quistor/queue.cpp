@@ -17,7 +17,6 @@
 #include "ui/shell/message_boxes.h"
 #include "ui/shell/windowseams.h"
 
-#include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
 #include <QSet>
@@ -77,12 +76,13 @@ void QuistorController::quistor_timing_queue_pending_display(const QVariant &res
             names << map.value(QStringLiteral("n")).toString();
         }
         m_state.next_free_queue_index = next;
-        for (const QString &name : std::as_const(names))
-            KovraTimesStore::remove_not_at_start(name, m_state.wettkampf_id, m_state.lauf_nr);
-        auto *model = new QueuePendingTableModel(queue, m_state.wettkampf_id, m_state.lauf_nr, view);
+        store_or_alarm([&] {
+            for (const QString &name : std::as_const(names))
+                KovraTimesStore::remove_not_at_start(name, heat().wettkampf_id, heat().lauf_nr);
+        });
+        auto *model = new QueuePendingTableModel(queue, heat().wettkampf_id, heat().lauf_nr, view);
         replace_model(view, model);
         view->setColumnHidden(1, !debug_mode(m_services.config));
-        view->resizeColumnsToContents();
         const int button_column = model->columnCount() - 1;
         for (int row = 0; row < model->rowCount(); ++row) {
             QPushButton *button = red_button(::tr("Entfernen"));
@@ -101,7 +101,7 @@ void QuistorController::quistor_timing_queue_pending_display(const QVariant &res
             startlist->set_ids_to_color({}, QStringLiteral("Ready"));
     }
     if (startlist)
-        startlist->set_startlist_not_at_start(m_state.wettkampf_id, m_state.lauf_nr);
+        startlist->set_startlist_not_at_start(heat().wettkampf_id, heat().lauf_nr);
 }
 
 void QuistorController::quistor_timing_queue_status_display(const QVariant &result)
@@ -115,35 +115,31 @@ void QuistorController::quistor_timing_queue_status_display(const QVariant &resu
     const bool nobody = times.isEmpty()
                         || (times.size() == 1
                             && times.first().toMap().value(QStringLiteral("index")).toString() == no_runner_on_course);
-    if (m_state.wettkampf_id == 0 || m_state.lauf_nr == 0 || result.typeId() != QMetaType::QVariantMap || nobody) {
+    if (!heat().is_chosen() || result.typeId() != QMetaType::QVariantMap || nobody) {
         show_placeholder(view);
         if (startlist)
             startlist->set_ids_to_color({}, QStringLiteral("AdS"));
         return;
     }
     QStringList names;
+    QSet<QString> indexes;
     for (QVariant &entry : times) {
         QVariantMap map = entry.toMap();
         if (map.value(QStringLiteral("decimilliseconds")).toLongLong() > 0)
             map.insert(QStringLiteral("milliseconds"), map.value(QStringLiteral("decimilliseconds")));
-        KovraTimesStore::save_start_time_to_log(map, m_services.seams.clock);
         names << map.value(QStringLiteral("name")).toString();
+        indexes << map.value(QStringLiteral("index")).toString();
         entry = map;
     }
-    KovraTimesStore::save_start_time_to_zeiten(times, m_state.wettkampf_id, m_state.lauf_nr);
-    if (!m_state.runner_start_processed) {
-        m_state.runner_start_processed = true;
-        emit runners_on_course_changed(names);
-    }
-    auto *model = new QueueStatusTableModel(times, m_state.wettkampf_id, m_state.lauf_nr, view);
+    intake_outcome(m_intake.take_starts(times, heat()));
+    auto *model = new QueueStatusTableModel(times, heat().wettkampf_id, heat().lauf_nr, view);
     replace_model(view, model);
     view->setColumnHidden(0, !debug_mode(m_services.config));
-    view->resizeColumnsToContents();
     const int button_column = model->columnCount() - 1;
     for (int row = 0; row < model->rowCount(); ++row) {
         const int index = model->index(row, 0).data().toInt();
         const QString name = model->index(row, 2).data().toString();
-        KovraTimesStore::remove_not_at_start(name, m_state.wettkampf_id, m_state.lauf_nr);
+        store_or_alarm([&] { KovraTimesStore::remove_not_at_start(name, heat().wettkampf_id, heat().lauf_nr); });
         QPushButton *button = red_button(::tr("NiZ (Aufgabe/DNF)"));
         connect(button, &QPushButton::clicked, this,
                 user_action(m_services.boxes, "quistor_timing_queue_set_dnf_async",
@@ -154,6 +150,12 @@ void QuistorController::quistor_timing_queue_status_display(const QVariant &resu
         m_services.seams.start_timer(*animation, animation_interval_ms);
     if (startlist)
         startlist->set_ids_to_color(startlist_ids(names), QStringLiteral("AdS"));
+    // Every start reaches the live timings once its row and its colour are there, whatever was
+    // sent after an impulse before: such a send cannot hold a start this answer brings.
+    const bool new_start = !QSet<QString>(indexes).subtract(m_state.announced_on_course).isEmpty();
+    m_state.announced_on_course = indexes;
+    if (new_start)
+        emit runners_on_course_changed(names);
 }
 
 void QuistorController::quistor_timing_queue_active_times_update()
@@ -174,7 +176,7 @@ void QuistorController::queue_add(const QString &short_name, int index)
 void QuistorController::queue_add_checked(const QString &short_name)
 {
     try {
-        QueuePendingTableModel::check_for_duplicate_runner(short_name, m_state.wettkampf_id, m_state.lauf_nr,
+        QueuePendingTableModel::check_for_duplicate_runner(short_name, heat().wettkampf_id, heat().lauf_nr,
                                                            m_pages.quistor.tableViewQuistorPending);
     } catch (const KovraDuplicateRunnerException &duplicate) {
         if (m_services.boxes.msg_box(QMessageBox::Question, ::tr("Läufer bereits am Start"), duplicate.message,
@@ -284,7 +286,7 @@ void QuistorController::quistor_timing_queue_set_dnf_async(int timing_index, con
         != QMessageBox::Ok)
         return;
     // Stored first, so the time is void even when the device cannot be told.
-    KovraTimesStore::mark_did_not_finish(timing_index, short_name, m_state.wettkampf_id, m_state.lauf_nr);
+    KovraTimesStore::mark_did_not_finish(timing_index, short_name, heat().wettkampf_id, heat().lauf_nr);
     // The table shows the void time at once; "Nächsten" goes on from its newest row.
     quistor_timing_results_display();
     start_device_call("timing_post_dnf",
@@ -318,7 +320,7 @@ void QuistorController::quistor_timing_not_at_start()
     const QString bib = selected_startlist_bib();
     if (bib.isEmpty())
         return;
-    KovraTimesStore::mark_not_at_start(bib, m_state.wettkampf_id, m_state.lauf_nr);
+    KovraTimesStore::mark_not_at_start(bib, heat().wettkampf_id, heat().lauf_nr);
     if (KovraSqlTableModel *model = startlist_model())
-        model->set_startlist_not_at_start(m_state.wettkampf_id, m_state.lauf_nr);
+        model->set_startlist_not_at_start(heat().wettkampf_id, heat().lauf_nr);
 }

@@ -4,6 +4,7 @@
 #include "core/helper.h"
 #include "core/ordered_json.h"
 #include "core/q_worker.h"
+#include "mainwindow/quistor/storage_alarm.h"
 #include "timing/quistor.h"
 #include "timing/websockets.h"
 #include "ui/form/page_quistor.h"
@@ -22,6 +23,8 @@ QuistorController::QuistorController(QObject *parent, const WindowServices &serv
       m_services(services),
       m_pages(pages),
       m_frame(frame),
+      m_heat(services.config, services.seams.clock),
+      m_intake(services.seams.clock),
       m_quistor_webservices(std::make_shared<QuistorWebservices>(services.config, services.seams.clock)),
       m_websockets(new KovraWebsockets(services.config, services.seams.clock, this))
 {
@@ -38,6 +41,9 @@ QuistorController::QuistorController(QObject *parent, const WindowServices &serv
             guarded("statusbar_update_websocket_state", [this](QAbstractSocket::SocketState state) {
                 m_statusbar->statusbar_update_websocket_state(state);
             }));
+    // Impulses sent while the link was down are only on the device.
+    connect(&client, &QWebSocket::connected, this,
+            guarded("quistor_timing_fetch_missing", [this] { quistor_timing_fetch_missing(); }));
     connect(&client, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), m_statusbar,
             guarded("statusbar_update_websocket_error", [this](QAbstractSocket::SocketError error) {
                 m_statusbar->statusbar_update_websocket_error(error);
@@ -49,6 +55,12 @@ QuistorController::QuistorController(QObject *parent, const WindowServices &serv
             guarded("quistor_message_received", [this](const QString &message) { quistor_message_received(message); }));
     connect(m_websockets, &KovraWebsockets::message_received, m_statusbar,
             guarded("statusbar_update_websocket_received", [this] { m_statusbar->statusbar_update_websocket_received(); }));
+
+    m_alarm = new StorageAlarm(this, *m_statusbar, m_services.boxes, m_services.seams, m_frame.timers);
+    connect(m_alarm, &StorageAlarm::retry, this, guarded("quistor_timing_store_kept", [this] {
+                if (!m_services.closing())
+                    quistor_timing_store_kept();
+            }));
 
     QTimer *heartbeat = new QTimer(this);
     m_frame.timers.insert(QStringLiteral("websocket_status_update"), heartbeat);
@@ -81,6 +93,10 @@ void QuistorController::quistor_websocket_shutdown()
 {
     qInfo("closing websocket before shutdown");
     m_websockets->quistor_websocket_close();
+    if (m_intake.kept_count() > 0 && m_intake.store_kept().refused)
+        for (const QVariantMap &record : m_intake.kept_records())
+            qCritical().noquote() << "Zeitstempel beim Beenden nicht gespeichert, er steht noch auf der Anlage: "
+                                         + QString::fromUtf8(OrderedJson::write(record));
     QWebSocket &client = *m_websockets->websocket_client;
     disconnect(&client, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), nullptr, nullptr);
     disconnect(&client, &QWebSocket::pong, nullptr, nullptr);

@@ -9,6 +9,8 @@
 // the activity.
 
 #include "mainwindow/window_services.h"
+#include "timing/heat.h"
+#include "timing/intake.h"
 #include "timing/quistor_timestamps.h"
 #include "timing/station_flags.h"
 #include "timing/swap_runs.h"
@@ -16,6 +18,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 
@@ -25,6 +28,7 @@
 
 class KovraSqlTableModel;
 class QAbstractItemModel;
+class StorageAlarm;
 class KovraWebsockets;
 class QModelIndex;
 class QMenu;
@@ -77,11 +81,11 @@ struct QuistorState
     // The device's last valid date and time, and whether the box about its unset clock was shown.
     QuistorSystem::ClockMemory clock;
     int next_free_queue_index = 0;
-    // The heat chosen on the device page; 0 while none. Set only together, from a complete choice.
-    int wettkampf_id = 0;
-    int lauf_nr = 0;
-    // The on-course poll has handled the latest start.
-    bool runner_start_processed = true;
+    // The timing indexes of the runners on course the live timings were told of (the latest
+    // on-course answer's).
+    QSet<QString> announced_on_course;
+    // The old-times advice waits for the device's events.
+    bool advice_pending = false;
     // Line limit of the device's debug box.
     int debug_max_lines = 16;
     // The latest firmware version the version check reported.
@@ -99,11 +103,14 @@ public:
     ~QuistorController() override;
 
     const QuistorState &state() const { return m_state; }
+    // The heat being timed; set only from a complete choice on the device page, or restored.
+    const Heat &heat() const { return m_heat.current(); }
     QuistorWebservices &quistor_webservices() const { return *m_quistor_webservices; }
     KovraWebsockets &websockets() const { return *m_websockets; }
     StatusbarHandler &statusbar_handler() const { return *m_statusbar; }
 
-    // The first step of closing: the websocket is closed and its frames no longer reach the window.
+    // The first step of closing: the frames still waiting are handled, what the database refused
+    // is tried once more, and the websocket is closed; its frames no longer reach the window.
     void quistor_websocket_shutdown();
 
     // Display names of the station codes ("0" Master, "1" Start, "128" Ziel, "2" to "64"
@@ -129,11 +136,19 @@ public:
     // only its rows are read again.
     void quistor_timing_results_display(const QString &geraete_index = {});
 
+    // The heat of the local configuration, once the database is open.
+    void quistor_restore_heat();
+
     // Event intake.
     void quistor_message_received(const QString &message);
     void quistor_timing_fetch_raw_results_async(bool show_confirmation = false);
-    // False when the events could not be stored (the error box said why).
-    bool quistor_timing_raw_results_save(const QVariant &result);
+    // Nothing when the events could not be stored (the error box said why).
+    std::optional<FetchedEvents> quistor_timing_raw_results_save(const QVariant &result);
+    // After every reconnect, and after the database takes the times again: the device's events
+    // are fetched and merged without a box; a failure shows in the status bar and in one box.
+    void quistor_timing_fetch_missing();
+    // The retry while the database refuses the times: what is kept is stored again.
+    void quistor_timing_store_kept();
     void quistor_timing_fetch_queue_pending_and_status_async();
     void quistor_timing_manual_start();
     void quistor_timing_manual_stop();
@@ -200,8 +215,8 @@ public:
         // The run time in hundredths; null without one.
         QVariant time;
     };
-    // The menu for the current selection: only "Zeit manuell hinzufuegen" while the table shows
-    // its placeholder, none unless exactly one row is selected.
+    // The menu for the current selection: only "Zeit manuell hinzufügen" unless exactly one row
+    // of the times is selected.
     std::unique_ptr<QMenu> quistor_timing_results_menu();
     void quistor_timing_results_context_menu(const QPoint &position);
     void quistor_timing_mark_dq(bool undo = false);
@@ -220,11 +235,10 @@ public:
 signals:
     // A finish or intermediate of the heat was stored: the live-timing feeds send it.
     void timing_event_stored(const QVariantMap &record);
-    // The first on-course answer after a start impulse: the live-timing feeds send the short
-    // names of all runners on course.
+    // An on-course answer with a runner the live-timing feeds were not told of yet: they send
+    // the short names of all runners on course.
     void runners_on_course_changed(const QStringList &short_names);
-    // Another event or race was chosen, or the race box no longer shows the race being timed:
-    // the own live timing of that race ends.
+    // Another race is timed now: the own live timing of the race before ends.
     void race_left();
 
 private:
@@ -235,6 +249,24 @@ private:
     void start_device_call(const char *name, DeviceCall call, ResultSlot on_result,
                            std::function<void(const QString &)> on_error = {}, const QVariantMap &result_args = {});
     QTimer *create_timer(const QString &name, const char *where, void (QuistorController::*slot)());
+    // Makes race and run the heat being timed (from a complete choice); the status bar follows.
+    void choose_heat(int wettkampf_id, int lauf_nr);
+    // Shows what became of stored impulses and raises or clears the storage alarm; the end of an
+    // outage fetches the device's events unless a fetch just succeeded.
+    void intake_outcome(const EventIntake::Outcome &outcome, bool fetch_on_recovery = true);
+    // A fetch's events were stored: what is kept follows, then the alarm ends.
+    void storage_works_again();
+    // Runs a write of the device's times; a refusal raises the storage alarm. False then.
+    bool store_or_alarm(const std::function<void()> &write);
+    // A line on top of the device's debug box, after the current time.
+    void debug_line(const QString &text);
+    // How many events a fetch stored and how many of them the heat took.
+    static QString fetch_summary(const FetchedEvents &fetched);
+    // The fetch of all events ended: stored, or its failure shown.
+    void fetched_missing(const QVariant &result);
+    void fetch_missing_failed(const QString &text);
+    // The old-times advice, once the device's events are compared with the timing log.
+    void quistor_advise_on_device_events(const QVariant &result);
     KovraSqlTableModel *startlist_model() const;
     // The bib of the last selected start-list row; empty, after a warning, without one.
     QString selected_startlist_bib() const;
@@ -261,17 +293,24 @@ private:
     void quistor_write_backup(QuistorTimestamps::Backup kind, const QByteArray &bytes);
     std::optional<ResultsRow> quistor_results_row(int row) const;
     QList<int> quistor_selected_results_rows() const;
-    // The one selected row with a bib, after the warnings for none or several.
-    std::optional<ResultsRow> quistor_checked_row() const;
+    // The one selected row (with a bib when `needs_bib`), after the warnings for several or
+    // for a row without bib.
+    std::optional<ResultsRow> quistor_checked_row(bool needs_bib = true) const;
     // Runs a store change; its refusal shows in the error box; the table is refreshed.
     void quistor_store_correction(const std::function<void()> &change);
     QList<SwapResultRow> quistor_swap_result_rows() const;
-    void quistor_swap_finish_stamps_in_zeiten(const QString &first, const QString &second);
+    // The device confirmed the exchange: the heat's times follow it.
+    void quistor_swap_finish_stamps_in_zeiten(const Heat &timed, const SwapRun &reference, const SwapRun &chosen);
 
     WindowServices m_services;
     QuistorPages m_pages;
     QuistorFrame m_frame;
     QuistorState m_state;
+    HeatChoice m_heat;
+    EventIntake m_intake;
+    StorageAlarm *m_alarm = nullptr;
+    // The box about a failed automatic fetch was shown; again only after a fetch succeeded.
+    bool m_fetch_failure_shown = false;
     // Shared with the workers that call it, so a late job never reads a freed client.
     std::shared_ptr<QuistorWebservices> m_quistor_webservices;
     KovraWebsockets *m_websockets = nullptr;

@@ -63,8 +63,8 @@ void QuistorController::quistor_timing_results_display(const QString &geraete_in
     if (m_services.closing())
         return;
     QTableView *view = m_pages.quistor.tableViewQuistorErgebnisse;
-    const int wettkampf_id = m_state.wettkampf_id;
-    const int lauf = m_state.lauf_nr;
+    const int wettkampf_id = heat().wettkampf_id;
+    const int lauf = heat().lauf_nr;
     if (wettkampf_id == 0 || lauf == 0) {
         show_placeholder(view);
         return;

@@ -5,11 +5,10 @@
 
 #include "core/config.h"
 #include "core/exceptions.h"
-#include "database/database.h"
-#include "database/transaction.h"
 #include "models/q_custom_table_models.h"
 #include "timing/quistor.h"
 #include "timing/swap_runs.h"
+#include "timing/times_store.h"
 #include "ui/dialogs/dialog_switch_timestamps.h"
 #include "ui/form/page_quistor.h"
 #include "ui/shell/guarded.h"
@@ -71,8 +70,15 @@ void QuistorController::quistor_timing_swap(const QVariant &result, const QVaria
             return c.timing_post_swap_events(reference.stop.millis, reference.stop.unixtime, chosen.stop.millis,
                                              chosen.stop.unixtime);
         },
-        [this, reference, chosen](const QVariant &, const QVariantMap &) {
-            quistor_swap_finish_stamps_in_zeiten(reference.index, chosen.index);
+        [this, reference, chosen, timed = heat()](const QVariant &answer, const QVariantMap &) {
+            const QString result = answer.toMap().value("r").toMap().value("result").toString();
+            if (result != QLatin1String("Ok")) {
+                m_services.boxes.show_error_message(
+                    tr("Die Anlage hat die Zielzeitstempel nicht getauscht: %1")
+                        .arg(result.isEmpty() ? tr("ihre Antwort enthält kein Ergebnis") : result));
+                return;
+            }
+            quistor_swap_finish_stamps_in_zeiten(timed, reference, chosen);
             // The device needs a moment before its event list shows the exchange.
             auto *timer = new QTimer(this);
             timer->setSingleShot(true);
@@ -85,30 +91,27 @@ void QuistorController::quistor_timing_swap(const QVariant &result, const QVaria
         });
 }
 
-void QuistorController::quistor_swap_finish_stamps_in_zeiten(const QString &first, const QString &second)
+void QuistorController::quistor_swap_finish_stamps_in_zeiten(const Heat &timed, const SwapRun &reference,
+                                                             const SwapRun &chosen)
 {
-    // The merge after the fetch fills only missing stamps, so rows that hold a finish already
-    // would keep the old assignment while the device and the log hold the new one.
-    const auto newest = [this](const QString &index) {
-        return KovraDatabase::select("SELECT id, zeitstempel_ziel, geraete_datum_ziel FROM zeiten WHERE "
-                                     "wettkampf_id = :w AND lauf_nr = :l AND geraete_index = :i ORDER BY id DESC "
-                                     "LIMIT 1",
-                                     {{":w", m_state.wettkampf_id}, {":l", m_state.lauf_nr}, {":i", index.toInt()}})
-            .value_or(QVariantList())
-            .value(0)
-            .toList();
+    // The merge after the fetch fills only missing stamps, so the times take the exchange here:
+    // the marked run the chosen stamp, the chosen run (when it is one) the marked run's.
+    const auto finish = [](const SwapRun &run, const SwapStamp &stamp) {
+        return SwappedFinish{run.index, stamp.millis,
+                             stamp.device_time.isEmpty() ? QVariant() : QVariant(stamp.device_time)};
     };
-    if (first == QLatin1String("-1") || second == QLatin1String("-1"))
+    QStringList refused;
+    try {
+        refused = KovraTimesStore::take_swapped_finishes(timed.wettkampf_id, timed.lauf_nr,
+                                                         {finish(reference, chosen.stop), finish(chosen, reference.stop)});
+    } catch (const KovraDatabaseException &error) {
+        m_services.boxes.show_error_message(
+            tr("Die Anlage hat die Zielzeitstempel getauscht, die Zeiten konnten sie aber nicht übernehmen:")
+            + QLatin1Char('\n') + error.message);
         return;
-    const QVariantList a = newest(first);
-    const QVariantList b = newest(second);
-    if (a.isEmpty() || b.isEmpty() || a.value(1).isNull() || b.value(1).isNull())
-        return;
-    const QString sql = QStringLiteral("UPDATE zeiten SET zeitstempel_ziel = :ziel, geraete_datum_ziel = :datum "
-                                       "WHERE id = :id");
-    KovraTransaction transaction;
-    KovraDatabase::exec(sql, {{":ziel", b.value(1)}, {":datum", b.value(2)}, {":id", a.value(0)}});
-    KovraDatabase::exec(sql, {{":ziel", a.value(1)}, {":datum", a.value(2)}, {":id", b.value(0)}});
-    transaction.commit();
+    }
     quistor_timing_results_display();
+    const QString message = refused.isEmpty() ? tr("Zielzeitstempel getauscht") : refused.join(QLatin1Char(' '));
+    m_frame.status_bar.showMessage(message, 20000);
+    debug_line(message);
 }

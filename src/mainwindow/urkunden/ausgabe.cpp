@@ -38,7 +38,8 @@ void UrkundenHandler::urkunden_drucken()
     QPrinter &printer = m_pages.printer();
     QTextEdit *vorschau = m_pages.urkunden.textEditUrkundenVorschau;
     // Certificates keep even margins (no room for punching) and carry no footer.
-    Printing::druckvorbereitung(vorschau, printer, false, dateiname(QStringLiteral(".pdf")));
+    Printing::druckvorbereitung(vorschau, printer, false,
+                                m_services.user_data_path + QLatin1Char('/') + dateiname(QStringLiteral(".pdf")));
     QPrintDialog dialog(&printer, &m_services.window);
     if (m_services.seams.run_dialog(dialog) != QDialog::Accepted)
         return;
@@ -47,7 +48,8 @@ void UrkundenHandler::urkunden_drucken()
         if (box)
             box->close();
     });
-    vorschau->document()->print(&printer);
+    Printing::drucken(*vorschau->document(), printer);
+    m_services.show_status(Printing::druck_meldung(printer));
 }
 
 void UrkundenHandler::urkunden_druckvorschau()
@@ -74,6 +76,7 @@ void UrkundenHandler::urkunden_html_speichern()
     if (path.isEmpty())
         return;
     Urkunden::html_speichern(path, m_pages.urkunden.textEditUrkundenVorschau->toHtml());
+    m_services.show_status(Printing::gespeichert(path));
 }
 
 void UrkundenHandler::urkunden_export_serienbrief_csv()
@@ -86,4 +89,5 @@ void UrkundenHandler::urkunden_export_serienbrief_csv()
     if (path.isEmpty())
         return;
     Urkunden::serienbrief_csv_speichern(path, zeilen, texte(), verband_modus());
+    m_services.show_status(Printing::gespeichert(path));
 }

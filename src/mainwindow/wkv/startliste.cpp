@@ -48,6 +48,19 @@ bool lauf_2(const Ui_PageTeilnehmer &f)
 // Small enough that laying out one piece of a preview leaves the window responsive.
 constexpr int zeilen_je_teil = 15;
 
+// The table lists the starters in the order of the preview beside it: by the start positions of
+// the run shown, by bib in the mode that draws groups of equal start order.
+void sort_like_preview(QSqlTableModel *model, const Ui_PageTeilnehmer &f)
+{
+    QString column = QStringLiteral("startposition_1");
+    if (lauf_2(f))
+        column = QStringLiteral("startposition_2");
+    else if (f.comboBoxWkvStartreihenfolgeLauf1->currentData().toInt()
+             == int(Kovra::Startreihenfolge::nur_sr_gleiche_zusammen))
+        column = QStringLiteral("startnummer");
+    model->sort(model->record().indexOf(column), Qt::AscendingOrder);
+}
+
 } // namespace
 
 void WkvController::wkv_startliste_show()
@@ -105,10 +118,9 @@ void WkvController::wkv_startliste_starter_show()
     const auto [model, created] = filtered_model(
         f.tableViewWkvStartliste, [] { return std::make_unique<TableVStartliste>(); },
         QStringLiteral("wettkampf_id = %1").arg(race));
-    if (created) {
-        sort_by(model, QStringLiteral("name"));
+    if (created)
         on_submitted(model, "wkv_startliste_druckvorschau_update", [this] { wkv_startliste_druckvorschau_update(); });
-    }
+    sort_like_preview(model, f);
     if (record) {
         const int laeufe = record->laeufe.toInt();
         for (int run = 1; run <= Kovra::MAX_LAEUFE; ++run)
@@ -126,8 +138,12 @@ void WkvController::wkv_startliste_auslosung()
                                                 f.lineEditWkvStartlisteNummernAuslassen->text()};
     // The tab shows what was drawn, also after a refusal.
     const auto rebuild = qScopeGuard([this] { wkv_startliste_starter_show(); });
-    Startliste::auslosung_starten(auftrag, m_state.random,
-                                  bestaetigung(QMessageBox::Ok, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel));
+    const std::optional<int> ausgelost =
+        Startliste::auslosung_starten(auftrag, m_state.random,
+                                      bestaetigung(QMessageBox::Ok, QMessageBox::Ok | QMessageBox::Cancel,
+                                                   QMessageBox::Cancel));
+    if (ausgelost)
+        m_services.show_status(tr("%1 Startnummern ausgelost").arg(*ausgelost));
 }
 
 void WkvController::wkv_startliste_modus_auslosung_changed()
@@ -137,6 +153,8 @@ void WkvController::wkv_startliste_modus_auslosung_changed()
     if (race < 1 || mode == 0)
         return;
     Startliste::modus_speichern(race, mode);
+    if (auto *model = qobject_cast<QSqlTableModel *>(m_pages.participants.tableViewWkvStartliste->model()))
+        sort_like_preview(model, m_pages.participants);
     wkv_startliste_druckvorschau_update();
 }
 
@@ -266,18 +284,22 @@ void WkvController::wkv_startliste_csv_export()
     m_services.boxes.msg_box(QMessageBox::Information, tr("Startliste gespeichert"),
                              tr("Es wurden %1 Starter in die Datei %2 geschrieben").arg(count).arg(path),
                              QMessageBox::Ok);
+    if (count > 0)
+        m_services.show_status(Printing::gespeichert(path));
 }
 
 void WkvController::print(Vorschauaufbau &aufbau, QTextEdit *document, const QString &file_name, bool own_logo)
 {
     aufbau.wenn_fertig(user_action(m_services.boxes, "print", [this, document, file_name, own_logo] {
-        Printing::druckvorbereitung(document, m_printer, true, file_name);
+        // A PDF lands in the export folder unless the user picks another in the dialog.
+        Printing::druckvorbereitung(document, m_printer, true, m_services.user_data_path + QLatin1Char('/') + file_name);
         QPrintDialog dialog(&m_printer, &m_pages.page_stack);
         if (m_services.seams.run_dialog(dialog) != QDialog::Accepted)
             return;
         const BusyBoxes busy(&m_services.window);
         Printing::druck_mit_fusszeile(document, *dialog.printer(), busy, true,
                                       own_logo ? Printing::get_own_logo(current_veranstaltung()) : QString());
+        m_services.show_status(Printing::druck_meldung(*dialog.printer()));
     }));
 }
 
@@ -326,6 +348,8 @@ void WkvController::wkv_listenpunkte_aktualisieren()
         wkv_altersklassen_wettkaempfer_update();
         wkv_startliste_starter_show();
     });
-    Listenpunkte::aktualisieren(current_wettkampf(),
-                                bestaetigung(QMessageBox::Ok, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel));
+    const std::optional<QStringList> listen = Listenpunkte::aktualisieren(
+        current_wettkampf(), bestaetigung(QMessageBox::Ok, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel));
+    if (listen)
+        m_services.show_status(tr("Listenpunkte aus %1 übernommen").arg(listen->join(QStringLiteral(", "))));
 }

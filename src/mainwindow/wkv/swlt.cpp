@@ -22,13 +22,13 @@ void WkvController::wkv_wettkaempfer_swlt_import_async()
                                QStringLiteral("SELECT startwerk_de_bewerbsnr FROM veranstaltungen WHERE id = :id"),
                                {{QStringLiteral(":id"), f.comboBoxWkvAktuelleVeranstaltung->currentData()}})
                                .toString();
-    const QVariant bewerbs_nr = _int(bewerb);
+    const QVariant bewerbs_nr = to_whole_number(bewerb);
     if (!bewerbs_nr.isValid() || bewerbs_nr.toLongLong() < 1) {
         m_services.boxes.show_error_message(
             tr("Die gewählte Veranstaltung hat keine Startwerk-Bewerbsnummer, Import nicht möglich!"));
         return;
     }
-    const QVariant vnr = _int(KovraDatabase::select_one_field(
+    const QVariant vnr = to_whole_number(KovraDatabase::select_one_field(
         QStringLiteral("SELECT startwerk_de_vnr FROM wettkaempfe WHERE id = :id"),
         {{QStringLiteral(":id"), f.comboBoxWkvAkWettkampf->currentData()}}));
     if (!vnr.isValid() || vnr.toLongLong() < 1) {

@@ -5,6 +5,7 @@
 #include "database/database.h"
 #include "ui/comboboxes.h"
 #include "ui/dialogs/form_loader.h"
+#include "ui/widgets.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -65,10 +66,14 @@ DialogWettkampfBearbeiten::DialogWettkampfBearbeiten(QWidget *parent, const QVar
     m_datum = child<QDateEdit>("dateEditDatum");
     m_startzeit1 = child<QTimeEdit>("timeEditStartzeit1");
     m_startzeit2 = child<QTimeEdit>("timeEditStartzeit2");
+    select_first_section_on_focus(m_startzeit1);
+    select_first_section_on_focus(m_startzeit2);
     m_buttons = child<QDialogButtonBox>("buttonBox");
-    // Both runs' fields must be there before the dialog is used.
-    lauf_felder(1);
-    lauf_felder(2);
+    // Both runs' fields must be there before the dialog is used. Each takes a course setter's
+    // name, however narrow the layout would make it.
+    for (const int lauf : {1, 2})
+        for (QLineEdit *field : lauf_felder(lauf).all())
+            field->setMinimumWidth(field->fontMetrics().averageCharWidth() * course_field_chars);
 
     connect(m_buttons, &QDialogButtonBox::accepted, this, [this] {
         accepted();
@@ -216,13 +221,8 @@ void DialogWettkampfBearbeiten::select_wertung_for_kategorie()
 
 void DialogWettkampfBearbeiten::copy_data_from_first_run()
 {
-    const LaufFelder from = lauf_felder(1);
-    const LaufFelder to = lauf_felder(2);
-    const QList<QPair<QLineEdit *, QLineEdit *>> pairs = {
-        {from.strecke, to.strecke},       {from.homo, to.homo},       {from.hoehe_start, to.hoehe_start},
-        {from.hoehe_ziel, to.hoehe_ziel}, {from.laenge, to.laenge},   {from.kurssetzer, to.kurssetzer},
-        {from.tore, to.tore},             {from.richtungsaenderungen, to.richtungsaenderungen},
-        {from.wetter, to.wetter},         {from.schnee, to.schnee},   {from.temp, to.temp}};
-    for (const auto &[source, target] : pairs)
-        target->setText(source->text());
+    const QList<QLineEdit *> from = lauf_felder(1).all();
+    const QList<QLineEdit *> to = lauf_felder(2).all();
+    for (qsizetype i = 0; i < from.size(); ++i)
+        to.at(i)->setText(from.at(i)->text());
 }

@@ -25,6 +25,9 @@ public:
     DialogWettkampfBearbeiten(QWidget *parent, const QVariant &veranstaltungs_id = {},
                               const QVariant &wettkampf_id = {});
 
+    // The least width of a course field of a run, in average characters.
+    static constexpr int course_field_chars = 18;
+
     // The values of the widgets, built when the user confirmed; empty before.
     WettkampfEingabe data;
     QVariant wettkampf_id;
@@ -42,6 +45,12 @@ private:
     {
         QLineEdit *strecke, *laenge, *homo, *hoehe_start, *hoehe_ziel, *kurssetzer, *tore, *richtungsaenderungen,
             *wetter, *schnee, *temp;
+
+        QList<QLineEdit *> all() const
+        {
+            return {strecke, laenge, homo, hoehe_start, hoehe_ziel, kurssetzer, tore, richtungsaenderungen,
+                    wetter, schnee, temp};
+        }
     };
 
     template <typename T>

@@ -3,6 +3,7 @@
 #include "ui/form/formmacros.h"
 #include "ui/form/formparts.h"
 #include "ui/form/pagepattern.h"
+#include "ui/widgets.h"
 
 void Ui_PageErgebnisse::setupPageErgebnisse(QStackedWidget *stackedWidget)
 {
@@ -84,7 +85,7 @@ void Ui_PageErgebnisse::setupErgebnisseListe()
     horizontalLayoutErgebnisseListeTitel->addWidget(labelErgebnisseHinweisKontextmenu, 1);
     verticalLayoutErgebnisseListe->addLayout(horizontalLayoutErgebnisseListeTitel);
 
-    KOVRA_NEW(tableViewErgebnisliste, QTableView, widgetErgebnisseVertical);
+    KOVRA_NEW(tableViewErgebnisliste, FittingTableView, widgetErgebnisseVertical);
     // The results code builds the menu for the clicked cell itself.
     tableViewErgebnisliste->setContextMenuPolicy(Qt::CustomContextMenu);
     tableViewErgebnisliste->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -2,6 +2,7 @@
 
 #include "ui/form/formmacros.h"
 #include "ui/form/pagepattern.h"
+#include "ui/widgets.h"
 
 void Ui_PagePunktelisten::setupPagePunktelisten(QStackedWidget *stackedWidget)
 {
@@ -56,7 +57,7 @@ void Ui_PagePunktelisten::setupPagePunktelisten(QStackedWidget *stackedWidget)
         new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     verticalLayoutTabWkvPunktelisten->addLayout(horizontalLayoutWkvPunktelistenSuche);
 
-    KOVRA_NEW(tableViewWkvDSVPunktelisten, QTableView, tabWkVDSVPunktelisten);
+    KOVRA_NEW(tableViewWkvDSVPunktelisten, FittingTableView, tabWkVDSVPunktelisten);
     tableViewWkvDSVPunktelisten->setContextMenuPolicy(Qt::CustomContextMenu);
     tableViewWkvDSVPunktelisten->setSelectionMode(QAbstractItemView::ExtendedSelection);
     tableViewWkvDSVPunktelisten->setSelectionBehavior(QAbstractItemView::SelectRows);

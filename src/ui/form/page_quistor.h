@@ -151,6 +151,9 @@ public:
     QLineEdit *lineEditSwltLastRequest;
     QLabel *labelSwltLetzteAntwort;
     QPlainTextEdit *plainTextEditSwltLetzteAntwort;
+    // The state of the automatic run-time uploads: green after a success, red after a failure.
+    QLabel *labelSwltStatusTitel;
+    QLabel *labelSwltStatus;
     QWidget *widgetTabSwltButtons;
     QGridLayout *gridLayoutSwltButtons;
     QPushButton *pushButtonSwltLogin;

@@ -90,6 +90,11 @@ void Ui_PageQuistor::setupSwltLiveTimingTab()
     plainTextEditSwltLetzteAntwort->setMaximumHeight(50);
     plainTextEditSwltLetzteAntwort->setReadOnly(true);
     formLayoutSwlt->addRow(labelSwltLetzteAntwort, plainTextEditSwltLetzteAntwort);
+
+    KOVRA_NEW(labelSwltStatusTitel, QLabel, parent);
+    KOVRA_NEW(labelSwltStatus, QLabel, parent);
+    labelSwltStatus->setWordWrap(true);
+    formLayoutSwlt->addRow(labelSwltStatusTitel, labelSwltStatus);
     horizontalLayoutTabSwlt->addLayout(formLayoutSwlt);
 
     setupSwltButtonColumn();
@@ -222,6 +227,8 @@ void Ui_PageQuistor::retranslateSwltLiveTimingTab()
     labelSwltDurchgaenge->setText(tr("Durchgänge"));
     labelSwltGruppierung->setText(tr("Gruppierung"));
     labelSwltInfotext->setText(tr("Infotext"));
+    labelSwltStatusTitel->setText(tr("Laufzeiten automatisch"));
+    labelSwltStatus->setText(tr("noch nicht übertragen"));
     labelSwltLetzteAnfrage->setText(tr("letzte Anfrage"));
     lineEditSwltLastRequest->setPlaceholderText(tr("es wurde noch keine Anfrage gesendet"));
     labelSwltLetzteAntwort->setText(tr("letzte Antwort"));

@@ -2,6 +2,10 @@
 
 #include "ui/form/formmacros.h"
 #include "ui/form/page_quistor.h"
+#include "ui/form/pagepattern.h"
+
+#include <QFont>
+#include <QFontMetrics>
 
 #include <array>
 
@@ -109,6 +113,14 @@ void Ui_PageQuistor::setupQuistorDeviceForm()
     KOVRA_NEW(systemDatumUhrzeitLabel, QLabel, parent);
     KOVRA_NEW(systemDatumUhrzeitLineEdit, QLineEdit, parent);
     addFieldRow(systemDatumUhrzeitLabel, systemDatumUhrzeitLineEdit, false);
+    // The device's date and time are shown whole in the field's width, in a smaller type where the
+    // page's is too wide: the page has no width to spare at the smallest screen.
+    QFont clockFont = form_font(11, false);
+    while (clockFont.pointSize() > 8
+           && QFontMetrics(clockFont).horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 8
+                  > systemDatumUhrzeitLineEdit->maximumWidth())
+        clockFont.setPointSize(clockFont.pointSize() - 1);
+    systemDatumUhrzeitLineEdit->setFont(clockFont);
     KOVRA_NEW(nextIndexIDXLabel, QLabel, parent);
     KOVRA_NEW(nextIndexIDXLineEdit, QLineEdit, parent);
     addFieldRow(nextIndexIDXLabel, nextIndexIDXLineEdit, true);

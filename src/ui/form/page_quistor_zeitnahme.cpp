@@ -3,6 +3,7 @@
 #include "ui/form/formmacros.h"
 #include "ui/form/pagepattern.h"
 #include "ui/form/page_quistor.h"
+#include "ui/widgets.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ void Ui_PageQuistor::setupQuistorZeitnahmeTab()
     labelQuistorNaechsteLaeufer->setAlignment(Qt::AlignLeading | Qt::AlignLeft | Qt::AlignBottom);
     verticalLayoutQuistorErgebnisseErgebnisse->addWidget(labelQuistorNaechsteLaeufer);
 
-    KOVRA_NEW(tableViewQuistorPending, QTableView, left);
+    KOVRA_NEW(tableViewQuistorPending, FittingTableView, left);
     tableViewQuistorPending->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     shapeShortTable(tableViewQuistorPending);
     tableViewQuistorPending->setFont(form_font(11, false));
@@ -58,7 +59,7 @@ void Ui_PageQuistor::setupQuistorZeitnahmeTab()
     horizontalLayoutQuistorZeitnahmeButtons->addWidget(pushButtonQuistorQueueAddOther);
     verticalLayoutQuistorErgebnisseErgebnisse->addWidget(widgetQuistorZeitnahmeButtons);
 
-    KOVRA_NEW(tableViewQuistorStartliste, QTableView, left);
+    KOVRA_NEW(tableViewQuistorStartliste, FittingTableView, left);
     tableViewQuistorStartliste->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     tableViewQuistorStartliste->setContextMenuPolicy(Qt::CustomContextMenu);
     tableViewQuistorStartliste->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -82,7 +83,7 @@ void Ui_PageQuistor::setupQuistorZeitnahmeTab()
     labelQuistorAufDerStrecke->setWordWrap(true);
     verticalLayoutQuistorErgebnisseActive->addWidget(labelQuistorAufDerStrecke);
 
-    KOVRA_NEW(tableViewQuistorActive, QTableView, right);
+    KOVRA_NEW(tableViewQuistorActive, FittingTableView, right);
     shapeShortTable(tableViewQuistorActive);
     tableViewQuistorActive->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     tableViewQuistorActive->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -102,7 +103,7 @@ void Ui_PageQuistor::setupQuistorZeitnahmeTab()
     horizontalLayoutQuistorErgebnisseButtons->addWidget(pushButtonQuistorResendEvents);
     verticalLayoutQuistorErgebnisseActive->addWidget(widget_2);
 
-    KOVRA_NEW(tableViewQuistorErgebnisse, QTableView, right);
+    KOVRA_NEW(tableViewQuistorErgebnisse, FittingTableView, right);
     tableViewQuistorErgebnisse->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     tableViewQuistorErgebnisse->setContextMenuPolicy(Qt::CustomContextMenu);
     tableViewQuistorErgebnisse->setSelectionMode(QAbstractItemView::SingleSelection);

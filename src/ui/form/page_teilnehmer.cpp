@@ -2,6 +2,7 @@
 
 #include "ui/form/formmacros.h"
 #include "ui/form/pagepattern.h"
+#include "ui/widgets.h"
 
 void Ui_PageTeilnehmer::setupPageTeilnehmer(QStackedWidget *stackedWidget)
 {
@@ -96,7 +97,7 @@ QWidget *Ui_PageTeilnehmer::setupTabWkvTeilnehmer()
     }
     verticalLayoutTabWkvTeilnehmer->addWidget(widgetWkvTeilnehmerButtons);
 
-    KOVRA_NEW(tableViewWkvTeilnehmer, QTableView, tabWkvTeilnehmer);
+    KOVRA_NEW(tableViewWkvTeilnehmer, FittingTableView, tabWkvTeilnehmer);
     tableViewWkvTeilnehmer->setContextMenuPolicy(Qt::CustomContextMenu);
     tableViewWkvTeilnehmer->setSelectionMode(QAbstractItemView::ExtendedSelection);
     tableViewWkvTeilnehmer->setSelectionBehavior(QAbstractItemView::SelectRows);

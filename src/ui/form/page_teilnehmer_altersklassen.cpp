@@ -5,6 +5,7 @@
 
 #include "ui/form/formmacros.h"
 #include "ui/form/pagepattern.h"
+#include "ui/widgets.h"
 
 QWidget *Ui_PageTeilnehmer::setupTabWkvAltersklassen()
 {
@@ -36,7 +37,7 @@ QWidget *Ui_PageTeilnehmer::setupTabWkvAltersklassen()
     KOVRA_NEW(labelWkvAltersklassenVorlagenHilfe, QLabel, tabWkvAltersklassen);
     labelWkvAltersklassenVorlagenHilfe->setWordWrap(true);
     verticalLayoutWkvVorlagen->addWidget(labelWkvAltersklassenVorlagenHilfe);
-    KOVRA_NEW(tableViewWkvVorlagen, QTableView, tabWkvAltersklassen);
+    KOVRA_NEW(tableViewWkvVorlagen, FittingTableView, tabWkvAltersklassen);
     tableViewWkvVorlagen->setContextMenuPolicy(Qt::CustomContextMenu);
     tableViewWkvVorlagen->setSortingEnabled(true);
     verticalLayoutWkvVorlagen->addWidget(tableViewWkvVorlagen);
@@ -53,7 +54,7 @@ QWidget *Ui_PageTeilnehmer::setupTabWkvAltersklassen()
     verticalLayoutWkvWettkampfAltersklassen->addWidget(pushButtonWkvAltersklassenImportVorlage);
     KOVRA_NEW(labelWkvWettkampfAltersklassenHilfe, QLabel, tabWkvAltersklassen);
     verticalLayoutWkvWettkampfAltersklassen->addWidget(labelWkvWettkampfAltersklassenHilfe);
-    KOVRA_NEW(tableViewWkvWettkampfAltersklassen, QTableView, tabWkvAltersklassen);
+    KOVRA_NEW(tableViewWkvWettkampfAltersklassen, FittingTableView, tabWkvAltersklassen);
     tableViewWkvWettkampfAltersklassen->setContextMenuPolicy(Qt::CustomContextMenu);
     tableViewWkvWettkampfAltersklassen->setSortingEnabled(true);
     verticalLayoutWkvWettkampfAltersklassen->addWidget(tableViewWkvWettkampfAltersklassen);
@@ -90,7 +91,7 @@ QWidget *Ui_PageTeilnehmer::setupTabWkvStarterAltersklassen()
     KOVRA_NEW(labelWkVAkHelptext, QLabel, widgetWkvAkAlleTeilnehmer);
     labelWkVAkHelptext->setFont(form_font(9, false));
     verticalLayoutWkvAkAlleTeilnehmer->addWidget(labelWkVAkHelptext);
-    KOVRA_NEW(tableViewWkvAkAlleTeilnehmer, QTableView, widgetWkvAkAlleTeilnehmer);
+    KOVRA_NEW(tableViewWkvAkAlleTeilnehmer, FittingTableView, widgetWkvAkAlleTeilnehmer);
     tableViewWkvAkAlleTeilnehmer->setSizePolicy(expandingBothWays);
     tableViewWkvAkAlleTeilnehmer->setMinimumWidth(400);
     // The shell adds the context menu's entries as the table's own actions.
@@ -116,7 +117,7 @@ QWidget *Ui_PageTeilnehmer::setupTabWkvStarterAltersklassen()
     pushButtonWkvListenpunkteAktualisieren->setMaximumWidth(250);
     horizontalLayoutWkvAkStarterKopf->addWidget(pushButtonWkvListenpunkteAktualisieren);
     verticalLayoutWkvAkStarter->addLayout(horizontalLayoutWkvAkStarterKopf);
-    KOVRA_NEW(tableViewWkvAkStarter, QTableView, widgetWkvAkStarter);
+    KOVRA_NEW(tableViewWkvAkStarter, FittingTableView, widgetWkvAkStarter);
     tableViewWkvAkStarter->setSizePolicy(QSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Expanding));
     tableViewWkvAkStarter->setMinimumWidth(300);
     // No actions of its own: a right click opens no menu.
@@ -147,7 +148,7 @@ QWidget *Ui_PageTeilnehmer::setupTabWkvStarterAltersklassen()
     labelWkvAkHelptext2->setFont(form_font(9, false));
     labelWkvAkHelptext2->setWordWrap(true);
     verticalLayoutWkvAkAltersklassen->addWidget(labelWkvAkHelptext2);
-    KOVRA_NEW(tableViewWkvAkAltersklassen, QTableView, widgetWkvAkAltersklassen);
+    KOVRA_NEW(tableViewWkvAkAltersklassen, FittingTableView, widgetWkvAkAltersklassen);
     tableViewWkvAkAltersklassen->setSizePolicy(expandingBothWays);
     tableViewWkvAkAltersklassen->setMinimumWidth(230);
     tableViewWkvAkAltersklassen->setMaximumWidth(400);

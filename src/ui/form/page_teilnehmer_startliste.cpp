@@ -6,6 +6,7 @@
 #include "ui/form/formmacros.h"
 #include "ui/form/formparts.h"
 #include "ui/form/pagepattern.h"
+#include "ui/widgets.h"
 
 QWidget *Ui_PageTeilnehmer::setupTabWkvAuslosungStartliste()
 {
@@ -24,7 +25,7 @@ QWidget *Ui_PageTeilnehmer::setupTabWkvAuslosungStartliste()
     verticalLayoutWkvStartlisteVertical->setContentsMargins(0, 0, 0, 0);
     KOVRA_NEW(labelWkvStartlisteStartliste, QLabel, widgetWkvStartlisteVertical);
     verticalLayoutWkvStartlisteVertical->addWidget(labelWkvStartlisteStartliste);
-    KOVRA_NEW(tableViewWkvStartliste, QTableView, widgetWkvStartlisteVertical);
+    KOVRA_NEW(tableViewWkvStartliste, FittingTableView, widgetWkvStartlisteVertical);
     // No actions of its own: a right click opens no menu.
     tableViewWkvStartliste->setContextMenuPolicy(Qt::ActionsContextMenu);
     tableViewWkvStartliste->setSelectionBehavior(QAbstractItemView::SelectRows);

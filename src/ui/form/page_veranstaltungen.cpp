@@ -2,6 +2,7 @@
 
 #include "ui/form/formmacros.h"
 #include "ui/form/pagepattern.h"
+#include "ui/widgets.h"
 
 void Ui_PageVeranstaltungen::setupPageVeranstaltungen(QStackedWidget *stackedWidget)
 {
@@ -43,7 +44,7 @@ void Ui_PageVeranstaltungen::setupPageVeranstaltungen(QStackedWidget *stackedWid
     horizontalLayoutWkvVeranstaltungButtons->addWidget(buttonImportVeranstaltungen);
     verticalLayoutTabWkvVeranstaltungen->addWidget(widget);
 
-    KOVRA_NEW(tableViewWkvVeranstaltungen, QTableView, tabWkvVeranstaltungen);
+    KOVRA_NEW(tableViewWkvVeranstaltungen, FittingTableView, tabWkvVeranstaltungen);
     tableViewWkvVeranstaltungen->setSizePolicy(expandingBothWays);
     tableViewWkvVeranstaltungen->setContextMenuPolicy(Qt::CustomContextMenu);
     // Operations that need an event take the one selected row, so only one may be selected.
@@ -79,7 +80,7 @@ void Ui_PageVeranstaltungen::setupPageVeranstaltungen(QStackedWidget *stackedWid
         new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     verticalLayoutTabWkvVeranstaltungen->addWidget(widgetWkvWettkaempfeHeader);
 
-    KOVRA_NEW(tableViewWkvWettkaempfe, QTableView, tabWkvVeranstaltungen);
+    KOVRA_NEW(tableViewWkvWettkaempfe, FittingTableView, tabWkvVeranstaltungen);
     tableViewWkvWettkaempfe->setSizePolicy(expandingBothWays);
     tableViewWkvWettkaempfe->setContextMenuPolicy(Qt::CustomContextMenu);
     tableViewWkvWettkaempfe->setSelectionMode(QAbstractItemView::ExtendedSelection);

@@ -37,6 +37,8 @@ struct WindowSeams
     };
     // External commands (the WLAN probe, the tools that read the federation's race file).
     std::shared_ptr<CommandRunner> commands;
+    // Folders searched after PATH for the system's own tools (the WLAN probe's).
+    QStringList tool_dirs = CommandRunner::system_tool_dirs;
     // The web client's certificates and time-outs; tests trust their own authority.
     std::function<KovraWebservicesSettings()> webservice_settings = [] { return KovraWebservicesSettings::installed(); };
     // Scheme and host of the Startwerk portal; empty for the built-in portal.

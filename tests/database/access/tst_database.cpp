@@ -11,6 +11,9 @@
 
 #include <sqlite3.h>
 
+#include <functional>
+#include <initializer_list>
+
 namespace probe {
 #define PROBE_FIELDS(X) X(id) X(name) X(note)
 struct Entity
@@ -71,6 +74,8 @@ private slots:
     void enum_parameter_is_bound_as_its_value();
     void checkpoint_reports_success();
     void read_connection_reads_beside_the_default_one();
+    void a_thread_without_its_own_connection_is_refused();
+    void both_connections_sort_names_in_german_order();
     void short_names();
     void time_from_splitseconds_data();
     void time_from_splitseconds();
@@ -208,7 +213,7 @@ void TestDatabase::duplicate_key_errors()
         QVERIFY(duplicate);
     } catch (const KovraDatabaseException &error) {
         QVERIFY(!duplicate);
-        QVERIFY(error.message.contains(QStringLiteral("constraint failed")));
+        QCOMPARE(error.message, QStringLiteral("Dieser Eintrag ist bereits vorhanden."));
     }
     QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM probe")).toInt(), 2);
 }
@@ -318,6 +323,49 @@ void TestDatabase::read_connection_reads_beside_the_default_one()
     QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM probe")).toInt(), 2);
     QCOMPARE(QSqlDatabase::connectionNames(), QStringList{QLatin1String(QSqlDatabase::defaultConnection)});
     QVERIFY_THROWS_EXCEPTION(KovraDatabaseException, KovraReadConnection(m_dir->filePath(QStringLiteral("fehlt.db"))));
+}
+
+void TestDatabase::a_thread_without_its_own_connection_is_refused()
+{
+    QStringList refusals;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        for (const auto &statement : std::initializer_list<std::function<void()>>{
+                 [] { KovraDatabase::exec(QStringLiteral("DELETE FROM probe")); },
+                 [] { KovraDatabase::select_one_field(QStringLiteral("SELECT count(*) FROM probe")); },
+                 [] { KovraDatabase::select(QStringLiteral("SELECT name FROM probe")); },
+                 [] { KovraDatabase::exec_positional(QStringLiteral("DELETE FROM probe WHERE id = ?"), {1}); }}) {
+            try {
+                statement();
+            } catch (const KovraLogicException &error) {
+                refusals << error.message;
+            }
+        }
+    }));
+    thread->setObjectName(QStringLiteral("Auswertung"));
+    thread->start();
+    QVERIFY(thread->wait(10000));
+    QCOMPARE(refusals, QStringList(4, QStringLiteral("Datenbankzugriff im Thread \"Auswertung\" ohne eigene Verbindung: "
+                                                     "nur der Thread, der die Datenbank geöffnet hat, darf sie benutzen.")));
+    QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM probe")).toInt(), 2);
+}
+
+void TestDatabase::both_connections_sort_names_in_german_order()
+{
+    KovraDatabase::exec(QStringLiteral("CREATE TABLE namen (name TEXT)"));
+    KovraDatabase::exec(QStringLiteral("INSERT INTO namen VALUES ('Strauss'), ('Schmid'), ('Straße'), ('abt'), "
+                                       "('Schäfer'), ('Äbi'), (NULL), (12)"));
+    const QString sql = QStringLiteral("SELECT IFNULL(name, '-') FROM namen ORDER BY name COLLATE deutsch");
+    // DIN 5007-1: umlauts as their vowel, ß as ss, case ignored; NULL and numbers before texts.
+    const QVariantList german{"-", 12, "Äbi", "abt", "Schäfer", "Schmid", "Straße", "Strauss"};
+    QCOMPARE(KovraDatabase::select(sql).value_or(QVariantList()), german);
+    QVariantList read;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        const KovraReadConnection lesen(m_dir->filePath(QStringLiteral("probe.db")));
+        read = KovraDatabase::select(sql).value_or(QVariantList());
+    }));
+    thread->start();
+    QVERIFY(thread->wait(10000));
+    QCOMPARE(read, german);
 }
 
 void TestDatabase::short_names()

@@ -3,6 +3,10 @@
 #include "support/testdb.h"
 #include "support/testmain.h"
 
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+
 #include <stdexcept>
 
 namespace {
@@ -27,6 +31,7 @@ private slots:
     void an_exception_rolls_back();
     void nested_guard_is_a_savepoint();
     void refused_commit_rolls_back_and_raises();
+    void an_event_loop_inside_a_transaction_is_reported();
 
 private:
     std::unique_ptr<TestDb> m_db;
@@ -120,6 +125,35 @@ void TestTransaction::refused_commit_rolls_back_and_raises()
     }
     QVERIFY(!KovraTransaction::in_transaction());
     QCOMPARE(rows(), 0);
+}
+
+void TestTransaction::an_event_loop_inside_a_transaction_is_reported()
+{
+#ifndef QT_NO_DEBUG
+    QSKIP("A debug build asserts here.");
+#endif
+    // Outside a transaction the loop runs unreported.
+    QTest::qWait(1);
+    const QRegularExpression report(QStringLiteral("^Eine Ereignisschleife läuft, während eine Datenbank-Transaktion "
+                                                   "offen ist"));
+    {
+        KovraTransaction transaction;
+        QTest::ignoreMessage(QtCriticalMsg, report);
+        QTimer::singleShot(0, [] {});
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        transaction.commit();
+    }
+    // The watch ends with the transaction, and a savepoint has none of its own.
+    QTest::qWait(1);
+    {
+        KovraTransaction outer;
+        {
+            KovraTransaction inner;
+            inner.commit();
+        }
+        outer.commit();
+    }
+    QTest::qWait(1);
 }
 
 KOVRA_TEST_MAIN(TestTransaction)

@@ -5,6 +5,7 @@
 #include "database/database.h"
 #include "database/transaction.h"
 #include "results/ergebnisse.h"
+#include "support/fullfilesystem.h"
 #include "support/racefixture.h"
 #include "support/testmaincontext.h"
 #include "support/testseams.h"
@@ -19,6 +20,7 @@
 #include <QCursor>
 #include <QBrush>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -31,6 +33,7 @@
 #include <QSqlDatabase>
 #include <QStatusBar>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -135,6 +138,8 @@ private:
         pdftotext.waitForFinished();
         return QString::fromUtf8(pdftotext.readAllStandardOutput());
     }
+
+    QString status_text() const { return m_window->statusBar()->currentMessage(); }
 
     QStringList box_titles() const
     {
@@ -306,7 +311,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(pdf).size() > 0, 120000);
         QVERIFY(hinweis->isHidden());
         QVERIFY(!QApplication::overrideCursor());
-        QVERIFY(m_window->statusBar()->currentMessage().isEmpty());
+        QCOMPARE(m_window->statusBar()->currentMessage(), "Gespeichert: " + pdf);
         const QString text = pdf_text(pdf);
         int missing = 0;
         for (int i = 1; i <= starters; ++i)
@@ -448,6 +453,37 @@ private slots:
         const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
         QVERIFY2(text.contains("Berger") && text.contains("Maier"), qPrintable(text));
         QVERIFY2(text.contains("Seite 1 von 1"), qPrintable(text));
+        QCOMPARE(status_text(), "Gespeichert: " + pdf);
+        // The temporary file beside it is gone.
+        QCOMPARE(QDir(m_out.path()).entryList({".liste.pdf*"}, QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    void a_pdf_on_a_full_disk_says_so_and_leaves_no_file()
+    {
+        FullFileSystem disk;
+        KOVRA_REQUIRE_FULL_FILE_SYSTEM(disk);
+        one_run_race();
+        const QString pdf = QDir(disk.path()).filePath("liste.pdf");
+        {
+            QFile earlier(pdf);
+            QVERIFY(earlier.open(QIODevice::WriteOnly));
+            earlier.write("frühere Liste");
+        }
+        disk.fill();
+        m_run_dialog = print_to_pdf(pdf);
+        open_window();
+        open_page();
+        QTRY_VERIFY(vorschau().contains("Maier"));
+        f().pushButtonErgebnislisteDrucken->click();
+        QCOMPARE(box_titles(), QStringList{"Fehler"});
+        QCOMPARE(m_prompts->boxes.first().text,
+                 "Die PDF-Datei " + pdf + " konnte nicht gespeichert werden: Der Datenträger ist voll.");
+        // Neither a cut file nor a temporary one; the earlier list stays as it was.
+        QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"filler", "liste.pdf"}));
+        QFile earlier(pdf);
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        QCOMPARE(earlier.readAll(), QByteArray("frühere Liste"));
+        QVERIFY(!status_text().startsWith("Gespeichert"));
     }
 
     void print_preview_paints_the_list()
@@ -485,27 +521,53 @@ private slots:
         QCOMPARE(lines.value(0), "Klasse;Rang;Startnummer;Name;Jahrgang;m/w;Verein;Verband;Code;Gesamt\r");
         QVERIFY(lines.value(1).contains(";1;2;\"Berger, Anna; Maria\";"));
         QVERIFY(m_prompts->boxes.isEmpty());
+        QCOMPARE(status_text(), "Gespeichert: " + path);
 
         m_prompts->answer_file_name(m_out.filePath("fehlt/liste.csv"));
         f().pushButtonErgebnisseSpeichern->click();
         QCOMPARE(box_titles(), QStringList{"Fehler"});
     }
 
-    void xml_with_a_missing_mandatory_field_writes_nothing()
+    void xml_names_the_missing_fields_before_the_file_dialog()
     {
-        const int race = one_run_race();
-        m_race->db().query("UPDATE wettkaempfe SET code = 'R123' WHERE id = :id", {{":id", race}});
+        const int race = m_race->verbandsrennen();
+        m_race->zeiten(m_race->starter({.name = "Berger"}), "OK 5000, OK 5100");
+        m_race->db().query("UPDATE wettkaempfe SET punkteliste = NULL, kurssetzer = NULL WHERE id = :id",
+                           {{":id", race}});
+        m_race->db().query("UPDATE veranstaltungen SET ausrichter = '' WHERE id = :id",
+                           {{":id", m_race->veranstaltung_id()}});
         open_window();
         open_page();
-        const QString path = m_out.filePath("R123.xml");
-        m_prompts->answer_file_name(path);
+        f().comboBoxErgebnisseLauf->setCurrentIndex(1);
+        m_prompts->answer(QMessageBox::Open);
         f().pushButtonErgebnisseXmlSpeichern->click();
-        QCOMPARE(m_prompts->file_dialog_folders, QStringList{DataFolders::user_data_path() + "/R123.xml"});
+        QVERIFY(m_prompts->file_dialog_folders.isEmpty());
+        QCOMPARE(box_titles(), QStringList{"XML Export"});
+        QCOMPARE(m_prompts->boxes.first().text,
+                 "Folgende Pflichtfelder für den XML-Export sind nicht gefüllt:\n"
+                 "- Ausrichter der Veranstaltung: Seite \"Veranstaltungen/Rennen\", Tabelle der Veranstaltungen, "
+                 "Spalte \"Ausrichter\"\n"
+                 "- verwendete Punkteliste: Seite \"Teilnehmer\", Reiter \"Starter und Altersklassen zuordnen\", "
+                 "Knopf \"Listenpunkte aktualisieren\"\n"
+                 "- Kurssetzer: Seite \"Veranstaltungen/Rennen\", Rennen bearbeiten, Feld \"Kurssetzer, 1. Lauf\"\n\n"
+                 "Soll die Seite des ersten Feldes geöffnet werden?");
+        // Open: the page of the first field.
+        QCOMPARE(f().stackedWidget->currentIndex(), int(Page::Veranstaltungen));
+        QVERIFY(!QFile::exists(DataFolders::user_data_path() + "/D0815.xml"));
+    }
+
+    void xml_of_a_race_the_file_does_not_cover_is_explained()
+    {
+        one_run_race();
+        open_window();
+        open_page();
+        QVERIFY2(f().pushButtonErgebnisseXmlSpeichern->toolTip().contains("nur für DSV Punkterennen"),
+                 qPrintable(f().pushButtonErgebnisseXmlSpeichern->toolTip()));
+        f().pushButtonErgebnisseXmlSpeichern->click();
         QCOMPARE(box_titles(), QStringList{"Fehler"});
-        QVERIFY(m_prompts->boxes.first().text.startsWith("Folgende Pflichtfelder für den XML-Export sind nicht gefüllt:"));
-        QVERIFY(m_prompts->boxes.first().text.contains("Ausrichter der Veranstaltung"));
-        QVERIFY(!QFile::exists(path));
-        QVERIFY(!QFile::exists(m_out.filePath("R123.zip")));
+        QVERIFY(m_prompts->boxes.first().text.startsWith(
+            "Die DSV-Ergebnisdatei gibt es nur für DSV Punkterennen und DSV Schülerpunkterennen (Kat. 1 bis 3).\n"));
+        QVERIFY(m_prompts->file_dialog_folders.isEmpty());
     }
 
     void xml_export_writes_the_file_and_its_archive()
@@ -519,11 +581,12 @@ private slots:
         const QString path = m_out.filePath("D0815.xml");
         m_prompts->answer_file_name(path);
         f().pushButtonErgebnisseXmlSpeichern->click();
-        QCOMPARE(m_prompts->file_dialog_folders, QStringList{DataFolders::user_data_path() + "/D0815.xml"});
+        QCOMPARE(m_prompts->file_dialog_folders, QStringList{DataFolders::user_data_path() + "/D0815_2025-01-18.xml"});
         QCOMPARE(box_titles(), QStringList{"Information"});
         QCOMPARE(m_prompts->boxes.first().text, "Die XML Ergebnisdatei wurde in die Datei\n" + path
                                                     + "\ngeschrieben, und es wurde eine Zip-Datei mit gleichem "
                                                       "Namen erstellt.");
+        QCOMPARE(status_text(), "Gespeichert: " + path + " und " + m_out.filePath("D0815.zip"));
         QVERIFY(QFile::exists(m_out.filePath("D0815.zip")));
         QProcess xmllint;
         xmllint.start("xmllint", {"--noout", "--relaxng", KOVRA_TEST_DATA_DIR "/dsv_results.rng", path});
@@ -534,9 +597,8 @@ private slots:
 
     void xml_of_run_1_of_2_warns_first()
     {
-        const int race = m_race->wettkampf({.laeufe = 2});
+        m_race->verbandsrennen();
         m_race->zeiten(m_race->starter({.name = "Berger"}), "OK 5000, OK 5100");
-        m_race->db().query("UPDATE wettkaempfe SET code = 'R7' WHERE id = :id", {{":id", race}});
         open_window();
         open_page();
         m_prompts->answer(QMessageBox::Cancel);
@@ -556,9 +618,6 @@ private slots:
         const QString no_results = "Es liegen noch keine Ergebnisse vor";
         QTest::newRow("CSV, no race") << "pushButtonErgebnisseSpeichern" << "two races" << no_race;
         QTest::newRow("XML, no race") << "pushButtonErgebnisseXmlSpeichern" << "two races" << no_race;
-        QTest::newRow("XML, no race code") << "pushButtonErgebnisseXmlSpeichern" << "no code"
-                                           << "Der Wettkampf hat keinen Race-Code/Race-ID. Dies ist ein Pflichtfeld "
-                                              "im XML-Export.";
         QTest::newRow("CSV, no results") << "pushButtonErgebnisseSpeichern" << "no starters" << no_results;
         QTest::newRow("XML, no results") << "pushButtonErgebnisseXmlSpeichern" << "no starters" << no_results;
     }
@@ -568,15 +627,19 @@ private slots:
         QFETCH(QString, button);
         QFETCH(QString, setup);
         QFETCH(QString, message);
-        const int race = m_race->wettkampf({});
+        // The federation file is for federation races only.
+        if (button.contains("Xml"))
+            m_race->verbandsrennen();
+        else
+            m_race->wettkampf({});
         if (setup != "no starters")
             m_race->zeiten(m_race->starter({.name = "Berger"}), "OK 5000");
         if (setup == "two races")
             m_race->wettkampf({.name = "Slalom"});
-        if (setup != "no code")
-            m_race->db().query("UPDATE wettkaempfe SET code = 'R1' WHERE id = :id", {{":id", race}});
         open_window();
         open_page();
+        // The list of the race's last run, as the federation file wants it.
+        f().comboBoxErgebnisseLauf->setCurrentIndex(f().comboBoxErgebnisseLauf->count() - 1);
         m_window->findChild<QPushButton *>(button)->click();
         QCOMPARE(box_titles(), QStringList{"Fehler"});
         QCOMPARE(m_prompts->boxes.first().text, message);

@@ -14,6 +14,7 @@
 #include "timing/websockets.h"
 #include "ui/statusbar.h"
 #include "ui/form/mainwindow_form.h"
+#include "ui/palettes.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,6 +22,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -77,8 +80,8 @@ private:
         }
     }
 
-    // An event with a portal number, one race of two runs with two runners, chosen on the
-    // device page in run 1.
+    // An event with a portal number, one race of two runs with two runners, in the boxes of the
+    // device page; no heat is timed yet.
     void add_race()
     {
         m_veranstaltung_id =
@@ -111,6 +114,45 @@ private:
         f().comboBoxQuistorDurchgang->addItem("1. Durchgang", 1);
     }
 
+    // The race of the boxes timed in `lauf`.
+    void time_heat(int lauf = 1)
+    {
+        f().comboBoxQuistorDurchgang->clear();
+        f().comboBoxQuistorDurchgang->addItem(QStringLiteral("%1. Durchgang").arg(lauf), lauf);
+        m_window->quistor().quistor_ui_display_current_heat_info();
+        QCOMPARE(m_window->quistor().heat().lauf_nr, lauf);
+    }
+
+    // The device page opened and run 1 of the race chosen there, as a user does it.
+    void choose_heat_on_the_device_page()
+    {
+        QuistorController &quistor = m_window->quistor();
+        quistor.quistor_system_show();
+        for (auto [box, data] : {std::pair{f().comboBoxQuistorVeranstaltung, m_veranstaltung_id},
+                                 std::pair{f().comboBoxQuistorWettkampf, m_wettkampf_id},
+                                 std::pair{f().comboBoxQuistorDurchgang, 1}})
+            box->setCurrentIndex(box->findData(data));
+        QCOMPARE(quistor.heat().wettkampf_id, m_wettkampf_id);
+    }
+
+    void connect_device()
+    {
+        QuistorController &quistor = m_window->quistor();
+        quistor.statusbar_handler().statusbar_update_websocket_state();
+        QTRY_COMPARE(quistor.websockets().websocket_client->state(), QAbstractSocket::ConnectedState);
+    }
+
+    // State and time of the runner in the portal's run-time file, whose lines begin with the
+    // starter id in three digits; empty without a line.
+    QString portal_entry(int bib) const
+    {
+        const QString id = QStringLiteral("%1").arg(starter_id(bib), 3, 10, QLatin1Char('0'));
+        for (const QString &line : m_portal->files().value("ZeitDG1.txt").split(QRegularExpression("[\\r\\n°]")))
+            if (line.startsWith(id))
+                return line.mid(id.size());
+        return QString();
+    }
+
     int starter_id(int bib) const
     {
         return exec("SELECT id FROM starter WHERE startnummer = :nr", {{":nr", bib}}).toInt();
@@ -131,6 +173,8 @@ private:
 
     void connect_vlt()
     {
+        if (!m_window->quistor().heat().is_chosen())
+            time_heat();
         f().pushButtonVltStarten->click();
         QTRY_VERIFY(handler().state().vlt_race_id.has_value());
         m_prompts->boxes.clear();
@@ -166,6 +210,8 @@ private:
     // Every upload step done, so run times flow.
     void make_portal_ready()
     {
+        if (!m_window->quistor().heat().is_chosen())
+            time_heat();
         login_portal();
         for (QAbstractButton *step : std::initializer_list<QAbstractButton *>{
                  f().pushButtonSwltStarten, f().pushButtonSwltKlasseneinteilung, f().pushButtonSwltTeilnehmerdaten,
@@ -195,6 +241,8 @@ private slots:
         m_config.set("VelmorLivetiming", "host", m_livetiming->server().baseUrl());
         m_config.set("Quistor", "host", m_device->host());
         m_config.set("Quistor", "websocket_url", m_device->websocket_url());
+        // Each test chooses its own heat.
+        m_config.set("Zeitnahme", "wettkampf_id", "0");
         QDir().mkpath(DataFolders::data_path());
         place_certificate();
         InitKovraDatabase schema(DataFolders::data_path() + "/livetiming.sqlite");
@@ -220,6 +268,7 @@ private slots:
 
     void velmor_connect_send_and_disconnect()
     {
+        time_heat();
         QVERIFY(status_label().isHidden());
         f().lineEditVltInfotext->setText("Start 10 Uhr");
         f().pushButtonVltStarten->click();
@@ -318,10 +367,9 @@ private slots:
 
     void velmor_refuses_without_race_or_without_certificate()
     {
-        f().comboBoxQuistorWettkampf->clear();
         f().pushButtonVltStarten->click();
         QCOMPARE(box_texts(), QStringList{"Bitte zuerst ein Rennen auf der Quistor System-Seite auswählen"});
-        f().comboBoxQuistorWettkampf->addItem("Riesenslalom", m_wettkampf_id);
+        time_heat();
 
         QFile::remove(certificate_path("-cert.pem"));
         m_prompts->boxes.clear();
@@ -383,6 +431,7 @@ private slots:
 
     void portal_uploads_lead_to_automatic_run_times()
     {
+        time_heat();
         login_portal();
         handler().swlt_auto_send_laufzeiten();
         f().pushButtonSwltStarten->click();
@@ -410,6 +459,48 @@ private slots:
         QTRY_VERIFY(m_portal->files().contains("ZeitDG1.txt"));
         QVERIFY(m_portal->files().value("ZeitDG1.txt").startsWith(QStringLiteral("%1").arg(starter_id(1), 3, 10, QLatin1Char('0'))));
         QCOMPARE(m_prompts->boxes.size(), 4);
+
+        // The best run is the button's choice, whatever language its caption is in.
+        f().radioButtonSwltTypZeitenBest->setText(QStringLiteral("best run"));
+        f().radioButtonSwltTypZeitenBest->click();
+        f().pushButtonSwltStarten->click();
+        QTRY_COMPARE(m_portal->files().value("Bewerb.txt"), QStringLiteral("2|best|Kategorie|-|"));
+    }
+
+    void the_portal_state_turns_red_after_a_failed_automatic_send()
+    {
+        make_portal_ready();
+        const qsizetype boxes = m_prompts->boxes.size();
+        QLabel *state = f().labelSwltStatus;
+        exec("INSERT INTO zeiten (starter_id, wettkampf_id, lauf_nr, zeitstempel_start, zeitstempel_ziel, gueltig)"
+             " VALUES (:s, :w, 1, 0, 6150000, 'OK')",
+             {{":s", starter_id(1)}, {":w", m_wettkampf_id}});
+        handler().swlt_auto_send_laufzeiten();
+        QTRY_COMPARE(state->text(), QStringLiteral("übertragen um 14:05:06"));
+        QCOMPARE(state->styleSheet(), CurrentTheme::theme().STATUS_OK);
+
+        // The portal out of reach: one box for the first failure, the state line for each.
+        m_portal->script("SendFile", FakeHttpResponse::drop());
+        handler().swlt_auto_send_laufzeiten();
+        QTRY_VERIFY(state->text().startsWith("fehlgeschlagen um 14:05:06: "));
+        QVERIFY2(state->text().endsWith(" (zuletzt übertragen um 14:05:06)"), qPrintable(state->text()));
+        QCOMPARE(state->styleSheet(), CurrentTheme::theme().STATUS_WARN);
+        QCOMPARE(m_prompts->boxes.size(), boxes + 1);
+        state->clear();
+        handler().swlt_auto_send_laufzeiten();
+        QTRY_VERIFY(state->text().startsWith("fehlgeschlagen um "));
+        QCOMPARE(m_prompts->boxes.size(), boxes + 1);
+
+        // A reply that is not "ok" is a failure too; a good one turns the line green again.
+        m_portal->script("SendFile", FakeHttpResponse::text("Fehler: Veranstaltung gesperrt"));
+        handler().swlt_auto_send_laufzeiten();
+        QTRY_COMPARE(state->text(), QStringLiteral("fehlgeschlagen um 14:05:06: Antwort des Portals: Fehler: "
+                                                   "Veranstaltung gesperrt (zuletzt übertragen um 14:05:06)"));
+        m_portal->script("SendFile", FakeHttpResponse::text("ok"));
+        handler().swlt_auto_send_laufzeiten();
+        QTRY_COMPARE(state->text(), QStringLiteral("übertragen um 14:05:06"));
+        QCOMPARE(state->styleSheet(), CurrentTheme::theme().STATUS_OK);
+        QCOMPARE(m_prompts->boxes.size(), boxes + 1);
     }
 
     void portal_start_list_of_a_later_run_holds_its_starters_in_start_order()
@@ -423,30 +514,44 @@ private slots:
         exec("INSERT INTO startreihenfolge (starter_id, lauf, startposition) VALUES (:a, 3, 2), (:b, 3, 1)",
              {{":a", starter_id(1)}, {":b", starter_id(3)}});
         login_portal();
-        f().comboBoxQuistorDurchgang->clear();
-        f().comboBoxQuistorDurchgang->addItem("3. Durchgang", 3);
+        time_heat(3);
         f().pushButtonSwltStartliste->click();
         QTRY_VERIFY(m_portal->files().contains("Stali.txt"));
         QCOMPARE(m_portal->files().value("Stali.txt"), QStringLiteral("3!%1°%2").arg(starter_id(3)).arg(starter_id(1)));
     }
 
+    void a_finish_from_the_device_reaches_both_live_timings_data()
+    {
+        QTest::addColumn<bool>("touch_the_boxes");
+        QTest::newRow("boxes on the heat") << false;
+        // Another event looked at mid-heat: the times still go to the heat, and so do the feeds.
+        QTest::newRow("boxes touched mid-heat") << true;
+    }
+
     void a_finish_from_the_device_reaches_both_live_timings()
     {
+        QFETCH(bool, touch_the_boxes);
+        const int training = exec("INSERT INTO veranstaltungen (bezeichnung, bezeichnung_kurz, ort, datum_von) "
+                                  "VALUES ('Training', 'TR', 'Tal', '2026-01-20')")
+                                 .toInt();
+        exec("INSERT INTO wettkaempfe (veranstaltungs_id, name, disziplin, laeufe, datum) "
+             "VALUES (:v, 'Slalom', 'SL', 2, '2026-01-20')",
+             {{":v", training}});
+        choose_heat_on_the_device_page();
         make_portal_ready();
-        QuistorController &quistor = m_window->quistor();
-        quistor.quistor_system_show();
-        for (auto [box, data] : {std::pair{f().comboBoxQuistorVeranstaltung, m_veranstaltung_id},
-                                 std::pair{f().comboBoxQuistorWettkampf, m_wettkampf_id},
-                                 std::pair{f().comboBoxQuistorDurchgang, 1}})
-            box->setCurrentIndex(box->findData(data));
-        quistor.quistor_ui_display_current_heat_info();
-        // Connected once the heat is chosen: choosing another race ends the connection.
         connect_vlt();
-        quistor.statusbar_handler().statusbar_update_websocket_state();
-        QTRY_COMPARE(quistor.websockets().websocket_client->state(), QAbstractSocket::ConnectedState);
+        connect_device();
         m_device->queue("1");
         m_device->trigger_start();
         QTRY_COMPARE(exec("SELECT gueltig FROM zeiten WHERE geraete_name = '1'").toString(), QStringLiteral("AdS"));
+        // The start reached the portal as a runner on course.
+        QTRY_VERIFY(!portal_entry(1).isEmpty());
+        if (touch_the_boxes) {
+            f().comboBoxQuistorVeranstaltung->setCurrentIndex(f().comboBoxQuistorVeranstaltung->findData(training));
+            QVERIFY(f().comboBoxQuistorWettkampf->currentData().toInt() != m_wettkampf_id);
+            QCOMPARE(f().comboBoxQuistorDurchgang->currentData().toInt(), 0);
+            QCOMPARE(m_window->quistor().heat().wettkampf_id, m_wettkampf_id);
+        }
 
         m_device_now = m_device_now.addMSecs(45320);
         m_device->trigger_finish();
@@ -454,13 +559,36 @@ private slots:
         QTRY_VERIFY(!m_livetiming->requests(FakeLivetiming::Route::Times).isEmpty()
                     && last_body(FakeLivetiming::Route::Times).value("competitors").toArray().first().toObject()
                                .value("time_1").toString().startsWith("00:00:45"));
-        // Starter id with three digits, state 0 and 00:00:45.
-        const QString line = QStringLiteral("%1").arg(starter_id(1), 3, 10, QLatin1Char('0')) + QStringLiteral("0000045,");
-        QTRY_VERIFY(m_portal->files().value("ZeitDG1.txt").startsWith(line));
+        // State 0 and 00:00:45.
+        QTRY_VERIFY(portal_entry(1).startsWith(QStringLiteral("0000045,")));
+        QVERIFY(handler().state().vlt_race_id.has_value());
+        QVERIFY(m_livetiming->requests(FakeLivetiming::Route::Disconnect).isEmpty());
+    }
+
+    void a_start_reaches_the_portal_also_after_a_send_before_its_poll()
+    {
+        choose_heat_on_the_device_page();
+        make_portal_ready();
+        connect_device();
+        QTRY_VERIFY(f().plainTextEditQuistorSystem->toPlainText().contains("GET /timing/results/?action=all_events"));
+        exec("INSERT INTO zeiten (starter_id, wettkampf_id, lauf_nr, zeitstempel_start, zeitstempel_ziel, gueltig)"
+             " VALUES (:s, :w, 1, 0, 6150000, 'OK')",
+             {{":s", starter_id(2)}, {":w", m_wettkampf_id}});
+        // The poll's answer comes late, and an impulse of another runner sends the times first.
+        m_device->set_fault("/timing/", "get_name_queue_and_running_times", FakeQuistor::Fault::delay(1000));
+        m_device->queue("1");
+        m_device->trigger_start();
+        QTRY_COMPARE(exec("SELECT count(*) FROM ereignis_log WHERE station = 1").toInt(), 1);
+        handler().swlt_auto_send_laufzeiten();
+        QTRY_VERIFY(!portal_entry(2).isEmpty());
+        QVERIFY(portal_entry(1).isEmpty());
+        QTRY_COMPARE(exec("SELECT gueltig FROM zeiten WHERE geraete_name = '1'").toString(), QStringLiteral("AdS"));
+        QTRY_VERIFY(!portal_entry(1).isEmpty());
     }
 
     void portal_run_times_by_hand_ask_before_an_empty_list()
     {
+        time_heat();
         login_portal();
         f().pushButtonSwltLaufzeiten->click();
         QCOMPARE(m_prompts->boxes.size(), 1);
@@ -476,10 +604,7 @@ private slots:
     {
         f().pushButtonSwltKlasseneinteilung->click();
         login_portal();
-        f().comboBoxQuistorWettkampf->clear();
         f().pushButtonSwltTeilnehmerdaten->click();
-        f().comboBoxQuistorDurchgang->clear();
-        f().comboBoxQuistorWettkampf->addItem("Riesenslalom", m_wettkampf_id);
         f().pushButtonSwltStartliste->click();
         QCOMPARE(box_texts(), (QStringList{"Es muss ein Rennen ausgewählt sein!",
                                            "Auf der Seite Quistor - System muss eine Disziplin ausgewählt sein!",

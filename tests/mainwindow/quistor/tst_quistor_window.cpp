@@ -1,5 +1,6 @@
 #include "mainwindow/admin/admin_controller.h"
 #include "models/q_custom_table_models.h"
+#include "models/q_sql_table_models.h"
 #include "models/results_table_model.h"
 #include "support/quistorwindowfixture.h"
 #include "support/testmaincontext.h"
@@ -7,13 +8,17 @@
 #include "ui/palettes.h"
 #include "ui/statusbar.h"
 
+#include <QBrush>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMap>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWebSocket>
 
@@ -29,9 +34,9 @@ public:
     QStringList played;
 };
 
-// 10:29:34.768 and 45.321 s later, in 1/10000 s since midnight.
-constexpr qint64 start_stamp = 377747680;
-constexpr qint64 finish_stamp = 378200890;
+// 14:29:34.768 (after the window's clock chose the heat) and 45.321 s later, in 1/10000 s since midnight.
+constexpr qint64 start_stamp = 521747680;
+constexpr qint64 finish_stamp = 522200890;
 
 QDateTime at_stamp(qint64 stamp)
 {
@@ -56,22 +61,7 @@ private:
     Ui_MainWindow &form() const { return m.form(); }
 
     // Starters with bibs 1 to 3 in the test event's first race.
-    void add_starters()
-    {
-        m.window->admin().create_test_data();
-        m_wettkampf_id = m.value("SELECT id FROM wettkaempfe WHERE name = 'Riesenslalom'").toInt();
-        const int event = m.value("SELECT veranstaltungs_id FROM wettkaempfe WHERE id = " + QString::number(m_wettkampf_id)).toInt();
-        for (int bib = 1; bib <= 3; ++bib) {
-            m.exec(QStringLiteral("INSERT INTO wettkaempfer (veranstaltungs_id, name, vorname, geschlecht, jahrgang, verein) "
-                                  "VALUES (%1, 'Läufer %2', 'Vorname', 'w', 2010, 'SC Tal')")
-                       .arg(event)
-                       .arg(bib));
-            m.exec(QStringLiteral("INSERT INTO starter (wettkampf_id, wettkaempfer_id, startnummer) "
-                                  "VALUES (%1, last_insert_rowid(), %2)")
-                       .arg(m_wettkampf_id)
-                       .arg(bib));
-        }
-    }
+    void add_starters() { m_wettkampf_id = m.add_runners(3); }
 
     static void choose(QComboBox *box, int data)
     {
@@ -264,13 +254,13 @@ private slots:
         choose_heat(1);
         QLabel *heading = form().labelQuistorCurrentHeatInfo;
         QCOMPARE(heading->text(), QString("Zeitnahme-Test, Riesenslalom (RS), 1. Lauf"));
-        QCOMPARE(quistor().state().wettkampf_id, m_wettkampf_id);
+        QCOMPARE(quistor().heat().wettkampf_id, m_wettkampf_id);
 
         form().comboBoxQuistorDurchgang->setCurrentIndex(0);
         QCOMPARE(heading->text(), QString("Kein Wettkampf/Durchgang ausgewählt!"));
         QCOMPARE(heading->palette().color(QPalette::WindowText), CurrentTheme::theme().RED);
-        QCOMPARE(quistor().state().wettkampf_id, m_wettkampf_id);
-        QCOMPARE(quistor().state().lauf_nr, 1);
+        QCOMPARE(quistor().heat().wettkampf_id, m_wettkampf_id);
+        QCOMPARE(quistor().heat().lauf_nr, 1);
     }
 
     void run_two_without_start_order_offers_the_start_list_tab()
@@ -282,7 +272,7 @@ private slots:
         QCOMPARE(m.prompts->boxes.first().title, QString("Keine Startliste für Lauf gefunden"));
         QCOMPARE(m.prompts->boxes.first().extra_buttons, QStringList{" zum Startlisten-Tab "});
         QCOMPARE(form().stackedWidget->currentIndex(), int(Page::Teilnehmer));
-        QCOMPARE(quistor().state().lauf_nr, 1);
+        QCOMPARE(quistor().heat().lauf_nr, 1);
     }
 
     void old_times_advice_data()
@@ -300,10 +290,17 @@ private slots:
         QFETCH(bool, advised);
         form().nextIndexIDXLineEdit->setText(next_index);
         choose_heat(1);
-        bool shown = false;
-        for (const ShownBox &box : std::as_const(m.prompts->boxes))
-            shown |= box.title == "Alte Zeitnahmen auf der Quistor Anlage";
-        QCOMPARE(shown, advised);
+        const auto shown = [this] {
+            for (const ShownBox &box : std::as_const(m.prompts->boxes))
+                if (box.title == "Alte Zeitnahmen auf der Quistor Anlage")
+                    return true;
+            return false;
+        };
+        // The advice waits for the device's events; without one the device is not even asked.
+        if (advised)
+            QTRY_VERIFY(shown());
+        QTest::qWait(100);
+        QCOMPARE(shown(), advised);
     }
 
     void startwerk_tab_takes_the_event_login_data()
@@ -442,6 +439,8 @@ private slots:
         choose_heat(1);
         open_zeitnahme_tab();
         connect_websocket();
+        // The connection's own fetch of the device's events is done before the runner starts.
+        QTRY_VERIFY(form().plainTextEditQuistorSystem->toPlainText().contains("GET /timing/results/?action=all_events"));
         m.fake->set_fault("/timing/", "get_name_queue_and_running_times", FakeQuistor::Fault::status(500));
         m.fake->queue("3");
         m.fake->trigger_start();
@@ -493,7 +492,84 @@ private slots:
         quistor().statusbar_handler().statusbar_update_wlan();
         QTRY_COMPARE(wlan->text(), label);
         QCOMPARE(wlan->styleSheet(), style);
-        QCOMPARE(m_commands->programs.last(), QString("iwconfig"));
+        QCOMPARE(QFileInfo(m_commands->programs.last()).fileName(), QString("iwconfig"));
+    }
+
+    void run_2_start_list_shows_run_2()
+    {
+        // Run 1: bibs 1 and 2 valid, bib 3 did not finish; run 2 starts bib 2 before bib 1, bib 3
+        // has no place.
+        QMap<int, int> starter;
+        for (int bib = 1; bib <= 3; ++bib)
+            starter[bib] = m.value(QStringLiteral("SELECT id FROM starter WHERE startnummer = '%1'").arg(bib)).toInt();
+        for (int bib = 1; bib <= 3; ++bib)
+            m.exec(QStringLiteral("INSERT INTO zeiten (starter_id, wettkampf_id, lauf_nr, zeitstempel_start, "
+                                  "zeitstempel_ziel, gueltig, geraete_index, geraete_name) "
+                                  "VALUES (%1, %2, 1, 1000000, %3, '%4', %5, '%5')")
+                       .arg(starter[bib])
+                       .arg(m_wettkampf_id)
+                       .arg(bib == 3 ? "NULL" : QString::number(1500000 + bib * 1000))
+                       .arg(bib == 3 ? "NiZ" : "OK")
+                       .arg(bib));
+        m.exec(QStringLiteral("INSERT INTO startreihenfolge (starter_id, lauf, startposition) VALUES (%1, 2, 1), (%2, 2, 2)")
+                   .arg(starter[2])
+                   .arg(starter[1]));
+        choose_heat(1);
+        open_zeitnahme_tab();
+        auto *startlist = qobject_cast<KovraSqlTableModel *>(form().tableViewQuistorStartliste->model());
+        QCOMPARE(startlist->ids_to_color.ids("OK").size(), 2);
+
+        choose(form().comboBoxQuistorDurchgang, 2);
+        open_zeitnahme_tab();
+        QCOMPARE(startlist, qobject_cast<KovraSqlTableModel *>(form().tableViewQuistorStartliste->model()));
+        const int bib_column = startlist->fieldIndex("startnummer");
+        QStringList order;
+        for (int row = 0; row < startlist->rowCount(); ++row)
+            order << startlist->index(row, bib_column).data().toString();
+        QCOMPARE(order, (QStringList{"2", "1", "3"}));
+        // Run 1's results colour nobody in run 2; the runner without a run-2 place is not at start.
+        const KovraThemeAbstract &theme = CurrentTheme::theme();
+        QVERIFY(!startlist->index(0, bib_column).data(Qt::BackgroundRole).isValid());
+        QVERIFY(!startlist->index(1, bib_column).data(Qt::BackgroundRole).isValid());
+        QCOMPARE(startlist->index(2, bib_column).data(Qt::BackgroundRole).value<QBrush>().color(),
+                 theme.NaS.background());
+
+        // "Nächsten" offers run 2's order and never the runner without a place.
+        form().pushButtonQuistorQueueNext->click();
+        QTRY_COMPARE(m.fake->queue_entries().size(), 1);
+        QCOMPARE(m.fake->queue_entries().last().n, QString("2"));
+        QTRY_COMPARE(rows(form().tableViewQuistorPending), 1);
+        form().pushButtonQuistorQueueNext->click();
+        QTRY_COMPARE(m.fake->queue_entries().size(), 2);
+        QCOMPARE(m.fake->queue_entries().last().n, QString("1"));
+        QTRY_COMPARE(rows(form().tableViewQuistorPending), 2);
+        form().pushButtonQuistorQueueNext->click();
+        QTRY_COMPARE(m.prompts->boxes.size(), 1);
+        QCOMPARE(m.prompts->boxes.first().title, QString("Keine Läufer verfügbar"));
+        QCOMPARE(m.fake->queue_entries().size(), 2);
+    }
+
+    void wlan_tool_outside_path_fills_the_label()
+    {
+        // As on Debian: the tool lies in an sbin folder, and the user's PATH has none.
+        QTemporaryDir root;
+        QVERIFY(QDir(root.path()).mkpath("sbin") && QDir(root.path()).mkpath("bin"));
+        QFile tool(root.filePath("sbin/iwconfig"));
+        QVERIFY(tool.open(QIODevice::WriteOnly));
+        tool.write("#!/bin/sh\necho 'wlan0     IEEE 802.11  ESSID:\"Quistor-Master-01\"'\n");
+        tool.close();
+        tool.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", root.filePath("bin").toUtf8());
+        m.close();
+        m.open("quistor.sqlite", [&root](WindowSeams &seams) {
+            seams.commands = CommandRunner::production();
+            seams.tool_dirs = {root.filePath("sbin")};
+        });
+        QLabel *wlan = quistor().statusbar_handler().statusbar_wlan_widget;
+        QTRY_COMPARE(wlan->text(), QString("WLAN: Quistor-Master-01 "));
+        qputenv("PATH", path);
+        QCOMPARE(wlan->styleSheet(), CurrentTheme::theme().STATUS_OK);
     }
 
     void next_runner_is_queued_on_the_device()

@@ -455,6 +455,22 @@ private slots:
         QCOMPARE(fixture.prompts->boxes.size(), 2);
     }
 
+    void an_error_that_no_slot_catches_shows_its_box_and_the_program_goes_on()
+    {
+        Window fixture;
+        MainWindow &w = fixture.make();
+        w.show();
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("unhandled exception: database is locked")));
+        QTimer::singleShot(0, &w, [] { throw KovraDatabaseException(QStringLiteral("database is locked")); });
+        QTRY_COMPARE(fixture.prompts->boxes.size(), 1);
+        QCOMPARE(fixture.prompts->boxes[0].title, QStringLiteral("Fehler"));
+        QCOMPARE(fixture.prompts->boxes[0].text, QStringLiteral("database is locked"));
+        QVERIFY(w.isVisible());
+        bool later = false;
+        QTimer::singleShot(0, &w, [&later] { later = true; });
+        QTRY_VERIFY(later);
+    }
+
     void themeSwitch_data()
     {
         QTest::addColumn<int>("theme");

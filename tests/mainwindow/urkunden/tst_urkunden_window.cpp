@@ -1,8 +1,8 @@
 #include "core/app_context.h"
 #include "core/config.h"
+#include "core/fonts.h"
 #include "database/database.h"
 #include "mainwindow/mainwindow.h"
-#include "mainwindow/startup.h"
 #include "mainwindow/urkunden/urkunden_controller.h"
 #include "mainwindow/urkunden/urkunden_handler.h"
 #include "support/racefixture.h"
@@ -20,6 +20,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSqlDatabase>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -205,10 +206,14 @@ private slots:
     void printing_gives_one_page_per_certificate()
     {
         const QString pdf = out("urkunden.pdf");
-        m_dialog = print_to_pdf(pdf);
+        QString proposed;
+        m_dialog = print_to_pdf(pdf, &proposed);
         f().pushButtonUrkundenDrucken->click();
+        // Proposed in the export folder, written where the dialog said, and the status bar tells.
+        QCOMPARE(proposed, DataFolders::user_data_path() + "/urkunden_VM_RS.pdf");
         QVERIFY(QFile::exists(pdf));
         QVERIFY(m_prompts->boxes.isEmpty());
+        QCOMPARE(m_window->statusBar()->currentMessage(), "Gespeichert: " + pdf);
         const QString info = run("pdfinfo", {pdf});
         QVERIFY2(info.contains(QRegularExpression("Pages:\\s+3\\n")), qPrintable(info));
         const QString text = run("pdftotext", {pdf, "-"});
@@ -248,6 +253,7 @@ private slots:
         QCOMPARE(content.count("background-image: url('data:image/png;base64,"), 1);
         QVERIFY(!content.contains(VelmorAppContext::get_resource("1x1.png")));
         QVERIFY(content.contains("Christ, Vorname"));
+        QCOMPARE(m_window->statusBar()->currentMessage(), "Gespeichert: " + html);
 
         const QString csv = out("urkunden.csv");
         m_prompts->answer_file_name(csv);
@@ -259,6 +265,7 @@ private slots:
         QVERIFY(lines[0].startsWith("Veranstalter,Name,Verein,"));
         QVERIFY2(lines[2].contains(",\"Berg, Vorname\",SC Tal,Vereinsmeisterschaft,Riesenslalom,2. Platz,"),
                  lines[2].constData());
+        QCOMPARE(m_window->statusBar()->currentMessage(), "Gespeichert: " + csv);
     }
 
     void every_cancelled_dialog_writes_nothing()
@@ -285,7 +292,7 @@ private slots:
     void a_missing_script_font_gives_the_warning()
     {
         QVERIFY(f().labelUrkundenSchriftenwarnung->text().contains("\"English Towne\" und \"Playball\""));
-        register_fonts();
+        KovraFonts::register_fonts();
         f().actionUrkunden->trigger();
         QCOMPARE(f().labelUrkundenSchriftenwarnung->text(), QString());
     }

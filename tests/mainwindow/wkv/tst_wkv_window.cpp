@@ -26,9 +26,12 @@
 #include <QSqlTableModel>
 #include <QTabWidget>
 #include <QSqlQuery>
+#include <QStatusBar>
 #include <QTableView>
+#include <QTimeEdit>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -198,7 +201,7 @@ private slots:
         m_window->form().pushButtonTeilnehmerHinzufuegen->click();
         QCOMPARE(m_prompts->boxes.size(), 1);
         QVERIFY2(m_prompts->boxes.first().text.startsWith(
-                     "Es existiert bereits eine Zeile mit dieser eindeutigen Eigenschaft:\nUNIQUE constraint"),
+                     "Es existiert bereits eine Zeile mit dieser eindeutigen Eigenschaft:\nDiese Person ist bereits eingetragen"),
                  qPrintable(shown_texts()));
         QCOMPARE(value("SELECT count(*) FROM wettkaempfer WHERE name = 'Dorn'").toInt(), 1);
     }
@@ -374,6 +377,7 @@ private slots:
         QCOMPARE(value("SELECT group_concat(startnummer, ',') FROM (SELECT startnummer FROM starter "
                        "ORDER BY CAST(startnummer AS INTEGER))"),
                  QVariant("1,3,4"));
+        QCOMPARE(m_window->statusBar()->currentMessage(), QString("3 Startnummern ausgelost"));
         QCOMPARE(value("SELECT modus_auslosung FROM wettkaempfe WHERE id = 1").toInt(), 6);
         QCOMPARE(f.tableViewWkvStartliste->model()->rowCount(), 3);
         wait_for_the_previews();
@@ -397,6 +401,7 @@ private slots:
         f.pushButtonStartlisteCsv->click();
         QCOMPARE(m_prompts->boxes.size(), 2);
         QCOMPARE(m_prompts->boxes.last().text, "Es wurden 3 Starter in die Datei " + path + " geschrieben");
+        QCOMPARE(m_window->statusBar()->currentMessage(), "Gespeichert: " + path);
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QList<QByteArray> lines = file.readAll().split('\n');
@@ -478,6 +483,71 @@ private slots:
         QVERIFY(preview.contains("Skiclub Neu"));
     }
 
+    void start_times_take_typed_digits_at_once()
+    {
+        insert_race_with_competitors();
+        Ui_MainWindow &f = m_window->form();
+        f.actionVeranstaltungen->trigger();
+        f.tableViewWkvVeranstaltungen->selectRow(0);
+        QStringList typed;
+        m_dialog = [&typed](QDialog &dialog) {
+            dialog.show();
+            if (!QTest::qWaitForWindowExposed(&dialog))
+                return int(QDialog::Rejected);
+            // A click into the end of the field, as a user does, then the digits.
+            for (const char *name : {"timeEditStartzeit1", "timeEditStartzeit2"}) {
+                auto *field = dialog.findChild<QTimeEdit *>(name);
+                auto *text = field->findChild<QLineEdit *>();
+                QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(text->width() - 4, text->height() / 2));
+                QTest::qWait(20);
+                QTest::keyClicks(field, "0930");
+                typed << field->time().toString("HH:mm");
+            }
+            return int(QDialog::Rejected);
+        };
+        f.pushButtonWkvWettkampfAnlegen->click();
+        QCOMPARE(typed, (QStringList{"09:30", "09:30"}));
+    }
+
+    void the_start_list_table_lists_the_previews_order()
+    {
+        insert_race_with_competitors();
+        exec("INSERT INTO starter (wettkampf_id, wettkaempfer_id, startnummer) SELECT 1, id, id FROM wettkaempfer");
+        // Run 1 starts Conrad, Adler, Berg; run 2 Berg, then Conrad, and Adler has no place.
+        exec("INSERT INTO startreihenfolge (starter_id, lauf, startposition) SELECT s.id, 1, "
+             "CASE w.name WHEN 'Conrad' THEN 1 WHEN 'Adler' THEN 2 ELSE 3 END "
+             "FROM starter s JOIN wettkaempfer w ON w.id = s.wettkaempfer_id");
+        exec("INSERT INTO startreihenfolge (starter_id, lauf, startposition) SELECT s.id, 2, "
+             "CASE w.name WHEN 'Berg' THEN 1 ELSE 2 END "
+             "FROM starter s JOIN wettkaempfer w ON w.id = s.wettkaempfer_id WHERE w.name <> 'Adler'");
+        open_participants();
+        Ui_MainWindow &f = m_window->form();
+        m_window->wkv().wkv_tab_click_handler(3);
+        const auto table = [&f] {
+            const auto *model = qobject_cast<const QSqlTableModel *>(f.tableViewWkvStartliste->model());
+            QStringList names;
+            for (int row = 0; row < model->rowCount(); ++row)
+                names << model->index(row, model->fieldIndex("name")).data().toString().section(',', 0, 0);
+            return names;
+        };
+        const auto preview_lists = [&f](const QStringList &names) {
+            const QString text = f.textEditWkvStartlisteVorschau->toPlainText();
+            for (qsizetype i = 1; i < names.size(); ++i)
+                if (text.indexOf(names.at(i - 1) + ",") < 0 || text.indexOf(names.at(i - 1) + ",") > text.indexOf(names.at(i) + ","))
+                    return false;
+            return true;
+        };
+        QCOMPARE(table(), (QStringList{"Conrad", "Adler", "Berg"}));
+        wait_for_the_previews();
+        QVERIFY2(preview_lists(table()), qPrintable(f.textEditWkvStartlisteVorschau->toPlainText()));
+
+        f.radioButtonStartlisteLauf2->setChecked(true);
+        QCOMPARE(table(), (QStringList{"Berg", "Conrad", "Adler"}));
+        wait_for_the_previews();
+        QVERIFY2(preview_lists({"Berg", "Conrad"}), qPrintable(f.textEditWkvStartlisteVorschau->toPlainText()));
+        QVERIFY(!f.textEditWkvStartlisteVorschau->toPlainText().contains("Adler"));
+    }
+
     void the_start_list_prints_to_a_pdf_file()
     {
         insert_race_with_competitors();
@@ -488,10 +558,50 @@ private slots:
         QString preset;
         m_dialog = print_to_pdf(path, &preset);
         m_window->form().pushButtonWkvStartlisteDrucken->click();
-        // The print waits for the whole list.
-        QTRY_COMPARE(QFileInfo(preset).fileName(), QString("startliste_VM_SL_1.pdf"));
+        // The print waits for the whole list; its PDF is proposed in the export folder, not in the
+        // program's working folder.
+        QTRY_COMPARE(preset, DataFolders::user_data_path() + "/startliste_VM_SL_1.pdf");
         QVERIFY2(m_prompts->boxes.isEmpty(), qPrintable(shown_texts()));
         QVERIFY(QFileInfo(path).size() > 1000);
+        QCOMPARE(m_window->statusBar()->currentMessage(), "Gespeichert: " + path);
+
+        // The window's dialog answer serves one dialog.
+        m_dialog = print_to_pdf(path, &preset);
+        m_window->form().pushButtonWkvVerteillisteDrucken->click();
+        QCOMPARE(preset, DataFolders::user_data_path() + "/startnummernverteillisten_VM_SL_1.pdf");
+    }
+
+    void participants_and_start_list_sort_names_in_german_order()
+    {
+        exec("INSERT INTO veranstaltungen (id, bezeichnung, bezeichnung_kurz, ort, datum_von, datum_bis) "
+             "VALUES (1, 'Vereinsmeisterschaft', 'VM', 'Tal', '2025-01-10', '2025-01-12')");
+        exec("INSERT INTO wettkaempfe (id, veranstaltungs_id, disziplin, name, code, laeufe, datum, modus) "
+             "VALUES (1, 1, 'SL', 'Slalom', '12', 1, '2025-01-10', 8)");
+        exec("INSERT INTO wettkaempfer (veranstaltungs_id, name, vorname, geschlecht, jahrgang, verein) VALUES "
+             "(1, 'Strauss', 'A', 'w', 2010, 'SC'), (1, 'Schmid', 'A', 'w', 2010, 'SC'), "
+             "(1, 'Straße', 'A', 'w', 2010, 'SC'), (1, 'Abt', 'A', 'w', 2010, 'SC'), "
+             "(1, 'Schäfer', 'A', 'w', 2010, 'SC'), (1, 'Äbi', 'A', 'w', 2010, 'SC')");
+        // No bibs yet: the start list has nothing but the names to order by.
+        exec("INSERT INTO starter (wettkampf_id, wettkaempfer_id) SELECT 1, id FROM wettkaempfer");
+        open_participants();
+        const QStringList german{"Äbi", "Abt", "Schäfer", "Schmid", "Straße", "Strauss"};
+        const auto column = [](const QAbstractItemModel *model, const QString &name) {
+            QStringList values;
+            const int c = qobject_cast<const QSqlTableModel *>(model)->fieldIndex(name);
+            for (int row = 0; row < model->rowCount(); ++row)
+                values << model->index(row, c).data().toString().section(',', 0, 0);
+            return values;
+        };
+        Ui_MainWindow &f = m_window->form();
+        QCOMPARE(column(f.tableViewWkvTeilnehmer->model(), "name"), german);
+        m_window->wkv().wkv_tab_click_handler(3);
+        QCOMPARE(column(f.tableViewWkvStartliste->model(), "name"), german);
+        wait_for_the_previews();
+        const QString preview = f.textEditWkvStartlisteVorschau->toPlainText();
+        QList<qsizetype> positions;
+        for (const QString &name : german)
+            positions << preview.indexOf(name + ", A");
+        QVERIFY2(!positions.contains(-1) && std::is_sorted(positions.begin(), positions.end()), qPrintable(preview));
     }
 };
 

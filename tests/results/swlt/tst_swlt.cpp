@@ -471,13 +471,22 @@ private Q_SLOTS:
         QCOMPARE(swlt_mask_token(reply), shown);
     }
 
-    void automaticFailuresShowOnce()
+    void automaticFailuresShowOnceAndTheStateTellsEach()
     {
+        const QDate tag(2026, 2, 3);
         SwltAutoSendReport report;
-        QVERIFY(report.failed());
-        QVERIFY(!report.failed());
-        report.succeeded();
-        QVERIFY(report.failed());
+        QCOMPARE(report.state_text(), QString());
+        QVERIFY(report.failed(QDateTime(tag, QTime(9, 0)), "HTTP request failed."));
+        QCOMPARE(report.state_text(),
+                 QStringLiteral("fehlgeschlagen um 09:00:00: HTTP request failed. (noch nie übertragen)"));
+        report.succeeded(QDateTime(tag, QTime(9, 1, 2)));
+        QVERIFY(!report.failing());
+        QCOMPARE(report.state_text(), QStringLiteral("übertragen um 09:01:02"));
+        QVERIFY(report.failed(QDateTime(tag, QTime(9, 2)), "Zeitüberschreitung"));
+        QVERIFY(!report.failed(QDateTime(tag, QTime(9, 3)), "Zeitüberschreitung"));
+        QVERIFY(report.failing());
+        QCOMPARE(report.state_text(),
+                 QStringLiteral("fehlgeschlagen um 09:03:00: Zeitüberschreitung (zuletzt übertragen um 09:01:02)"));
     }
 };
 

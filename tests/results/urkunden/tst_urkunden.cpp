@@ -3,6 +3,8 @@
 
 #include "core/app_context.h"
 #include "core/exceptions.h"
+#include "core/fonts.h"
+#include "core/helper.h"
 #include "database/database.h"
 #include "results/urkunden.h"
 #include "support/racefixture.h"
@@ -123,13 +125,9 @@ private slots:
 
 void TestUrkunden::initTestCase()
 {
-    // As at start-up: the packaged font files under the program's own family names.
-    for (const auto &[file, family] :
-         {std::pair{"fonts/EnglishTowne.ttf", "English Towne"}, {"fonts/Playball.ttf", "Playball"}}) {
-        const int id = QFontDatabase::addApplicationFont(VelmorAppContext::get_resource(file));
-        QVERIFY(id >= 0);
-        QFont::insertSubstitution(family, QFontDatabase::applicationFontFamilies(id).first());
-    }
+    // As at start-up: the packaged fonts under the program's own family names.
+    KovraFonts::register_fonts();
+    QVERIFY(is_font_installed("English Towne") && is_font_installed("Playball"));
 }
 
 void TestUrkunden::titel_data()
@@ -185,7 +183,15 @@ void TestUrkunden::titel_data()
     QTest::newRow("two titles") << "Meister und Vereinsmeister"
                                 << "D"
                                 << "w"
-                                << "Meisterin und Vereinsmeister";
+                                << "Meisterin und Vereinsmeisterin";
+    QTest::newRow("club champion wU14") << "Vereinsmeister"
+                                        << "wU14"
+                                        << "w"
+                                        << "Vereinsmeisterin";
+    QTest::newRow("club champion by gender") << "Vereinsmeister"
+                                             << "U14"
+                                             << "w"
+                                             << "Vereinsmeisterin";
 }
 
 void TestUrkunden::titel()
@@ -280,7 +286,7 @@ void TestUrkunden::verbandssieger_aus_der_liste()
     const qsizetype eva = text.indexOf("Svx, Eva");
     QVERIFY(eva > 0);
     const QString urkunde = text.mid(eva, text.indexOf("Urkunde", eva) - eva);
-    QVERIFY2(urkunde.contains("\nBezirksmeister \nGesamtwertung: 5. Platz \n"), qPrintable(urkunde));
+    QVERIFY2(urkunde.contains("\nBezirksmeisterin \nGesamtwertung: 5. Platz \n"), qPrintable(urkunde));
     // The total of both runs.
     QVERIFY2(urkunde.contains("Zeit: 1:40,10"), qPrintable(urkunde));
     QVERIFY(!text.left(eva).contains("Bezirksmeister"));
@@ -300,7 +306,7 @@ void TestUrkunden::dokument_aufbau()
     QCOMPARE(d.doc.pageCount(), 2);
     QVERIFY(!(d.doc.lastBlock().blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysAfter));
     QCOMPARE(d.zeilen_in("English Towne", 90), QStringList({"Urkunde", "Urkunde"}));
-    QCOMPARE(d.zeilen_in("Helvetica", 13), QStringList({"Tal, den 18.01.2025", "Tal, den 18.01.2025"}));
+    QCOMPARE(d.zeilen_in("DejaVu Sans", 13), QStringList({"Tal, den 18.01.2025", "Tal, den 18.01.2025"}));
 
     const QString text = d.doc.toPlainText();
     QCOMPARE(text.count("Skiclub Tal e.V."), 2);
@@ -440,6 +446,12 @@ void TestUrkunden::texte_aus_veranstaltung_und_rennen()
     QCOMPARE(ohne_rennen.disziplin, kein);
     QCOMPARE(ohne_rennen.ortdatum, "Tal, den 18.01.2025");
     QCOMPARE(ohne_rennen.urkunden_plaetze, 9999);
+
+    // Without an organiser line of its own the certificate names the event's organiser.
+    KovraDatabase::exec("UPDATE veranstaltungen SET ausrichter = 'SC Tal e.V.' WHERE id = :id", {{":id", v}});
+    QCOMPARE(Urkunden::texte_fuellen(v, 0, {.veranstalter = "Getippt"}).veranstalter, "SC Tal e.V.");
+    Urkunden::einstellung_speichern(v, 0, "veranstalter", {.veranstalter = "Skiclub Tal"});
+    QCOMPARE(Urkunden::texte_fuellen(v, 0, {}).veranstalter, "Skiclub Tal");
 }
 
 void TestUrkunden::ungueltige_einstellungen()

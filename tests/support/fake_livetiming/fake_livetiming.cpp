@@ -7,6 +7,7 @@
 //   fake_livetiming <Datenordner> [Startwerk-Port]
 
 #include "core/buildsettings.h"
+#include "support/fakecommandline.h"
 #include "support/fakelivetiming.h"
 #include "support/fakestartwerk.h"
 #include "support/testcertificates.h"
@@ -19,6 +20,11 @@
 #include <cstdio>
 
 namespace {
+
+const QString usage = QStringLiteral(
+    "Aufruf: fake_livetiming <Datenordner> [Startwerk-Port]\n"
+    "Spielt das Velmor Livetiming und das Startwerk-Portal auf 127.0.0.1 und legt ein Client-Zertifikat in den\n"
+    "Datenordner des Programms (er wird angelegt, wenn es ihn noch nicht gibt).");
 
 int fail(const QString &text)
 {
@@ -53,12 +59,17 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
+    // Checked before anything is created: an option is never taken for the folder.
+    if (const std::optional<int> status = FakeCommandLine::check_options(arguments.mid(1), usage))
+        return *status;
     if (arguments.size() < 2 || arguments.size() > 3)
-        return fail(QStringLiteral("Aufruf: fake_livetiming <Datenordner> [Startwerk-Port]"));
+        return FakeCommandLine::wrong_call(QStringLiteral("Es werden ein Datenordner und höchstens ein Port erwartet."),
+                                           usage);
     bool port_ok = arguments.size() == 2;
     const quint16 portal_port = port_ok ? 0 : arguments.at(2).toUShort(&port_ok);
     if (!port_ok)
-        return fail(QStringLiteral("Der Port \"%1\" ist keine Zahl von 1 bis 65535.").arg(arguments.at(2)));
+        return FakeCommandLine::wrong_call(
+            QStringLiteral("Der Port \"%1\" ist keine Zahl von 1 bis 65535.").arg(arguments.at(2)), usage);
 
     const QString certificate = QString::fromUtf8(BuildSettings::CLIENT_CERTIFICATE);
     if (QFileInfo(certificate).isAbsolute() || !certificate.endsWith(QLatin1String("-cert.pem")))

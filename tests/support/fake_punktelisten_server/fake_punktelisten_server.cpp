@@ -3,6 +3,7 @@
 // "/LSV-DATEIEN/lsv_SkiAlpin.txt". It prints the lines for "kovra.ini.local" that point the
 // program at it and serves until it is ended with Ctrl+C.
 
+#include "support/fakecommandline.h"
 #include "support/fakehttpserver.h"
 #include "support/punktelistenfixtures.h"
 
@@ -20,6 +21,10 @@ QByteArray dsv_list(int count)
     return (umlauts + PunktelistenFixtures::generated_list(count)).toUtf8();
 }
 
+const QString usage = QStringLiteral(
+    "Aufruf: fake_punktelisten_server\n"
+    "Spielt die Server der DSV- und der Pistenbuch-Punktelisten auf einem freien Port von 127.0.0.1.");
+
 FakeHttpResponse answer(const QByteArray &body, const QByteArray &type)
 {
     FakeHttpResponse response = FakeHttpResponse::text(body);
@@ -32,6 +37,11 @@ FakeHttpResponse answer(const QByteArray &body, const QByteArray &type)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    const QStringList arguments = app.arguments().mid(1);
+    if (const std::optional<int> status = FakeCommandLine::check_options(arguments, usage))
+        return *status;
+    if (!arguments.isEmpty())
+        return FakeCommandLine::wrong_call(QStringLiteral("Es werden keine Argumente erwartet."), usage);
     const QByteArray zip = PunktelistenFixtures::zip({{"DSVA2503.txt", dsv_list(300)},
                                                       {"DSVSA2503.txt", dsv_list(120)},
                                                       {"DSVKA2503.txt", dsv_list(80)},

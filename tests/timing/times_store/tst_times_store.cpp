@@ -122,7 +122,7 @@ private Q_SLOTS:
             return [log] {
                 if (!log.isEmpty())
                     KovraTimesStore::save_timestamps_to_log(log);
-                KovraTimesStore::merge_missing_times_from_log_to_zeiten(W, L, race_day);
+                KovraTimesStore::merge_missing_times_from_log_to_zeiten(Heat{W, L, {}}, race_day);
             };
         };
         QTest::newRow("none -> AdS by the poll") << "" << none
@@ -161,6 +161,21 @@ private Q_SLOTS:
                                                       << QStringList{"1:OK"};
         QTest::newRow("OK -> run 0 by invalidating") << "OK" << QVariant(START + 451000)
             << Action([] { KovraTimesStore::invalidate_time(W, L, "7", TINDEX); }) << QStringList{"0:OK"};
+        const auto swapped_to = [](qint64 m) {
+            return [m] { KovraTimesStore::take_swapped_finishes(W, L, {{TINDEX, m, QVariant()}}); };
+        };
+        QTest::newRow("AdS -> OK by a swapped finish") << "AdS" << none << Action(swapped_to(START + 451000))
+                                                     << QStringList{"1:OK"};
+        QTest::newRow("NiZ -> OK by a swapped finish") << "NiZ" << none << Action(swapped_to(START + 451000))
+                                                     << QStringList{"1:OK"};
+        QTest::newRow("OK -> NiZ by a swapped finish on the start stamp") << "OK" << QVariant(START + 451000)
+                                                                        << Action(swapped_to(START)) << QStringList{"1:NiZ"};
+        QTest::newRow("DQ stays DQ with a swapped finish") << "DQ" << QVariant(START + 451000)
+                                                         << Action(swapped_to(START + 460000)) << QStringList{"1:DQ"};
+        QTest::newRow("OK -> AdS by swapping the finish away") << "OK" << QVariant(START + 451000)
+                                                             << Action(swapped_to(0)) << QStringList{"1:AdS"};
+        QTest::newRow("OK -> AdS by a swapped finish before the start") << "OK" << QVariant(START + 451000)
+                                                                      << Action(swapped_to(START - 1)) << QStringList{"1:AdS"};
         QTest::newRow("NaS -> deleted by removing") << "" << none
             << Action([] {
                    KovraTimesStore::mark_not_at_start("7", W, L);
@@ -199,7 +214,7 @@ private Q_SLOTS:
                  QVariantList({QVariantList{4151234, 128, 17, "7", "2025-01-27 10:11:12.345"}}));
 
         KovraTimesStore::save_timestamps_to_log({device_event("1", TINDEX, START, "7", "2025-01-27", "10:04:20.0001"), finish});
-        const OrderedRecord counts = KovraTimesStore::merge_missing_times_from_log_to_zeiten(W, L, race_day, QString("2025-01-27"));
+        const OrderedRecord counts = KovraTimesStore::merge_missing_times_from_log_to_zeiten(Heat{W, L, {}}, race_day, QString("2025-01-27"));
         QCOMPARE(counts.keys(), QStringList({"start", "ziel", "starter_id", "zwischenzeiten"}));
         QCOMPARE(counts.value("start").toInt(), 1);
         QCOMPARE(counts.value("ziel").toInt(), 1);
@@ -209,11 +224,98 @@ private Q_SLOTS:
                  QVariantList({QVariantList{1, "OK", 4512, "2025-01-27 10:04:20.000", "2025-01-27 10:11:12.345"}}));
     }
 
-    void secondFinishOverwritesTheStamp()
+    // A stamp that cannot be a time of the attempt stays in the log; the row stays as it was.
+    void finishesThatCannotBeTimesAreRefused_data()
     {
-        insert_row(1, L, START, START + 451000, "OK");
-        KovraTimesStore::save_finish_time_to_zeiten(device_event("128", TINDEX, START + 460000), W, L);
-        QCOMPARE(select_rows("SELECT zeit FROM zeiten"), QVariantList({4600}));
+        QTest::addColumn<QVariant>("finish");  // of the row before (start stamp START)
+        QTest::addColumn<QString>("stamp");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QVariantList>("row");  // finish stamp and state after
+        const QVariant none;
+        const int refused = int(StampVerdict::Kind::Refused);
+        QTest::newRow("before the start") << none << QString::number(START - 1) << refused
+            << "Zielzeit für Startnummer 7 (Index 17) nicht gespeichert: der Zeitstempel 3699999 liegt vor dem Start (3700000)."
+            << QVariantList{NUL, "AdS"};
+        QTest::newRow("far beyond the day") << none << "100000000000000000000" << refused
+            << "Zielzeit für Startnummer 7 (Index 17) nicht gespeichert: der Zeitstempel \"100000000000000000000\" liegt nicht im Tag."
+            << QVariantList{NUL, "AdS"};
+        QTest::newRow("one past the day") << none << "864000000" << refused
+            << "Zielzeit für Startnummer 7 (Index 17) nicht gespeichert: der Zeitstempel \"864000000\" liegt nicht im Tag."
+            << QVariantList{NUL, "AdS"};
+        QTest::newRow("a second finish") << QVariant(START + 451000) << QString::number(START + 460000) << refused
+            << "Zweite Zielzeit für Startnummer 7 (Index 17): 45,10 bleibt gewertet, 46,00 steht im Protokoll und kann mit "
+               "\"Zeit bearbeiten\" übernommen werden."
+            << QVariantList{START + 451000, "OK"};
+        QTest::newRow("the same finish again") << QVariant(START + 451000) << QString::number(START + 451000)
+            << int(StampVerdict::Kind::Repeated) << QString() << QVariantList{START + 451000, "OK"};
+        QTest::newRow("the last stamp of the day") << none << "863999999" << int(StampVerdict::Kind::Stored) << QString()
+            << QVariantList{863999999, "OK"};
+    }
+
+    void finishesThatCannotBeTimesAreRefused()
+    {
+        QFETCH(QVariant, finish);
+        QFETCH(QString, stamp);
+        QFETCH(int, kind);
+        QFETCH(QString, reason);
+        QFETCH(QVariantList, row);
+        insert_row(1, L, START, finish, finish.isValid() ? "OK" : "AdS");
+        if (!reason.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg, qPrintable(reason));
+        QVariantMap record = device_event("128", TINDEX, 0);
+        record.insert("m", stamp);
+        const StampVerdict verdict = KovraTimesStore::save_finish_time_to_zeiten(record, W, L);
+        QCOMPARE(int(verdict.kind), kind);
+        QCOMPARE(verdict.reason, reason);
+        QCOMPARE(select_rows("SELECT zeitstempel_ziel, gueltig FROM zeiten"), QVariantList({row}));
+    }
+
+    void intermediatesKeepTheFirstStampOfTheRun()
+    {
+        insert_row(1, L, START, QVariant(), "AdS");
+        QTest::ignoreMessage(QtWarningMsg, "Zwischenzeit für Startnummer 7 (Index 17) nicht gespeichert: der Zeitstempel "
+                                           "3690000 liegt vor dem Start (3700000).");
+        QCOMPARE(int(KovraTimesStore::save_intermediate_time_to_zeiten(device_event("2", TINDEX, START - 10000), W, L).kind),
+                 int(StampVerdict::Kind::Refused));
+        KovraTimesStore::save_intermediate_time_to_zeiten(device_event("2", TINDEX, START + 100000), W, L);
+        QCOMPARE(int(KovraTimesStore::save_intermediate_time_to_zeiten(device_event("2", TINDEX, START + 120000), W, L).kind),
+                 int(StampVerdict::Kind::Repeated));
+        QCOMPARE(select_rows("SELECT zeitstempel_zz1 FROM zeiten"), QVariantList({START + 100000}));
+    }
+
+    // The merge claims a start only from the heat's first stored start on or, without one, from
+    // the moment the heat was chosen; older starts belong to an earlier run or a training.
+    void mergeClaimsOnlyStartsThatCanBelongToTheHeat_data()
+    {
+        QTest::addColumn<bool>("first_start");  // the heat has a stored start at 10:00:00
+        QTest::addColumn<QString>("chosen_at");
+        QTest::addColumn<QVariantList>("claimed");
+        // Starts of the day in the log by timing index: 17 at 09:00, 19 at 09:59:59.9999, 18 at
+        // 10:00 (the heat's stored start, where it has one), 20 just after, 21 at 10:30; 22 is no
+        // stamp of the day.
+        QTest::newRow("from its first stored start") << true << "2025-01-27T10:20:00.000" << QVariantList{18, 20, 21};
+        QTest::newRow("before its first stored start") << true << "2025-01-27T09:30:00.000" << QVariantList{18, 20, 21};
+        QTest::newRow("without one, from the choice") << false << "2025-01-27T09:30:00.000" << QVariantList{18, 19, 20, 21};
+        QTest::newRow("chosen on another day") << false << "2025-01-26T18:00:00.000" << QVariantList{17, 18, 19, 20, 21};
+        QTest::newRow("no moment known") << false << QString() << QVariantList{17, 18, 19, 20, 21};
+    }
+
+    void mergeClaimsOnlyStartsThatCanBelongToTheHeat()
+    {
+        QFETCH(bool, first_start);
+        QFETCH(QString, chosen_at);
+        QFETCH(QVariantList, claimed);
+        constexpr qint64 ten = 360000000;
+        if (first_start)
+            insert_row(1, L, ten, QVariant(), "AdS", "18");
+        KovraTimesStore::save_timestamps_to_log({device_event("1", "17", ten - 36000000), device_event("1", "19", ten - 1),
+                                                 device_event("1", "18", ten), device_event("1", "20", ten + 1),
+                                                 device_event("1", "21", ten + 18000000),
+                                                 device_event("1", "22", 864000000)});
+        const Heat heat{W, L, QDateTime::fromString(chosen_at, Qt::ISODateWithMs)};
+        KovraTimesStore::merge_missing_times_from_log_to_zeiten(heat, race_day);
+        QCOMPARE(select_rows("SELECT geraete_index FROM zeiten ORDER BY geraete_index"), claimed);
     }
 
     void impulsesWithoutHeatOrStationAreDropped_data()
@@ -328,7 +430,7 @@ private Q_SLOTS:
         });
         KovraDatabase::exec("INSERT INTO zeiten (wettkampf_id, lauf_nr, zeitstempel_start, geraete_index, gueltig) "
                             "VALUES (2, 1, 3950000, 22, 'AdS')");
-        const OrderedRecord counts = KovraTimesStore::merge_missing_times_from_log_to_zeiten(W, L, race_day);
+        const OrderedRecord counts = KovraTimesStore::merge_missing_times_from_log_to_zeiten(Heat{W, L, {}}, race_day);
         QCOMPARE(counts.value("start").toInt(), 1);
         QCOMPARE(counts.value("ziel").toInt(), 0);
         QCOMPARE(counts.value("zwischenzeiten").toInt(), 3);
@@ -339,7 +441,7 @@ private Q_SLOTS:
                                QVariantList{2, 22, NUL, NUL, NUL, NUL, NUL},
                                QVariantList{1, 21, NUL, NUL, NUL, NUL, NUL}}));
         // The other day's finish is merged with that day.
-        KovraTimesStore::merge_missing_times_from_log_to_zeiten(W, L, race_day, QString("2025-01-26"));
+        KovraTimesStore::merge_missing_times_from_log_to_zeiten(Heat{W, L, {}}, race_day, QString("2025-01-26"));
         QCOMPARE(select_rows("SELECT zeit FROM zeiten WHERE geraete_index = 17"), QVariantList({3005}));
     }
 
@@ -348,7 +450,7 @@ private Q_SLOTS:
         insert_row(1, L, START, QVariant(), "AdS");
         KovraTimesStore::save_timestamps_to_log({device_event("128", TINDEX, START - 1000), device_event("128", TINDEX, START + 500000),
                                                  device_event("128", TINDEX, START + 451000)});
-        KovraTimesStore::merge_missing_times_from_log_to_zeiten(W, L, race_day);
+        KovraTimesStore::merge_missing_times_from_log_to_zeiten(Heat{W, L, {}}, race_day);
         QCOMPARE(select_rows("SELECT zeit, gueltig FROM zeiten"), QVariantList({QVariantList{4510, "OK"}}));
     }
 
@@ -371,7 +473,7 @@ private Q_SLOTS:
         QFETCH(QString, datum);
         QFETCH(QString, text);
         const auto date = datum.isNull() ? std::nullopt : std::optional<QString>(datum);
-        QVERIFY(text_of([&] { KovraTimesStore::merge_missing_times_from_log_to_zeiten(wettkampf, lauf, race_day, date); })
+        QVERIFY(text_of([&] { KovraTimesStore::merge_missing_times_from_log_to_zeiten(Heat{wettkampf, lauf, {}}, race_day, date); })
                     .startsWith(text));
     }
 
@@ -385,7 +487,7 @@ private Q_SLOTS:
         QCOMPARE(KovraDatabase::fetch_not_at_start(W, L), QList<int>{1});
         // The merge inserts its start without starter, so the mark stays.
         KovraTimesStore::save_timestamps_to_log({device_event("1", TINDEX, START)});
-        KovraTimesStore::merge_missing_times_from_log_to_zeiten(W, L, race_day);
+        KovraTimesStore::merge_missing_times_from_log_to_zeiten(Heat{W, L, {}}, race_day);
         QCOMPARE(states(), QStringList({"1:NaS", "1:AdS"}));
         KovraTimesStore::save_start_time_to_zeiten({on_course("30", START + 9, "7")}, W, L);
         QCOMPARE(states(), QStringList({"1:AdS", "1:AdS"}));
@@ -430,10 +532,13 @@ private Q_SLOTS:
             << "Es wurde mehr als eine Zeit in invalidiert!" << true << unchanged;
         QTest::newRow("invalidate no row") << Action([] { KovraTimesStore::invalidate_time(W, L, "8", QVariant(), 4510); })
                                            << "Die Zeit konnte nicht invalidiert werden!" << true << unchanged;
+        // Without a bib only a row without one is meant.
         QTest::newRow("invalidate without bib") << Action([] { KovraTimesStore::invalidate_time(W, L, "", TINDEX); })
-                                                << "Zum Invalidieren einer Zeit muss eine Wettkampf-ID, eine Lauf-Nr. und eine "
-                                                   "Startnummer übergeben werden!"
-                                                << false << unchanged;
+                                                << "Die Zeit konnte nicht invalidiert werden!" << true << unchanged;
+        QTest::newRow("invalidate without heat") << Action([] { KovraTimesStore::invalidate_time(W, 0, "7", TINDEX); })
+                                                 << "Zum Invalidieren einer Zeit muss eine Wettkampf-ID und eine "
+                                                    "Lauf-Nr. übergeben werden!"
+                                                 << false << unchanged;
         QTest::newRow("invalidate without index or time") << Action([] { KovraTimesStore::invalidate_time(W, L, "7", "0"); })
                                                           << "Zum Invalidieren einer Zeit muss entweder ein Geräte-Index "
                                                              "oder eine Zeit übergeben werden!"
@@ -465,6 +570,25 @@ private Q_SLOTS:
         QCOMPARE(text_of(action), text);
         QCOMPARE(states(), after);
         QCOMPARE(select_rows("SELECT count(*) FROM zeiten WHERE kommentar IS NOT NULL"), QVariantList({0}));
+    }
+
+    void swappedFinishesMoveWithTheirDeviceTime()
+    {
+        insert_row(1, L, START, START + 451000, "OK");
+        insert_row(2, L, START + 500000, QVariant(), "AdS", "18", "8");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("vor dem Start"));
+        // Index 17 takes a stamp of no run, 18 the finish of 17, which lies before its start; the
+        // stamp of no run has no row.
+        const QStringList refused = KovraTimesStore::take_swapped_finishes(
+            W, L,
+            {{TINDEX, START + 460000, QVariant("2025-01-27 10:11:58.000")},
+             {"18", START + 451000, QVariant("2025-01-27 10:11:57.100")},
+             {"-1", START + 451000, QVariant()}});
+        QCOMPARE(refused, QStringList{"Zielzeit für Startnummer 8 (Index 18) nicht übernommen: der Zeitstempel 4151000 "
+                                      "liegt vor dem Start (4200000)."});
+        QCOMPARE(select_rows("SELECT geraete_index || ':' || IFNULL(zeitstempel_ziel, '-') || ':' || "
+                             "IFNULL(geraete_datum_ziel, '-') || ':' || gueltig FROM zeiten ORDER BY id"),
+                 (QVariantList{"17:4160000:2025-01-27 10:11:58.000:OK", "18:-:-:AdS"}));
     }
 
     void dqKeepsItsReason()

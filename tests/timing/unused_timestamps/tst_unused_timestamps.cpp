@@ -34,7 +34,7 @@ private slots:
     void init();
     void cleanup();
     void offers_hand_starts_and_starts_without_later_finish();
-    void offers_hand_finishes_and_intermediates_but_no_finish();
+    void offers_hand_finishes_intermediates_and_finishes_no_run_holds();
     void names_the_missing_kind();
 
 private:
@@ -75,8 +75,12 @@ void TestUnusedTimestamps::offers_hand_starts_and_starts_without_later_finish()
     QVERIFY(candidates.value(2, 4).toString().isEmpty());
 }
 
-void TestUnusedTimestamps::offers_hand_finishes_and_intermediates_but_no_finish()
+void TestUnusedTimestamps::offers_hand_finishes_intermediates_and_finishes_no_run_holds()
 {
+    // The run of tindex 5 holds the finish 300000; 310000 is a second finish of it. A swap gave
+    // the run of tindex 7 the finish 320000, which the event log keeps as a stamp of no run.
+    KovraDatabase::exec("INSERT INTO zeiten (wettkampf_id, lauf_nr, zeitstempel_start, zeitstempel_ziel, geraete_index, "
+                        "gueltig) VALUES (1, 1, 200000, 300000, 5, 'OK'), (1, 1, 210000, 320000, 7, 'OK')");
     KovraDatabase::exec("INSERT INTO zeiten_log (geraete_zeitstempel, station, geraete_index, name, datum, geraete_zeit) VALUES"
                         " (100000, -1, NULL, NULL, '2026-01-27', '2026-01-27 08:00:10.000'),"
                         " (300000, 128, 5, '5', '2026-01-27', '2026-01-27 08:00:30.000'),"
@@ -86,15 +90,19 @@ void TestUnusedTimestamps::offers_hand_finishes_and_intermediates_but_no_finish(
     KovraDatabase::exec("INSERT INTO ereignis_log (geraete_zeitstempel, station, geraete_index, geraete_name, geraete_zeit) VALUES"
                         " (455000, 4, 6, '6', '2026-01-27 08:00:45.500'),"
                         " (450000, 2, 6, '6', '2026-01-27 08:00:45.000'),"
-                        " (300000, 128, 5, '5', '2026-01-27 08:00:30.000')");
+                        " (300000, 128, 5, '5', '2026-01-27 08:00:30.000'),"
+                        " (310000, 128, 5, '5', '2026-01-27 08:00:31.000'),"
+                        " (320000, 128, -1, '', '2026-01-27 08:00:32.000')");
 
     const DataFrame candidates = UnusedTimestamps::fetch("stop");
-    QCOMPARE(stamps(candidates), (QList<qlonglong>{600000, 460000, 455000, 450000}));
+    QCOMPARE(stamps(candidates), (QList<qlonglong>{600000, 460000, 455000, 450000, 310000}));
     QCOMPARE(candidates.value(0, 2), QVariant(-128));
 }
 
 void TestUnusedTimestamps::names_the_missing_kind()
 {
+    KovraDatabase::exec("INSERT INTO zeiten (wettkampf_id, lauf_nr, zeitstempel_ziel, geraete_index, gueltig) "
+                        "VALUES (1, 1, 300000, 5, 'OK')");
     KovraDatabase::exec("INSERT INTO zeiten_log (geraete_zeitstempel, station, geraete_index, name, datum, geraete_zeit) VALUES"
                         " (300000, 128, 5, '5', '2026-01-27', '2026-01-27 08:00:30.000')");
     QCOMPARE(error_of("stop"), "Es sind keine nicht zugeordneten Ziel-Zeitstempel in der Datenbank vorhanden");

@@ -2,6 +2,7 @@
 #include "core/config.h"
 #include "core/logs.h"
 #include "database/database.h"
+#include "timing/intake.h"
 #include "timing/websockets.h"
 
 #include "support/fakequistor.h"
@@ -66,6 +67,7 @@ class TestKovraWebsockets : public QObject
     std::unique_ptr<FakeQuistor> m_fake;
     QDateTime m_now = QDateTime(QDate(2025, 1, 27), QTime(10, 0), Qt::UTC);
     std::unique_ptr<KovraWebsockets> m_client;
+    std::unique_ptr<EventIntake> m_intake;
     QStringList m_handed_on;
 
     void connect_client()
@@ -94,13 +96,20 @@ private Q_SLOTS:
         m_config.set("Quistor", "websocket_url", m_fake->websocket_url());
         m_config.set("Quistor", "simulator_address", m_fake->simulator_address());
         m_client = std::make_unique<KovraWebsockets>(m_config, [this] { return m_now; });
+        m_intake = std::make_unique<EventIntake>([this] { return m_now; });
         m_handed_on.clear();
-        connect(m_client.get(), &KovraWebsockets::message_received, this, [this](const QString &m) { m_handed_on << m; });
+        // As the window does: the intake stores each impulse that is handed on.
+        connect(m_client.get(), &KovraWebsockets::message_received, this, [this](const QString &m) {
+            m_handed_on << m;
+            if (const std::optional<Impulse> impulse = EventIntake::parse(m))
+                m_intake->take(*impulse, Heat{});
+        });
     }
 
     void cleanup()
     {
         m_client.reset();
+        m_intake.reset();
         m_fake.reset();
         m_db.reset();
     }
@@ -129,6 +138,19 @@ private Q_SLOTS:
         QCOMPARE(*m_client->quistor_last_ping, ping + 6);
         QTRY_VERIFY(m_client->quistor_last_pong.has_value());
         QCOMPARE(m_client->get_last_activity_seconds(), 0.0);
+    }
+
+    void anOversizedFrameIsLoggedCut()
+    {
+        connect_client();
+        const QString frame = "{\"type\": \"timestamp\", \"data\": {\"c\": \"128\", \"n\": \"" + QString(70000, 'x') + "\"}}";
+        m_fake->send_frames({frame});
+        QTRY_COMPARE(m_handed_on.size(), 1);
+        QCOMPARE(m_handed_on.first().size(), frame.size());
+        QVERIFY(ereignis_log("id").isEmpty());
+        const QString events = read_text(DataFolders::data_path() + "/websocket_events.log");
+        QVERIFY(events.contains(frame.left(1000) + QStringLiteral(" … (gekürzt, %1 Zeichen)\n").arg(frame.size())));
+        QVERIFY(!events.contains(frame.left(1001)));
     }
 
     void framesAreLoggedStoredAndHandedOn()

@@ -17,7 +17,7 @@ namespace {
 SwapRun run(const QString &index, qlonglong start, qlonglong stop)
 {
     const auto stamp = [](qlonglong millis) {
-        return millis ? SwapStamp{millis, QString::number(millis), QStringLiteral("1700000000")} : SwapStamp{};
+        return millis ? SwapStamp{millis, QString::number(millis), QStringLiteral("1700000000"), QString()} : SwapStamp{};
     };
     return {index, "b" + index, "n" + index, stamp(start), stamp(stop)};
 }

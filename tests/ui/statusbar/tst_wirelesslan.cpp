@@ -102,8 +102,10 @@ private slots:
         QObject context;
         const auto probe = [&] {
             QString name;
+            // The test's folder is the only place the tool is looked for.
             WirelessLan::get_current_ssid(*CommandRunner::production(), &context, log,
-                                          [&name](const QString &found) { name = found; }, WirelessLan::System::Linux);
+                                          [&name](const QString &found) { name = found; }, WirelessLan::System::Linux,
+                                          {});
             return QTest::qWaitFor([&name] { return !name.isEmpty(); }, 10000) ? name : QString("no answer");
         };
         const QString missing = probe();

@@ -2,8 +2,8 @@
 // the internal links.
 
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/wiring/actions.h"
 #include "ui/palettes.h"
-#include "ui/ui_actions.h"
 
 #include <QLabel>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The program's table of user commands: every menu action, button, shortcut, context menu,
 // activation, line edit, link, combo box, tab bar and radio button of the form reaches its
-// controller through one table per feature group (src/ui/ui_actions_<group>.cpp). Each row is
+// controller through one table per feature group (wiring/actions_<group>.cpp). Each row is
 // recorded with its kind, the sender, its signal, the controller method, the fixed arguments and
 // the key, so the rows can be listed and compared. A row's slot runs through user_action under
 // the method's name: a failure becomes the error box.

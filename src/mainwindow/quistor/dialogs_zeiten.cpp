@@ -1,18 +1,22 @@
-#include "ui/dialogs/dialogs_zeiten.h"
+#include "mainwindow/quistor/dialogs_zeiten.h"
 
 #include "core/exceptions.h"
+#include "database/database.h"
 #include "models/q_custom_table_models.h"
 #include "timing/unused_timestamps.h"
 #include "ui/dialogs/form_loader.h"
+#include "ui/shell/guarded.h"
 #include "ui/shell/message_boxes.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTime>
 
 namespace {
 
@@ -24,6 +28,12 @@ QSpinBox *stamp_box(const QDialog &dialog, const char *name)
     auto *box = form_child<QSpinBox>(dialog, name);
     box->setRange(0, last_stamp_of_day);
     return box;
+}
+
+// "HH:MM:SS,mmm"; empty for 0 (no stamp).
+QString time_of_day(int stamp)
+{
+    return stamp > 0 ? QTime::fromMSecsSinceStartOfDay(stamp / 10).toString(QStringLiteral("HH:mm:ss,zzz")) : QString();
 }
 
 void connect_buttons(QDialog *dialog, QDialogButtonBox *box)
@@ -56,6 +66,11 @@ void AbstractDialogZeiten::accepted_()
     data.insert("zeitstempel_ziel", spinBoxTimestampStop->value());
 }
 
+std::function<void()> AbstractDialogZeiten::picker_slot(const QString &station)
+{
+    return user_action(m_services.boxes, "select_unused_timestamp", [this, station] { select_unused_timestamp(station); });
+}
+
 void AbstractDialogZeiten::select_unused_timestamp(const QString &station)
 {
     const bool start = station == QLatin1String("start");
@@ -83,7 +98,7 @@ DialogZeitHinzufuegen::DialogZeitHinzufuegen(QWidget *parent, const DialogZeiten
 {
     form_child<QSpinBox>(*this, "spinBoxBib");
     pushButtonSelectStopTimestamp = form_child<QPushButton>(*this, "pushButtonSelectStopTimestamp");
-    connect(pushButtonSelectStopTimestamp, &QPushButton::clicked, this, [this] { select_unused_timestamp("stop"); });
+    connect(pushButtonSelectStopTimestamp, &QPushButton::clicked, this, picker_slot("stop"));
 }
 
 DialogZeitBearbeiten::DialogZeitBearbeiten(QWidget *parent, const DialogZeitenServices &services, const QString &bib,
@@ -92,6 +107,9 @@ DialogZeitBearbeiten::DialogZeitBearbeiten(QWidget *parent, const DialogZeitenSe
 {
     lineEditBib = form_child<QLineEdit>(*this, "lineEditBib");
     lineEditDiff = form_child<QLineEdit>(*this, "lineEditDiff");
+    lineEditRunTime = form_child<QLineEdit>(*this, "lineEditRunTime");
+    labelTimeOfDayStart = form_child<QLabel>(*this, "labelTimeOfDayStart");
+    labelTimeOfDayStop = form_child<QLabel>(*this, "labelTimeOfDayStop");
     pushButtonSelectStartTimestamp = form_child<QPushButton>(*this, "pushButtonSelectStartTimestamp");
     pushButtonSelectStopTimestamp = form_child<QPushButton>(*this, "pushButtonSelectStopTimestamp");
     lineEditBib->setText(bib);
@@ -100,13 +118,19 @@ DialogZeitBearbeiten::DialogZeitBearbeiten(QWidget *parent, const DialogZeitenSe
     update_diff();
     connect(spinBoxTimestampStart, &QSpinBox::valueChanged, this, &DialogZeitBearbeiten::update_diff);
     connect(spinBoxTimestampStop, &QSpinBox::valueChanged, this, &DialogZeitBearbeiten::update_diff);
-    connect(pushButtonSelectStartTimestamp, &QPushButton::clicked, this, [this] { select_unused_timestamp("start"); });
-    connect(pushButtonSelectStopTimestamp, &QPushButton::clicked, this, [this] { select_unused_timestamp("stop"); });
+    connect(pushButtonSelectStartTimestamp, &QPushButton::clicked, this, picker_slot("start"));
+    connect(pushButtonSelectStopTimestamp, &QPushButton::clicked, this, picker_slot("stop"));
 }
 
 void DialogZeitBearbeiten::update_diff()
 {
-    lineEditDiff->setText(QString::number(spinBoxTimestampStop->value() - spinBoxTimestampStart->value()));
+    const int start = spinBoxTimestampStart->value();
+    const int stop = spinBoxTimestampStop->value();
+    lineEditDiff->setText(QString::number(stop - start));
+    labelTimeOfDayStart->setText(time_of_day(start));
+    labelTimeOfDayStop->setText(time_of_day(stop));
+    // Truncated to hundredths, as the results list shows it.
+    lineEditRunTime->setText(stop > 0 ? KovraDatabase::time_from_splitseconds(stop - start) : QString());
 }
 
 DialogTimestampSelect::DialogTimestampSelect(QWidget *parent, const DataFrame &rows)

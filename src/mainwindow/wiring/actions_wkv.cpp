@@ -2,8 +2,8 @@
 // the start lists, the points lists and the imports.
 
 #include "core/helper.h"
+#include "mainwindow/wiring/actions.h"
 #include "mainwindow/wkv/wkv_controller.h"
-#include "ui/ui_actions.h"
 
 #include <QComboBox>
 #include <QLineEdit>

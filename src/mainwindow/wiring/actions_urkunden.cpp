@@ -3,7 +3,7 @@
 
 #include "mainwindow/urkunden/urkunden_controller.h"
 #include "mainwindow/urkunden/urkunden_handler.h"
-#include "ui/ui_actions.h"
+#include "mainwindow/wiring/actions.h"
 
 #include <QLineEdit>
 #include <QSpinBox>

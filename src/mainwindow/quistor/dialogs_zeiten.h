@@ -1,6 +1,8 @@
 #pragma once
 // The dialogs of the time corrections: entering a time by hand, editing the two stamps of a time,
 // and the picker of stamps that no run uses yet. Stamps are whole 1/10000 s since midnight.
+// The picker shows its stamps through a model of src/models/, so these dialogs live in the window
+// layer with the group that opens them, not in ui/dialogs.
 
 #include "core/dataframe.h"
 
@@ -11,6 +13,7 @@
 
 class MessageBoxes;
 class QDialogButtonBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
@@ -45,6 +48,8 @@ protected:
     // Throws KovraRuntimeException when the form cannot be loaded.
     AbstractDialogZeiten(QWidget *parent, const DialogZeitenServices &services, const QString &form);
     void accepted_();
+    // A picker button's slot: a database error becomes the error box.
+    std::function<void()> picker_slot(const QString &station);
 
 private:
     DialogZeitenServices m_services;
@@ -70,7 +75,12 @@ public:
                          int stop);
 
     QLineEdit *lineEditBib = nullptr;
+    // The stamps' difference in 1/10000 s and as the results show a run time ("1:02,30"); beside
+    // each stamp its time of day ("14:29:37,582").
     QLineEdit *lineEditDiff = nullptr;
+    QLineEdit *lineEditRunTime = nullptr;
+    QLabel *labelTimeOfDayStart = nullptr;
+    QLabel *labelTimeOfDayStop = nullptr;
     QPushButton *pushButtonSelectStartTimestamp = nullptr;
     QPushButton *pushButtonSelectStopTimestamp = nullptr;
 

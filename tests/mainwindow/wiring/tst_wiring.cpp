@@ -1,8 +1,8 @@
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/wiring/actions.h"
 #include "support/fakehttpserver.h"
 #include "support/quistorwindowfixture.h"
 #include "ui/form/mainwindow_form.h"
-#include "ui/ui_actions.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>

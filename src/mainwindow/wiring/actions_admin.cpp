@@ -4,7 +4,7 @@
 #include "core/helper.h"
 #include "mainwindow/admin/admin_controller.h"
 #include "mainwindow/table_services.h"
-#include "ui/ui_actions.h"
+#include "mainwindow/wiring/actions.h"
 #include "ui/widgets.h"
 
 #include <QButtonGroup>

@@ -1,4 +1,4 @@
-#include "ui/ui_actions.h"
+#include "mainwindow/wiring/actions.h"
 
 #include "mainwindow/mainwindow.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 // The row choice of the event-log import: the rows read from the file, of which the user marks
-// those to store.
+// those to store. It shows them through a model of src/models/, so it lives in the window layer
+// with the group that opens it, not in ui/dialogs.
 
 #include "core/dataframe.h"
 

@@ -2,8 +2,8 @@
 // participant import from the portal.
 
 #include "mainwindow/quistor/livetiming_handler.h"
+#include "mainwindow/wiring/actions.h"
 #include "mainwindow/wkv/wkv_controller.h"
-#include "ui/ui_actions.h"
 
 
 void assign_livetiming_actions(ActionTable &table, LivetimingHandler &lt, WkvController &wkv)

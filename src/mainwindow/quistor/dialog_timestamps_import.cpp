@@ -1,4 +1,4 @@
-#include "ui/dialogs/dialog_timestamps_import.h"
+#include "mainwindow/quistor/dialog_timestamps_import.h"
 
 #include "models/q_custom_table_models.h"
 #include "ui/dialogs/form_loader.h"

@@ -3,7 +3,7 @@
 
 #include "mainwindow/quistor/livetiming_handler.h"
 #include "mainwindow/quistor/quistor_controller.h"
-#include "ui/ui_actions.h"
+#include "mainwindow/wiring/actions.h"
 
 #include <QAbstractItemView>
 #include <QTabWidget>

@@ -1,0 +1,50 @@
+#pragma once
+// What the race office sees while the database refuses the device's times (a full disk, say):
+// the websocket label turns red with the reason, one error box says what to do, and a timer asks
+// for another try every few seconds. The intake keeps the refused impulses meanwhile; the group
+// clears the alarm at the first store that succeeds again.
+
+#include "core/exceptions.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class MessageBoxes;
+class QTimer;
+class StatusbarHandler;
+struct WindowSeams;
+
+class StorageAlarm : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int retry_interval_ms = 5000;
+
+    // The retry timer joins the window's named timers, so closing stops it.
+    StorageAlarm(QObject *parent, StatusbarHandler &statusbar, const MessageBoxes &boxes, WindowSeams &seams,
+                 QHash<QString, QTimer *> &timers);
+
+    bool raised() const { return m_raised; }
+    // "Zeiten werden nicht gespeichert: " and "Datenträger voll" or the database's text.
+    static QString label_text(const KovraDatabaseException &error);
+
+    // A store of the device's times failed: red label, the box once per outage, retries.
+    void refused(const KovraDatabaseException &error);
+    // The database takes the times again: the label shows the link again, the retries end.
+    void cleared();
+
+signals:
+    // Time to try the refused store again.
+    void retry();
+
+private:
+    StatusbarHandler &m_statusbar;
+    const MessageBoxes &m_boxes;
+    WindowSeams &m_seams;
+    QTimer *m_timer;
+    bool m_raised = false;
+};

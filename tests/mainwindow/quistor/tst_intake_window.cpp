@@ -1,0 +1,415 @@
+// The road of the device's impulses into the times of the real window against the fake device:
+// a full disk, a dropped link, stamps that cannot be times, the fetch and its merge, an oversized
+// frame, closing with frames waiting, the old-times advice and a restart in the middle of the day.
+
+#include "mainwindow/ergebnisse/ergebnisse_controller.h"
+#include "mainwindow/quistor/dialogs_zeiten.h"
+#include "models/results_table_model.h"
+#include "support/fullfilesystem.h"
+#include "support/pausemeter.h"
+#include "support/quistorwindowfixture.h"
+#include "support/testmaincontext.h"
+#include "timing/websockets.h"
+#include "ui/form/page_ergebnisse.h"
+#include "ui/palettes.h"
+#include "ui/statusbar.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTest>
+#include <QWebSocket>
+
+namespace {
+
+// The day of the window's test clock, which chose every heat at 14:05:06.
+QDateTime on_race_day(const QTime &time)
+{
+    return QDateTime(QDate(2026, 2, 3), time);
+}
+
+qint64 stamp_at(const QTime &time)
+{
+    return qint64(time.msecsSinceStartOfDay()) * 10;
+}
+
+} // namespace
+
+class TestIntakeWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    QuistorWindowFixture m;
+    QDateTime m_fake_now;
+    int m_race = 0;
+
+    QuistorController &quistor() const { return m.quistor(); }
+    Ui_MainWindow &form() const { return m.form(); }
+    StatusbarHandler &bar() const { return quistor().statusbar_handler(); }
+
+    void open(const QString &db_name)
+    {
+        m.open(db_name);
+        m_fake_now = on_race_day(QTime(14, 30));
+        m.fake->set_clock([this] { return m_fake_now; });
+        m_race = m.add_runners(12);
+    }
+
+    void connect_websocket()
+    {
+        quistor().websockets().quistor_websocket_do_ping(true);
+        QTRY_COMPARE(quistor().websockets().websocket_client->state(), QAbstractSocket::ConnectedState);
+        QTRY_COMPARE(m.fake->websocket_client_count(), 1);
+    }
+
+    // Heat run 1 on the Zeitnahme tab, the link up.
+    void time_run_one()
+    {
+        m.choose_heat(m_race, 1);
+        form().tabWidgetQuistor->setCurrentIndex(1);
+        quistor().quistor_tab_click_handler(1);
+        connect_websocket();
+        // The connection's own fetch of the device's events is done before anything starts.
+        QTRY_VERIFY(form().plainTextEditQuistorSystem->toPlainText().contains("GET /timing/results/?action=all_events"));
+    }
+
+    // The runner starts on the device and the poll stores the start.
+    FakeQuistor::Event start(const QString &bib)
+    {
+        m.fake->queue(bib);
+        const FakeQuistor::Event event = m.fake->trigger_start();
+        [&] { QTRY_COMPARE(m.value("SELECT gueltig FROM zeiten WHERE geraete_name = '" + bib + "'").toString(), QString("AdS")); }();
+        return event;
+    }
+
+    void send_finish(const FakeQuistor::Event &start, const QString &stamp)
+    {
+        FakeQuistor::Event finish = start;
+        finish.c = "128";
+        finish.m = stamp;
+        m.fake->send_frames({FakeQuistor::timestamp_frame(finish)});
+    }
+
+    int all_events_requests() const
+    {
+        int count = 0;
+        for (const FakeQuistor::JournalEntry &entry : m.fake->journal())
+            count += entry.raw_query == "action=all_events" ? 1 : 0;
+        return count;
+    }
+
+    QStringList box_titles() const
+    {
+        QStringList titles;
+        for (const ShownBox &box : std::as_const(m.prompts->boxes))
+            titles << box.title;
+        return titles;
+    }
+
+    int results_rows() const
+    {
+        const auto *model = qobject_cast<ResultsTableModel *>(form().tableViewQuistorErgebnisse->model());
+        return model ? model->rowCount() : -1;
+    }
+
+private slots:
+    void init() { open("intake.sqlite"); }
+
+    void cleanup() { m.close(); }
+
+    void a_full_disk_keeps_the_impulses_in_order_until_it_takes_them_again()
+    {
+        FullFileSystem disk(QStringLiteral("16m"));
+        KOVRA_REQUIRE_FULL_FILE_SYSTEM(disk);
+        m.close();
+        open(QDir(DataFolders::data_path()).relativeFilePath(disk.path() + "/voll.sqlite"));
+        time_run_one();
+        const FakeQuistor::Event first = start("1");
+        const FakeQuistor::Event second = start("2");
+        const int boxes_before = int(m.prompts->boxes.size());
+
+        disk.fill();
+        m_fake_now = m_fake_now.addSecs(45);
+        m.fake->trigger_finish();
+        m.fake->trigger_finish();
+        QTRY_COMPARE(bar().statusbar_websocket_widget->text(), QString("Zeiten werden nicht gespeichert: Datenträger voll"));
+        QCOMPARE(bar().statusbar_websocket_widget->styleSheet(), CurrentTheme::theme().STATUS_WARN);
+        QTRY_COMPARE(quistor().websockets().quistor_last_websocket_received.has_value(), true);
+        QTest::qWait(200);
+        // One box for the outage, not one per impulse; the link's own news does not hide it.
+        QCOMPARE(m.prompts->boxes.size(), boxes_before + 1);
+        QVERIFY(m.prompts->boxes.last().text.startsWith("Zeiten werden nicht gespeichert: Datenträger voll.\n\n"));
+        bar().statusbar_update_websocket_received();
+        QCOMPARE(bar().statusbar_websocket_widget->text(), QString("Zeiten werden nicht gespeichert: Datenträger voll"));
+        QCOMPARE(m.value("SELECT count(*) FROM ereignis_log WHERE station = 128").toInt(), 0);
+        quistor().quistor_timing_store_kept();
+        QCOMPARE(m.prompts->boxes.size(), boxes_before + 1);
+
+        disk.release();
+        m.fake->clear_journal();
+        quistor().quistor_timing_store_kept();
+        QCOMPARE(m.value("SELECT group_concat(geraete_index) FROM (SELECT geraete_index FROM ereignis_log "
+                         "WHERE station = 128 ORDER BY id)")
+                     .toString(),
+                 first.i + "," + second.i);
+        QCOMPARE(m.value("SELECT group_concat(gueltig) FROM zeiten ORDER BY id").toString(), QString("OK,OK"));
+        QVERIFY(bar().statusbar_websocket_widget->text().startsWith("Websocket: "));
+        QCOMPARE(results_rows(), 2);
+        // What arrived meanwhile is on the device: its list is fetched and merged.
+        QTRY_COMPARE(all_events_requests(), 1);
+        QCOMPARE(m.prompts->boxes.size(), boxes_before + 1);
+        m.close();
+    }
+
+    void a_finish_sent_while_the_link_is_down_is_fetched_after_the_reconnect()
+    {
+        time_run_one();
+        start("3");
+        m.fake->refuse_websocket_clients(true);
+        m.fake->drop_websocket_clients();
+        QTRY_COMPARE(quistor().websockets().websocket_client->state(), QAbstractSocket::UnconnectedState);
+        m_fake_now = m_fake_now.addSecs(50);
+        m.fake->trigger_finish();
+        QTest::qWait(100);
+        QCOMPARE(m.value("SELECT gueltig FROM zeiten WHERE geraete_name = '3'").toString(), QString("AdS"));
+
+        m.fake->refuse_websocket_clients(false);
+        connect_websocket();
+        QTRY_COMPARE(m.value("SELECT gueltig || ' ' || zeit FROM zeiten WHERE geraete_name = '3'").toString(),
+                     QString("OK 5000"));
+        QTRY_COMPARE(results_rows(), 1);
+        QVERIFY(m.prompts->boxes.isEmpty());
+    }
+
+    void a_failed_fetch_after_the_reconnect_shows_once_in_a_box()
+    {
+        m.fake->set_fault("/timing/results/", "all_events", FakeQuistor::Fault::status(500));
+        m.choose_heat(m_race, 1);
+        connect_websocket();
+        QTRY_COMPARE(all_events_requests(), 1);
+        for (int reconnect = 0; reconnect < 2; ++reconnect) {
+            m.fake->drop_websocket_clients();
+            QTRY_COMPARE(quistor().websockets().websocket_client->state(), QAbstractSocket::UnconnectedState);
+            connect_websocket();
+            QTRY_COMPARE(all_events_requests(), reconnect + 2);
+        }
+        QTRY_COMPARE(m.prompts->boxes.size(), 1);
+        QTest::qWait(100);
+        QCOMPARE(m.prompts->boxes.size(), 1);
+        const QString text = m.prompts->boxes.first().text;
+        QVERIFY2(text.startsWith("Die fehlenden Zeiten konnten nicht von der Anlage abgerufen werden: "), qPrintable(text));
+        QCOMPARE(m.window->statusBar()->currentMessage(), text);
+    }
+
+    void stamps_that_cannot_be_times_stay_in_the_log_and_the_picker()
+    {
+        time_run_one();
+        const FakeQuistor::Event run = start("4");
+        const qint64 begin = run.m.toLongLong();
+        const QString row = "SELECT gueltig || ' ' || IFNULL(zeit, '-') FROM zeiten WHERE geraete_name = '4'";
+
+        send_finish(run, QString::number(begin - 10000));
+        const QString before_start = QStringLiteral("Zielzeit für Startnummer 4 (Index %1) nicht gespeichert: der Zeitstempel "
+                                                    "%2 liegt vor dem Start (%3).")
+                                         .arg(run.i)
+                                         .arg(begin - 10000)
+                                         .arg(begin);
+        QTRY_COMPARE(m.window->statusBar()->currentMessage(), before_start);
+        QVERIFY(form().plainTextEditQuistorSystem->toPlainText().contains(before_start));
+        send_finish(run, "100000000000000000000");
+        QTRY_VERIFY(m.window->statusBar()->currentMessage().endsWith("liegt nicht im Tag."));
+        QCOMPARE(m.value(row).toString(), QString("AdS -"));
+
+        send_finish(run, QString::number(begin + 451000));
+        QTRY_COMPARE(m.value(row).toString(), QString("OK 4510"));
+        send_finish(run, QString::number(begin + 460000));
+        QTRY_COMPARE(m.window->statusBar()->currentMessage(),
+                     QStringLiteral("Zweite Zielzeit für Startnummer 4 (Index %1): 45,10 bleibt gewertet, 46,00 steht im "
+                                    "Protokoll und kann mit \"Zeit bearbeiten\" übernommen werden.")
+                         .arg(run.i));
+        QCOMPARE(m.value(row).toString(), QString("OK 4510"));
+        QCOMPARE(m.value("SELECT count(*) FROM ereignis_log WHERE station = 128").toInt(), 4);
+
+        // The official decides: the second finish is offered when the time is edited.
+        DialogZeitBearbeiten dialog(m.window.get(), {m.window->boxes(), [this](QDialog &d) { return m.dialogs(d); }},
+                                    "4", int(begin), int(begin + 451000));
+        QList<qint64> offered;
+        m.dialogs = [&](QDialog &d) {
+            if (auto *picker = qobject_cast<DialogTimestampSelect *>(&d))
+                for (int r = 0; r < picker->tableViewTimestamps->model()->rowCount(); ++r)
+                    offered << picker->tableViewTimestamps->model()->index(r, 1).data().toLongLong();
+            return int(QDialog::Rejected);
+        };
+        dialog.pushButtonSelectStopTimestamp->click();
+        QVERIFY(offered.contains(begin + 460000));
+        QVERIFY(!offered.contains(begin + 451000));
+    }
+
+    void the_fetch_in_run_two_claims_only_starts_of_run_two()
+    {
+        // Run 1 in the morning, never stored by this program.
+        m_fake_now = on_race_day(QTime(10, 0));
+        m.fake->queue("5");
+        const FakeQuistor::Event morning = m.fake->trigger_start();
+        m_fake_now = on_race_day(QTime(10, 1));
+        m.fake->trigger_finish();
+        m.exec("INSERT INTO startreihenfolge (starter_id, lauf, startposition) SELECT id, 2, startnummer FROM starter");
+        m.choose_heat(m_race, 2);
+        m_fake_now = on_race_day(QTime(14, 30));
+        m.fake->queue("6");
+        const FakeQuistor::Event afternoon = m.fake->trigger_start();
+        m_fake_now = on_race_day(QTime(14, 31));
+        m.fake->trigger_finish();
+
+        form().pushButtonQuistorFetchResults->click();
+        QTRY_COMPARE(box_titles(), QStringList{"Abruf erfolgreich"});
+        QCOMPARE(m.prompts->boxes.first().text,
+                 QString("Es wurden 4 Zeitstempel von der Anlage abgerufen.\n2 davon wurden in die Zeiten des Laufs übernommen."));
+        QCOMPARE(m.value("SELECT group_concat(geraete_index || ':' || lauf_nr || ':' || gueltig) FROM zeiten").toString(),
+                 afternoon.i + ":2:OK");
+        // The morning's start stays in the log.
+        QCOMPARE(m.value("SELECT count(*) FROM zeiten_log WHERE geraete_index = " + morning.i).toInt(), 2);
+    }
+
+    void an_oversized_frame_neither_freezes_the_window_nor_floods_the_debug_pane()
+    {
+        connect_websocket();
+        PauseMeter pauses;
+        const QString huge = "{\"type\": \"timestamp\", \"data\": {\"c\": \"128\", \"n\": \"" + QString(2 * 1024 * 1024, 'x') + "\"}}";
+        m.fake->send_frames({huge});
+        QPlainTextEdit *pane = form().plainTextEditQuistorSystem;
+        QTRY_VERIFY(pane->toPlainText().contains(
+            QStringLiteral("Warnung: Eine Nachricht der Anlage mit %1 Zeichen ist zu lang (höchstens 65536) und wurde "
+                           "nicht ausgewertet.")
+                .arg(huge.size())));
+        QStringList frames;
+        for (int i = 0; i < 20; ++i)
+            frames << "{\"type\": \"status\", \"data\": \"" + QString(10000, QChar('a' + i)) + "\"}";
+        m.fake->send_frames(frames);
+        QTRY_VERIFY(pane->toPlainText().contains(QString(100, QChar('a' + 19))));
+        pauses.stop();
+        const QStringList lines = pane->toPlainText().split('\n');
+        QCOMPARE(lines.size(), 16);
+        for (const QString &line : lines)
+            QVERIFY2(line.size() <= 500, qPrintable(QString::number(line.size())));
+        QVERIFY2(pauses.longest_own_ms() <= 50, qPrintable(QString::number(pauses.longest_own_ms()) + " ms"));
+        QCOMPARE(m.value("SELECT count(*) FROM ereignis_log").toInt(), 0);
+    }
+
+    void closing_stores_the_finishes_still_waiting()
+    {
+        m.choose_heat(m_race, 1);
+        const qint64 begin = stamp_at(QTime(14, 10));
+        for (int bib = 1; bib <= 10; ++bib)
+            m.exec(QStringLiteral("INSERT INTO zeiten (wettkampf_id, lauf_nr, zeitstempel_start, geraete_index, "
+                                  "geraete_name, gueltig) VALUES (%1, 1, %2, %3, '%3', 'AdS')")
+                       .arg(m_race)
+                       .arg(begin)
+                       .arg(bib));
+        for (int bib = 1; bib <= 10; ++bib) {
+            const QString number = QString::number(bib);
+            quistor().websockets().quistor_websocket_message_received(FakeQuistor::timestamp_frame(
+                {number, "128", QString::number(begin + 400000 + bib), number, "14:10:40.0000", "2026-02-03", {}}));
+        }
+        m.window->close();
+        QCOMPARE(m.value("SELECT count(*) FROM zeiten WHERE gueltig = 'OK'").toInt(), 10);
+        QCOMPARE(m.value("SELECT count(*) FROM ereignis_log").toInt(), 10);
+    }
+
+    void old_times_advice_offers_the_fetch_while_the_device_holds_unlogged_events()
+    {
+        m.fake->queue("7");
+        m.fake->trigger_start();
+        m.fake->trigger_finish();
+        // The device has used its timing indexes up to 11.
+        m.fake->set_system_key("NextFreeIndex", "12");
+        form().nextIndexIDXLineEdit->setText("12");
+        m.prompts->answer_extra();
+        m.choose_heat(m_race, 1);
+        QTRY_COMPARE(box_titles(), (QStringList{"Zeitstempel auf der Quistor Anlage", "Abruf erfolgreich"}));
+        const ShownBox advice = m.prompts->boxes.first();
+        QVERIFY2(advice.text.startsWith("Auf der Quistor-Anlage sind 2 von 2 Zeitstempeln gespeichert, die noch nicht "
+                                        "im Zeitenprotokoll des Programms stehen"),
+                 qPrintable(advice.text));
+        QVERIFY(!advice.text.contains("\"Zeitnahmen löschen\""));
+        QCOMPARE(advice.extra_buttons, QStringList{" Zeitstempel jetzt abrufen "});
+        QCOMPARE(m.value("SELECT count(*) FROM zeiten_log").toInt(), 2);
+
+        // Once everything is in the log, deleting is safe and is advised.
+        m.prompts->boxes.clear();
+        m.exec("DELETE FROM zeiten");
+        form().comboBoxQuistorWettkampf->setCurrentIndex(0);
+        form().comboBoxQuistorWettkampf->setCurrentIndex(form().comboBoxQuistorWettkampf->findData(m_race));
+        QTRY_COMPARE(box_titles(), QStringList{"Alte Zeitnahmen auf der Quistor Anlage"});
+    }
+
+    void the_fetch_box_says_what_was_fetched_or_what_went_wrong_data()
+    {
+        QTest::addColumn<int>("events");
+        QTest::addColumn<bool>("text_answer");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no events") << 0 << false << "Fehler" << "Die Anlage hat keine Zeitstempel gesendet.";
+        QTest::newRow("another shape") << 2 << true << "Fehler" << "Die Antwort der Anlage enthält keine Liste von Zeitstempeln.";
+        QTest::newRow("without a heat") << 2 << false << "Abruf erfolgreich"
+                                        << "Es wurden 2 Zeitstempel von der Anlage abgerufen.\nOhne gewählten Lauf stehen sie nur im Zeitenprotokoll.";
+    }
+
+    void the_fetch_box_says_what_was_fetched_or_what_went_wrong()
+    {
+        QFETCH(int, events);
+        QFETCH(bool, text_answer);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        if (events > 0) {
+            m.fake->queue("8");
+            m.fake->trigger_start();
+            m.fake->trigger_finish();
+        }
+        if (text_answer)
+            m.fake->set_fault("/timing/results/", "all_events", FakeQuistor::Fault::text_plain("Zeitstempel: 2"));
+        form().pushButtonQuistorFetchResults->click();
+        QTRY_COMPARE(m.prompts->boxes.size(), 1);
+        QCOMPARE(m.prompts->boxes.first().title, title);
+        QCOMPARE(m.prompts->boxes.first().text, text);
+    }
+
+    void a_restart_goes_on_with_the_heat_and_the_results_run()
+    {
+        m.choose_heat(m_race, 1);
+        quistor().quistor_ui_combobox_veranstaltungen_update();
+        m.window->ergebnisse().ergebnisse_show();
+        const auto choose = [](QComboBox *box, int data) { box->setCurrentIndex(box->findData(data)); };
+        choose(form().comboBoxErgebnisseVeranstaltung,
+               m.value("SELECT veranstaltungs_id FROM wettkaempfe WHERE id = " + QString::number(m_race)).toInt());
+        choose(form().comboBoxErgebnisseWettkampf, m_race);
+        choose(form().comboBoxErgebnisseLauf, 2);
+
+        m.restart();
+        QCOMPARE(quistor().heat().wettkampf_id, m_race);
+        QCOMPARE(quistor().heat().lauf_nr, 1);
+        QCOMPARE(quistor().heat().chosen_at, QDateTime(QDate(2026, 2, 3), QTime(14, 5, 6)));
+        QCOMPARE(bar().statusbar_heat_widget->text(), QString("Zeitnahme: Zeitnahme-Test, Riesenslalom (RS), 1. Lauf "));
+        // Finishes go to the heat before the device page is even opened.
+        m.exec(QStringLiteral("INSERT INTO zeiten (wettkampf_id, lauf_nr, zeitstempel_start, geraete_index, geraete_name, "
+                              "gueltig) VALUES (%1, 1, %2, 31, '9', 'AdS')")
+                   .arg(m_race)
+                   .arg(stamp_at(QTime(14, 20))));
+        quistor().websockets().quistor_websocket_message_received(FakeQuistor::timestamp_frame(
+            {"31", "128", QString::number(stamp_at(QTime(14, 21))), "9", "14:21:00.0000", "2026-02-03", {}}));
+        QTRY_COMPARE(m.value("SELECT gueltig FROM zeiten WHERE geraete_index = 31").toString(), QString("OK"));
+
+        quistor().quistor_system_show();
+        QCOMPARE(form().comboBoxQuistorDurchgang->currentData().toInt(), 1);
+        QCOMPARE(form().labelQuistorCurrentHeatInfo->text(), QString("Zeitnahme-Test, Riesenslalom (RS), 1. Lauf"));
+        m.window->ergebnisse().ergebnisse_show();
+        QCOMPARE(form().comboBoxErgebnisseWettkampf->currentData().toInt(), m_race);
+        QCOMPARE(form().comboBoxErgebnisseLauf->currentData().toInt(), 2);
+        QVERIFY(m.prompts->boxes.isEmpty());
+    }
+};
+
+KOVRA_TEST_MAIN_WITH_CONTEXT(TestIntakeWindow)
+#include "tst_intake_window.moc"
