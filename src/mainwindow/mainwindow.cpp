@@ -7,6 +7,7 @@
 #include "core/exceptions.h"
 #include "core/helper.h"
 #include "core/q_worker.h"
+#include "core/settings.h"
 #include "database/database.h"
 #include "mainwindow/admin/admin_controller.h"
 #include "mainwindow/ergebnisse/ergebnisse_controller.h"
@@ -45,7 +46,7 @@ constexpr int status_duration_ms = 10000;
 
 QString MainWindow::database_file(const KovraConfig &config, const QString &data_path)
 {
-    return data_path + QLatin1Char('/') + config.get(QStringLiteral("Kovra"), QStringLiteral("db_name"));
+    return data_path + QLatin1Char('/') + settings::get(config, settings::kovra::db_name);
 }
 
 MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QString &data_path,
@@ -208,7 +209,7 @@ void MainWindow::apply_debug_mode()
     Ui_MainWindow &f = *m_form;
     f.pushButtonQuistorSync->setEnabled(false);
     f.pushButtonQuistorStations->setEnabled(false);
-    if (m_config.get(QStringLiteral("Kovra"), QStringLiteral("debug")) != QLatin1String("1")) {
+    if (!m_config.debug_mode()) {
         menuBar()->removeAction(f.menuDatenbank->menuAction());
         f.pushButtonQuistorWlanPassword->hide();
         f.plainTextEditQuistorSystem->hide();

@@ -7,6 +7,7 @@
 #include "core/exceptions.h"
 #include "core/helper.h"
 #include "core/q_worker.h"
+#include "core/settings.h"
 #include "database/database.h"
 #include "database/table_definitions_base.h"
 #include "results/ergebnisse.h"
@@ -42,7 +43,7 @@ LivetimingHandler::LivetimingHandler(QObject *parent, const WindowServices &serv
       m_device(std::move(device))
 {
     m_pages.quistor.swltPasswortLineEdit->setText(
-        m_services.config.get(QStringLiteral("Startwerk"), QStringLiteral("test_passwort")));
+        settings::get(m_services.config, settings::startwerk::test_passwort));
     // The handler refills the portal's race box itself, with its signals blocked, so this stays.
     connect(m_pages.quistor.comboBoxSwltRennen, &QComboBox::currentIndexChanged, this,
             user_action(m_services.boxes, "swlt_auswahl_rennen", [this] { swlt_auswahl_rennen(); }));

@@ -28,11 +28,6 @@ constexpr int animation_interval_ms = 1000;
 constexpr int max_short_name = 5;
 const QString no_runner_on_course = QStringLiteral("65535");
 
-bool debug_mode(const KovraConfig &config)
-{
-    return config.get(QStringLiteral("Kovra"), QStringLiteral("debug")) == QLatin1String("1");
-}
-
 QPushButton *red_button(const QString &text)
 {
     auto *button = new QPushButton(text);
@@ -82,7 +77,7 @@ void QuistorController::quistor_timing_queue_pending_display(const QVariant &res
         });
         auto *model = new QueuePendingTableModel(queue, heat().wettkampf_id, heat().lauf_nr, view);
         replace_model(view, model);
-        view->setColumnHidden(1, !debug_mode(m_services.config));
+        view->setColumnHidden(1, !m_services.config.debug_mode());
         const int button_column = model->columnCount() - 1;
         for (int row = 0; row < model->rowCount(); ++row) {
             QPushButton *button = red_button(::tr("Entfernen"));
@@ -134,7 +129,7 @@ void QuistorController::quistor_timing_queue_status_display(const QVariant &resu
     intake_outcome(m_intake.take_starts(times, heat()));
     auto *model = new QueueStatusTableModel(times, heat().wettkampf_id, heat().lauf_nr, view);
     replace_model(view, model);
-    view->setColumnHidden(0, !debug_mode(m_services.config));
+    view->setColumnHidden(0, !m_services.config.debug_mode());
     const int button_column = model->columnCount() - 1;
     for (int row = 0; row < model->rowCount(); ++row) {
         const int index = model->index(row, 0).data().toInt();

@@ -123,7 +123,7 @@ void QuistorController::show_results_model(QTableView *view, ResultsTableModel *
     replace_model(view, model);
     if (!qobject_cast<RunnerStateHighlightedRowDelegate *>(view->itemDelegate()))
         view->setItemDelegate(new RunnerStateHighlightedRowDelegate(view));
-    view->setColumnHidden(0, m_services.config.get(QStringLiteral("Kovra"), QStringLiteral("debug")) != QLatin1String("1"));
+    view->setColumnHidden(0, !m_services.config.debug_mode());
     view->resizeColumnsToContents();
     if (selected_index.isEmpty())
         return;

@@ -5,6 +5,7 @@
 
 #include "core/config.h"
 #include "core/exceptions.h"
+#include "core/settings.h"
 #include "models/q_custom_table_models.h"
 #include "timing/quistor.h"
 #include "timing/swap_runs.h"
@@ -26,7 +27,7 @@ constexpr int fetch_after_swap_ms = 2500;
 
 void QuistorController::quistor_timing_fetch_neighbors_for_swap(const QString &index)
 {
-    const int num_neighbors = m_services.config.get_int("Quistor", "num_neighbors");
+    const int num_neighbors = settings::get(m_services.config, settings::quistor::num_neighbors);
     const int timing_index = index.toInt();
     start_device_call("timing_get_neighbors",
         [timing_index, num_neighbors](const QuistorWebservices &c) {

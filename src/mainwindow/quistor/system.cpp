@@ -5,6 +5,7 @@
 
 #include "mainwindow/mainwindow.h"
 #include "core/config.h"
+#include "core/settings.h"
 #include "timing/quistor.h"
 #include "timing/system_answer.h"
 #include "ui/form/page_quistor.h"
@@ -101,7 +102,7 @@ void QuistorController::quistor_system_display(const QVariant &result)
     Ui_PageQuistor &ui = m_pages.quistor;
     const bool record = result.typeId() == QMetaType::QVariantMap;
     if (record)
-        m_frame.show_debug_info(result, "GET " + m_services.config.get("Quistor", "host") + "/system/");
+        m_frame.show_debug_info(result, "GET " + settings::get(m_services.config, settings::quistor::host) + "/system/");
     const QuistorSystem::DisplayNames names{
         [this](const QString &code) { return quistor_station_names().value(code, code); },
         [this](const QString &version) { return m_frame.firmware_notice(version); }};
