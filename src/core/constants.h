@@ -103,8 +103,8 @@ struct FWerte
     static QVariant get_f_wert(const QVariant &disziplin, const QVariant &default_value = QVariant());
 };
 
-// The scoring mode and the start orders of the runs after the first. The results class carries them as
-// nested types (`Ergebnisse::ModusGesamtzeit`) by deriving from this.
+// The scoring mode and the start orders of the runs after the first. The results class carries
+// them as nested types (`Ergebnisse::ModusGesamtzeit`) by deriving from this.
 struct ErgebnisseModi
 {
     enum class ModusGesamtzeit : int {

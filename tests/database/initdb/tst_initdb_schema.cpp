@@ -179,12 +179,13 @@ void TestInitdbSchema::creates_every_object_with_its_reference_rows()
 
 // The whole stored schema, object by object in creation order, against the recorded text: the
 // per-run objects are made from one pattern each, and what SQLite stores must stay what older
-// databases and the migrations hold, to the byte.
+// databases and the migrations hold, to the byte. A migration changes schema.sql with it.
 void TestInitdbSchema::stores_the_recorded_schema_text()
 {
     TestDb db;
     QStringList stored;
-    for (const QVariantList &row : db.query(QStringLiteral("SELECT type, name, sql FROM sqlite_schema ORDER BY rowid"))) {
+    const QString objects = QStringLiteral("SELECT type, name, sql FROM sqlite_schema ORDER BY rowid");
+    for (const QVariantList &row : db.query(objects)) {
         const QString name = row.at(1).toString();
         stored << QStringLiteral("-- %1 %2").arg(row.at(0).toString(), name);
         if (row.at(2).isNull())
