@@ -8,6 +8,7 @@
 #include "hauptfenster.h"
 #include "saisondatenbank.h"
 
+#include "database/collation.h"
 #include "database/database.h"
 #include "mainwindow/ergebnisse/ergebnisse_controller.h"
 #include "results/ergebnisse.h"
@@ -72,6 +73,8 @@ Messung bare_statement(const QString &path, const QString &sql, int race)
         sqlite3_close(db);
         return {};
     }
+    // The program's query sorts names in German order, as every connection of the program can.
+    KovraCollation::register_on(db);
     qint64 checksum = 0;
     const Messung messung = messen([&] {
         sqlite3_stmt *statement = nullptr;
@@ -244,23 +247,29 @@ void teil_seite(VelmorAppContext &context, const QString &saison, const QString 
 
     QList<double> page, at_once;
     for (int i = 0; i < page_repetitions; ++i) {
+        // A refresh with nothing changed reads nothing: each follows a corrected name.
+        KovraDatabase::exec(QStringLiteral("UPDATE wettkaempfer SET vorname = :v WHERE id = (SELECT wettkaempfer_id"
+                                           " FROM starter WHERE wettkampf_id = :r ORDER BY id LIMIT 1)"),
+                            {{QStringLiteral(":v"), QStringLiteral("Vorname %1").arg(i)},
+                             {QStringLiteral(":r"), Saisondatenbank::grosses_rennen}});
         page.append(double(bis_zur_vorschau([&w] { w->ergebnisse().ergebnisse_update(); }).eigene_ms));
         auto *document = new QTextDocument(f.textEditErgebnisseVorschau);
         document->setHtml(html);
         at_once.append(double(laengste_pause([&f, document] { f.textEditErgebnisseVorschau->setDocument(document); },
                                              sofort).eigene_ms));
     }
-    std::printf("  Aktualisieren (Median aus %d): %.0f ms; dieselbe Liste auf einmal in die Vorschau gesetzt: %.0f ms; "
+    std::printf("  Aktualisieren nach einer Änderung (Median aus %d): %.0f ms; dieselbe Liste auf einmal in die Vorschau gesetzt: %.0f ms; "
                 "Verhältnis %.3f (Ziel: höchstens %.0f ms) - %s\n",
                 page_repetitions, median(page), median(at_once), median(page) / median(at_once), target_pause_ms,
                 ziele.pruefen(median(page) <= target_pause_ms));
     std::fflush(stdout);
 
-    // The work: every starter in the table and in the preview.
-    fertig = false;
-    w->ergebnisse().ergebnisse_update();
-    while (!fertig)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // The work: every starter in the table and in the preview, built anew after a change.
+    KovraDatabase::exec(QStringLiteral("UPDATE wettkaempfer SET vorname = 'Vorname' WHERE id = (SELECT wettkaempfer_id"
+                                       " FROM starter WHERE wettkampf_id = :r ORDER BY id LIMIT 1)"),
+                        {{QStringLiteral(":r"), Saisondatenbank::grosses_rennen}});
+    ziele.arbeit(bis_zur_vorschau([&w] { w->ergebnisse().ergebnisse_update(); }).fertig,
+                 QStringLiteral("die Vorschau wurde nicht fertig"));
     QAbstractItemModel *tabelle = f.tableViewErgebnisliste->model();
     while (tabelle->canFetchMore({}))
         tabelle->fetchMore({});
