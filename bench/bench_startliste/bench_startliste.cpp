@@ -9,6 +9,7 @@
 #include "saisondatenbank.h"
 
 #include "database/database.h"
+#include "mainwindow/wkv/startliste.h"
 #include "mainwindow/wkv/wkv_controller.h"
 #include "preparation/startliste.h"
 #include "preparation/startliste_lauf_2.h"
@@ -223,7 +224,7 @@ void teil_fenster(VelmorAppContext &context, const QString &saison, Ziele &ziele
         };
     };
     // Until the start list's preview and the bib distribution lists are whole.
-    const WkvState &stand = w->wkv().state();
+    const StartListState &stand = w->wkv().start_list().state();
     const auto fertig = [&stand] { return stand.startliste->ist_fertig() && stand.verteilliste->ist_fertig(); };
     // Shown exactly as the new preview shows it.
     const QString neuer_verein = QStringLiteral("Skiclub Neu");

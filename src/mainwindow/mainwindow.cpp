@@ -18,6 +18,10 @@
 #include "mainwindow/table_services.h"
 #include "mainwindow/urkunden/urkunden_controller.h"
 #include "mainwindow/urkunden/urkunden_handler.h"
+#include "mainwindow/wkv/punktelisten.h"
+#include "mainwindow/wkv/startliste.h"
+#include "mainwindow/wkv/teilnehmer.h"
+#include "mainwindow/wkv/veranstaltungen.h"
 #include "mainwindow/wkv/wkv_controller.h"
 #include "models/q_sql_table_models.h"
 #include "results/swlt.h"
@@ -168,10 +172,10 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
                     m_admin->tables().database_page_left();
                     break;
                 case Page::Punktelisten:
-                    m_wkv->punktelisten_verlassen();
+                    m_wkv->points_lists().punktelisten_verlassen();
                     break;
                 case Page::Teilnehmer:
-                    m_wkv->teilnehmer_verlassen();
+                    m_wkv->start_list().teilnehmer_verlassen();
                     break;
                 case Page::Ergebnisse:
                     m_ergebnisse->seite().ergebnisse_verlassen();
@@ -317,17 +321,17 @@ void MainWindow::internal_link_activated(const QString &link)
 {
     Ui_MainWindow &f = *m_form;
     if (link == QLatin1String("/wkv/veranstaltungen")) {
-        m_wkv->wkv_veranstaltungen_show();
+        m_wkv->events().wkv_veranstaltungen_show();
     } else if (link == QLatin1String("/wkv/teilnehmer")) {
         switch_page(Page::Teilnehmer, f.tabWidgetWkvTeilnehmer, 0);
-        m_wkv->wkv_wettkaempfer_show();
+        m_wkv->participants().wkv_wettkaempfer_show();
     } else if (link == QLatin1String("/wkv/ak")) {
         switch_page(Page::Teilnehmer, f.tabWidgetWkvTeilnehmer, 2);
-        m_wkv->wkv_wettkaempfer_show();
+        m_wkv->participants().wkv_wettkaempfer_show();
     } else if (link == QLatin1String("/wkv/startliste")) {
-        m_wkv->wkv_startliste_show();
+        m_wkv->participants().wkv_startliste_show();
     } else if (link == QLatin1String("/wkv/punktelisten")) {
-        m_wkv->wkv_dsv_punktelisten_show();
+        m_wkv->points_lists().wkv_dsv_punktelisten_show();
     } else if (link == QLatin1String("/quistor/system"))
         m_quistor->quistor_system_show();
     else if (link == QLatin1String("/auswertung/ergebnislisten"))

@@ -11,6 +11,7 @@
 #include "database/initdb.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/quistor/quistor_controller.h"
+#include "mainwindow/wkv/teilnehmer.h"
 #include "mainwindow/wkv/wkv_controller.h"
 #include "models/q_custom_table_models.h"
 #include "models/results_table_model.h"
@@ -118,7 +119,7 @@ private:
 
     Ui_MainWindow &f() const { return m_window->form(); }
     QuistorController &quistor() const { return m_window->quistor(); }
-    WkvController &wkv() const { return m_window->wkv(); }
+    Participants &participants() const { return m_window->wkv().participants(); }
 
     static QVariant value(const QString &sql)
     {
@@ -578,7 +579,7 @@ private slots:
                      .toString(),
                  QString("Dörr,Groß,Jäger,Kühn"));
 
-        wkv().wkv_tab_click_handler(2);
+        participants().wkv_tab_click_handler(2);
         f().pushButtonWkvAlleTeilnehmerHinzufuegen->click();
         expect_boxes({});
         QCOMPARE(value(race("SELECT count(*) FROM starter WHERE wettkampf_id = :race")).toInt(), 12);
@@ -587,7 +588,7 @@ private slots:
 
     void age_groups_come_from_the_template_and_are_activated()
     {
-        wkv().wkv_tab_click_handler(1);
+        participants().wkv_tab_click_handler(1);
         f().comboBoxWkvVorlageBearbeiten->setCurrentText("FIS/DWO");
         QVERIFY(f().tableViewWkvVorlagen->model()->rowCount() > 0);
         // The federation race came with the template's groups, inactive; the import replaces them.
@@ -613,9 +614,9 @@ private slots:
                                   QString("Import aus Datei: Es wurden 13 Wettkämpfer aus Punktelisten importiert"), 20000);
         expect_boxes({"Import aus Datei"});
 
-        wkv().wkv_wettkaempfer_show();
+        participants().wkv_wettkaempfer_show();
         QCOMPARE(f().comboBoxWkvAkWettkampf->currentData().toInt(), m_race_id);
-        wkv().wkv_tab_click_handler(3);
+        participants().wkv_tab_click_handler(3);
         m_prompts->answer(QMessageBox::Ok);
         f().pushButtonWkvListenpunkteAktualisieren->click();
         expect_boxes({"Punkte aus Liste aktualisieren?"});
@@ -628,7 +629,7 @@ private slots:
 
     void run_1_is_drawn()
     {
-        wkv().wkv_tab_click_handler(3);
+        participants().wkv_tab_click_handler(3);
         choose_data(f().comboBoxWkvStartreihenfolgeLauf1, int(Kovra::Startreihenfolge::d_h_erste_15_gelost));
         f().pushButtonWkvAuslosung->click();
         expect_boxes({});
@@ -667,8 +668,8 @@ private slots:
 
     void run_2_is_ordered_from_run_1()
     {
-        wkv().wkv_wettkaempfer_show();
-        wkv().wkv_tab_click_handler(3);
+        participants().wkv_wettkaempfer_show();
+        participants().wkv_tab_click_handler(3);
         f().radioButtonStartlisteLauf2->setChecked(true);
         choose_data(f().comboBoxWkvStartreihenfolgeLauf2, int(ErgebnisseModi::Reihenfolge::Fis30));
         f().radioButtonStartberechtigtLauf2Gueltige->setChecked(true);

@@ -29,12 +29,6 @@
 #include <QTableView>
 #include <QTextEdit>
 
-namespace {
-
-constexpr int max_laeufe = 4;
-
-} // namespace
-
 ErgebnisSeite::ErgebnisSeite(QObject *parent, const WindowServices &services, Ui_PageErgebnisse &page,
                              ErgebnisVorschau &vorschau)
     : QObject(parent), m_services(services), m_page(page), m_vorschau(vorschau)
@@ -199,7 +193,7 @@ void ErgebnisSeite::laeufe_update(int laeufe)
 void ErgebnisSeite::show_columns_of_runs(int laeufe)
 {
     QTableView *view = m_page.tableViewErgebnisliste;
-    for (int lauf = 1; lauf <= max_laeufe; ++lauf) {
+    for (int lauf = 1; lauf <= Kovra::MAX_LAEUFE; ++lauf) {
         const QString zeit = QStringLiteral("zeit_%1").arg(lauf);
         for (const QString &column : {zeit, zeit + QStringLiteral("_gueltig"), QStringLiteral("kommentar_%1").arg(lauf),
                                       zeit + QStringLiteral("_zwischenzeit_1"), zeit + QStringLiteral("_zwischenzeit_2")})

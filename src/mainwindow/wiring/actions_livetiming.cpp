@@ -3,6 +3,7 @@
 
 #include "mainwindow/quistor/livetiming_handler.h"
 #include "mainwindow/wiring/actions.h"
+#include "mainwindow/wkv/swlt.h"
 #include "mainwindow/wkv/wkv_controller.h"
 
 
@@ -22,6 +23,7 @@ void assign_livetiming_actions(ActionTable &table, LivetimingHandler &lt, WkvCon
     table.button("pushButtonSwltInfotext", "swlt_send_infotext", [&lt] { lt.swlt_send_infotext(); });
     table.button("pushButtonSwltTeilnehmerGet", "swlt_get_teilnehmer", [&lt] { lt.swlt_get_teilnehmer(); });
 
+    SwltImport &swlt_import = wkv.swlt_import();
     table.button("pushButtonImportTeilnehmerSwlt", "wkv_wettkaempfer_swlt_import_async",
-                 [&wkv] { wkv.wkv_wettkaempfer_swlt_import_async(); });
+                 [&swlt_import] { swlt_import.wkv_wettkaempfer_swlt_import_async(); });
 }

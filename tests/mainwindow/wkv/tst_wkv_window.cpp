@@ -3,6 +3,10 @@
 #include "core/constants.h"
 #include "database/initdb.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/wkv/altersklassen.h"
+#include "mainwindow/wkv/startliste.h"
+#include "mainwindow/wkv/teilnehmer.h"
+#include "mainwindow/wkv/veranstaltungen.h"
 #include "mainwindow/wkv/wkv_controller.h"
 #include "support/pausemeter.h"
 #include "support/testmaincontext.h"
@@ -79,7 +83,7 @@ private:
     // The start list's preview and the bib distribution lists are built off the window's thread.
     void wait_for_the_previews() const
     {
-        const WkvState &state = m_window->wkv().state();
+        const StartListState &state = m_window->wkv().start_list().state();
         QTRY_VERIFY(state.startliste->ist_fertig() && state.verteilliste->ist_fertig());
     }
 
@@ -155,6 +159,10 @@ private slots:
             auto *date = race.findChild<QDateEdit *>("dateEditDatum");
             if (date->minimumDate() != QDate(2025, 1, 10) || date->maximumDate() != QDate(2025, 1, 12)
                 || date->date() != QDate(2025, 1, 10))
+                return int(QDialog::Rejected);
+            // One to four runs, one preset.
+            const auto *laeufe = race.findChild<QSpinBox *>("spinBoxLaeufe");
+            if (laeufe->minimum() != 1 || laeufe->maximum() != 4 || laeufe->value() != 1)
                 return int(QDialog::Rejected);
             race.findChild<QLineEdit *>("lineEditName")->setText("Slalom");
             race.findChild<QComboBox *>("comboBoxDisziplin")->setCurrentIndex(1);
@@ -251,7 +259,7 @@ private slots:
             return int(QDialog::Accepted);
         };
         f.tableViewWkvWettkaempfe->selectRow(0);
-        std::unique_ptr<QMenu> menu = m_window->wkv().wkv_wettkaempfe_menu();
+        std::unique_ptr<QMenu> menu = m_window->wkv().events().wkv_wettkaempfe_menu();
         QAction *edit = menu_entry(*menu, "markierte Zeile bearbeiten");
         QVERIFY(edit && edit->isEnabled());
         edit->trigger();
@@ -268,7 +276,7 @@ private slots:
         Ui_MainWindow &f = m_window->form();
         f.actionVeranstaltungen->trigger();
         f.tableViewWkvVeranstaltungen->selectRow(0);
-        std::unique_ptr<QMenu> menu = m_window->wkv().wkv_veranstaltungen_menu();
+        std::unique_ptr<QMenu> menu = m_window->wkv().events().wkv_veranstaltungen_menu();
         m_prompts->answer(QMessageBox::No);
         menu_entry(*menu, "markierte Zeile(n) löschen")->trigger();
         QCOMPARE(m_prompts->boxes.size(), 1);
@@ -362,7 +370,7 @@ private slots:
             group.findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Ok)->click();
             return dialog.result();
         };
-        std::unique_ptr<QMenu> menu = m_window->wkv().wkv_wettkampf_altersklassen_menu();
+        std::unique_ptr<QMenu> menu = m_window->wkv().age_groups().wkv_wettkampf_altersklassen_menu();
         menu_entry(*menu, "Altersklasse hinzufügen")->trigger();
         QVERIFY2(m_prompts->boxes.size() == 1, qPrintable(shown_texts()));
         QCOMPARE(value("SELECT geschlecht || active FROM wettkampf_altersklassen WHERE altersklasse_kurz = 'G'"),
@@ -375,14 +383,14 @@ private slots:
         insert_race_with_competitors();
         open_participants();
         Ui_MainWindow &f = m_window->form();
-        m_window->wkv().wkv_tab_click_handler(2);
+        m_window->wkv().participants().wkv_tab_click_handler(2);
         QCOMPARE(f.tableViewWkvAkAlleTeilnehmer->model()->rowCount(), 3);
         f.pushButtonWkvAlleTeilnehmerHinzufuegen->click();
         f.pushButtonWkvAlleTeilnehmerHinzufuegen->click();
         QCOMPARE(value("SELECT count(*) FROM starter WHERE wettkampf_id = 1").toInt(), 3);
         QCOMPARE(f.tableViewWkvAkStarter->model()->rowCount(), 3);
 
-        m_window->wkv().wkv_tab_click_handler(3);
+        m_window->wkv().participants().wkv_tab_click_handler(3);
         f.comboBoxWkvStartreihenfolgeLauf1->setCurrentIndex(f.comboBoxWkvStartreihenfolgeLauf1->findData(6));
         f.lineEditWkvStartlisteNummernAuslassen->setText("2");
         f.pushButtonWkvAuslosung->click();
@@ -428,7 +436,7 @@ private slots:
         exec("INSERT INTO starter (wettkampf_id, wettkaempfer_id) SELECT 1, id FROM wettkaempfer");
         open_participants();
         Ui_MainWindow &f = m_window->form();
-        m_window->wkv().wkv_tab_click_handler(3);
+        m_window->wkv().participants().wkv_tab_click_handler(3);
         f.comboBoxWkvStartreihenfolgeLauf1->setCurrentIndex(f.comboBoxWkvStartreihenfolgeLauf1->findData(1));
         f.pushButtonWkvAuslosung->click();
         QCOMPARE(m_prompts->boxes.size(), 1);
@@ -446,7 +454,7 @@ private slots:
         exec("UPDATE wettkaempfe SET modus_auslosung_2 = 3, alle_startberechtigt_2 = 1 WHERE id = 1");
         open_participants();
         Ui_MainWindow &f = m_window->form();
-        m_window->wkv().wkv_tab_click_handler(3);
+        m_window->wkv().participants().wkv_tab_click_handler(3);
         f.radioButtonStartlisteLauf2->setChecked(true);
         QCOMPARE(f.stackedWidgetWkvStartliste->currentIndex(), 1);
         QCOMPARE(f.comboBoxWkvStartreihenfolgeLauf2->currentData().toInt(), 3);
@@ -535,7 +543,7 @@ private slots:
              "FROM starter s JOIN wettkaempfer w ON w.id = s.wettkaempfer_id WHERE w.name <> 'Adler'");
         open_participants();
         Ui_MainWindow &f = m_window->form();
-        m_window->wkv().wkv_tab_click_handler(3);
+        m_window->wkv().participants().wkv_tab_click_handler(3);
         const auto table = [&f] {
             const auto *model = qobject_cast<const QSqlTableModel *>(f.tableViewWkvStartliste->model());
             QStringList names;
@@ -566,7 +574,7 @@ private slots:
         insert_race_with_competitors();
         exec("INSERT INTO starter (wettkampf_id, wettkaempfer_id, startnummer) SELECT 1, id, id FROM wettkaempfer");
         open_participants();
-        m_window->wkv().wkv_tab_click_handler(3);
+        m_window->wkv().participants().wkv_tab_click_handler(3);
         const QString path = DataFolders::user_data_path() + "/startliste.pdf";
         QString preset;
         m_dialog = print_to_pdf(path, &preset);
@@ -607,7 +615,7 @@ private slots:
         };
         Ui_MainWindow &f = m_window->form();
         QCOMPARE(column(f.tableViewWkvTeilnehmer->model(), "name"), german);
-        m_window->wkv().wkv_tab_click_handler(3);
+        m_window->wkv().participants().wkv_tab_click_handler(3);
         QCOMPARE(column(f.tableViewWkvStartliste->model(), "name"), german);
         wait_for_the_previews();
         const QString preview = f.textEditWkvStartlisteVorschau->toPlainText();
