@@ -114,7 +114,6 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
     m_quistor = new QuistorController(
         this, shared, {*m_form},
         {*statusBar(), m_timers, *m_threadpool, *m_threadpool_quistor,
-         [this](const QVariant &result, const QString &uri) { show_webservice_result_debug_info(result, uri); },
          [this](const QString &sound) { play_sound(sound); },
          [this](const QString &link) { internal_link_activated(link); },
          [this](const QString &version) {

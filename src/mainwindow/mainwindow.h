@@ -22,7 +22,6 @@ class ErgebnisseController;
 class KovraConfig;
 class KovraWebservices;
 class QComboBox;
-class QPlainTextEdit;
 class QPrinter;
 class QuistorController;
 class QThreadPool;
@@ -87,16 +86,10 @@ public:
     // The rows of the table of user commands, as wired.
     const QList<ActionRow> &action_rows() const { return m_action_rows; }
 
-    // One debug entry about a device answer on top of the device's debug box.
-    void show_webservice_result_debug_info(const QVariant &result, const QString &uri);
     // "start", "stop" or "intermediate"; returns at once, any other key does nothing.
     void play_sound(const QString &sound);
     // Developer key F9: shows a notice, then raises an error that nothing catches.
     void trigger_error();
-    // Puts `new_text` on top of the box and keeps at most `max_lines` lines, each cut to
-    // `debug_max_line_length` characters.
-    static void prepend_text(QPlainTextEdit *text_edit, const QString &new_text, int max_lines);
-    static constexpr qsizetype debug_max_line_length = 500;
     // Removes quotes and turns "/" into "_", for default names of saved files.
     static QString sanitize_filename(const QString &filename);
     // Colours the label of a selection box (its name with "comboBox" replaced by "label") red

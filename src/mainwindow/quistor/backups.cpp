@@ -19,7 +19,7 @@
 
 void QuistorController::quistor_download_qsr()
 {
-    start_device_call("get_fis_qsr", [](const QuistorWebservices &c) { return c.get_fis_qsr(); },
+    m_device->start_device_call("get_fis_qsr", [](const QuistorWebservices &c) { return c.get_fis_qsr(); },
         [this](const QVariant &result, const QVariantMap &) { quistor_save_qsr(result); });
 }
 
@@ -37,7 +37,7 @@ void QuistorController::quistor_save_qsr(const QVariant &result)
 
 void QuistorController::quistor_download_all_events()
 {
-    start_device_call("timing_get_all_events", [](const QuistorWebservices &c) { return c.timing_get_all_events(); },
+    m_device->start_device_call("timing_get_all_events", [](const QuistorWebservices &c) { return c.timing_get_all_events(); },
         [this](const QVariant &result, const QVariantMap &) { quistor_save_all_events(result); });
 }
 
@@ -91,7 +91,7 @@ void QuistorController::quistor_timing_import_timestamps()
     try {
         const DataFrame table =
             QuistorTimestamps::read_timestamps_from_file(path, QuistorTimestamps::qsr_key(m_services.config));
-        DialogTimestampsImportieren dialog(page_stack(), table);
+        DialogTimestampsImportieren dialog(QuistorPage::page_stack(m_pages.quistor), table);
         if (m_services.seams.run_dialog(dialog) != QDialog::Accepted)
             return;
         if (dialog.selected_timestamps.row_count() == 0) {

@@ -220,7 +220,7 @@ void QuistorController::quistor_timing_edit_name_for_tindex(const QModelIndex &i
     const bool on_course = model == m_pages.quistor.tableViewQuistorActive->model();
     const QString short_name = name.left(5);
     const int timing_index = tindex.toInt();
-    start_device_call("timing_post_set_name",
+    m_device->start_device_call("timing_post_set_name",
         [short_name, timing_index](const QuistorWebservices &c) { return c.timing_post_set_name(short_name, timing_index); },
         [this, on_course](const QVariant &result, const QVariantMap &) {
             const bool renamed = quistor_timing_name_for_tindex_edited(result);

@@ -128,7 +128,7 @@ void QuistorController::quistor_check_for_existing_times()
         return;
     // Whether deleting is safe shows only in the device's events.
     m_state.advice_pending = true;
-    start_device_call(
+    m_device->start_device_call(
         "timing_get_all_events", [](const QuistorWebservices &client) { return client.timing_get_all_events(); },
         [this](const QVariant &result, const QVariantMap &) {
             m_state.advice_pending = false;
@@ -186,7 +186,7 @@ void QuistorController::quistor_current_heat_changed()
 {
     Ui_PageQuistor &f = m_pages.quistor;
     const int lauf = box_id(f.comboBoxQuistorDurchgang);
-    replace_model(f.tableViewQuistorErgebnisse, nullptr);
+    QuistorPage::replace_model(f.tableViewQuistorErgebnisse, nullptr);
     if (lauf == 2) {
         const int orders =
             KovraDatabase::select_one_field(
@@ -214,18 +214,13 @@ void QuistorController::quistor_current_heat_changed()
     quistor_ui_display_current_heat_info();
 }
 
-KovraSqlTableModel *QuistorController::startlist_model() const
-{
-    return qobject_cast<KovraSqlTableModel *>(m_pages.quistor.tableViewQuistorStartliste->model());
-}
-
 void QuistorController::quistor_ui_display_current_heat_info()
 {
     Ui_PageQuistor &f = m_pages.quistor;
     const int wettkampf_id = box_id(f.comboBoxQuistorWettkampf);
     const int lauf = box_id(f.comboBoxQuistorDurchgang);
     QTableView *startlist = f.tableViewQuistorStartliste;
-    if (!startlist_model()) {
+    if (!QuistorPage::startlist_model(m_pages.quistor)) {
         m_services.tables.show_table_contents(std::make_unique<TableVStartliste>(true), startlist,
                                               QStringLiteral("wettkampf_id = NULL"));
         startlist->setItemDelegate(new RunnerStateHighlightedRowDelegate(startlist));
@@ -239,7 +234,7 @@ void QuistorController::quistor_ui_display_current_heat_info()
                                                            f.comboBoxQuistorDurchgang->currentText()}
                                                    .join(QStringLiteral(", ")));
         f.labelQuistorCurrentHeatInfo->setPalette(QPalette());
-        KovraSqlTableModel *model = startlist_model();
+        KovraSqlTableModel *model = QuistorPage::startlist_model(m_pages.quistor);
         model->setFilter(QStringLiteral("wettkampf_id = %1").arg(wettkampf_id));
         const QString position = lauf >= 2 && lauf <= 4 ? QStringLiteral("startposition_%1").arg(lauf)
                                                         : QStringLiteral("startposition_1");

@@ -17,14 +17,6 @@
 
 #include <QStatusBar>
 
-void QuistorController::debug_line(const QString &text)
-{
-    MainWindow::prepend_text(m_pages.quistor.plainTextEditQuistorSystem,
-                             m_services.seams.clock().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"))
-                                 + QStringLiteral("  -  ") + text,
-                             m_state.debug_max_lines);
-}
-
 void QuistorController::quistor_message_received(const QString &message)
 {
     if (m_services.closing() || !EventIntake::is_event_text(message))
@@ -35,10 +27,10 @@ void QuistorController::quistor_message_received(const QString &message)
                                     .arg(message.size())
                                     .arg(KovraWebsockets::max_frame_length);
         qWarning().noquote() << warning;
-        debug_line(warning);
+        m_debug.debug_line(warning);
         return;
     }
-    debug_line(QStringLiteral("Websocket Message: ") + message);
+    m_debug.debug_line(QStringLiteral("Websocket Message: ") + message);
     const std::optional<Impulse> impulse = EventIntake::parse(message);
     if (!impulse)
         return;
@@ -54,7 +46,7 @@ void QuistorController::intake_outcome(const EventIntake::Outcome &outcome, bool
     for (const StoredImpulse &stored : outcome.stored) {
         if (stored.verdict.kind == StampVerdict::Kind::Refused) {
             m_frame.status_bar.showMessage(stored.verdict.reason, 20000);
-            debug_line(stored.verdict.reason);
+            m_debug.debug_line(stored.verdict.reason);
             continue;
         }
         if (stored.impulse.is_finish() || stored.impulse.is_intermediate())
@@ -105,7 +97,7 @@ void QuistorController::quistor_timing_store_kept()
 
 void QuistorController::quistor_timing_fetch_raw_results_async(bool show_confirmation)
 {
-    start_device_call("timing_get_all_events",
+    m_device->start_device_call("timing_get_all_events",
                       [](const QuistorWebservices &client) { return client.timing_get_all_events(); },
                       [this, show_confirmation](const QVariant &result, const QVariantMap &) {
                           const std::optional<FetchedEvents> fetched = quistor_timing_raw_results_save(result);
@@ -131,7 +123,7 @@ std::optional<FetchedEvents> QuistorController::quistor_timing_raw_results_save(
 {
     if (m_services.closing())
         return std::nullopt;
-    m_frame.show_debug_info(result, QStringLiteral("GET /timing/results/?action=all_events"));
+    m_debug.show_webservice_result_debug_info(result, QStringLiteral("GET /timing/results/?action=all_events"));
     FetchedEvents fetched;
     try {
         fetched = EventIntake::store_fetched_events(result, heat(), m_services.seams.clock);
@@ -157,7 +149,7 @@ void QuistorController::quistor_timing_fetch_missing()
     // The probe of a refused fetch runs without a heat too: it fills the timing log.
     if (!heat().is_chosen() && !m_alarm->raised())
         return;
-    start_device_call(
+    m_device->start_device_call(
         "timing_get_all_events", [](const QuistorWebservices &client) { return client.timing_get_all_events(); },
         [this](const QVariant &result, const QVariantMap &) { fetched_missing(result); },
         [this](const QString &text) { fetch_missing_failed(text); });
@@ -165,7 +157,7 @@ void QuistorController::quistor_timing_fetch_missing()
 
 void QuistorController::fetched_missing(const QVariant &result)
 {
-    m_frame.show_debug_info(result, QStringLiteral("GET /timing/results/?action=all_events"));
+    m_debug.show_webservice_result_debug_info(result, QStringLiteral("GET /timing/results/?action=all_events"));
     FetchedEvents fetched;
     try {
         fetched = EventIntake::store_fetched_events(result, heat(), m_services.seams.clock);
@@ -202,7 +194,7 @@ void QuistorController::quistor_timing_fetch_queue_pending_and_status_async()
     if (m_services.closing() || !heat().is_chosen())
         return;
     const auto display = [this](const QVariant &answer) { quistor_timing_queue_pending_and_status_display(answer); };
-    start_device_call("timing_get_queue_pending_and_status",
+    m_device->start_device_call("timing_get_queue_pending_and_status",
         [](const QuistorWebservices &client) { return client.timing_get_queue_pending_and_status(); },
         [display](const QVariant &result, const QVariantMap &) { display(result); },
         [display](const QString &text) { display(text); });
@@ -243,8 +235,8 @@ void QuistorController::quistor_timing_mock_stop()
 
 void QuistorController::quistor_timing_resend_events()
 {
-    start_device_call("timing_post_resend_events",
+    m_device->start_device_call("timing_post_resend_events",
         [](const QuistorWebservices &client) { return client.timing_post_resend_events(); },
-        [this](const QVariant &result, const QVariantMap &args) { quistor_ui_display_messagebox_ok(result, args); }, {},
+        [this](const QVariant &result, const QVariantMap &args) { m_device->quistor_ui_display_messagebox_ok(result, args); }, {},
         {{QStringLiteral("with_reboot"), false}});
 }

@@ -57,7 +57,7 @@ void QuistorController::quistor_timing_queue_pending_and_status_display(const QV
 {
     if (m_services.closing())
         return;
-    m_frame.show_debug_info(result, QStringLiteral("GET /timing/?action=get_name_queue_and_running_times"));
+    m_debug.show_webservice_result_debug_info(result, QStringLiteral("GET /timing/?action=get_name_queue_and_running_times"));
     quistor_timing_queue_pending_display(result);
     quistor_timing_queue_status_display(result);
 }
@@ -66,7 +66,7 @@ void QuistorController::quistor_timing_queue_pending_display(const QVariant &res
 {
     QTableView *view = m_pages.quistor.tableViewQuistorPending;
     const QVariantList queue = result.toMap().value(QStringLiteral("r")).toMap().value(QStringLiteral("queue")).toList();
-    KovraSqlTableModel *startlist = startlist_model();
+    KovraSqlTableModel *startlist = QuistorPage::startlist_model(m_pages.quistor);
     if (!queue.isEmpty()) {
         int next = 0;
         QStringList names;
@@ -81,7 +81,7 @@ void QuistorController::quistor_timing_queue_pending_display(const QVariant &res
                 KovraTimesStore::remove_not_at_start(name, heat().wettkampf_id, heat().lauf_nr);
         });
         auto *model = new QueuePendingTableModel(queue, heat().wettkampf_id, heat().lauf_nr, view);
-        replace_model(view, model);
+        QuistorPage::replace_model(view, model);
         view->setColumnHidden(1, !debug_mode(m_services.config));
         const int button_column = model->columnCount() - 1;
         for (int row = 0; row < model->rowCount(); ++row) {
@@ -94,9 +94,9 @@ void QuistorController::quistor_timing_queue_pending_display(const QVariant &res
             view->setIndexWidget(model->index(row, button_column), button);
         }
         if (startlist)
-            startlist->set_ids_to_color(startlist_ids(names), QStringLiteral("Ready"));
+            startlist->set_ids_to_color(QuistorPage::startlist_ids(m_pages.quistor, names), QStringLiteral("Ready"));
     } else {
-        show_placeholder(view);
+        QuistorPage::show_placeholder(view);
         if (startlist)
             startlist->set_ids_to_color({}, QStringLiteral("Ready"));
     }
@@ -110,13 +110,13 @@ void QuistorController::quistor_timing_queue_status_display(const QVariant &resu
     if (animation)
         animation->stop();
     QTableView *view = m_pages.quistor.tableViewQuistorActive;
-    KovraSqlTableModel *startlist = startlist_model();
+    KovraSqlTableModel *startlist = QuistorPage::startlist_model(m_pages.quistor);
     QVariantList times = result.toMap().value(QStringLiteral("r")).toMap().value(QStringLiteral("times")).toList();
     const bool nobody = times.isEmpty()
                         || (times.size() == 1
                             && times.first().toMap().value(QStringLiteral("index")).toString() == no_runner_on_course);
     if (!heat().is_chosen() || result.typeId() != QMetaType::QVariantMap || nobody) {
-        show_placeholder(view);
+        QuistorPage::show_placeholder(view);
         if (startlist)
             startlist->set_ids_to_color({}, QStringLiteral("AdS"));
         return;
@@ -133,7 +133,7 @@ void QuistorController::quistor_timing_queue_status_display(const QVariant &resu
     }
     intake_outcome(m_intake.take_starts(times, heat()));
     auto *model = new QueueStatusTableModel(times, heat().wettkampf_id, heat().lauf_nr, view);
-    replace_model(view, model);
+    QuistorPage::replace_model(view, model);
     view->setColumnHidden(0, !debug_mode(m_services.config));
     const int button_column = model->columnCount() - 1;
     for (int row = 0; row < model->rowCount(); ++row) {
@@ -149,7 +149,7 @@ void QuistorController::quistor_timing_queue_status_display(const QVariant &resu
     if (animation && !m_services.closing())
         m_services.seams.start_timer(*animation, animation_interval_ms);
     if (startlist)
-        startlist->set_ids_to_color(startlist_ids(names), QStringLiteral("AdS"));
+        startlist->set_ids_to_color(QuistorPage::startlist_ids(m_pages.quistor, names), QStringLiteral("AdS"));
     // Every start reaches the live timings once its row and its colour are there, whatever was
     // sent after an impulse before: such a send cannot hold a start this answer brings.
     const bool new_start = !QSet<QString>(indexes).subtract(m_state.announced_on_course).isEmpty();
@@ -166,7 +166,7 @@ void QuistorController::quistor_timing_queue_active_times_update()
 
 void QuistorController::queue_add(const QString &short_name, int index)
 {
-    start_device_call("timing_post_queue_pending_add",
+    m_device->start_device_call("timing_post_queue_pending_add",
         [short_name, index](const QuistorWebservices &client) {
             return client.timing_post_queue_pending_add(short_name, index);
         },
@@ -195,7 +195,7 @@ void QuistorController::quistor_timing_queue_add_next()
                           shown_names<ResultsTableModel>(f.tableViewQuistorErgebnisse, 1)};
     QList<StartlistRunner> startlist;
     QSet<int> not_at_start;
-    if (const KovraSqlTableModel *model = startlist_model()) {
+    if (const KovraSqlTableModel *model = QuistorPage::startlist_model(m_pages.quistor)) {
         const int bib_column = model->fieldIndex(QStringLiteral("startnummer"));
         for (int row = 0; row < model->rowCount(); ++row)
             startlist.append({model->index(row, 0).data().toInt(), model->index(row, bib_column).data().toString()});
@@ -216,7 +216,7 @@ void QuistorController::quistor_timing_queue_add_next()
 QString QuistorController::selected_startlist_bib() const
 {
     const QTableView *view = m_pages.quistor.tableViewQuistorStartliste;
-    const KovraSqlTableModel *model = startlist_model();
+    const KovraSqlTableModel *model = QuistorPage::startlist_model(m_pages.quistor);
     const QModelIndexList rows = model && view->selectionModel() ? view->selectionModel()->selectedRows() : QModelIndexList();
     const QString bib = rows.isEmpty()
                             ? QString()
@@ -269,7 +269,7 @@ void QuistorController::quistor_timing_queue_remove_async(int queue_index, const
                                      .replace(QLatin1String("{1}"), short_name))
         != QMessageBox::Ok)
         return;
-    start_device_call("timing_post_queue_pending_remove",
+    m_device->start_device_call("timing_post_queue_pending_remove",
         [queue_index](const QuistorWebservices &client) { return client.timing_post_queue_pending_remove(queue_index); },
         [this](const QVariant &, const QVariantMap &) { quistor_timing_fetch_queue_pending_and_status_async(); });
 }
@@ -289,7 +289,7 @@ void QuistorController::quistor_timing_queue_set_dnf_async(int timing_index, con
     KovraTimesStore::mark_did_not_finish(timing_index, short_name, heat().wettkampf_id, heat().lauf_nr);
     // The table shows the void time at once; "Nächsten" goes on from its newest row.
     quistor_timing_results_display();
-    start_device_call("timing_post_dnf",
+    m_device->start_device_call("timing_post_dnf",
         [timing_index](const QuistorWebservices &client) { return client.timing_post_dnf(timing_index); },
         [this](const QVariant &, const QVariantMap &) { quistor_timing_fetch_queue_pending_and_status_async(); });
 }
@@ -321,6 +321,6 @@ void QuistorController::quistor_timing_not_at_start()
     if (bib.isEmpty())
         return;
     KovraTimesStore::mark_not_at_start(bib, heat().wettkampf_id, heat().lauf_nr);
-    if (KovraSqlTableModel *model = startlist_model())
+    if (KovraSqlTableModel *model = QuistorPage::startlist_model(m_pages.quistor))
         model->set_startlist_not_at_start(heat().wettkampf_id, heat().lauf_nr);
 }

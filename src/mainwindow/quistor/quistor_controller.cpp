@@ -25,7 +25,9 @@ QuistorController::QuistorController(QObject *parent, const WindowServices &serv
       m_frame(frame),
       m_heat(services.config, services.seams.clock),
       m_intake(services.seams.clock),
-      m_quistor_webservices(std::make_shared<QuistorWebservices>(services.config, services.seams.clock)),
+      m_device(new DeviceCalls(this, services.config, services.seams.clock, frame.threadpool_quistor, services.boxes,
+                               services.closing)),
+      m_debug(*pages.quistor.plainTextEditQuistorSystem, services.seams.clock),
       m_websockets(new KovraWebsockets(services.config, services.seams.clock, this))
 {
     m_statusbar = new StatusbarHandler({m_frame.status_bar, m_services.config, m_services.seams, m_frame.timers,
@@ -70,24 +72,15 @@ QuistorController::QuistorController(QObject *parent, const WindowServices &serv
             }));
     m_services.seams.start_timer(*heartbeat, 2003);
 
-    create_timer(QStringLiteral("quistor_results"), "quistor_timing_fetch_queue_pending_and_status_async",
-                 &QuistorController::quistor_timing_fetch_queue_pending_and_status_async);
-    create_timer(QStringLiteral("quistor_animate_active_times"), "quistor_timing_queue_active_times_update",
-                 &QuistorController::quistor_timing_queue_active_times_update);
+    QuistorPage::create_timer(this, m_frame.timers, QStringLiteral("quistor_results"),
+                              "quistor_timing_fetch_queue_pending_and_status_async", m_services.closing,
+                              [this] { quistor_timing_fetch_queue_pending_and_status_async(); });
+    QuistorPage::create_timer(this, m_frame.timers, QStringLiteral("quistor_animate_active_times"),
+                              "quistor_timing_queue_active_times_update", m_services.closing,
+                              [this] { quistor_timing_queue_active_times_update(); });
 }
 
 QuistorController::~QuistorController() = default;
-
-QTimer *QuistorController::create_timer(const QString &name, const char *where, void (QuistorController::*slot)())
-{
-    auto *timer = new QTimer(this);
-    m_frame.timers.insert(name, timer);
-    connect(timer, &QTimer::timeout, this, guarded(where, [this, slot] {
-                if (!m_services.closing())
-                    (this->*slot)();
-            }));
-    return timer;
-}
 
 void QuistorController::quistor_websocket_shutdown()
 {
@@ -101,32 +94,6 @@ void QuistorController::quistor_websocket_shutdown()
     disconnect(&client, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), nullptr, nullptr);
     disconnect(&client, &QWebSocket::pong, nullptr, nullptr);
     disconnect(m_websockets, &KovraWebsockets::message_received, nullptr, nullptr);
-}
-
-void QuistorController::start_device_call(const char *name, DeviceCall call, ResultSlot on_result,
-                                          std::function<void(const QString &)> on_error, const QVariantMap &result_args)
-{
-    if (m_services.closing())
-        return;
-    auto *worker = new Worker(QString::fromLatin1(name), [client = m_quistor_webservices, call = std::move(call)] {
-        return QVariant(call(*client));
-    }, result_args);
-    connect(worker->is_signals, &WorkerSignals::result, this,
-            guarded(name, [this, on_result = std::move(on_result)](const QVariant &result,
-                                                                                const QVariantMap &args) {
-                if (!m_services.closing())
-                    on_result(result, args);
-            }));
-    connect(worker->is_signals, &WorkerSignals::error, this,
-            guarded(name, [this, on_error = std::move(on_error)](const QString &text) {
-                if (m_services.closing())
-                    return;
-                if (on_error)
-                    on_error(text);
-                else
-                    m_services.boxes.show_error_message(text);
-            }));
-    m_frame.threadpool_quistor.start(worker);
 }
 
 QHash<QString, QString> QuistorController::quistor_station_names()
@@ -145,25 +112,3 @@ QString QuistorController::quistor_station_name(const std::optional<QString> &st
     return quistor_station_names().value(station.value_or(m_state.current_station), ::tr("unbekannte Station"));
 }
 
-void QuistorController::quistor_ui_display_messagebox_ok(const QVariant &result, const QVariantMap &result_args)
-{
-    if (m_services.closing())
-        return;
-    const bool with_reboot = result_args.value(QStringLiteral("with_reboot"), true).toBool();
-    const QVariant answer = result.toMap().value(QStringLiteral("r"));
-    const QString answer_text = answer.isValid() ? QString::fromUtf8(OrderedJson::write(answer)) : QString();
-    if (answer.toMap().value(QStringLiteral("result")).toString() == QLatin1String("Ok")) {
-        QString text = ::tr("Das Zeitnahmegerät hat den Befehl akzeptiert.") + QLatin1Char('\n');
-        if (with_reboot)
-            text += QLatin1Char('\n') + ::tr("Nach der nächsten Aktualisierung wird die Änderung sichtbar.")
-                    + QLatin1Char('\n') + ::tr("Ggf. führt das Gerät einen Neustart durch und ist kurzzeitig offline.");
-        if (m_services.config.get(QStringLiteral("Kovra"), QStringLiteral("debug")) == QLatin1String("1"))
-            text += QStringLiteral("\n\n") + answer_text;
-        m_services.boxes.msg_box(QMessageBox::Information, ::tr("Befehl akzeptiert"), text, QMessageBox::Ok);
-    } else {
-        m_services.boxes.msg_box(QMessageBox::Warning, ::tr("Status unbekannt"),
-                                 ::tr("Das Zeitnahmegerät hat keine oder eine nicht erwartete Antwort gesendet.")
-                                     + QLatin1Char('\n') + answer_text,
-                                 QMessageBox::Ok);
-    }
-}

@@ -8,6 +8,9 @@
 // and the websocket, whose frames reach `quistor_message_received` before the status bar notes
 // the activity.
 
+#include "mainwindow/quistor/debug_box.h"
+#include "mainwindow/quistor/device_calls.h"
+#include "mainwindow/quistor/page.h"
 #include "mainwindow/window_services.h"
 #include "timing/heat.h"
 #include "timing/intake.h"
@@ -56,8 +59,6 @@ struct QuistorFrame
     // The application-wide pool and the one-thread device pool.
     QThreadPool &threadpool;
     QThreadPool &threadpool_quistor;
-    // One entry about a device answer on top of the device's debug box.
-    std::function<void(const QVariant &result, const QString &uri)> show_debug_info;
     // "start", "stop" or "intermediate".
     std::function<void(const QString &sound)> play_sound;
     // A link to one of the program's pages, such as "/wkv/startliste".
@@ -85,8 +86,6 @@ struct QuistorState
     QSet<QString> announced_on_course;
     // The old-times advice waits for the device's events.
     bool advice_pending = false;
-    // Line limit of the device's debug box.
-    int debug_max_lines = 16;
     // The latest firmware version the version check reported.
     std::optional<QString> latest_version;
 };
@@ -104,7 +103,7 @@ public:
     const QuistorState &state() const { return m_state; }
     // The heat being timed; set only from a complete choice on the device page, or restored.
     const Heat &heat() const { return m_heat.current(); }
-    QuistorWebservices &quistor_webservices() const { return *m_quistor_webservices; }
+    DebugBox &debug_box() { return m_debug; }
     KovraWebsockets &websockets() const { return *m_websockets; }
     StatusbarHandler &statusbar_handler() const { return *m_statusbar; }
 
@@ -153,8 +152,6 @@ public:
     void quistor_timing_mock_start();
     void quistor_timing_mock_stop();
     void quistor_timing_resend_events();
-    // "Befehl akzeptiert" for a device command's answer, with the restart note when asked for.
-    void quistor_ui_display_messagebox_ok(const QVariant &result, const QVariantMap &result_args);
 
     // Start queue and runners on course.
     void quistor_timing_queue_pending_and_status_display(const QVariant &result);
@@ -240,13 +237,6 @@ signals:
     void race_left();
 
 private:
-    using DeviceCall = std::function<QVariantMap(const QuistorWebservices &)>;
-    using ResultSlot = std::function<void(const QVariant &result, const QVariantMap &result_args)>;
-    // Runs `call` on the device pool; nothing while the window closes. The slots run in the GUI
-    // thread and not at all once closing began; without `on_error` an error goes to the error box.
-    void start_device_call(const char *name, DeviceCall call, ResultSlot on_result,
-                           std::function<void(const QString &)> on_error = {}, const QVariantMap &result_args = {});
-    QTimer *create_timer(const QString &name, const char *where, void (QuistorController::*slot)());
     // Makes race and run the heat being timed (from a complete choice); the status bar follows.
     void choose_heat(int wettkampf_id, int lauf_nr);
     // Shows what became of stored impulses and raises or clears the storage alarm; the end of an
@@ -256,8 +246,6 @@ private:
     void storage_works_again();
     // Runs a write of the device's times; a refusal raises the storage alarm. False then.
     bool store_or_alarm(const std::function<void()> &write);
-    // A line on top of the device's debug box, after the current time.
-    void debug_line(const QString &text);
     // How many events a fetch stored and how many of them the heat took.
     static QString fetch_summary(const FetchedEvents &fetched);
     // The fetch of all events ended: stored, or its failure shown.
@@ -265,22 +253,12 @@ private:
     void fetch_missing_failed(const QString &text);
     // The old-times advice, once the device's events are compared with the timing log.
     void quistor_advise_on_device_events(const QVariant &result);
-    KovraSqlTableModel *startlist_model() const;
     // The bib of the last selected start-list row; empty, after a warning, without one.
     QString selected_startlist_bib() const;
-    // The starter ids of the start-list rows whose bib is one of `short_names`.
-    QList<int> startlist_ids(const QStringList &short_names) const;
     // Asks before a bib that waits or started already is queued again; then queues it.
     void queue_add_checked(const QString &short_name);
     void queue_add(const QString &short_name, int index);
     void manual_time(const QString &type, const QString &message);
-    // Shows `model` in the view and lets the view's previous model and selection go.
-    static void replace_model(QTableView *view, QAbstractItemModel *model);
-    void show_placeholder(QTableView *view) const;
-    // The parent of the group's dialogs: the window's page stack.
-    QWidget *page_stack() const;
-    // A device command whose answer shows the confirmation box.
-    void quistor_device_command(const char *name, const DeviceCall &call, bool with_reboot = true);
     bool quistor_confirm(const QString &title, const QString &text) const;
     void quistor_write_backup(QuistorTimestamps::Backup kind, const QByteArray &bytes);
     std::optional<ResultsRow> quistor_results_row(int row) const;
@@ -303,8 +281,8 @@ private:
     StorageAlarm *m_alarm = nullptr;
     // The box about a failed automatic fetch was shown; again only after a fetch succeeded.
     bool m_fetch_failure_shown = false;
-    // Shared with the workers that call it, so a late job never reads a freed client.
-    std::shared_ptr<QuistorWebservices> m_quistor_webservices;
+    DeviceCalls *m_device = nullptr;
+    DebugBox m_debug;
     KovraWebsockets *m_websockets = nullptr;
     StatusbarHandler *m_statusbar = nullptr;
 };

@@ -13,37 +13,6 @@
 #include <QItemSelectionModel>
 #include <QTableView>
 
-void QuistorController::replace_model(QTableView *view, QAbstractItemModel *model)
-{
-    QAbstractItemModel *old = view->model();
-    QItemSelectionModel *old_selection = view->selectionModel();
-    view->setModel(model);
-    // The polls replace these models every few seconds all day long.
-    if (old_selection && old_selection != view->selectionModel())
-        old_selection->deleteLater();
-    if (old && old->parent() == view)
-        old->deleteLater();
-}
-
-void QuistorController::show_placeholder(QTableView *view) const
-{
-    replace_model(view, new EmptyTableModel(view));
-    view->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-}
-
-QList<int> QuistorController::startlist_ids(const QStringList &short_names) const
-{
-    QList<int> ids;
-    const KovraSqlTableModel *model = startlist_model();
-    if (!model)
-        return ids;
-    const int bib_column = model->fieldIndex(QStringLiteral("startnummer"));
-    for (int row = 0; row < model->rowCount(); ++row)
-        if (short_names.contains(model->index(row, bib_column).data().toString()))
-            ids << model->index(row, 0).data().toInt();
-    return ids;
-}
-
 void QuistorController::quistor_timing_results_display()
 {
     if (m_services.closing())
@@ -52,7 +21,7 @@ void QuistorController::quistor_timing_results_display()
     const int wettkampf_id = heat().wettkampf_id;
     const int lauf = heat().lauf_nr;
     if (wettkampf_id == 0 || lauf == 0) {
-        show_placeholder(view);
+        QuistorPage::show_placeholder(view);
         return;
     }
     QString selected_index;
@@ -71,11 +40,11 @@ void QuistorController::quistor_timing_results_display()
                           heat)
                           .toInt();
     if (times == 0) {
-        show_placeholder(view);
+        QuistorPage::show_placeholder(view);
         return;
     }
     auto *model = new ResultsTableModel(wettkampf_id, lauf, modus, view);
-    replace_model(view, model);
+    QuistorPage::replace_model(view, model);
     if (!qobject_cast<RunnerStateHighlightedRowDelegate *>(view->itemDelegate()))
         view->setItemDelegate(new RunnerStateHighlightedRowDelegate(view));
     view->setColumnHidden(0, m_services.config.get(QStringLiteral("Kovra"), QStringLiteral("debug")) != QLatin1String("1"));
@@ -88,10 +57,10 @@ void QuistorController::quistor_timing_results_display()
         const QString shown = model->index(row, state_column).data().toString();
         (shown == QLatin1String("DQ") ? dq : shown == QLatin1String("NiZ") ? niz : ok) << bib;
     }
-    if (KovraSqlTableModel *startlist = startlist_model()) {
-        startlist->set_ids_to_color(startlist_ids(ok), QStringLiteral("OK"));
-        startlist->set_ids_to_color(startlist_ids(dq), QStringLiteral("DQ"));
-        startlist->set_ids_to_color(startlist_ids(niz), QStringLiteral("NiZ"));
+    if (KovraSqlTableModel *startlist = QuistorPage::startlist_model(m_pages.quistor)) {
+        startlist->set_ids_to_color(QuistorPage::startlist_ids(m_pages.quistor, ok), QStringLiteral("OK"));
+        startlist->set_ids_to_color(QuistorPage::startlist_ids(m_pages.quistor, dq), QStringLiteral("DQ"));
+        startlist->set_ids_to_color(QuistorPage::startlist_ids(m_pages.quistor, niz), QStringLiteral("NiZ"));
     }
 
     if (selected_index.isEmpty())

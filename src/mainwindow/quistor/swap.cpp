@@ -28,7 +28,7 @@ void QuistorController::quistor_timing_fetch_neighbors_for_swap(const QString &i
 {
     const int num_neighbors = m_services.config.get_int("Quistor", "num_neighbors");
     const int timing_index = index.toInt();
-    start_device_call("timing_get_neighbors",
+    m_device->start_device_call("timing_get_neighbors",
         [timing_index, num_neighbors](const QuistorWebservices &c) {
             return c.timing_get_neighbors(timing_index, num_neighbors);
         },
@@ -60,12 +60,12 @@ void QuistorController::quistor_timing_swap(const QVariant &result, const QVaria
         m_services.boxes.show_error_message(e.message);
         return;
     }
-    DialogQuistorSwitchTimestamps dialog(page_stack(), swap.runs, index);
+    DialogQuistorSwitchTimestamps dialog(QuistorPage::page_stack(m_pages.quistor), swap.runs, index);
     if (m_services.seams.run_dialog(dialog) != QDialog::Accepted || dialog.get_inputs() < 0)
         return;
     const SwapRun reference = swap.runs.at(swap.reference);
     const SwapRun chosen = swap.runs.at(dialog.get_inputs());
-    start_device_call("timing_post_swap_events",
+    m_device->start_device_call("timing_post_swap_events",
         [reference, chosen](const QuistorWebservices &c) {
             return c.timing_post_swap_events(reference.stop.millis, reference.stop.unixtime, chosen.stop.millis,
                                              chosen.stop.unixtime);
@@ -113,5 +113,5 @@ void QuistorController::quistor_swap_finish_stamps_in_zeiten(const Heat &timed, 
     quistor_timing_results_display();
     const QString message = refused.isEmpty() ? tr("Zielzeitstempel getauscht") : refused.join(QLatin1Char(' '));
     m_frame.status_bar.showMessage(message, 20000);
-    debug_line(message);
+    m_debug.debug_line(message);
 }

@@ -3,7 +3,9 @@
 
 #include "mainwindow/quistor/quistor_controller.h"
 
-#include "mainwindow/mainwindow.h"
+#include "mainwindow/quistor/device_calls.h"
+#include "mainwindow/quistor/page.h"
+
 #include "core/config.h"
 #include "timing/quistor.h"
 #include "timing/system_answer.h"
@@ -81,8 +83,9 @@ void QuistorController::quistor_system_poll_start()
         return;
     quistor_system_fetch_info_async();
     if (!timer) {
-        timer = create_timer(QStringLiteral("quistor_system"), "quistor_system_fetch_info_async",
-                             &QuistorController::quistor_system_fetch_info_async);
+        timer = QuistorPage::create_timer(this, m_frame.timers, QStringLiteral("quistor_system"),
+                                          "quistor_system_fetch_info_async", m_services.closing,
+                                          [this] { quistor_system_fetch_info_async(); });
     }
     m_services.seams.start_timer(*timer, system_poll_ms);
 }
@@ -90,7 +93,7 @@ void QuistorController::quistor_system_poll_start()
 void QuistorController::quistor_system_fetch_info_async()
 {
     const auto display = [this](const QVariant &result, const QVariantMap &) { quistor_system_display(result); };
-    start_device_call("get_system_info", [](const QuistorWebservices &c) { return c.get_system_info(); }, display,
+    m_device->start_device_call("get_system_info", [](const QuistorWebservices &c) { return c.get_system_info(); }, display,
         [this](const QString &error) { quistor_system_display(error); });
 }
 
@@ -101,7 +104,7 @@ void QuistorController::quistor_system_display(const QVariant &result)
     Ui_PageQuistor &ui = m_pages.quistor;
     const bool record = result.typeId() == QMetaType::QVariantMap;
     if (record)
-        m_frame.show_debug_info(result, "GET " + m_services.config.get("Quistor", "host") + "/system/");
+        m_debug.show_webservice_result_debug_info(result, "GET " + m_services.config.get("Quistor", "host") + "/system/");
     const QuistorSystem::DisplayNames names{
         [this](const QString &code) { return quistor_station_names().value(code, code); },
         [this](const QString &version) { return m_frame.firmware_notice(version); }};
@@ -117,10 +120,7 @@ void QuistorController::quistor_system_display(const QVariant &result)
     if (view.stations)
         m_state.stations = *view.stations;
     if (!view.answered) {
-        MainWindow::prepend_text(ui.plainTextEditQuistorSystem,
-                                 m_services.seams.clock().toString("dd.MM.yyyy HH:mm:ss") + "  -  " +
-                                     tr("Fehler: ") + view.error_text + '\n',
-                                 m_state.debug_max_lines);
+        m_debug.debug_line(tr("Fehler: ") + view.error_text + '\n');
     }
     quistor_enable_master_only_buttons(view.master_buttons);
 
@@ -159,7 +159,7 @@ void QuistorController::quistor_system_display(const QVariant &result)
 
     switch (view.clock) {
     case QuistorSystem::ClockAction::SetClock:
-        start_device_call("system_post_set_datetime",
+        m_device->start_device_call("system_post_set_datetime",
             [](const QuistorWebservices &c) { return c.system_post_set_datetime(); },
             [this](const QVariant &, const QVariantMap &) { quistor_system_fetch_info_async(); },
             [](const QString &) {});
@@ -203,9 +203,9 @@ void QuistorController::platform_adjustments()
 
 void QuistorController::quistor_get_runing_partition()
 {
-    start_device_call("system_get_running_partition",
+    m_device->start_device_call("system_get_running_partition",
         [](const QuistorWebservices &c) { return c.system_get_running_partition(); },
         [this](const QVariant &result, const QVariantMap &) {
-            m_frame.show_debug_info(result, "GET /system/?action=get_running_partition");
+            m_debug.show_webservice_result_debug_info(result, "GET /system/?action=get_running_partition");
         });
 }

@@ -2,6 +2,8 @@
 #include "core/config.h"
 #include "core/exceptions.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/quistor/debug_box.h"
+#include "mainwindow/quistor/quistor_controller.h"
 #include "support/fakehttpserver.h"
 #include "support/testseams.h"
 #include "support/testmaincontext.h"
@@ -350,7 +352,7 @@ private slots:
         for (int i = 1; i <= 16; ++i)
             old << QStringLiteral("alt %1").arg(i);
         edit.setPlainText(old.join(QLatin1Char('\n')));
-        MainWindow::prepend_text(&edit, QStringLiteral("neu 1\nneu 2\nneu 3"), 16);
+        DebugBox::prepend_text(&edit, QStringLiteral("neu 1\nneu 2\nneu 3"), 16);
         const QStringList lines = edit.toPlainText().split(QLatin1Char('\n'));
         QCOMPARE(lines.size(), 16);
         QCOMPARE(lines.mid(0, 3), (QStringList{"neu 1", "neu 2", "neu 3"}));
@@ -362,8 +364,8 @@ private slots:
         Window fixture(QStringLiteral("1"));
         MainWindow &w = fixture.make();
         const QVariantMap answer{{QStringLiteral("elapsed"), 61.239}, {QStringLiteral("r"), QVariantMap{{"result", "Ok"}}}};
-        w.show_webservice_result_debug_info(answer, QStringLiteral("/sys"));
-        w.show_webservice_result_debug_info(QStringLiteral("kaputt"), QStringLiteral("/x"));
+        w.quistor().debug_box().show_webservice_result_debug_info(answer, QStringLiteral("/sys"));
+        w.quistor().debug_box().show_webservice_result_debug_info(QStringLiteral("kaputt"), QStringLiteral("/x"));
         QCOMPARE(w.form().plainTextEditQuistorSystem->toPlainText(),
                  QStringLiteral("03.02.2026 14:05:06  -  /x  -  kaputt\n\n"
                                 "03.02.2026 14:05:06  -  /sys  -  Responsezeit: 01.23s\n{\"result\":\"Ok\"}\n\n"));
