@@ -11,6 +11,7 @@
 #include "database/initdb.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/quistor/quistor_controller.h"
+#include "mainwindow/quistor/results.h"
 #include "mainwindow/wkv/wkv_controller.h"
 #include "models/q_custom_table_models.h"
 #include "models/results_table_model.h"
@@ -302,7 +303,7 @@ private:
 
     void disqualify(const QString &bib, const QString &reason)
     {
-        quistor().quistor_timing_results_display();
+        quistor().results().quistor_timing_results_display();
         QTableView *view = f().tableViewQuistorErgebnisse;
         const auto *model = qobject_cast<ResultsTableModel *>(view->model());
         QVERIFY(model);

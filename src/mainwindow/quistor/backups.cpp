@@ -2,6 +2,7 @@
 // data folder, and the import of either file into the timing log with the merge into the heat.
 
 #include "mainwindow/quistor/quistor_controller.h"
+#include "mainwindow/quistor/results.h"
 
 #include "core/exceptions.h"
 #include "core/file_writer.h"
@@ -113,5 +114,5 @@ void QuistorController::quistor_timing_import_timestamps()
     } catch (const KovraError &e) {
         m_services.boxes.show_error_message(e.message);
     }
-    quistor_timing_results_display();
+    m_results->quistor_timing_results_display();
 }

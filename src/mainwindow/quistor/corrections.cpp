@@ -3,6 +3,7 @@
 // entering a time by hand.
 
 #include "mainwindow/quistor/quistor_controller.h"
+#include "mainwindow/quistor/results.h"
 
 #include "core/exceptions.h"
 #include "database/database.h"
@@ -147,7 +148,7 @@ void QuistorController::quistor_store_correction(const std::function<void()> &ch
     } catch (const KovraRuntimeException &e) {
         m_services.boxes.show_error_message(e.message);
     }
-    quistor_timing_results_display();
+    m_results->quistor_timing_results_display();
 }
 
 void QuistorController::quistor_timing_mark_dq(bool undo)
@@ -327,7 +328,7 @@ void QuistorController::quistor_timing_edit_row()
                                          .arg(stop);
     m_services.boxes.msg_box(QMessageBox::Information, tr("Information"), tr("Die Änderung wurde gespeichert."),
                              QMessageBox::Ok);
-    quistor_timing_results_display();
+    m_results->quistor_timing_results_display();
 }
 
 void QuistorController::quistor_timing_add_row()
@@ -402,5 +403,5 @@ void QuistorController::quistor_timing_add_row()
     } else {
         qWarning().noquote() << "Speichern der manuell hinzugefügten Zeit für " + values + " fehlgeschlagen";
     }
-    quistor_timing_results_display();
+    m_results->quistor_timing_results_display();
 }

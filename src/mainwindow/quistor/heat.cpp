@@ -7,6 +7,7 @@
 #include "database/table_definitions_views.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/quistor/quistor_controller.h"
+#include "mainwindow/quistor/results.h"
 #include "mainwindow/table_services.h"
 #include "models/q_sql_table_models.h"
 #include "timing/intake.h"
@@ -60,7 +61,7 @@ void QuistorController::quistor_tab_click_handler(int index)
     Ui_PageQuistor &f = m_pages.quistor;
     if (index == 1) {
         quistor_ui_display_current_heat_info();
-        quistor_timing_results_display();
+        m_results->quistor_timing_results_display();
         f.tableViewQuistorStartliste->setFocus();
         quistor_timing_results_update_timer();
     } else if (index == 2) {

@@ -6,6 +6,7 @@
 #include "database/database.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/quistor/quistor_controller.h"
+#include "mainwindow/quistor/results.h"
 #include "timing/intake.h"
 #include "timing/quistor.h"
 #include "mainwindow/quistor/storage_alarm.h"
@@ -62,7 +63,7 @@ void QuistorController::intake_outcome(const EventIntake::Outcome &outcome, bool
             quistor_timing_fetch_missing();
     }
     if (finished)
-        quistor_timing_results_display();
+        m_results->quistor_timing_results_display();
 }
 
 bool QuistorController::store_or_alarm(const std::function<void()> &write)
@@ -140,7 +141,7 @@ std::optional<FetchedEvents> QuistorController::quistor_timing_raw_results_save(
     }
     storage_works_again();
     m_fetch_failure_shown = false;
-    quistor_timing_results_display();
+    m_results->quistor_timing_results_display();
     return fetched;
 }
 
@@ -175,7 +176,7 @@ void QuistorController::fetched_missing(const QVariant &result)
                              .arg(fetched.merged.value_or(0));
     if (fetched.merged.value_or(0) > 0)
         m_frame.status_bar.showMessage(::tr("Fehlende Zeiten von der Anlage übernommen: %1").arg(*fetched.merged), 10000);
-    quistor_timing_results_display();
+    m_results->quistor_timing_results_display();
 }
 
 void QuistorController::fetch_missing_failed(const QString &text)

@@ -5,6 +5,7 @@
 #include "core/exceptions.h"
 #include "core/helper.h"
 #include "mainwindow/quistor/quistor_controller.h"
+#include "mainwindow/quistor/results.h"
 #include "models/q_sql_table_models.h"
 #include "models/queue_models.h"
 #include "models/results_table_model.h"
@@ -288,7 +289,7 @@ void QuistorController::quistor_timing_queue_set_dnf_async(int timing_index, con
     // Stored first, so the time is void even when the device cannot be told.
     KovraTimesStore::mark_did_not_finish(timing_index, short_name, heat().wettkampf_id, heat().lauf_nr);
     // The table shows the void time at once; "Nächsten" goes on from its newest row.
-    quistor_timing_results_display();
+    m_results->quistor_timing_results_display();
     m_device->start_device_call("timing_post_dnf",
         [timing_index](const QuistorWebservices &client) { return client.timing_post_dnf(timing_index); },
         [this](const QVariant &, const QVariantMap &) { quistor_timing_fetch_queue_pending_and_status_async(); });

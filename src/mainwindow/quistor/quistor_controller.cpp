@@ -4,6 +4,7 @@
 #include "core/helper.h"
 #include "core/ordered_json.h"
 #include "core/q_worker.h"
+#include "mainwindow/quistor/results.h"
 #include "mainwindow/quistor/storage_alarm.h"
 #include "timing/quistor.h"
 #include "timing/websockets.h"
@@ -30,6 +31,7 @@ QuistorController::QuistorController(QObject *parent, const WindowServices &serv
       m_debug(*pages.quistor.plainTextEditQuistorSystem, services.seams.clock),
       m_websockets(new KovraWebsockets(services.config, services.seams.clock, this))
 {
+    m_results = new TimingResults(this, m_services, m_pages.quistor, heat());
     m_statusbar = new StatusbarHandler({m_frame.status_bar, m_services.config, m_services.seams, m_frame.timers,
                                         m_frame.threadpool, *m_websockets, m_services.closing,
                                         [this] { return quistor_station_name(); }},

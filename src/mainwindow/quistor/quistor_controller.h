@@ -32,6 +32,7 @@
 class KovraSqlTableModel;
 class QAbstractItemModel;
 class StorageAlarm;
+class TimingResults;
 class KovraWebsockets;
 class QModelIndex;
 class QMenu;
@@ -104,6 +105,7 @@ public:
     // The heat being timed; set only from a complete choice on the device page, or restored.
     const Heat &heat() const { return m_heat.current(); }
     DebugBox &debug_box() { return m_debug; }
+    TimingResults &results() const { return *m_results; }
     KovraWebsockets &websockets() const { return *m_websockets; }
     StatusbarHandler &statusbar_handler() const { return *m_statusbar; }
 
@@ -129,9 +131,6 @@ public:
     void quistor_current_heat_changed();
     void quistor_ui_display_current_heat_info();
     void quistor_timing_results_update_timer();
-
-    // The timing results table of the heat, newest first.
-    void quistor_timing_results_display();
 
     // The heat of the local configuration, once the database is open.
     void quistor_restore_heat();
@@ -283,6 +282,7 @@ private:
     bool m_fetch_failure_shown = false;
     DeviceCalls *m_device = nullptr;
     DebugBox m_debug;
+    TimingResults *m_results = nullptr;
     KovraWebsockets *m_websockets = nullptr;
     StatusbarHandler *m_statusbar = nullptr;
 };

@@ -1,25 +1,31 @@
 // The timing results table of the heat and the start list's colours by result state.
 
+#include "mainwindow/quistor/results.h"
+
 #include "core/config.h"
 #include "database/database.h"
-#include "mainwindow/quistor/quistor_controller.h"
-#include "models/q_custom_table_models.h"
+#include "mainwindow/quistor/page.h"
 #include "models/q_sql_table_models.h"
 #include "models/results_table_model.h"
+#include "timing/heat.h"
 #include "ui/delegates.h"
 #include "ui/form/page_quistor.h"
 
-#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QTableView>
 
-void QuistorController::quistor_timing_results_display()
+TimingResults::TimingResults(QObject *parent, const WindowServices &services, Ui_PageQuistor &page, const Heat &heat)
+    : QObject(parent), m_services(services), m_page(page), m_heat(heat)
+{
+}
+
+void TimingResults::quistor_timing_results_display()
 {
     if (m_services.closing())
         return;
-    QTableView *view = m_pages.quistor.tableViewQuistorErgebnisse;
-    const int wettkampf_id = heat().wettkampf_id;
-    const int lauf = heat().lauf_nr;
+    QTableView *view = m_page.tableViewQuistorErgebnisse;
+    const int wettkampf_id = m_heat.wettkampf_id;
+    const int lauf = m_heat.lauf_nr;
     if (wettkampf_id == 0 || lauf == 0) {
         QuistorPage::show_placeholder(view);
         return;
@@ -57,10 +63,10 @@ void QuistorController::quistor_timing_results_display()
         const QString shown = model->index(row, state_column).data().toString();
         (shown == QLatin1String("DQ") ? dq : shown == QLatin1String("NiZ") ? niz : ok) << bib;
     }
-    if (KovraSqlTableModel *startlist = QuistorPage::startlist_model(m_pages.quistor)) {
-        startlist->set_ids_to_color(QuistorPage::startlist_ids(m_pages.quistor, ok), QStringLiteral("OK"));
-        startlist->set_ids_to_color(QuistorPage::startlist_ids(m_pages.quistor, dq), QStringLiteral("DQ"));
-        startlist->set_ids_to_color(QuistorPage::startlist_ids(m_pages.quistor, niz), QStringLiteral("NiZ"));
+    if (KovraSqlTableModel *startlist = QuistorPage::startlist_model(m_page)) {
+        startlist->set_ids_to_color(QuistorPage::startlist_ids(m_page, ok), QStringLiteral("OK"));
+        startlist->set_ids_to_color(QuistorPage::startlist_ids(m_page, dq), QStringLiteral("DQ"));
+        startlist->set_ids_to_color(QuistorPage::startlist_ids(m_page, niz), QStringLiteral("NiZ"));
     }
 
     if (selected_index.isEmpty())

@@ -2,6 +2,7 @@
 // whose finish belongs to it, the device's exchange and the fetch that brings it into the log.
 
 #include "mainwindow/quistor/quistor_controller.h"
+#include "mainwindow/quistor/results.h"
 
 #include "core/config.h"
 #include "core/exceptions.h"
@@ -110,7 +111,7 @@ void QuistorController::quistor_swap_finish_stamps_in_zeiten(const Heat &timed, 
             + QLatin1Char('\n') + error.message);
         return;
     }
-    quistor_timing_results_display();
+    m_results->quistor_timing_results_display();
     const QString message = refused.isEmpty() ? tr("Zielzeitstempel getauscht") : refused.join(QLatin1Char(' '));
     m_frame.status_bar.showMessage(message, 20000);
     m_debug.debug_line(message);

@@ -1,5 +1,6 @@
 #include "mainwindow/admin/admin_controller.h"
 #include "mainwindow/quistor/dialogs_zeiten.h"
+#include "mainwindow/quistor/results.h"
 #include "models/results_table_model.h"
 #include "results/ergebnisse.h"
 #include "support/quistorwindowfixture.h"
@@ -56,7 +57,7 @@ private:
     // Shows the heat's times and selects the row of that bib.
     void select_bib(const QString &bib)
     {
-        quistor().quistor_timing_results_display();
+        quistor().results().quistor_timing_results_display();
         auto *model = qobject_cast<ResultsTableModel *>(results()->model());
         QVERIFY(model);
         const int column = model->get_column_number("n");
@@ -235,7 +236,7 @@ private slots:
         QFETCH(int, selected);
         for (int i = 0; i < states.size(); ++i)
             add_time(QString::number(15 + i), QString::number(20 + i), states.at(i), 1000000, states.at(i) == "OK" ? 1453200 : 0);
-        quistor().quistor_timing_results_display();
+        quistor().results().quistor_timing_results_display();
         if (selected > 0) {
             results()->setSelectionMode(QAbstractItemView::MultiSelection);
             for (int row = 0; row < selected; ++row)

@@ -3,6 +3,7 @@
 #include "mainwindow/ergebnisse/ergebnisse_controller.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/quistor/quistor_controller.h"
+#include "mainwindow/quistor/results.h"
 #include "mainwindow/wkv/wkv_controller.h"
 #include "models/queue_models.h"
 #include "models/results_table_model.h"
@@ -117,7 +118,7 @@ private:
     {
         m_race->db().query("UPDATE wettkaempfer SET verein = :verein", {{":verein", longer_club}});
         if (view == f().tableViewQuistorErgebnisse)
-            m_window->quistor().quistor_timing_results_display();
+            m_window->quistor().results().quistor_timing_results_display();
         else if (view == f().tableViewQuistorActive)
             m_window->quistor().quistor_timing_fetch_queue_pending_and_status_async();
         else if (auto *model = qobject_cast<QSqlTableModel *>(view->model()))
