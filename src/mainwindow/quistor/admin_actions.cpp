@@ -3,6 +3,7 @@
 // finish time window and the number of concurrently running times.
 
 #include "mainwindow/quistor/quistor_controller.h"
+#include "mainwindow/quistor/system.h"
 
 #include "timing/quistor.h"
 #include "timing/websockets.h"
@@ -74,7 +75,7 @@ void QuistorController::quistor_system_set_loudspeaker_async()
 {
     const QStringList items = {tr("Aus"), tr("An")};
     const QString chosen = m_services.seams.prompts->item_input(QuistorPage::page_stack(m_pages.quistor), tr("Audio Signal"),
-                                                                 tr("Audio Signal:"), items, m_state.loudspeaker ? 1 : 0);
+                                                                 tr("Audio Signal:"), items, m_system->device().loudspeaker ? 1 : 0);
     if (chosen.isNull())
         return;
     const int onoff = chosen == items[1] ? 1 : 0;
@@ -87,7 +88,7 @@ void QuistorController::quistor_system_set_channel_async()
 {
     const QStringList items = {"0", "1", "2"};
     bool whole = false;
-    const int known = m_state.channel.toInt(&whole);
+    const int known = m_system->device().channel.toInt(&whole);
     const int current = whole ? std::max(0, int(items.indexOf(QString::number(known)))) : 0;
     const QString channel = m_services.seams.prompts->item_input(
         QuistorPage::page_stack(m_pages.quistor), tr("Kanal wechseln"),
@@ -104,7 +105,7 @@ void QuistorController::quistor_system_set_channel_async()
 
 void QuistorController::quistor_system_manage_stations_async()
 {
-    QuistorStationsSelectDialog dialog(QuistorPage::page_stack(m_pages.quistor), m_state.stations);
+    QuistorStationsSelectDialog dialog(QuistorPage::page_stack(m_pages.quistor), m_system->device().stations);
     if (m_services.seams.run_dialog(dialog) != QDialog::Accepted)
         return;
     const StationFlags flags = dialog.get_flags();

@@ -2,6 +2,7 @@
 // data folder, and the import of either file into the timing log with the merge into the heat.
 
 #include "mainwindow/quistor/quistor_controller.h"
+#include "mainwindow/quistor/system.h"
 #include "mainwindow/quistor/results.h"
 
 #include "core/exceptions.h"
@@ -57,7 +58,7 @@ void QuistorController::quistor_save_all_events(const QVariant &result)
 void QuistorController::quistor_write_backup(QuistorTimestamps::Backup kind, const QByteArray &bytes)
 {
     const QString path = QDir(m_services.data_path)
-                             .filePath(QuistorTimestamps::backup_file_name(kind, quistor_station_name(),
+                             .filePath(QuistorTimestamps::backup_file_name(kind, m_system->quistor_station_name(),
                                                                            m_services.seams.clock()));
     try {
         KovraFileWriter::write_file(path, bytes);

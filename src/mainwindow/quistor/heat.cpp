@@ -7,6 +7,7 @@
 #include "database/table_definitions_views.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/quistor/quistor_controller.h"
+#include "mainwindow/quistor/system.h"
 #include "mainwindow/quistor/results.h"
 #include "mainwindow/table_services.h"
 #include "models/q_sql_table_models.h"
@@ -41,7 +42,7 @@ void QuistorController::quistor_system_show()
     Ui_PageQuistor &f = m_pages.quistor;
     m_services.show_page(Page::Quistor);
     f.tabWidgetQuistor->setCurrentIndex(f.tabWidgetQuistor->indexOf(f.tabQuistorSystem));
-    quistor_system_poll_start();
+    m_system->quistor_system_poll_start();
     // After a restart the boxes show the heat being timed once they are filled.
     if (heat().is_chosen() && box_id(f.comboBoxQuistorWettkampf) == 0) {
         const int event = KovraDatabase::select_one_field(QStringLiteral("SELECT veranstaltungs_id FROM wettkaempfe WHERE id = :id"),
@@ -53,7 +54,7 @@ void QuistorController::quistor_system_show()
     }
     quistor_ui_combobox_veranstaltungen_update();
     // The buttons line up with their fields once the page has its final layout.
-    QTimer::singleShot(0, this, guarded("platform_adjustments", [this] { platform_adjustments(); }));
+    QTimer::singleShot(0, this, guarded("platform_adjustments", [this] { m_system->platform_adjustments(); }));
 }
 
 void QuistorController::quistor_tab_click_handler(int index)

@@ -6,6 +6,7 @@
 #include "core/q_worker.h"
 #include "mainwindow/quistor/results.h"
 #include "mainwindow/quistor/storage_alarm.h"
+#include "mainwindow/quistor/system.h"
 #include "timing/quistor.h"
 #include "timing/websockets.h"
 #include "ui/form/page_quistor.h"
@@ -34,10 +35,12 @@ QuistorController::QuistorController(QObject *parent, const WindowServices &serv
     m_results = new TimingResults(this, m_services, m_pages.quistor, heat());
     m_statusbar = new StatusbarHandler({m_frame.status_bar, m_services.config, m_services.seams, m_frame.timers,
                                         m_frame.threadpool, *m_websockets, m_services.closing,
-                                        [this] { return quistor_station_name(); }},
+                                        [this] { return m_system->quistor_station_name(); }},
                                        this);
+    m_system = new SystemTab(this, m_services, m_pages.quistor, *m_device, m_debug, *m_statusbar, m_frame.timers,
+                             m_frame.firmware_notice);
     connect(m_statusbar, &StatusbarHandler::device_active, this, guarded("quistor_system_poll_start", [this] {
-                quistor_system_poll_start();
+                m_system->quistor_system_poll_start();
             }));
 
     QWebSocket &client = *m_websockets->websocket_client;
@@ -96,21 +99,5 @@ void QuistorController::quistor_websocket_shutdown()
     disconnect(&client, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), nullptr, nullptr);
     disconnect(&client, &QWebSocket::pong, nullptr, nullptr);
     disconnect(m_websockets, &KovraWebsockets::message_received, nullptr, nullptr);
-}
-
-QHash<QString, QString> QuistorController::quistor_station_names()
-{
-    QHash<QString, QString> names{{QStringLiteral("0"), ::tr("Master")},
-                                  {QStringLiteral("1"), ::tr("Start")},
-                                  {QStringLiteral("128"), ::tr("Ziel")}};
-    int number = 1;
-    for (const StationFlags::Flag flag : StationFlags::members())
-        names.insert(QString::number(int(flag)), ::tr("Zwischenzeit %1").arg(number++));
-    return names;
-}
-
-QString QuistorController::quistor_station_name(const std::optional<QString> &station) const
-{
-    return quistor_station_names().value(station.value_or(m_state.current_station), ::tr("unbekannte Station"));
 }
 

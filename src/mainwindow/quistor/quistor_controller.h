@@ -32,6 +32,7 @@
 class KovraSqlTableModel;
 class QAbstractItemModel;
 class StorageAlarm;
+class SystemTab;
 class TimingResults;
 class KovraWebsockets;
 class QModelIndex;
@@ -71,24 +72,12 @@ struct QuistorFrame
 // What the group knows of the device and the chosen heat.
 struct QuistorState
 {
-    // The station of the module the program is connected to; empty while unknown.
-    QString current_station;
-    // The radio channel: 1 until the device reports its own text.
-    QString channel = QStringLiteral("1");
-    // 1 on, 0 off.
-    int loudspeaker = 1;
-    // The registered intermediate stations.
-    StationFlags stations;
-    // The device's last valid date and time, and whether the box about its unset clock was shown.
-    QuistorSystem::ClockMemory clock;
     int next_free_queue_index = 0;
     // The timing indexes of the runners on course the live timings were told of (the latest
     // on-course answer's).
     QSet<QString> announced_on_course;
     // The old-times advice waits for the device's events.
     bool advice_pending = false;
-    // The latest firmware version the version check reported.
-    std::optional<QString> latest_version;
 };
 
 class QuistorController : public QObject
@@ -106,18 +95,13 @@ public:
     const Heat &heat() const { return m_heat.current(); }
     DebugBox &debug_box() { return m_debug; }
     TimingResults &results() const { return *m_results; }
+    SystemTab &system() const { return *m_system; }
     KovraWebsockets &websockets() const { return *m_websockets; }
     StatusbarHandler &statusbar_handler() const { return *m_statusbar; }
 
     // The first step of closing: the frames still waiting are handled, what the database refused
     // is tried once more, and the websocket is closed; its frames no longer reach the window.
     void quistor_websocket_shutdown();
-
-    // Display names of the station codes ("0" Master, "1" Start, "128" Ziel, "2" to "64"
-    // Zwischenzeit 1 to 6), built on each call so a language switch shows at once.
-    static QHash<QString, QString> quistor_station_names();
-    // The name of `station`, or of the connected station; "unbekannte Station" for any other code.
-    QString quistor_station_name(const std::optional<QString> &station = std::nullopt) const;
 
     // The device page, opened on its System tab with the event box refilled.
     void quistor_system_show();
@@ -165,18 +149,6 @@ public:
     void quistor_timing_startlist_context_menu(const QPoint &position);
     void quistor_timing_not_at_start();
     void quistor_timing_queue_active_times_update();
-
-    // The System tab (system.cpp): the poll of the system answer every 10 s, started once by
-    // the page or the heartbeat, and its display; the clock set of an unset device clock.
-    void quistor_system_poll_start();
-    void quistor_system_fetch_info_async();
-    // An answer record of the device, or the fetch's error text.
-    void quistor_system_display(const QVariant &result);
-    // Stations and synchronisation are accepted only from the master module.
-    void quistor_enable_master_only_buttons(bool enabled);
-    void platform_adjustments();
-    void quistor_get_runing_partition();
-    static QString quistor_status_style(QuistorSystem::StatusStyle style);
 
     // Device commands of the System tab (admin_actions.cpp); each asks first where it says so.
     void quistor_system_change_wlan_password_async();
@@ -283,6 +255,7 @@ private:
     DeviceCalls *m_device = nullptr;
     DebugBox m_debug;
     TimingResults *m_results = nullptr;
+    SystemTab *m_system = nullptr;
     KovraWebsockets *m_websockets = nullptr;
     StatusbarHandler *m_statusbar = nullptr;
 };

@@ -3,6 +3,7 @@
 
 #include "mainwindow/quistor/livetiming_handler.h"
 #include "mainwindow/quistor/quistor_controller.h"
+#include "mainwindow/quistor/system.h"
 #include "mainwindow/wiring/actions.h"
 
 #include <QAbstractItemView>
@@ -95,5 +96,5 @@ void assign_quistor_corrections_and_system_actions(ActionTable &table, QuistorCo
     table.shortcut("Ctrl+T", "tabQuistorSystem", "quistor_timing_set_concurrent_timers",
                    [&quistor] { quistor.quistor_timing_set_concurrent_timers(); });
     table.shortcut("F7", "pageQuistor", "quistor_get_runing_partition",
-                   [&quistor] { quistor.quistor_get_runing_partition(); });
+                   [&quistor] { quistor.system().quistor_get_runing_partition(); });
 }

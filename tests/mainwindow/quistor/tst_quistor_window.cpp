@@ -1,4 +1,5 @@
 #include "mainwindow/admin/admin_controller.h"
+#include "mainwindow/quistor/system.h"
 #include "models/q_custom_table_models.h"
 #include "models/q_sql_table_models.h"
 #include "models/results_table_model.h"
@@ -314,7 +315,7 @@ private slots:
     {
         QFETCH(QString, code);
         QFETCH(QString, name);
-        QCOMPARE(quistor().quistor_station_name(code), name);
+        QCOMPARE(quistor().system().quistor_station_name(code), name);
     }
 
     void intermediates_and_a_runner_who_does_not_finish()

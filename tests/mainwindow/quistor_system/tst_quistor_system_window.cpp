@@ -1,5 +1,6 @@
 #include "mainwindow/admin/admin_controller.h"
 #include "mainwindow/quistor/dialog_timestamps_import.h"
+#include "mainwindow/quistor/system.h"
 #include "support/quistorwindowfixture.h"
 #include "support/testmaincontext.h"
 #include "timing/quistor_timestamps.h"
@@ -35,7 +36,7 @@ private:
     void fetch_system()
     {
         form().letzteAktualisierungLineEdit->clear();
-        quistor().quistor_system_fetch_info_async();
+        quistor().system().quistor_system_fetch_info_async();
         QTRY_VERIFY(!form().letzteAktualisierungLineEdit->text().isEmpty());
     }
 
