@@ -1,6 +1,7 @@
 #include "mainwindow/quistor/quistor_controller.h"
 
 #include "core/config.h"
+#include "mainwindow/quistor/admin_actions.h"
 #include "core/helper.h"
 #include "core/ordered_json.h"
 #include "core/q_worker.h"
@@ -39,6 +40,7 @@ QuistorController::QuistorController(QObject *parent, const WindowServices &serv
                                        this);
     m_system = new SystemTab(this, m_services, m_pages.quistor, *m_device, m_debug, *m_statusbar, m_frame.timers,
                              m_frame.firmware_notice);
+    m_admin_actions = new AdminActions(this, m_services, m_pages.quistor, *m_device, m_system->device(), *m_websockets);
     connect(m_statusbar, &StatusbarHandler::device_active, this, guarded("quistor_system_poll_start", [this] {
                 m_system->quistor_system_poll_start();
             }));

@@ -29,6 +29,7 @@
 #include <memory>
 #include <optional>
 
+class AdminActions;
 class KovraSqlTableModel;
 class QAbstractItemModel;
 class StorageAlarm;
@@ -96,6 +97,7 @@ public:
     DebugBox &debug_box() { return m_debug; }
     TimingResults &results() const { return *m_results; }
     SystemTab &system() const { return *m_system; }
+    AdminActions &admin_actions() const { return *m_admin_actions; }
     KovraWebsockets &websockets() const { return *m_websockets; }
     StatusbarHandler &statusbar_handler() const { return *m_statusbar; }
 
@@ -149,18 +151,6 @@ public:
     void quistor_timing_startlist_context_menu(const QPoint &position);
     void quistor_timing_not_at_start();
     void quistor_timing_queue_active_times_update();
-
-    // Device commands of the System tab (admin_actions.cpp); each asks first where it says so.
-    void quistor_system_change_wlan_password_async();
-    void quistor_system_full_reset_async();
-    void quistor_system_reconnect_websocket();
-    void quistor_system_restart_async(bool force = false);
-    void quistor_system_sync_clock_async();
-    void quistor_system_set_loudspeaker_async();
-    void quistor_system_set_channel_async();
-    void quistor_system_manage_stations_async();
-    void quistor_system_set_time_window();
-    void quistor_timing_set_concurrent_timers();
 
     // Event-log backups (backups.cpp): the files go to the data folder; the import stores the
     // chosen rows and merges them into the heat in one transaction.
@@ -230,7 +220,6 @@ private:
     void queue_add_checked(const QString &short_name);
     void queue_add(const QString &short_name, int index);
     void manual_time(const QString &type, const QString &message);
-    bool quistor_confirm(const QString &title, const QString &text) const;
     void quistor_write_backup(QuistorTimestamps::Backup kind, const QByteArray &bytes);
     std::optional<ResultsRow> quistor_results_row(int row) const;
     QList<int> quistor_selected_results_rows() const;
@@ -256,6 +245,7 @@ private:
     DebugBox m_debug;
     TimingResults *m_results = nullptr;
     SystemTab *m_system = nullptr;
+    AdminActions *m_admin_actions = nullptr;
     KovraWebsockets *m_websockets = nullptr;
     StatusbarHandler *m_statusbar = nullptr;
 };

@@ -1,6 +1,7 @@
 // The rows of the timing group: the device page, its tabs, the start queue and the keys of the
 // Zeitnahme tab.
 
+#include "mainwindow/quistor/admin_actions.h"
 #include "mainwindow/quistor/livetiming_handler.h"
 #include "mainwindow/quistor/quistor_controller.h"
 #include "mainwindow/quistor/system.h"
@@ -9,6 +10,26 @@
 #include <QAbstractItemView>
 #include <QTabWidget>
 #include <QTableView>
+
+namespace {
+
+// A button whose slot is a method of `Topic` without arguments.
+template <typename Topic>
+struct Button
+{
+    const char *name;
+    const char *method;
+    void (Topic::*slot)();
+};
+
+template <typename Topic>
+void buttons(ActionTable &table, Topic &topic, const QList<Button<Topic>> &rows)
+{
+    for (const Button<Topic> &row : rows)
+        table.button(row.name, row.method, [&topic, slot = row.slot] { (topic.*slot)(); });
+}
+
+} // namespace
 
 void assign_quistor_actions(ActionTable &table, QuistorController &quistor, LivetimingHandler &livetiming)
 {
@@ -61,40 +82,33 @@ void assign_quistor_corrections_and_system_actions(ActionTable &table, QuistorCo
                                       quistor.quistor_timing_edit_name_for_tindex(index);
                                   });
 
-    struct Button
-    {
-        const char *name;
-        const char *method;
-        void (QuistorController::*slot)();
-    };
-    const QList<Button> buttons = {
-        {"pushButtonQuistorWlanPassword", "quistor_system_change_wlan_password_async",
-         &QuistorController::quistor_system_change_wlan_password_async},
-        {"pushButtonQuistorFullReset", "quistor_system_full_reset_async",
-         &QuistorController::quistor_system_full_reset_async},
-        {"pushButtonQuistorReconnectWebsocket", "quistor_system_reconnect_websocket",
-         &QuistorController::quistor_system_reconnect_websocket},
-        {"pushButtonQuistorSync", "quistor_system_sync_clock_async", &QuistorController::quistor_system_sync_clock_async},
-        {"pushButtonQuistorAudio", "quistor_system_set_loudspeaker_async",
-         &QuistorController::quistor_system_set_loudspeaker_async},
-        {"pushButtonQuistorKanal", "quistor_system_set_channel_async",
-         &QuistorController::quistor_system_set_channel_async},
-        {"pushButtonQuistorStations", "quistor_system_manage_stations_async",
-         &QuistorController::quistor_system_manage_stations_async},
-        {"pushButtonQuistorChangeTimeWindow", "quistor_system_set_time_window",
-         &QuistorController::quistor_system_set_time_window},
-        {"pushButtonQuistorFISExport", "quistor_download_qsr", &QuistorController::quistor_download_qsr},
-        {"pushButtonQuistorAllEventsExport", "quistor_download_all_events",
-         &QuistorController::quistor_download_all_events},
-        {"pushButtonQuistorImport", "quistor_timing_import_timestamps",
-         &QuistorController::quistor_timing_import_timestamps},
-    };
-    for (const Button &row : buttons)
-        table.button(row.name, row.method, [&quistor, slot = row.slot] { (quistor.*slot)(); });
+    AdminActions &admin = quistor.admin_actions();
+    buttons<AdminActions>(
+        table, admin,
+        {{"pushButtonQuistorWlanPassword", "quistor_system_change_wlan_password_async",
+          &AdminActions::quistor_system_change_wlan_password_async},
+         {"pushButtonQuistorFullReset", "quistor_system_full_reset_async", &AdminActions::quistor_system_full_reset_async},
+         {"pushButtonQuistorReconnectWebsocket", "quistor_system_reconnect_websocket",
+          &AdminActions::quistor_system_reconnect_websocket},
+         {"pushButtonQuistorSync", "quistor_system_sync_clock_async", &AdminActions::quistor_system_sync_clock_async},
+         {"pushButtonQuistorAudio", "quistor_system_set_loudspeaker_async",
+          &AdminActions::quistor_system_set_loudspeaker_async},
+         {"pushButtonQuistorKanal", "quistor_system_set_channel_async", &AdminActions::quistor_system_set_channel_async},
+         {"pushButtonQuistorStations", "quistor_system_manage_stations_async",
+          &AdminActions::quistor_system_manage_stations_async},
+         {"pushButtonQuistorChangeTimeWindow", "quistor_system_set_time_window",
+          &AdminActions::quistor_system_set_time_window}});
+    buttons<QuistorController>(
+        table, quistor,
+        {{"pushButtonQuistorFISExport", "quistor_download_qsr", &QuistorController::quistor_download_qsr},
+         {"pushButtonQuistorAllEventsExport", "quistor_download_all_events",
+          &QuistorController::quistor_download_all_events},
+         {"pushButtonQuistorImport", "quistor_timing_import_timestamps",
+          &QuistorController::quistor_timing_import_timestamps}});
     table.button("pushButtonQuistorReset", "quistor_system_restart_async",
-                 [&quistor] { quistor.quistor_system_restart_async(); });
+                 [&admin] { admin.quistor_system_restart_async(); });
     table.shortcut("Ctrl+T", "tabQuistorSystem", "quistor_timing_set_concurrent_timers",
-                   [&quistor] { quistor.quistor_timing_set_concurrent_timers(); });
+                   [&admin] { admin.quistor_timing_set_concurrent_timers(); });
     table.shortcut("F7", "pageQuistor", "quistor_get_runing_partition",
                    [&quistor] { quistor.system().quistor_get_runing_partition(); });
 }
