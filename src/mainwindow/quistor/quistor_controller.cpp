@@ -2,6 +2,7 @@
 
 #include "core/config.h"
 #include "mainwindow/quistor/admin_actions.h"
+#include "mainwindow/quistor/backups.h"
 #include "core/helper.h"
 #include "core/ordered_json.h"
 #include "core/q_worker.h"
@@ -41,6 +42,7 @@ QuistorController::QuistorController(QObject *parent, const WindowServices &serv
     m_system = new SystemTab(this, m_services, m_pages.quistor, *m_device, m_debug, *m_statusbar, m_frame.timers,
                              m_frame.firmware_notice);
     m_admin_actions = new AdminActions(this, m_services, m_pages.quistor, *m_device, m_system->device(), *m_websockets);
+    m_backups = new EventLogBackups(this, m_services, m_pages.quistor, heat(), *m_device, *m_system, *m_results);
     connect(m_statusbar, &StatusbarHandler::device_active, this, guarded("quistor_system_poll_start", [this] {
                 m_system->quistor_system_poll_start();
             }));

@@ -30,6 +30,7 @@
 #include <optional>
 
 class AdminActions;
+class EventLogBackups;
 class KovraSqlTableModel;
 class QAbstractItemModel;
 class StorageAlarm;
@@ -98,6 +99,7 @@ public:
     TimingResults &results() const { return *m_results; }
     SystemTab &system() const { return *m_system; }
     AdminActions &admin_actions() const { return *m_admin_actions; }
+    EventLogBackups &backups() const { return *m_backups; }
     KovraWebsockets &websockets() const { return *m_websockets; }
     StatusbarHandler &statusbar_handler() const { return *m_statusbar; }
 
@@ -151,14 +153,6 @@ public:
     void quistor_timing_startlist_context_menu(const QPoint &position);
     void quistor_timing_not_at_start();
     void quistor_timing_queue_active_times_update();
-
-    // Event-log backups (backups.cpp): the files go to the data folder; the import stores the
-    // chosen rows and merges them into the heat in one transaction.
-    void quistor_download_qsr();
-    void quistor_save_qsr(const QVariant &result);
-    void quistor_download_all_events();
-    void quistor_save_all_events(const QVariant &result);
-    void quistor_timing_import_timestamps();
 
     // Corrections on the results table (corrections.cpp).
     struct ResultsRow
@@ -220,7 +214,6 @@ private:
     void queue_add_checked(const QString &short_name);
     void queue_add(const QString &short_name, int index);
     void manual_time(const QString &type, const QString &message);
-    void quistor_write_backup(QuistorTimestamps::Backup kind, const QByteArray &bytes);
     std::optional<ResultsRow> quistor_results_row(int row) const;
     QList<int> quistor_selected_results_rows() const;
     // The one selected row (with a bib when `needs_bib`), after the warnings for several or
@@ -246,6 +239,7 @@ private:
     TimingResults *m_results = nullptr;
     SystemTab *m_system = nullptr;
     AdminActions *m_admin_actions = nullptr;
+    EventLogBackups *m_backups = nullptr;
     KovraWebsockets *m_websockets = nullptr;
     StatusbarHandler *m_statusbar = nullptr;
 };

@@ -2,6 +2,7 @@
 // Zeitnahme tab.
 
 #include "mainwindow/quistor/admin_actions.h"
+#include "mainwindow/quistor/backups.h"
 #include "mainwindow/quistor/livetiming_handler.h"
 #include "mainwindow/quistor/quistor_controller.h"
 #include "mainwindow/quistor/system.h"
@@ -98,13 +99,13 @@ void assign_quistor_corrections_and_system_actions(ActionTable &table, QuistorCo
           &AdminActions::quistor_system_manage_stations_async},
          {"pushButtonQuistorChangeTimeWindow", "quistor_system_set_time_window",
           &AdminActions::quistor_system_set_time_window}});
-    buttons<QuistorController>(
-        table, quistor,
-        {{"pushButtonQuistorFISExport", "quistor_download_qsr", &QuistorController::quistor_download_qsr},
+    buttons<EventLogBackups>(
+        table, quistor.backups(),
+        {{"pushButtonQuistorFISExport", "quistor_download_qsr", &EventLogBackups::quistor_download_qsr},
          {"pushButtonQuistorAllEventsExport", "quistor_download_all_events",
-          &QuistorController::quistor_download_all_events},
+          &EventLogBackups::quistor_download_all_events},
          {"pushButtonQuistorImport", "quistor_timing_import_timestamps",
-          &QuistorController::quistor_timing_import_timestamps}});
+          &EventLogBackups::quistor_timing_import_timestamps}});
     table.button("pushButtonQuistorReset", "quistor_system_restart_async",
                  [&admin] { admin.quistor_system_restart_async(); });
     table.shortcut("Ctrl+T", "tabQuistorSystem", "quistor_timing_set_concurrent_timers",
