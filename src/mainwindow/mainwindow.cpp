@@ -10,6 +10,7 @@
 #include "database/database.h"
 #include "mainwindow/admin/admin_controller.h"
 #include "mainwindow/ergebnisse/ergebnisse_controller.h"
+#include "mainwindow/quistor/intake.h"
 #include "mainwindow/quistor/livetiming_handler.h"
 #include "mainwindow/quistor/quistor_controller.h"
 #include "mainwindow/table_services.h"
@@ -239,7 +240,7 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     // The frames still waiting are stored as usual first; only then do slots stop working.
-    m_quistor->quistor_websocket_shutdown();
+    m_quistor->intake().quistor_websocket_shutdown();
     m_about_to_close = true;
     qInfo("stopping all timers");
     for (QTimer *timer : std::as_const(m_timers))

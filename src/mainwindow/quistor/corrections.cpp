@@ -3,6 +3,7 @@
 // entering a time by hand.
 
 #include "mainwindow/quistor/quistor_controller.h"
+#include "mainwindow/quistor/intake.h"
 #include "mainwindow/quistor/results.h"
 
 #include "core/exceptions.h"
@@ -228,7 +229,7 @@ void QuistorController::quistor_timing_edit_name_for_tindex(const QModelIndex &i
             if (on_course)
                 quistor_timing_fetch_queue_pending_and_status_async();
             else if (renamed)
-                quistor_timing_fetch_raw_results_async(true);
+                m_intake->quistor_timing_fetch_raw_results_async(true);
         });
 }
 

@@ -7,6 +7,7 @@
 #include "database/table_definitions_views.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/quistor/quistor_controller.h"
+#include "mainwindow/quistor/intake.h"
 #include "mainwindow/quistor/system.h"
 #include "mainwindow/quistor/results.h"
 #include "mainwindow/table_services.h"
@@ -179,8 +180,8 @@ void QuistorController::quistor_advise_on_device_events(const QVariant &result)
     if (answer != 2)
         return;
     // The answer in hand is the device's list; storing it is the fetch.
-    if (const std::optional<FetchedEvents> fetched = quistor_timing_raw_results_save(result))
-        m_services.boxes.msg_box(QMessageBox::Information, ::tr("Abruf erfolgreich"), fetch_summary(*fetched),
+    if (const std::optional<FetchedEvents> fetched = m_intake->quistor_timing_raw_results_save(result))
+        m_services.boxes.msg_box(QMessageBox::Information, ::tr("Abruf erfolgreich"), Intake::fetch_summary(*fetched),
                                  QMessageBox::Ok);
 }
 

@@ -5,6 +5,7 @@
 #include "core/exceptions.h"
 #include "core/helper.h"
 #include "mainwindow/quistor/quistor_controller.h"
+#include "mainwindow/quistor/intake.h"
 #include "mainwindow/quistor/results.h"
 #include "models/q_sql_table_models.h"
 #include "models/queue_models.h"
@@ -77,7 +78,7 @@ void QuistorController::quistor_timing_queue_pending_display(const QVariant &res
             names << map.value(QStringLiteral("n")).toString();
         }
         m_state.next_free_queue_index = next;
-        store_or_alarm([&] {
+        m_intake->store_or_alarm([&] {
             for (const QString &name : std::as_const(names))
                 KovraTimesStore::remove_not_at_start(name, heat().wettkampf_id, heat().lauf_nr);
         });
@@ -132,7 +133,7 @@ void QuistorController::quistor_timing_queue_status_display(const QVariant &resu
         indexes << map.value(QStringLiteral("index")).toString();
         entry = map;
     }
-    intake_outcome(m_intake.take_starts(times, heat()));
+    m_intake->take_starts(times);
     auto *model = new QueueStatusTableModel(times, heat().wettkampf_id, heat().lauf_nr, view);
     QuistorPage::replace_model(view, model);
     view->setColumnHidden(0, !debug_mode(m_services.config));
@@ -140,7 +141,7 @@ void QuistorController::quistor_timing_queue_status_display(const QVariant &resu
     for (int row = 0; row < model->rowCount(); ++row) {
         const int index = model->index(row, 0).data().toInt();
         const QString name = model->index(row, 2).data().toString();
-        store_or_alarm([&] { KovraTimesStore::remove_not_at_start(name, heat().wettkampf_id, heat().lauf_nr); });
+        m_intake->store_or_alarm([&] { KovraTimesStore::remove_not_at_start(name, heat().wettkampf_id, heat().lauf_nr); });
         QPushButton *button = red_button(::tr("NiZ (Aufgabe/DNF)"));
         connect(button, &QPushButton::clicked, this,
                 user_action(m_services.boxes, "quistor_timing_queue_set_dnf_async",
@@ -324,4 +325,15 @@ void QuistorController::quistor_timing_not_at_start()
     KovraTimesStore::mark_not_at_start(bib, heat().wettkampf_id, heat().lauf_nr);
     if (KovraSqlTableModel *model = QuistorPage::startlist_model(m_pages.quistor))
         model->set_startlist_not_at_start(heat().wettkampf_id, heat().lauf_nr);
+}
+
+void QuistorController::quistor_timing_fetch_queue_pending_and_status_async()
+{
+    if (m_services.closing() || !heat().is_chosen())
+        return;
+    const auto display = [this](const QVariant &answer) { quistor_timing_queue_pending_and_status_display(answer); };
+    m_device->start_device_call("timing_get_queue_pending_and_status",
+        [](const QuistorWebservices &client) { return client.timing_get_queue_pending_and_status(); },
+        [display](const QVariant &result, const QVariantMap &) { display(result); },
+        [display](const QString &text) { display(text); });
 }

@@ -3,11 +3,11 @@
 #include "core/config.h"
 #include "mainwindow/quistor/admin_actions.h"
 #include "mainwindow/quistor/backups.h"
+#include "mainwindow/quistor/intake.h"
 #include "core/helper.h"
 #include "core/ordered_json.h"
 #include "core/q_worker.h"
 #include "mainwindow/quistor/results.h"
-#include "mainwindow/quistor/storage_alarm.h"
 #include "mainwindow/quistor/system.h"
 #include "timing/quistor.h"
 #include "timing/websockets.h"
@@ -28,7 +28,6 @@ QuistorController::QuistorController(QObject *parent, const WindowServices &serv
       m_pages(pages),
       m_frame(frame),
       m_heat(services.config, services.seams.clock),
-      m_intake(services.seams.clock),
       m_device(new DeviceCalls(this, services.config, services.seams.clock, frame.threadpool_quistor, services.boxes,
                                services.closing)),
       m_debug(*pages.quistor.plainTextEditQuistorSystem, services.seams.clock),
@@ -43,6 +42,12 @@ QuistorController::QuistorController(QObject *parent, const WindowServices &serv
                              m_frame.firmware_notice);
     m_admin_actions = new AdminActions(this, m_services, m_pages.quistor, *m_device, m_system->device(), *m_websockets);
     m_backups = new EventLogBackups(this, m_services, m_pages.quistor, heat(), *m_device, *m_system, *m_results);
+    m_intake = new Intake(this, m_services, heat(), *m_device, m_debug, *m_results, *m_websockets,
+                          {m_frame.status_bar, *m_statusbar, m_frame.timers, m_frame.play_sound});
+    connect(m_intake, &Intake::timing_event_stored, this, &QuistorController::timing_event_stored);
+    connect(m_intake, &Intake::impulse_taken, this, guarded("quistor_timing_fetch_queue_pending_and_status_async", [this] {
+                quistor_timing_fetch_queue_pending_and_status_async();
+            }));
     connect(m_statusbar, &StatusbarHandler::device_active, this, guarded("quistor_system_poll_start", [this] {
                 m_system->quistor_system_poll_start();
             }));
@@ -54,7 +59,7 @@ QuistorController::QuistorController(QObject *parent, const WindowServices &serv
             }));
     // Impulses sent while the link was down are only on the device.
     connect(&client, &QWebSocket::connected, this,
-            guarded("quistor_timing_fetch_missing", [this] { quistor_timing_fetch_missing(); }));
+            guarded("quistor_timing_fetch_missing", [this] { m_intake->quistor_timing_fetch_missing(); }));
     connect(&client, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), m_statusbar,
             guarded("statusbar_update_websocket_error", [this](QAbstractSocket::SocketError error) {
                 m_statusbar->statusbar_update_websocket_error(error);
@@ -62,16 +67,11 @@ QuistorController::QuistorController(QObject *parent, const WindowServices &serv
     connect(&client, &QWebSocket::pong, m_statusbar,
             guarded("statusbar_update_websocket_received", [this] { m_statusbar->statusbar_update_websocket_received(); }));
     // The intake first, so the status bar notes a message only after it was handled.
-    connect(m_websockets, &KovraWebsockets::message_received, this,
-            guarded("quistor_message_received", [this](const QString &message) { quistor_message_received(message); }));
+    connect(m_websockets, &KovraWebsockets::message_received, m_intake,
+            guarded("quistor_message_received",
+                    [this](const QString &message) { m_intake->quistor_message_received(message); }));
     connect(m_websockets, &KovraWebsockets::message_received, m_statusbar,
             guarded("statusbar_update_websocket_received", [this] { m_statusbar->statusbar_update_websocket_received(); }));
-
-    m_alarm = new StorageAlarm(this, *m_statusbar, m_services.boxes, m_services.seams, m_frame.timers);
-    connect(m_alarm, &StorageAlarm::retry, this, guarded("quistor_timing_store_kept", [this] {
-                if (!m_services.closing())
-                    quistor_timing_store_kept();
-            }));
 
     QTimer *heartbeat = new QTimer(this);
     m_frame.timers.insert(QStringLiteral("websocket_status_update"), heartbeat);
@@ -90,18 +90,4 @@ QuistorController::QuistorController(QObject *parent, const WindowServices &serv
 }
 
 QuistorController::~QuistorController() = default;
-
-void QuistorController::quistor_websocket_shutdown()
-{
-    qInfo("closing websocket before shutdown");
-    m_websockets->quistor_websocket_close();
-    if (m_intake.kept_count() > 0 && m_intake.store_kept().refused)
-        for (const QVariantMap &record : m_intake.kept_records())
-            qCritical().noquote() << "Zeitstempel beim Beenden nicht gespeichert, er steht noch auf der Anlage: "
-                                         + QString::fromUtf8(OrderedJson::write(record));
-    QWebSocket &client = *m_websockets->websocket_client;
-    disconnect(&client, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), nullptr, nullptr);
-    disconnect(&client, &QWebSocket::pong, nullptr, nullptr);
-    disconnect(m_websockets, &KovraWebsockets::message_received, nullptr, nullptr);
-}
 

@@ -31,6 +31,7 @@
 
 class AdminActions;
 class EventLogBackups;
+class Intake;
 class KovraSqlTableModel;
 class QAbstractItemModel;
 class StorageAlarm;
@@ -100,12 +101,9 @@ public:
     SystemTab &system() const { return *m_system; }
     AdminActions &admin_actions() const { return *m_admin_actions; }
     EventLogBackups &backups() const { return *m_backups; }
+    Intake &intake() const { return *m_intake; }
     KovraWebsockets &websockets() const { return *m_websockets; }
     StatusbarHandler &statusbar_handler() const { return *m_statusbar; }
-
-    // The first step of closing: the frames still waiting are handled, what the database refused
-    // is tried once more, and the websocket is closed; its frames no longer reach the window.
-    void quistor_websocket_shutdown();
 
     // The device page, opened on its System tab with the event box refilled.
     void quistor_system_show();
@@ -123,22 +121,7 @@ public:
     // The heat of the local configuration, once the database is open.
     void quistor_restore_heat();
 
-    // Event intake.
-    void quistor_message_received(const QString &message);
-    void quistor_timing_fetch_raw_results_async(bool show_confirmation = false);
-    // Nothing when the events could not be stored (the error box said why).
-    std::optional<FetchedEvents> quistor_timing_raw_results_save(const QVariant &result);
-    // After every reconnect, and after the database takes the times again: the device's events
-    // are fetched and merged without a box; a failure shows in the status bar and in one box.
-    void quistor_timing_fetch_missing();
-    // The retry while the database refuses the times: what is kept is stored again.
-    void quistor_timing_store_kept();
     void quistor_timing_fetch_queue_pending_and_status_async();
-    void quistor_timing_manual_start();
-    void quistor_timing_manual_stop();
-    void quistor_timing_mock_start();
-    void quistor_timing_mock_stop();
-    void quistor_timing_resend_events();
 
     // Start queue and runners on course.
     void quistor_timing_queue_pending_and_status_display(const QVariant &result);
@@ -194,18 +177,6 @@ signals:
 private:
     // Makes race and run the heat being timed (from a complete choice); the status bar follows.
     void choose_heat(int wettkampf_id, int lauf_nr);
-    // Shows what became of stored impulses and raises or clears the storage alarm; the end of an
-    // outage fetches the device's events unless a fetch just succeeded.
-    void intake_outcome(const EventIntake::Outcome &outcome, bool fetch_on_recovery = true);
-    // A fetch's events were stored: what is kept follows, then the alarm ends.
-    void storage_works_again();
-    // Runs a write of the device's times; a refusal raises the storage alarm. False then.
-    bool store_or_alarm(const std::function<void()> &write);
-    // How many events a fetch stored and how many of them the heat took.
-    static QString fetch_summary(const FetchedEvents &fetched);
-    // The fetch of all events ended: stored, or its failure shown.
-    void fetched_missing(const QVariant &result);
-    void fetch_missing_failed(const QString &text);
     // The old-times advice, once the device's events are compared with the timing log.
     void quistor_advise_on_device_events(const QVariant &result);
     // The bib of the last selected start-list row; empty, after a warning, without one.
@@ -213,7 +184,6 @@ private:
     // Asks before a bib that waits or started already is queued again; then queues it.
     void queue_add_checked(const QString &short_name);
     void queue_add(const QString &short_name, int index);
-    void manual_time(const QString &type, const QString &message);
     std::optional<ResultsRow> quistor_results_row(int row) const;
     QList<int> quistor_selected_results_rows() const;
     // The one selected row (with a bib when `needs_bib`), after the warnings for several or
@@ -230,16 +200,13 @@ private:
     QuistorFrame m_frame;
     QuistorState m_state;
     HeatChoice m_heat;
-    EventIntake m_intake;
-    StorageAlarm *m_alarm = nullptr;
-    // The box about a failed automatic fetch was shown; again only after a fetch succeeded.
-    bool m_fetch_failure_shown = false;
     DeviceCalls *m_device = nullptr;
     DebugBox m_debug;
     TimingResults *m_results = nullptr;
     SystemTab *m_system = nullptr;
     AdminActions *m_admin_actions = nullptr;
     EventLogBackups *m_backups = nullptr;
+    Intake *m_intake = nullptr;
     KovraWebsockets *m_websockets = nullptr;
     StatusbarHandler *m_statusbar = nullptr;
 };

@@ -2,6 +2,7 @@
 // whose finish belongs to it, the device's exchange and the fetch that brings it into the log.
 
 #include "mainwindow/quistor/quistor_controller.h"
+#include "mainwindow/quistor/intake.h"
 #include "mainwindow/quistor/results.h"
 
 #include "core/config.h"
@@ -86,7 +87,7 @@ void QuistorController::quistor_timing_swap(const QVariant &result, const QVaria
             connect(timer, &QTimer::timeout, this, guarded("quistor_timing_fetch_raw_results_async", [this, timer] {
                         timer->deleteLater();
                         if (!m_services.closing())
-                            quistor_timing_fetch_raw_results_async();
+                            m_intake->quistor_timing_fetch_raw_results_async();
                     }));
             m_services.seams.start_timer(*timer, fetch_after_swap_ms);
         });

@@ -3,6 +3,7 @@
 
 #include "mainwindow/quistor/admin_actions.h"
 #include "mainwindow/quistor/backups.h"
+#include "mainwindow/quistor/intake.h"
 #include "mainwindow/quistor/livetiming_handler.h"
 #include "mainwindow/quistor/quistor_controller.h"
 #include "mainwindow/quistor/system.h"
@@ -53,9 +54,9 @@ void assign_quistor_actions(ActionTable &table, QuistorController &quistor, Live
     table.button("pushButtonQuistorQueueAddOther", "quistor_timing_queue_add_manual",
                  [&q] { q.quistor_timing_queue_add_manual(); });
     table.button("pushButtonQuistorFetchResults", {"quistor_timing_fetch_raw_results_async", {"true"}},
-                 [&q] { q.quistor_timing_fetch_raw_results_async(true); });
+                 [&q] { q.intake().quistor_timing_fetch_raw_results_async(true); });
     table.button("pushButtonQuistorResendEvents", "quistor_timing_resend_events",
-                 [&q] { q.quistor_timing_resend_events(); });
+                 [&q] { q.intake().quistor_timing_resend_events(); });
     table.connect<QTableView>(ActionKind::ContextMenu, "tableViewQuistorStartliste",
                               &QWidget::customContextMenuRequested, "quistor_timing_startlist_context_menu",
                               [&q](const QPoint &position) { q.quistor_timing_startlist_context_menu(position); });
@@ -64,11 +65,11 @@ void assign_quistor_actions(ActionTable &table, QuistorController &quistor, Live
                               [&q](const QModelIndex &index) { q.quistor_timing_queue_change_name(index); });
 
     table.shortcut("#", "tabQuistorZeitnahme", "quistor_timing_queue_add_next", [&q] { q.quistor_timing_queue_add_next(); });
-    table.shortcut("Space", "tabQuistorZeitnahme", "quistor_timing_manual_stop", [&q] { q.quistor_timing_manual_stop(); });
+    table.shortcut("Space", "tabQuistorZeitnahme", "quistor_timing_manual_stop", [&q] { q.intake().quistor_timing_manual_stop(); });
     table.shortcut("Shift+Space", "tabQuistorZeitnahme", "quistor_timing_manual_start",
-                   [&q] { q.quistor_timing_manual_start(); });
-    table.shortcut("Ctrl+S", "tabQuistorZeitnahme", "quistor_timing_mock_start", [&q] { q.quistor_timing_mock_start(); });
-    table.shortcut("Ctrl+F", "tabQuistorZeitnahme", "quistor_timing_mock_stop", [&q] { q.quistor_timing_mock_stop(); });
+                   [&q] { q.intake().quistor_timing_manual_start(); });
+    table.shortcut("Ctrl+S", "tabQuistorZeitnahme", "quistor_timing_mock_start", [&q] { q.intake().quistor_timing_mock_start(); });
+    table.shortcut("Ctrl+F", "tabQuistorZeitnahme", "quistor_timing_mock_stop", [&q] { q.intake().quistor_timing_mock_stop(); });
 }
 
 // Corrections, swap, the System tab's commands and the event-log backups.
