@@ -12,6 +12,7 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/quistor/quistor_controller.h"
 #include "mainwindow/quistor/results.h"
+#include "mainwindow/quistor/queue.h"
 #include "mainwindow/wkv/wkv_controller.h"
 #include "models/q_custom_table_models.h"
 #include "models/results_table_model.h"
@@ -297,7 +298,7 @@ private:
         const int row = row_of(model, model->fieldIndex("startnummer"), bib);
         QVERIFY2(row >= 0, qPrintable("no start-list row of bib " + bib));
         view->selectRow(row);
-        quistor().quistor_timing_not_at_start();
+        quistor().start_queue().quistor_timing_not_at_start();
         QCOMPARE(state_of(bib, lauf), QString("NaS"));
     }
 
@@ -368,7 +369,7 @@ private:
 
             if (role == Role::DidNotFinish) {
                 m_prompts->answer(QMessageBox::Ok);
-                quistor().quistor_timing_queue_set_dnf_async(start.i.toInt(), bib);
+                quistor().start_queue().quistor_timing_queue_set_dnf_async(start.i.toInt(), bib);
                 QCOMPARE(state_of(bib, lauf), QString("NiZ"));
                 QTRY_VERIFY(m_fake->on_course().isEmpty());
                 runner.status[lauf] = "NiZ";

@@ -4,6 +4,7 @@
 
 #include "mainwindow/quistor/quistor_controller.h"
 #include "mainwindow/quistor/intake.h"
+#include "mainwindow/quistor/queue.h"
 #include "mainwindow/quistor/results.h"
 
 #include "core/exceptions.h"
@@ -81,7 +82,7 @@ std::unique_ptr<QMenu> QuistorController::quistor_timing_results_menu()
     };
     const auto dnf = [&] {
         add(tr("markierten Läufer \"nicht im Ziel\" setzen"), "quistor_timing_queue_set_dnf_async",
-            [this, row] { quistor_timing_queue_set_dnf_async(row.tindex.toInt(), row.bib); }, device);
+            [this, row] { m_queue->quistor_timing_queue_set_dnf_async(row.tindex.toInt(), row.bib); }, device);
     };
     const auto swap = [&] {
         add(tr("Zielzeitstempel tauschen"), "quistor_timing_fetch_neighbors_for_swap",
@@ -227,7 +228,7 @@ void QuistorController::quistor_timing_edit_name_for_tindex(const QModelIndex &i
         [this, on_course](const QVariant &result, const QVariantMap &) {
             const bool renamed = quistor_timing_name_for_tindex_edited(result);
             if (on_course)
-                quistor_timing_fetch_queue_pending_and_status_async();
+                m_queue->quistor_timing_fetch_queue_pending_and_status_async();
             else if (renamed)
                 m_intake->quistor_timing_fetch_raw_results_async(true);
         });

@@ -7,6 +7,7 @@
 #include "database/table_definitions_views.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/quistor/quistor_controller.h"
+#include "mainwindow/quistor/queue.h"
 #include "mainwindow/quistor/intake.h"
 #include "mainwindow/quistor/system.h"
 #include "mainwindow/quistor/results.h"
@@ -27,8 +28,6 @@
 #include <QTimer>
 
 namespace {
-
-constexpr int results_interval_ms = 4010;
 
 int box_id(const QComboBox *box)
 {
@@ -65,7 +64,7 @@ void QuistorController::quistor_tab_click_handler(int index)
         quistor_ui_display_current_heat_info();
         m_results->quistor_timing_results_display();
         f.tableViewQuistorStartliste->setFocus();
-        quistor_timing_results_update_timer();
+        m_queue->quistor_timing_results_update_timer();
     } else if (index == 2) {
         const QString number = f.swltBewerbsnummerLineEdit->text();
         if (!number.isEmpty() && number != QLatin1String(Kovra::SWLT_TEST_BEWERBSNR))
@@ -267,13 +266,4 @@ void QuistorController::quistor_restore_heat()
 {
     if (m_heat.restore())
         m_statusbar->statusbar_update_heat(HeatChoice::describe(heat()));
-}
-
-void QuistorController::quistor_timing_results_update_timer()
-{
-    QTimer *timer = m_frame.timers.value(QStringLiteral("quistor_results"));
-    if (!timer || timer->isActive() || m_services.closing())
-        return;
-    quistor_timing_fetch_queue_pending_and_status_async();
-    m_services.seams.start_timer(*timer, results_interval_ms);
 }

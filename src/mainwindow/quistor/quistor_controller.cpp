@@ -4,6 +4,7 @@
 #include "mainwindow/quistor/admin_actions.h"
 #include "mainwindow/quistor/backups.h"
 #include "mainwindow/quistor/intake.h"
+#include "mainwindow/quistor/queue.h"
 #include "core/helper.h"
 #include "core/ordered_json.h"
 #include "core/q_worker.h"
@@ -45,9 +46,12 @@ QuistorController::QuistorController(QObject *parent, const WindowServices &serv
     m_intake = new Intake(this, m_services, heat(), *m_device, m_debug, *m_results, *m_websockets,
                           {m_frame.status_bar, *m_statusbar, m_frame.timers, m_frame.play_sound});
     connect(m_intake, &Intake::timing_event_stored, this, &QuistorController::timing_event_stored);
-    connect(m_intake, &Intake::impulse_taken, this, guarded("quistor_timing_fetch_queue_pending_and_status_async", [this] {
-                quistor_timing_fetch_queue_pending_and_status_async();
+    m_queue = new StartQueue(this, m_services, m_pages.quistor, heat(), *m_device, m_debug, *m_intake, *m_results,
+                             m_frame.timers);
+    connect(m_intake, &Intake::impulse_taken, m_queue, guarded("quistor_timing_fetch_queue_pending_and_status_async", [this] {
+                m_queue->quistor_timing_fetch_queue_pending_and_status_async();
             }));
+    connect(m_queue, &StartQueue::runners_on_course_changed, this, &QuistorController::runners_on_course_changed);
     connect(m_statusbar, &StatusbarHandler::device_active, this, guarded("quistor_system_poll_start", [this] {
                 m_system->quistor_system_poll_start();
             }));
@@ -81,12 +85,6 @@ QuistorController::QuistorController(QObject *parent, const WindowServices &serv
             }));
     m_services.seams.start_timer(*heartbeat, 2003);
 
-    QuistorPage::create_timer(this, m_frame.timers, QStringLiteral("quistor_results"),
-                              "quistor_timing_fetch_queue_pending_and_status_async", m_services.closing,
-                              [this] { quistor_timing_fetch_queue_pending_and_status_async(); });
-    QuistorPage::create_timer(this, m_frame.timers, QStringLiteral("quistor_animate_active_times"),
-                              "quistor_timing_queue_active_times_update", m_services.closing,
-                              [this] { quistor_timing_queue_active_times_update(); });
 }
 
 QuistorController::~QuistorController() = default;

@@ -46,6 +46,7 @@ class QTableView;
 class QThreadPool;
 class QTimer;
 class QuistorWebservices;
+class StartQueue;
 class StatusbarHandler;
 struct Ui_PageQuistor;
 
@@ -75,10 +76,6 @@ struct QuistorFrame
 // What the group knows of the device and the chosen heat.
 struct QuistorState
 {
-    int next_free_queue_index = 0;
-    // The timing indexes of the runners on course the live timings were told of (the latest
-    // on-course answer's).
-    QSet<QString> announced_on_course;
     // The old-times advice waits for the device's events.
     bool advice_pending = false;
 };
@@ -102,6 +99,7 @@ public:
     AdminActions &admin_actions() const { return *m_admin_actions; }
     EventLogBackups &backups() const { return *m_backups; }
     Intake &intake() const { return *m_intake; }
+    StartQueue &start_queue() const { return *m_queue; }
     KovraWebsockets &websockets() const { return *m_websockets; }
     StatusbarHandler &statusbar_handler() const { return *m_statusbar; }
 
@@ -116,26 +114,9 @@ public:
     void quistor_check_for_existing_times();
     void quistor_current_heat_changed();
     void quistor_ui_display_current_heat_info();
-    void quistor_timing_results_update_timer();
 
     // The heat of the local configuration, once the database is open.
     void quistor_restore_heat();
-
-    void quistor_timing_fetch_queue_pending_and_status_async();
-
-    // Start queue and runners on course.
-    void quistor_timing_queue_pending_and_status_display(const QVariant &result);
-    void quistor_timing_queue_pending_display(const QVariant &result);
-    void quistor_timing_queue_status_display(const QVariant &result);
-    void quistor_timing_queue_add_next();
-    void quistor_timing_queue_add_selected();
-    void quistor_timing_queue_add_manual();
-    void quistor_timing_queue_change_name(const QModelIndex &index);
-    void quistor_timing_queue_remove_async(int queue_index, const QString &short_name);
-    void quistor_timing_queue_set_dnf_async(int timing_index, const QString &short_name);
-    void quistor_timing_startlist_context_menu(const QPoint &position);
-    void quistor_timing_not_at_start();
-    void quistor_timing_queue_active_times_update();
 
     // Corrections on the results table (corrections.cpp).
     struct ResultsRow
@@ -179,11 +160,6 @@ private:
     void choose_heat(int wettkampf_id, int lauf_nr);
     // The old-times advice, once the device's events are compared with the timing log.
     void quistor_advise_on_device_events(const QVariant &result);
-    // The bib of the last selected start-list row; empty, after a warning, without one.
-    QString selected_startlist_bib() const;
-    // Asks before a bib that waits or started already is queued again; then queues it.
-    void queue_add_checked(const QString &short_name);
-    void queue_add(const QString &short_name, int index);
     std::optional<ResultsRow> quistor_results_row(int row) const;
     QList<int> quistor_selected_results_rows() const;
     // The one selected row (with a bib when `needs_bib`), after the warnings for several or
@@ -207,6 +183,7 @@ private:
     AdminActions *m_admin_actions = nullptr;
     EventLogBackups *m_backups = nullptr;
     Intake *m_intake = nullptr;
+    StartQueue *m_queue = nullptr;
     KovraWebsockets *m_websockets = nullptr;
     StatusbarHandler *m_statusbar = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "mainwindow/quistor/backups.h"
 #include "mainwindow/quistor/intake.h"
 #include "mainwindow/quistor/livetiming_handler.h"
+#include "mainwindow/quistor/queue.h"
 #include "mainwindow/quistor/quistor_controller.h"
 #include "mainwindow/quistor/system.h"
 #include "mainwindow/wiring/actions.h"
@@ -48,23 +49,26 @@ void assign_quistor_actions(ActionTable &table, QuistorController &quistor, Live
                                       livetiming.vlt_tab_show();
                               });
 
-    table.button("pushButtonQuistorQueueNext", "quistor_timing_queue_add_next", [&q] { q.quistor_timing_queue_add_next(); });
+    StartQueue &queue = q.start_queue();
+    table.button("pushButtonQuistorQueueNext", "quistor_timing_queue_add_next",
+                 [&queue] { queue.quistor_timing_queue_add_next(); });
     table.button("pushButtonQuistorQueueSelected", "quistor_timing_queue_add_selected",
-                 [&q] { q.quistor_timing_queue_add_selected(); });
+                 [&queue] { queue.quistor_timing_queue_add_selected(); });
     table.button("pushButtonQuistorQueueAddOther", "quistor_timing_queue_add_manual",
-                 [&q] { q.quistor_timing_queue_add_manual(); });
+                 [&queue] { queue.quistor_timing_queue_add_manual(); });
     table.button("pushButtonQuistorFetchResults", {"quistor_timing_fetch_raw_results_async", {"true"}},
                  [&q] { q.intake().quistor_timing_fetch_raw_results_async(true); });
     table.button("pushButtonQuistorResendEvents", "quistor_timing_resend_events",
                  [&q] { q.intake().quistor_timing_resend_events(); });
     table.connect<QTableView>(ActionKind::ContextMenu, "tableViewQuistorStartliste",
                               &QWidget::customContextMenuRequested, "quistor_timing_startlist_context_menu",
-                              [&q](const QPoint &position) { q.quistor_timing_startlist_context_menu(position); });
+                              [&queue](const QPoint &position) { queue.quistor_timing_startlist_context_menu(position); });
     table.connect<QTableView>(ActionKind::Activation, "tableViewQuistorPending", &QAbstractItemView::activated,
                               "quistor_timing_queue_change_name",
-                              [&q](const QModelIndex &index) { q.quistor_timing_queue_change_name(index); });
+                              [&queue](const QModelIndex &index) { queue.quistor_timing_queue_change_name(index); });
 
-    table.shortcut("#", "tabQuistorZeitnahme", "quistor_timing_queue_add_next", [&q] { q.quistor_timing_queue_add_next(); });
+    table.shortcut("#", "tabQuistorZeitnahme", "quistor_timing_queue_add_next",
+                   [&queue] { queue.quistor_timing_queue_add_next(); });
     table.shortcut("Space", "tabQuistorZeitnahme", "quistor_timing_manual_stop", [&q] { q.intake().quistor_timing_manual_stop(); });
     table.shortcut("Shift+Space", "tabQuistorZeitnahme", "quistor_timing_manual_start",
                    [&q] { q.intake().quistor_timing_manual_start(); });

@@ -1,5 +1,6 @@
 #include "mainwindow/admin/admin_controller.h"
 #include "mainwindow/quistor/system.h"
+#include "mainwindow/quistor/queue.h"
 #include "models/q_custom_table_models.h"
 #include "models/q_sql_table_models.h"
 #include "models/results_table_model.h"
@@ -336,7 +337,7 @@ private slots:
         QCOMPARE(m_sound->played, (QStringList{"start", "intermediate"}));
 
         m.prompts->answer(QMessageBox::Ok);
-        quistor().quistor_timing_queue_set_dnf_async(start.i.toInt(), "2");
+        quistor().start_queue().quistor_timing_queue_set_dnf_async(start.i.toInt(), "2");
         QCOMPARE(m.value("SELECT gueltig FROM zeiten WHERE geraete_name = '2'").toString(), QString("NiZ"));
         QTRY_VERIFY(m.fake->on_course().isEmpty());
     }
@@ -500,7 +501,7 @@ private slots:
         choose_heat(1);
         open_zeitnahme_tab();
         m.fake->queue("1");
-        quistor().quistor_timing_fetch_queue_pending_and_status_async();
+        quistor().start_queue().quistor_timing_fetch_queue_pending_and_status_async();
         QTRY_COMPARE(rows(form().tableViewQuistorPending), 1);
         form().tableViewQuistorStartliste->selectRow(0);
         m.prompts->answer(QMessageBox::No);

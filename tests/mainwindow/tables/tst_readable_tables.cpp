@@ -4,6 +4,7 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/quistor/quistor_controller.h"
 #include "mainwindow/quistor/results.h"
+#include "mainwindow/quistor/queue.h"
 #include "mainwindow/wkv/wkv_controller.h"
 #include "models/queue_models.h"
 #include "models/results_table_model.h"
@@ -107,7 +108,7 @@ private:
             if (table == "tableViewQuistorActive") {
                 m_fake->queue("1");
                 m_fake->trigger_start();
-                m_window->quistor().quistor_timing_fetch_queue_pending_and_status_async();
+                m_window->quistor().start_queue().quistor_timing_fetch_queue_pending_and_status_async();
                 QTRY_VERIFY(qobject_cast<QueueStatusTableModel *>(f().tableViewQuistorActive->model()));
             }
         }
@@ -120,7 +121,7 @@ private:
         if (view == f().tableViewQuistorErgebnisse)
             m_window->quistor().results().quistor_timing_results_display();
         else if (view == f().tableViewQuistorActive)
-            m_window->quistor().quistor_timing_fetch_queue_pending_and_status_async();
+            m_window->quistor().start_queue().quistor_timing_fetch_queue_pending_and_status_async();
         else if (auto *model = qobject_cast<QSqlTableModel *>(view->model()))
             model->select();
     }
