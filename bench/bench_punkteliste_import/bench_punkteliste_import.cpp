@@ -1,29 +1,37 @@
-// Storing a DSV points list of 30,000 rows through the program's import, against the sqlite3
-// tool's ".import" of the same rows into a fresh database of the same schema (timed around the
-// process, so its start counts too). Each side runs three times on a new database; the best run
-// counts. Target: the import takes at most twice as long as the tool.
+// Storing a DSV points list of 30,000 rows through the program's import as the window runs it (on
+// a worker, through that worker's own connection), against the sqlite3 tool's ".import" of the
+// same rows into a fresh database of the same schema (timed around the process, so its start
+// counts too). Meanwhile a 10 ms timer of this thread (the GUI thread) measures its longest pause.
+// Each side runs three times on a new database; the best run counts for the ratio, the longest
+// pause of all runs for the pause. Targets: the import takes at most 1.5 times as long as the
+// tool, and no pause is over 50 ms. Exits non-zero when a target is missed or a run did not store
+// every row.
 
+#include "bench_window.h"
+#include "bench_import.h"
 #include "core/command_runner.h"
+#include "database/database.h"
 #include "preparation/dsv_punktelisten.h"
 
+#include "support/pausemeter.h"
 #include "support/punktelistenfixtures.h"
-#include "support/tempdatafolder.h"
 #include "support/testdb.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLoggingCategory>
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 
 namespace {
 
 constexpr int kRows = 30000;
 constexpr int kRuns = 3;
+constexpr double target_ratio = 1.5;
+constexpr int tick_ms = 10;
+constexpr qint64 target_pause_ms = 50;
 
 bool write_file(const QString &path, const QByteArray &content)
 {
@@ -45,45 +53,53 @@ QByteArray as_csv(const QString &list)
     return csv;
 }
 
-double import_ms(const QString &path)
+ImportRun through_the_import(const QString &path)
 {
+    ImportRun run;
     TestDb db;
-    db.open_default_connection();
+    const QString db_path = db.path();
+    PauseMeter pauses(tick_ms);
     QElapsedTimer timer;
     timer.start();
-    const int stored = DSVPunktelistenReader::import_lists_to_db({path});
-    const double ms = double(timer.nsecsElapsed()) / 1e6;
-    if (stored != kRows)
-        std::fprintf(stderr, "Import speicherte %d statt %d Einträge\n", stored, kRows);
-    return ms;
+    const std::optional<QVariant> stored = run_on_worker(
+        QStringLiteral("import_lists_to_db"),
+        [path, db_path] {
+            const KovraWriteConnection connection(db_path);
+            return QVariant(DSVPunktelistenReader::import_lists_to_db({path}));
+        },
+        run.error);
+    run.ms = double(timer.nsecsElapsed()) / 1e6;
+    pauses.stop();
+    run.pause_ms = pauses.longest_own_ms();
+    if (stored && stored->toInt() == kRows)
+        run.stored = db.value("SELECT count(*) FROM dsv_punkte").toInt();
+    return run;
 }
 
-double sqlite3_ms(const QString &sqlite3, const QString &csv_path)
+ImportRun through_sqlite3(const QString &sqlite3, const QString &csv_path)
 {
+    ImportRun run;
     TestDb db;
     db.query("INSERT INTO dsv_punktelisten (id, kategorie, dateiname, kalenderwoche) "
              "VALUES (1, 'DSV Aktive', 'DSVA2503.txt', '2025KW03')");
+    db.schema().disconnect();
     QProcess process;
     QElapsedTimer timer;
     timer.start();
     process.start(sqlite3, {db.path(), ".import --csv " + csv_path + " dsv_punkte"});
     process.waitForFinished(120000);
-    const double ms = double(timer.nsecsElapsed()) / 1e6;
-    const QVariant count = db.value("SELECT count(*) FROM dsv_punkte");
-    if (process.exitCode() != 0 || count.toInt() != kRows)
-        std::fprintf(stderr, "sqlite3 .import: Status %d, %d Zeilen: %s\n", process.exitCode(), count.toInt(),
-                     process.readAllStandardError().constData());
-    return ms;
+    run.ms = double(timer.nsecsElapsed()) / 1e6;
+    run.stored = db.value("SELECT count(*) FROM dsv_punkte").toInt();
+    if (process.exitCode() != 0)
+        run.error = QString::fromUtf8(process.readAllStandardError());
+    return run;
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    TempDataFolder home;
-    QCoreApplication app(argc, argv);
-    // The figures only: the access layer's statement log would drown them.
-    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false\nslow_queries.warning=false"));
+    BenchContext context(argc, argv);
     const QString sqlite3 = CommandRunner::find_program("sqlite3");
     if (sqlite3.isEmpty()) {
         std::fprintf(stderr, "sqlite3 fehlt (scripts/install-deps installiert es).\n");
@@ -96,15 +112,11 @@ int main(int argc, char *argv[])
     if (!write_file(list_path, list.toUtf8()) || !write_file(csv_path, as_csv(list)))
         return 1;
 
-    double ours = 1e300;
-    double reference = 1e300;
-    for (int run = 0; run < kRuns; ++run) {
-        ours = std::min(ours, import_ms(list_path));
-        reference = std::min(reference, sqlite3_ms(sqlite3, csv_path));
-    }
+    ImportRuns runs(kRows);
+    for (int i = 0; i < kRuns; ++i)
+        runs.add(i + 1, through_the_import(list_path), through_sqlite3(sqlite3, csv_path));
     std::printf("Punkteliste mit %d Einträgen, beste von %d Läufen\n", kRows, kRuns);
-    std::printf("  import_lists_to_db:  %8.1f ms\n", ours);
-    std::printf("  sqlite3 .import:     %8.1f ms\n", reference);
-    std::printf("  Verhältnis:          %8.2f (Ziel: höchstens 2)\n", ours / reference);
-    return 0;
+    std::printf("  import_lists_to_db auf einem Worker: %8.1f ms\n", runs.ours());
+    std::printf("  sqlite3 .import:                     %8.1f ms\n", runs.reference());
+    return runs.report(target_ratio, tick_ms, target_pause_ms);
 }

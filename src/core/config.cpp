@@ -1,6 +1,7 @@
 #include "core/config.h"
 
 #include "core/buildsettings.h"
+#include "core/error_text.h"
 #include "core/exceptions.h"
 #include "core/file_writer.h"
 #include "core/helper.h"
@@ -109,7 +110,7 @@ void KovraConfig::read_file(const QString &path, bool defaults)
     if (!file.exists())
         return;
     if (!file.open(QIODevice::ReadOnly))
-        throw_file_error(path, 0, file.errorString());
+        throw_file_error(path, 0, file_error_text(file));
     const QStringList lines = utf8_lines(path, file.readAll());
 
     // Parsed completely before anything is merged, so a broken file leaves the configuration as it was.

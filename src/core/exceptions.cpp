@@ -11,6 +11,8 @@ const char *KovraError::what() const noexcept
     return m_what.constData();
 }
 
+KovraCancelled::KovraCancelled() : KovraError(tr("Der Vorgang wurde abgebrochen.")) {}
+
 KovraDbSchemaException::KovraDbSchemaException(const QString &text, int code)
     : KovraError(QStringLiteral("Schema Error %1: %2").arg(code).arg(text)), code(code)
 {

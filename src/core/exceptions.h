@@ -78,6 +78,13 @@ public:
     QString reason;
 };
 
+// The user chose Abbrechen while a worker ran ("Der Vorgang wurde abgebrochen.").
+class KovraCancelled : public KovraError
+{
+public:
+    KovraCancelled();
+};
+
 // The runner is already in the timing device's start queue.
 class KovraDuplicateRunnerException : public KovraError
 {

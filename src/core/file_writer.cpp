@@ -1,5 +1,6 @@
 #include "core/file_writer.h"
 
+#include "core/error_text.h"
 #include "core/exceptions.h"
 #include "core/helper.h"
 
@@ -35,5 +36,5 @@ void KovraFileWriter::fail() const
     throw KovraRuntimeException(tr("Die Datei \"{file}\" konnte nicht geschrieben werden: {reason}\n"
                                    "Eine schon vorhandene Datei bleibt unverändert.")
                                     .replace(QLatin1String("{file}"), m_file.fileName())
-                                    .replace(QLatin1String("{reason}"), m_file.errorString()));
+                                    .replace(QLatin1String("{reason}"), file_error_text(m_file)));
 }

@@ -1,5 +1,6 @@
 #include "core/http_exchange.h"
 
+#include "core/error_text.h"
 #include "core/helper.h"
 #include "core/logs.h"
 
@@ -169,21 +170,7 @@ QString transport_error_text(const Result &result, const QString &server)
         return tr("Der Server {server} hat nicht rechtzeitig geantwortet.").replace("{server}", server);
     if (result.connect_timed_out)
         return tr("Zeitüberschreitung beim Verbindungsaufbau zu {server}.").replace("{server}", server);
-    switch (result.error) {
-    case QNetworkReply::ConnectionRefusedError:
-        return tr("Die Verbindung zu {server} wurde abgelehnt.").replace("{server}", server);
-    case QNetworkReply::HostNotFoundError:
-        return tr("Der Server {server} wurde nicht gefunden.").replace("{server}", server);
-    case QNetworkReply::SslHandshakeFailedError:
-        return tr("Die sichere Verbindung zu {server} konnte nicht aufgebaut werden (Zertifikat oder TLS).")
-            .replace("{server}", server);
-    case QNetworkReply::RemoteHostClosedError:
-        return tr("Die Verbindung zu {server} wurde unerwartet beendet.").replace("{server}", server);
-    default:
-        return tr("Die Verbindung zu {server} ist fehlgeschlagen (Fehler {code}).")
-            .replace("{server}", server)
-            .replace("{code}", QString::number(int(result.error)));
-    }
+    return network_error_text(result.error, server);
 }
 
 } // namespace HttpExchange

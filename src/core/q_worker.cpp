@@ -18,9 +18,6 @@ Worker::Worker(const QString &name, Fn fn, const QVariant &result_args)
     : name(name), result_args(as_map(result_args)), is_signals(new WorkerSignals), m_fn(std::move(fn))
 {
     setAutoDelete(true);
-    // Queued into the carrier's thread after the slots connected for finished, so no signal
-    // already emitted is lost.
-    QObject::connect(is_signals, &WorkerSignals::finished, is_signals, &QObject::deleteLater, Qt::QueuedConnection);
 }
 
 Worker::~Worker()
@@ -42,6 +39,9 @@ void Worker::run()
     } catch (const KovraConnectionError &e) {
         qWarning().noquote() << e.message;
         Q_EMIT is_signals->error(e.message);
+    } catch (const KovraCancelled &e) {
+        qInfo().noquote() << e.message;
+        Q_EMIT is_signals->error(e.message);
     } catch (...) {
         const QString text = exception_text(std::current_exception());
         qCritical().noquote() << text;
@@ -49,6 +49,22 @@ void Worker::run()
     }
     qInfo().noquote() << "end of Worker.run " + name;
     Q_EMIT is_signals->finished();
+    // Only now, once every slot of finished has been posted: a deletion asked for from within
+    // the emission could run in the carrier's thread while this one still emits, and the slots
+    // not yet reached would be lost.
+    is_signals->deleteLater();
+}
+
+void WorkerProgress::report(qint64 done, qint64 total)
+{
+    m_total = total;
+    m_done = done;
+}
+
+void WorkerProgress::check() const
+{
+    if (m_cancelled)
+        throw KovraCancelled();
 }
 
 std::unique_ptr<QThreadPool> create_device_pool()

@@ -50,6 +50,28 @@ private:
     std::atomic<bool> m_ran{false};
 };
 
+// What a long worker reports while it runs, and the user's wish to stop it: the worker sets the
+// figures and checks for the wish between its steps, the GUI thread reads the figures for its
+// busy box and may cancel. Shared by pointer between the two; no locks.
+class WorkerProgress
+{
+public:
+    // `total` 0: not known (yet).
+    void report(qint64 done, qint64 total = 0);
+    qint64 done() const { return m_done; }
+    qint64 total() const { return m_total; }
+
+    void cancel() { m_cancelled = true; }
+    bool cancelled() const { return m_cancelled; }
+    // Throws KovraCancelled once cancel() was called.
+    void check() const;
+
+private:
+    std::atomic<qint64> m_done{0};
+    std::atomic<qint64> m_total{0};
+    std::atomic<bool> m_cancelled{false};
+};
+
 // The device pool: exactly one thread, so device calls run one at a time in submission order.
 // Its thread never expires, so the connection to the device stays open. Not a child of any
 // window; the main window keeps it.

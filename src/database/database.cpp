@@ -1,5 +1,6 @@
 #include "database/database.h"
 
+#include "core/error_text.h"
 #include "core/helper.h"
 #include "core/logs.h"
 #include "database/collation.h"
@@ -31,13 +32,14 @@ void log_statement(const char *operation, const QString &sql, const QVariantMap 
                               .arg(params.size());
 }
 
+// The driver's own text goes to the log, a German one to the caller.
 [[noreturn]] void raise_error(const QSqlError &error, const QString &sql)
 {
     qCritical().noquote()
         << QStringLiteral("SQL Error Code %1: %2 - Statement: %3").arg(error.nativeErrorCode(), error.text(), sql);
     if (error.nativeErrorCode() == unique_violation)
-        throw KovraDuplicateKeyException(error.text(), unique_violation.toInt());
-    throw KovraDatabaseException(error.text(), error.nativeErrorCode().toInt());
+        throw KovraDuplicateKeyException(database_error_text(error), unique_violation.toInt());
+    throw KovraDatabaseException(database_error_text(error), error.nativeErrorCode().toInt());
 }
 
 void log_if_slow(const QElapsedTimer &timer, const QString &sql)
@@ -63,17 +65,20 @@ QVariant bindable(const QVariant &value)
     return value;
 }
 
-// The connection of this thread's KovraReadConnection, "" for the default connection.
-thread_local QString read_connection_name;
+// The connection of this thread's KovraThreadConnection, "" for the default connection, and
+// whether it may write.
+thread_local QString thread_connection_name;
+thread_local bool thread_connection_writable = false;
 
 // The thread that opened the default connection: the only one that may use it.
 std::atomic<QThread *> default_connection_thread{nullptr};
 
 // A statement on a thread without a connection of its own would run on another thread's
-// connection; it is refused instead. A thread with a read connection may read.
+// connection; it is refused instead. A thread with a read connection may read, one with a write
+// connection may also write.
 void require_own_connection(bool reading)
 {
-    if (reading && !read_connection_name.isEmpty())
+    if (!thread_connection_name.isEmpty() && (reading || thread_connection_writable))
         return;
     QThread *current = QThread::currentThread();
     QThread *owner = default_connection_thread.load();
@@ -90,11 +95,11 @@ void require_own_connection(bool reading)
             .arg(name));
 }
 
-QSqlQuery reading_query()
+// A query on the calling thread's connection, once the thread may use it.
+QSqlQuery thread_query(bool reading)
 {
-    require_own_connection(true);
-    return read_connection_name.isEmpty() ? QSqlQuery()
-                                          : QSqlQuery(QSqlDatabase::database(read_connection_name, false));
+    require_own_connection(reading);
+    return QSqlQuery(KovraDatabase::connection());
 }
 
 // Prepares, binds and executes; the timer starts before the prepare.
@@ -131,18 +136,27 @@ sqlite3 *handle_of(const QSqlDatabase &db)
     return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
+// Gives an open connection the program's settings: SQLite's extended result codes (they tell a
+// violated UNIQUE constraint, 2067, from other failures) and the German collation; for a
+// connection that writes also foreign keys and the WAL journal.
+void apply_settings(QSqlDatabase &db, bool writable)
+{
+    if (sqlite3 *handle = handle_of(db)) {
+        sqlite3_extended_result_codes(handle, 1);
+        KovraCollation::register_on(handle);
+    }
+    if (!writable)
+        return;
+    run_pragma(db, QStringLiteral("PRAGMA foreign_keys = ON"));
+    run_pragma(db, QStringLiteral("PRAGMA journal_mode=WAL"));
+}
+
 // Opens the default connection and gives it the program's settings.
 void open_with_settings(QSqlDatabase &db)
 {
     if (!db.open())
-        throw KovraDatabaseException(db.lastError().text());
-    // Distinguishes a violated UNIQUE constraint (2067) from other constraint failures.
-    if (sqlite3 *handle = KovraDatabase::sqlite_handle()) {
-        sqlite3_extended_result_codes(handle, 1);
-        KovraCollation::register_on(handle);
-    }
-    run_pragma(db, QStringLiteral("PRAGMA foreign_keys = ON"));
-    run_pragma(db, QStringLiteral("PRAGMA journal_mode=WAL"));
+        throw KovraDatabaseException(database_error_text(db.lastError()));
+    apply_settings(db, true);
     run_pragma(db, QStringLiteral("PRAGMA optimize=0x10002"));
 }
 
@@ -171,9 +185,16 @@ void KovraDatabase::reopen_default_connection()
     default_connection_thread = QThread::currentThread();
 }
 
+QSqlDatabase KovraDatabase::connection()
+{
+    return QSqlDatabase::database(thread_connection_name.isEmpty() ? QLatin1String(QSqlDatabase::defaultConnection)
+                                                                   : thread_connection_name,
+                                  false);
+}
+
 sqlite3 *KovraDatabase::sqlite_handle()
 {
-    return handle_of(QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false));
+    return handle_of(connection());
 }
 
 qint64 KovraDatabase::total_changes()
@@ -185,7 +206,7 @@ qint64 KovraDatabase::total_changes()
 bool KovraDatabase::run_select(const QString &sql, const QVariantMap &params, const RowReader &read_row)
 {
     log_statement("select", sql, params);
-    QSqlQuery query = reading_query();
+    QSqlQuery query = thread_query(true);
     query.setForwardOnly(true);
     QElapsedTimer timer;
     prepare_and_exec(query, timer, sql, params, false);
@@ -248,7 +269,7 @@ std::optional<KovraDatabase::Table> KovraDatabase::select_table(const QString &s
 QVariant KovraDatabase::select_one_field(const QString &sql, const QVariantMap &params)
 {
     log_statement("select_one_field", sql, params);
-    QSqlQuery query = reading_query();
+    QSqlQuery query = thread_query(true);
     query.setForwardOnly(true);
     QElapsedTimer timer;
     prepare_and_exec(query, timer, sql, params, true);
@@ -262,8 +283,7 @@ QVariant KovraDatabase::select_one_field(const QString &sql, const QVariantMap &
 int KovraDatabase::exec(const QString &sql, const QVariantMap &params)
 {
     log_statement("exec", sql, params);
-    require_own_connection(false);
-    QSqlQuery query;
+    QSqlQuery query = thread_query(false);
     QElapsedTimer timer;
     prepare_and_exec(query, timer, sql, params, true);
     log_rows_affected(query, sql);
@@ -273,8 +293,7 @@ int KovraDatabase::exec(const QString &sql, const QVariantMap &params)
 int KovraDatabase::exec_many(const QString &sql, const QList<QVariantMap> &param_sets)
 {
     log_statement("exec_many", sql, {});
-    require_own_connection(false);
-    QSqlQuery query;
+    QSqlQuery query = thread_query(false);
     QElapsedTimer timer;
     timer.start();
     if (!query.prepare(sql))
@@ -296,7 +315,7 @@ int KovraDatabase::exec_positional(const QString &sql, const QVariantList &value
     qDebug().noquote() << QStringLiteral("exec_positional with sql \"%1\" and %2 values")
                               .arg(sql.left(120))
                               .arg(values.size());
-    // SQLite's own statement on the default connection, inside its transaction: Qt's driver
+    // SQLite's own statement on this thread's connection, inside its transaction: Qt's driver
     // would turn every "?" into a named placeholder.
     require_own_connection(false);
     sqlite3 *db = sqlite_handle();
@@ -310,10 +329,10 @@ int KovraDatabase::exec_positional(const QString &sql, const QVariantList &value
             statement.bind(int(i + 1), bindable(values.at(i)));
         while (statement.step()) {
         }
-    } catch (const KovraDatabaseException &e) {
+    } catch (const KovraDatabaseException &) {
         qCritical().noquote() << QStringLiteral("SQL Error Code %1: %2 - Statement: %3")
                                      .arg(sqlite3_extended_errcode(db))
-                                     .arg(e.message, sql.left(255));
+                                     .arg(QString::fromUtf8(sqlite3_errmsg(db)), sql.left(255));
         throw;
     }
     log_if_slow(timer, sql);
@@ -398,7 +417,7 @@ QString KovraDatabase::json_list(const QList<int> &values)
 void KovraDatabase::optimize()
 {
     qInfo() << "Optimiere SQLite Datenbank";
-    QSqlQuery query;
+    QSqlQuery query = thread_query(false);
     query.exec(QStringLiteral("PRAGMA optimize"));
 }
 
@@ -496,28 +515,86 @@ QVariant KovraDatabase::get_wettkampf_short_name(const QVariant &w_id)
                             {{QStringLiteral(":id"), w_id}});
 }
 
-KovraReadConnection::KovraReadConnection(const QString &db_file)
+KovraThreadConnection::KovraThreadConnection(const QString &db_file, bool writable)
 {
     static std::atomic<quint64> made{0};
-    const QString name = QStringLiteral("kovra_read_%1").arg(++made);
+    const QString name = QStringLiteral("kovra_thread_%1").arg(++made);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=500"));
+    // A worker may wait for the short writes of the GUI thread; the GUI thread never waits long.
+    db.setConnectOptions(writable ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000")
+                                  : QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=500"));
     db.setDatabaseName(db_file);
     if (!db.open()) {
-        const QString text = db.lastError().text();
+        const QString text = database_error_text(db.lastError());
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(name);
         throw KovraDatabaseException(text);
     }
-    if (sqlite3 *handle = handle_of(db))
-        KovraCollation::register_on(handle);
+    apply_settings(db, writable);
     m_name = name;
-    read_connection_name = name;
+    thread_connection_name = name;
+    thread_connection_writable = writable;
 }
 
-KovraReadConnection::~KovraReadConnection()
+KovraThreadConnection::~KovraThreadConnection()
 {
-    read_connection_name.clear();
+    thread_connection_name.clear();
+    thread_connection_writable = false;
     QSqlDatabase::database(m_name, false).close();
     QSqlDatabase::removeDatabase(m_name);
+}
+
+KovraStatement::KovraStatement(const QString &sql) : m_sql(sql)
+{
+    require_own_connection(false);
+    sqlite3 *db = KovraDatabase::sqlite_handle();
+    if (!db)
+        throw KovraDatabaseException(tr("Die Datenbank ist nicht geöffnet."));
+    try {
+        m_statement = std::make_unique<SqliteStatement>(db, sql);
+    } catch (const KovraDatabaseException &) {
+        log_failure();
+        throw;
+    }
+}
+
+KovraStatement::~KovraStatement() = default;
+
+QVariant KovraStatement::run(const QVariantList &values)
+{
+    try {
+        m_statement->reset();
+        // `values` lives until the run has ended, so its texts need no copy.
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            const QVariant &value = values.at(i);
+            if (value.metaType().flags().testFlag(QMetaType::IsEnumeration))
+                m_statement->bind(int(i + 1), bindable(value));
+            else
+                m_statement->bind_lasting(int(i + 1), value);
+        }
+        // Stepping a finished statement would run it once more.
+        QVariant first;
+        if (m_statement->step()) {
+            first = m_statement->row().value(0);
+            while (m_statement->step()) {
+            }
+        }
+        return first;
+    } catch (const KovraDatabaseException &) {
+        log_failure();
+        throw;
+    }
+}
+
+int KovraStatement::changes() const
+{
+    return sqlite3_changes(KovraDatabase::sqlite_handle());
+}
+
+void KovraStatement::log_failure() const
+{
+    sqlite3 *db = KovraDatabase::sqlite_handle();
+    qCritical().noquote() << QStringLiteral("SQL Error Code %1: %2 - Statement: %3")
+                                 .arg(sqlite3_extended_errcode(db))
+                                 .arg(QString::fromUtf8(sqlite3_errmsg(db)), m_sql.left(255));
 }

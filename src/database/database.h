@@ -1,7 +1,9 @@
 #pragma once
 // The access layer: every statement of the program's normal work runs through these static
-// operations on the application's default connection (GUI thread only). Placeholders are named
-// (":name") and the parameter keys carry the colon.
+// operations on the connection of the calling thread: the application's default connection in
+// the GUI thread, the KovraThreadConnection of a worker. Placeholders are named (":name") and
+// the parameter keys carry the colon. Failures carry a German text (core/error_text.h); the
+// database's own text goes to the log.
 
 #include "core/exceptions.h"
 
@@ -16,9 +18,11 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QSqlRecord;
+class SqliteStatement;
 struct sqlite3;
 
 class KovraDatabase
@@ -88,9 +92,12 @@ public:
     // quadratic time.
     static int exec_positional(const QString &sql, const QVariantList &values);
 
-    // SQLite's handle of the default connection; nothing while it is not open.
+    // The connection of the calling thread: its KovraThreadConnection while one lives, else the
+    // default connection.
+    static QSqlDatabase connection();
+    // SQLite's handle of that connection; nothing while it is not open.
     static sqlite3 *sqlite_handle();
-    // The rows inserted, changed or deleted on the default connection since it was opened,
+    // The rows inserted, changed or deleted on that connection since it was opened,
     // those of triggers included (an edit through a view changes rows only in its trigger).
     static qint64 total_changes();
 
@@ -167,18 +174,60 @@ private:
     static int update_fields(const QString &table_name, const QStringList &names, const QVariantList &values);
 };
 
-// While it lives, the reading operations of its thread (select, select_table, select_one_field,
-// fetch_entity) run on a read-only connection of its own to `db_file`, so a worker reads beside
-// the GUI thread's connection. Made and destroyed in the same thread, one at a time per thread.
-// Throws KovraDatabaseException with the driver's text when the file cannot be opened.
-class KovraReadConnection
+// While it lives, every KovraDatabase operation of its thread (KovraTransaction and
+// KovraStatement included) runs on a connection of its own to `db_file`, so a worker works beside
+// the GUI thread's connection: KovraReadConnection for a worker that only reads, and
+// KovraWriteConnection (the program's settings, a longer wait for the GUI thread's short writes)
+// for one that stores. Any thread but the one that opened the default connection needs one: a
+// statement without it is refused (KovraLogicException), and so is a writing statement on a read
+// connection. Made and destroyed in the same thread, one at a time per thread. Throws
+// KovraDatabaseException when the file cannot be opened.
+class KovraThreadConnection
 {
 public:
-    explicit KovraReadConnection(const QString &db_file);
-    ~KovraReadConnection();
-    KovraReadConnection(const KovraReadConnection &) = delete;
-    KovraReadConnection &operator=(const KovraReadConnection &) = delete;
+    ~KovraThreadConnection();
+    KovraThreadConnection(const KovraThreadConnection &) = delete;
+    KovraThreadConnection &operator=(const KovraThreadConnection &) = delete;
+
+protected:
+    KovraThreadConnection(const QString &db_file, bool writable);
 
 private:
     QString m_name;
+};
+
+class KovraReadConnection : public KovraThreadConnection
+{
+public:
+    explicit KovraReadConnection(const QString &db_file) : KovraThreadConnection(db_file, false) {}
+};
+
+class KovraWriteConnection : public KovraThreadConnection
+{
+public:
+    explicit KovraWriteConnection(const QString &db_file) : KovraThreadConnection(db_file, true) {}
+};
+
+// A statement prepared once on the calling thread's connection and run for many rows with its
+// "?" values bound in order: an import stores tens of thousands of rows through one of these,
+// inside its transaction. Failures are logged and thrown as by KovraDatabase::exec.
+class KovraStatement
+{
+public:
+    explicit KovraStatement(const QString &sql);
+    ~KovraStatement();
+    KovraStatement(const KovraStatement &) = delete;
+    KovraStatement &operator=(const KovraStatement &) = delete;
+
+    // Runs to its end; the first column of the first row it gave (a RETURNING id), an invalid
+    // QVariant when it gave none. Values bind to "?1", "?2", ... (or the plain "?" in order).
+    QVariant run(const QVariantList &values);
+    // The rows the last run inserted, changed or deleted.
+    int changes() const;
+
+private:
+    void log_failure() const;
+
+    QString m_sql;
+    std::unique_ptr<SqliteStatement> m_statement;
 };

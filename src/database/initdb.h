@@ -55,8 +55,10 @@ public:
     void backup_database(const QString &path);
     // Replaces the database by the backup at `path`. Refused, with the database untouched, when
     // the file is no backup of this program, is cut off before its COMMIT or does not give, after
-    // the migrations, the program's schema.
-    void restore_database(const QString &path);
+    // the migrations, the program's schema. `before_replacing` runs once the restored database
+    // has been proven, just before it takes the current one's place (the caller's safety backup);
+    // when it throws, nothing is replaced.
+    void restore_database(const QString &path, const std::function<void()> &before_replacing = {});
     // Runs a script file in one exclusive transaction. False (logged) when a statement failed,
     // then nothing of the script remains; a file that cannot be read raises.
     bool execute_file(const QString &path);

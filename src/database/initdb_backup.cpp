@@ -3,6 +3,7 @@
 #include "database/initdb.h"
 
 #include "core/app_context.h"
+#include "core/error_text.h"
 #include "core/exceptions.h"
 #include "core/file_writer.h"
 #include "core/helper.h"
@@ -78,7 +79,7 @@ QString read_backup(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw KovraDatabaseException(tr("Die Sicherung %1 konnte nicht gelesen werden: %2").arg(path, file.errorString()));
+        throw KovraDatabaseException(tr("Die Sicherung %1 konnte nicht gelesen werden: %2").arg(path, file_error_text(file)));
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder(file.readAll());
     if (decoder.hasError())
@@ -98,7 +99,7 @@ void remove_file(const QString &path)
         qCritical().noquote() << "ERROR: Could not delete existing file " + path + ": " + file.errorString();
         qCritical() << "Ensure no other processes are holding the file open.";
         qCritical() << "Restore aborted.";
-        throw KovraDatabaseException(tr("Die Datei %1 konnte nicht gelöscht werden: %2").arg(path, file.errorString()));
+        throw KovraDatabaseException(tr("Die Datei %1 konnte nicht gelöscht werden: %2").arg(path, file_error_text(file)));
     }
     qInfo().noquote() << "file successfully deleted: " + path;
 }
@@ -201,7 +202,7 @@ void InitKovraDatabase::backup_database(const QString &path)
     qInfo().noquote() << "database export to " + path + " completed";
 }
 
-void InitKovraDatabase::restore_database(const QString &path)
+void InitKovraDatabase::restore_database(const QString &path, const std::function<void()> &before_replacing)
 {
     qInfo() << "restore_database";
     disconnect();
@@ -213,6 +214,8 @@ void InitKovraDatabase::restore_database(const QString &path)
     try {
         restore_into(temporary, script, path);
         prove_race_database(temporary, path);
+        if (before_replacing)
+            before_replacing();
     } catch (...) {
         remove_database_files(temporary);
         throw;

@@ -2,6 +2,7 @@
 
 #include "database/initdb.h"
 
+#include "core/error_text.h"
 #include "core/exceptions.h"
 #include "core/helper.h"
 #include "database/initdb_sqlite.h"
@@ -17,7 +18,7 @@ QString read_utf8_file(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw KovraDatabaseException(
-            tr("Die SQL-Datei %1 konnte nicht gelesen werden: %2").arg(path, file.errorString()));
+            tr("Die SQL-Datei %1 konnte nicht gelesen werden: %2").arg(path, file_error_text(file)));
     return QString::fromUtf8(file.readAll());
 }
 

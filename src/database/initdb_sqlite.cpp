@@ -1,5 +1,6 @@
 #include "database/initdb_sqlite.h"
 
+#include "core/error_text.h"
 #include "core/exceptions.h"
 
 #include <QtDebug>
@@ -8,8 +9,10 @@
 
 void raise_sqlite_error(sqlite3 *db)
 {
-    const QString text = QString::fromUtf8(sqlite3_errmsg(db));
     const int code = sqlite3_extended_errcode(db);
+    const QString original = QString::fromUtf8(sqlite3_errmsg(db));
+    qWarning().noquote() << QStringLiteral("SQLite error %1: %2").arg(code).arg(original);
+    const QString text = database_error_text(code, original);
     if (code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY)
         throw KovraDuplicateKeyException(text, code);
     throw KovraDatabaseException(text, code);
@@ -70,6 +73,24 @@ void SqliteStatement::bind(int index, const QVariant &value)
         }
     }
     if (rc != SQLITE_OK)
+        raise_sqlite_error(m_db);
+}
+
+void SqliteStatement::reset()
+{
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+}
+
+void SqliteStatement::bind_lasting(int index, const QVariant &value)
+{
+    if (value.typeId() != QMetaType::QString || value.isNull()) {
+        bind(index, value);
+        return;
+    }
+    const QString &text = *static_cast<const QString *>(value.constData());
+    if (sqlite3_bind_text16(m_stmt, index, text.utf16(), int(text.size() * sizeof(char16_t)), SQLITE_STATIC)
+        != SQLITE_OK)
         raise_sqlite_error(m_db);
 }
 

@@ -11,7 +11,8 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 // Raises the connection's last error: KovraDuplicateKeyException for a unique or primary-key
-// violation, KovraDatabaseException otherwise. The message is SQLite's own error text.
+// violation, KovraDatabaseException otherwise. The message is the German text for SQLite's code;
+// SQLite's own text stays in sqlite3_errmsg for the log.
 [[noreturn]] void raise_sqlite_error(sqlite3 *db);
 
 class SqliteStatement
@@ -26,6 +27,10 @@ public:
     // Binds by name; keys may be given with or without the leading ':'.
     void bind(const QVariantMap &params);
     void bind(int index, const QVariant &value);
+    // The same without copying texts: `value` must live until the statement has run.
+    void bind_lasting(int index, const QVariant &value);
+    // Makes the statement ready to run again, its values unbound.
+    void reset();
     // Steps once; true while a row is available.
     bool step();
     QVariantList row() const;

@@ -10,16 +10,15 @@ void InitKovraDatabase::create_test_data()
 {
     qInfo() << "create_test_data";
     connect();
-    // The box shows these texts; the database's own (English) text stays as the detail.
+    // The box shows these texts; the database's reason, in German, follows as the detail.
     try {
         run_in_transaction([this] { insert_test_data(); });
-    } catch (const KovraDuplicateKeyException &error) {
+    } catch (const KovraDuplicateKeyException &) {
         throw KovraDuplicateKeyException(
-            tr("Die Testdaten sind bereits angelegt: Die Testveranstaltung steht schon in der Datenbank.")
-            + QStringLiteral("\n\n") + tr("Datenbankfehler: ") + error.message);
+            tr("Die Testdaten sind bereits angelegt: Die Testveranstaltung steht schon in der Datenbank."));
     } catch (const KovraDatabaseException &error) {
         throw KovraDatabaseException(tr("Die Testdaten konnten nicht angelegt werden.") + QStringLiteral("\n\n")
-                                     + tr("Datenbankfehler: ") + error.message);
+                                     + error.message);
     }
 }
 

@@ -88,7 +88,7 @@ void KovraTransaction::rollback() noexcept
     // A failed statement can make SQLite end the transaction by itself; then nothing is left.
     if (!in_transaction())
         return;
-    QSqlQuery query(QSqlDatabase::database());
+    QSqlQuery query(KovraDatabase::connection());
     const bool ok = is_nested()
         ? query.exec(QStringLiteral("ROLLBACK TO SAVEPOINT %1").arg(m_savepoint))
               && query.exec(QStringLiteral("RELEASE SAVEPOINT %1").arg(m_savepoint))

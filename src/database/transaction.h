@@ -1,6 +1,7 @@
 #pragma once
-// A transaction on the application's default connection that is rolled back unless `commit()`
-// is reached, so an exception (or an early return) never leaves half of a change stored.
+// A transaction on the calling thread's connection (KovraDatabase::connection) that is rolled
+// back unless `commit()` is reached, so an exception (or an early return) never leaves half of a
+// change stored.
 // Opened inside another transaction it becomes a savepoint: an import can wrap operations
 // that bring their own guard, and only the outermost commit makes the change durable.
 //
@@ -34,7 +35,7 @@ public:
     // True when this guard is a savepoint inside a transaction opened elsewhere.
     bool is_nested() const { return !m_savepoint.isEmpty(); }
 
-    // True while a transaction is open on the default connection.
+    // True while a transaction is open on the calling thread's connection.
     static bool in_transaction();
 
     // The rule above, for code about to run `what` (a box, a dialog, an event loop): asserts in

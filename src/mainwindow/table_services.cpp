@@ -1,5 +1,6 @@
 #include "mainwindow/table_services.h"
 
+#include "core/error_text.h"
 #include "core/helper.h"
 #include "database/table_definitions.h"
 #include "models/q_sql_table_models.h"
@@ -49,7 +50,7 @@ QSqlTableModel *TableServices::show_table_contents(std::unique_ptr<AbstractTable
         QObject::connect(relational, &KovraSqlRelationalTableModel::error, target, guarded("table error", report));
     model->setEditStrategy(edit_strategy);
     if (!model->select())
-        m_boxes.show_error_message(model->lastError().text());
+        m_boxes.show_error_message(database_error_text(model->lastError()));
     target->setModel(model);
 
     const QStringList real = info.real_column_names();
@@ -99,8 +100,14 @@ QString TableServices::insert_record(const AbstractTableInfo &table_info, const 
         query.addBindValue(value);
     if (query.exec())
         return QString();
-    const QString text = query.lastError().databaseText();
-    return text.isEmpty() ? query.lastError().text() : text;
+    qWarning().noquote() << QStringLiteral("SQL Error Code %1: %2 - Statement: %3")
+                                .arg(query.lastError().nativeErrorCode(), query.lastError().text(), sql);
+    const QString text = database_error_text(query.lastError());
+    // A row that collides with a stored one is named as such before the reason.
+    if (query.lastError().nativeErrorCode() == QLatin1String("2067")
+        || query.lastError().nativeErrorCode() == QLatin1String("1555"))
+        return ::tr("Es existiert bereits eine Zeile mit dieser eindeutigen Eigenschaft:") + "\n" + text;
+    return text;
 }
 
 void TableServices::database_add_record(QTableView *table_view, QWidget *parent, const QStringList &extra_hidden_fields,
@@ -121,13 +128,8 @@ void TableServices::database_add_record(QTableView *table_view, QWidget *parent,
     if (m_run_dialog(dialog) != QDialog::Accepted)
         return;
     const QString failure = insert_record(*rules->table_info, dialog.get_inputs() + presets);
-    if (!failure.isEmpty()) {
-        if (failure.startsWith(QLatin1String("UNIQUE constraint")))
-            m_boxes.show_error_message(::tr("Es existiert bereits eine Zeile mit dieser eindeutigen Eigenschaft:") + "\n"
-                                       + failure);
-        else
-            m_boxes.show_error_message(failure);
-    }
+    if (!failure.isEmpty())
+        m_boxes.show_error_message(failure);
     model->select();
 }
 
@@ -172,8 +174,8 @@ void TableServices::delete_record(QTableView *table_view, const QString &name, c
     for (int row : std::as_const(rows)) {
         if (!model->removeRow(row) && model->lastError().isValid()) {
             const QSqlError error = model->lastError();
-            m_boxes.show_error_message(::tr("Fehler beim Löschen: ") + error.text() + "\n" + ::tr("Datenbankfehler: ")
-                                       + error.databaseText() + "\n" + ::tr("Driver-Fehler: ") + error.driverText());
+            qWarning().noquote() << QStringLiteral("delete refused: %1 %2").arg(error.nativeErrorCode(), error.text());
+            m_boxes.show_error_message(::tr("Fehler beim Löschen: ") + database_error_text(error));
         }
     }
     model->select();

@@ -1,6 +1,7 @@
 #include "models/q_sql_table_models.h"
 
 #include "core/constants.h"
+#include "core/error_text.h"
 #include "core/helper.h"
 #include "core/logs.h"
 #include "database/database.h"
@@ -263,8 +264,7 @@ QString KovraModelRules::refusal_text(const QSqlError &error)
 {
     if (error.nativeErrorCode() == row_changed_code)
         return error.driverText();
-    return ::tr("Die Eingabe konnte nicht gespeichert werden.") + QLatin1Char('\n')
-           + ::tr("Fehlermeldung der Datenbank:") + QLatin1Char('\n') + error.databaseText();
+    return ::tr("Die Eingabe konnte nicht gespeichert werden.") + QLatin1Char('\n') + database_error_text(error);
 }
 
 template <class Base, class Self>
@@ -332,7 +332,7 @@ bool KovraSqlModel<Base, Self>::submit()
     Self &self = static_cast<Self &>(*this);
     if (!ok) {
         const QString text = refusal_text(this->lastError());
-        qWarning().noquote() << text;
+        qWarning().noquote() << this->lastError().nativeErrorCode() << this->lastError().text();
         select();
         Q_EMIT self.error(text);
     } else if (has_changes) {

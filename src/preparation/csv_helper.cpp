@@ -1,23 +1,21 @@
 #include "preparation/csv_helper.h"
 
 #include "core/exceptions.h"
-#include "core/file_writer.h"
 #include "core/helper.h"
+#include "core/q_worker.h"
 #include "database/database.h"
 #include "database/transaction.h"
 #include "preparation/import_support.h"
 #include "preparation/spreadsheet.h"
 #include "preparation/text_encoding.h"
 
-#include <QFile>
+#include <QDate>
 #include <QFileInfo>
-#include <QHash>
 #include <QStringDecoder>
-#include <QUuid>
 #include <QtDebug>
 
 #include <algorithm>
-#include <optional>
+#include <array>
 
 namespace {
 
@@ -31,6 +29,24 @@ struct Spalte
 const QString kStartnummer = QStringLiteral("startnummer");
 const QString kStartposition = QStringLiteral("startposition");
 const QString kDisziplinen = QStringLiteral("disziplinen");
+
+// The target columns, in the order of spalten().
+enum Ziel {
+    Name,
+    Vorname,
+    Jahrgang,
+    Geschlecht,
+    Verein,
+    Verband,
+    Disziplinen,
+    Handy,
+    Email,
+    Code,
+    StartpassNr,
+    Startnummer,
+    Startposition,
+    ZielAnzahl
+};
 
 // The target columns in their order, each with the header names that stand for it.
 const QList<Spalte> &spalten()
@@ -56,10 +72,28 @@ const QList<Spalte> &spalten()
 // Optional competitor columns, written when the file has them.
 const QStringList kOptionaleSpalten{"verband", "handy", "email", "code", "startpass_nr"};
 
-// Fields of one line; a field may be enclosed in double quotes, a doubled quote standing for one.
-QStringList split_fields(const QString &line, QChar delimiter)
+constexpr int kErsterJahrgang = 1900;
+constexpr int kHoechsteStartnummer = 9999;
+// Rows listed in the error of a refused file.
+constexpr int kGezeigteZeilen = 10;
+// The worker reports and checks for Abbrechen every so many rows.
+constexpr int kSchritt = 500;
+
+// Fields of one line as views into it; a field may be enclosed in double quotes, a doubled quote
+// standing for one: the fields of such a line are kept in `unquoted`, which the views then show.
+QList<QStringView> split_fields(QStringView line, QChar delimiter, QStringList &unquoted)
 {
-    QStringList fields;
+    QList<QStringView> fields;
+    if (!line.contains(u'"')) {
+        qsizetype start = 0;
+        for (qsizetype at = line.indexOf(delimiter); at >= 0; at = line.indexOf(delimiter, start)) {
+            fields.append(line.sliced(start, at - start));
+            start = at + 1;
+        }
+        fields.append(line.sliced(start));
+        return fields;
+    }
+    unquoted.clear();
     QString field;
     bool quoted = false;
     bool field_start = true;
@@ -73,7 +107,7 @@ QStringList split_fields(const QString &line, QChar delimiter)
             else
                 quoted = false;
         } else if (c == delimiter) {
-            fields.append(field);
+            unquoted.append(field);
             field.clear();
             field_start = true;
             continue;
@@ -84,57 +118,81 @@ QStringList split_fields(const QString &line, QChar delimiter)
         }
         field_start = false;
     }
-    fields.append(field);
+    unquoted.append(field);
+    for (const QString &f : std::as_const(unquoted))
+        fields.append(f);
     return fields;
+}
+
+QStringList strings_of(const QList<QStringView> &views)
+{
+    QStringList strings;
+    strings.reserve(views.size());
+    for (const QStringView view : views)
+        strings.append(view.toString());
+    return strings;
+}
+
+QList<QStringView> views_of(const QStringList &strings)
+{
+    QList<QStringView> views;
+    views.reserve(strings.size());
+    for (const QString &string : strings)
+        views.append(string);
+    return views;
 }
 
 QString header_error(const QString &specific)
 {
     return tr("Die erste Zeile der Datei entspricht nicht dem erwarteten Format.") + u'\n'
-           + tr("Erwartet werden (Komma-, Semikolon- order Tab-getrennt) mindestens folgende Spalten:") + u'\n'
-           + QStringLiteral("Name,Vorname,Jahrgang,Geschlecht,Verein") + QStringLiteral("\n\n") + specific;
+           + tr("Erwartet werden (Komma-, Semikolon- oder Tab-getrennt) mindestens folgende Spalten:") + u'\n'
+           + QStringLiteral("Name,Vorname,Jahrgang,Geschlecht,Verein") + u'\n'
+           + tr("(auch als Nachname, JG, M/W, Gruppe oder Team; dazu wahlweise Verband, Disziplinen, Telefon, "
+                "E-Mail, Code, Startpass, Startnummer und Startposition)")
+           + QStringLiteral("\n\n") + specific;
 }
 
 struct Kopf
 {
-    QChar delimiter;
-    qsizetype spaltenzahl = 0;
-    // Target column -> position of its cell.
-    QHash<QString, qsizetype> position;
+    // The header's cells as the file has them, for naming a column in an error.
+    QStringList zellen;
+    // The position of each target column's cell, -1 when the file lacks it.
+    std::array<qsizetype, ZielAnzahl> position{};
 
-    bool has(const QString &ziel) const { return position.contains(ziel); }
+    bool has(int ziel) const { return position[ziel] >= 0; }
+    QString name(int ziel) const { return zellen.value(position[ziel]); }
 };
 
-Kopf read_header(const QString &first_line)
+// The first checks, on the whole first line lower-cased.
+void check_header_line(const QString &line)
 {
-    const QString line = first_line.toLower();
     if (line.isEmpty())
         throw KovraApplicationError(header_error(tr("Die erste Zeile der Datei ist leer")));
     if (!line.contains(QLatin1String("name")))
         throw KovraApplicationError(header_error(
             tr("Die erste Zeile der Datei enthält nicht das Pflichtfeld \"Name\" (oder name/NAME)")));
+}
+
+// `cells` as the file has them.
+Kopf map_header(const QStringList &cells)
+{
     Kopf kopf;
-    if (line.contains(u';'))
-        kopf.delimiter = u';';
-    else if (line.contains(u','))
-        kopf.delimiter = u',';
-    else if (line.contains(u'\t'))
-        kopf.delimiter = u'\t';
-    else
-        throw KovraApplicationError(
-            header_error(tr("Das Spalten-Trennzeichen konnte nicht erkannt werden (erlaubt: , ; TAB)")));
-    const QStringList cells = split_fields(line, kopf.delimiter);
-    kopf.spaltenzahl = cells.size();
+    kopf.zellen = cells;
+    kopf.position.fill(-1);
+    QStringList lower;
+    for (const QString &cell : cells)
+        lower.append(cell.toLower());
     QStringList fehlend;
-    for (const Spalte &spalte : spalten()) {
+    for (int ziel = 0; ziel < ZielAnzahl; ++ziel) {
+        const Spalte &spalte = spalten().at(ziel);
         for (const QString &name : spalte.namen) {
-            const qsizetype index = cells.indexOf(name);
+            const qsizetype index = lower.indexOf(name);
             if (index >= 0) {
-                kopf.position.insert(spalte.ziel, index);
+                kopf.position[ziel] = index;
                 break;
             }
         }
-        if (spalte.pflicht && !kopf.has(spalte.ziel))
+        if (spalte.pflicht && !kopf.has(ziel))
             fehlend.append(spalte.ziel);
     }
     if (!fehlend.isEmpty())
@@ -142,92 +200,316 @@ Kopf read_header(const QString &first_line)
     return kopf;
 }
 
-struct Plan
+QChar delimiter_of(const QString &line)
 {
-    bool startnummern = false;
-    bool startpositionen = false;
-    // The race label stands in for a missing or empty `disziplinen` cell.
-    bool rennen_als_disziplin = false;
+    if (line.contains(u';'))
+        return u';';
+    if (line.contains(u','))
+        return u',';
+    if (line.contains(u'\t'))
+        return u'\t';
+    throw KovraApplicationError(
+        header_error(tr("Das Spalten-Trennzeichen konnte nicht erkannt werden (erlaubt: , ; TAB)")));
+}
+
+QString shown(QStringView value)
+{
+    constexpr int longest = 40;
+    return u'"' + (value.size() > longest ? value.left(longest).toString() + QStringLiteral("…") : value.toString())
+           + u'"';
+}
+
+// A whole number from `lowest` to `highest` (blanks around it allowed); nothing otherwise.
+std::optional<int> whole_number(QStringView text, int lowest, int highest)
+{
+    const QStringView trimmed = text.trimmed();
+    if (trimmed.isEmpty() || !std::all_of(trimmed.cbegin(), trimmed.cend(), [](QChar c) { return c.isDigit(); }))
+        return std::nullopt;
+    bool ok = false;
+    const int value = trimmed.toInt(&ok);
+    if (!ok || value < lowest || value > highest)
+        return std::nullopt;
+    return value;
+}
+
+// Builds the checked records from the rows of the file, and the list of what is wrong with them.
+class Einleser
+{
+public:
+    Einleser(const QString &path, WorkerProgress *progress)
+        : m_progress(progress), m_letzter_jahrgang(QDate::currentDate().year())
+    {
+        m_datei.path = path;
+    }
+
+    void kopf(const Kopf &kopf)
+    {
+        m_kopf = kopf;
+        for (int ziel = 0; ziel < ZielAnzahl; ++ziel)
+            if (!spalten().at(ziel).pflicht && kopf.has(ziel))
+                m_datei.spalten.append(spalten().at(ziel).ziel);
+    }
+
+    // One record; `line` is the text of a delimited file's line (empty for a spreadsheet, whose
+    // rows may end early).
+    void zeile(int nummer, const QList<QStringView> &fields, QStringView line = {})
+    {
+        if (std::all_of(fields.cbegin(), fields.cend(), [](QStringView f) { return f.isEmpty(); }))
+            return;
+        if (m_progress && ++m_gelesen % kSchritt == 0) {
+            m_progress->check();
+            m_progress->report(nummer, m_zeilen);
+        }
+        QStringList probleme;
+        if (!line.isEmpty() && fields.size() < m_kopf.zellen.size()) {
+            fehler(nummer, {tr("Die Zeile entspricht nicht dem erwarteten Format ({found} statt {expected} Spalten): "
+                               "{line}")
+                                .replace("{found}", QString::number(fields.size()))
+                                .replace("{expected}", QString::number(m_kopf.zellen.size()))
+                                .replace("{line}", line.toString())},
+                   false);
+            return;
+        }
+        const auto cell = [&](int ziel) { return m_kopf.has(ziel) ? fields.value(m_kopf.position[ziel]) : QStringView(); };
+        const auto problem = [&](int ziel, const QString &text) {
+            probleme.append(tr("Spalte \"{column}\": ").replace("{column}", m_kopf.name(ziel)) + text);
+        };
+        for (int ziel = Name; ziel <= Verein; ++ziel)
+            if (cell(ziel).trimmed().isEmpty())
+                problem(ziel, tr("Pflichtfeld nicht gefüllt"));
+
+        Teilnehmer t;
+        t.zeile = nummer;
+        t.name = cell(Name).toString();
+        t.vorname = cell(Vorname).toString();
+        t.verein = cell(Verein).toString();
+        const QStringView jahrgang = cell(Jahrgang);
+        if (const std::optional<int> year = whole_number(jahrgang, kErsterJahrgang, m_letzter_jahrgang))
+            t.jahrgang = *year;
+        else if (!jahrgang.trimmed().isEmpty())
+            problem(Jahrgang, tr("{value} ist kein Jahrgang (erwartet: ganze Zahl von {from} bis {to})")
+                                    .replace("{value}", shown(jahrgang))
+                                    .replace("{from}", QString::number(kErsterJahrgang))
+                                    .replace("{to}", QString::number(m_letzter_jahrgang)));
+        const QStringView geschlecht = cell(Geschlecht).trimmed();
+        if (geschlecht.compare(u"m", Qt::CaseInsensitive) == 0)
+            t.geschlecht = QStringLiteral("m");
+        else if (geschlecht.compare(u"w", Qt::CaseInsensitive) == 0 || geschlecht.compare(u"f", Qt::CaseInsensitive) == 0)
+            t.geschlecht = QStringLiteral("w");
+        else if (!geschlecht.isEmpty())
+            problem(Geschlecht, tr("{value} ist kein Geschlecht (erwartet: m, w oder f)")
+                                    .replace("{value}", shown(cell(Geschlecht))));
+        t.startnummer = number_or_problem(cell(Startnummer), Startnummer, tr("keine Startnummer"), problem);
+        t.startposition = number_or_problem(cell(Startposition), Startposition, tr("keine Startposition"), problem);
+        if (!probleme.isEmpty()) {
+            fehler(nummer, probleme, true);
+            return;
+        }
+        // An empty cell stands for no value.
+        const auto optional = [&](int ziel) {
+            const QStringView value = cell(ziel);
+            return value.isEmpty() ? QString() : value.toString();
+        };
+        t.verband = optional(Verband);
+        if (t.verband == QLatin1String("RKMLN"))
+            t.verband = QStringLiteral("RKM");
+        t.disziplinen = optional(Disziplinen);
+        t.handy = optional(Handy);
+        t.email = optional(Email);
+        t.code = optional(Code);
+        t.startpass_nr = optional(StartpassNr);
+        m_datei.teilnehmer.append(std::move(t));
+    }
+
+    void set_total(int zeilen) { m_zeilen = zeilen; }
+
+    // The checked file; throws the list of bad rows when there are any.
+    Teilnehmerdatei ergebnis() const
+    {
+        if (m_fehlerhaft == 0)
+            return m_datei;
+        QString text = m_fehlerhaft == 1 ? tr("Die Datei enthält eine Zeile mit ungültigen Werten; es wurde nichts "
+                                              "importiert:")
+                                         : tr("Die Datei enthält {n} Zeilen mit ungültigen Werten; es wurde nichts "
+                                              "importiert:")
+                                               .replace("{n}", QString::number(m_fehlerhaft));
+        text += QStringLiteral("\n\n") + m_liste.join(u'\n');
+        if (m_fehlerhaft > kGezeigteZeilen)
+            text += u'\n' + tr("… und {n} weitere Zeilen.").replace("{n}", QString::number(m_fehlerhaft - kGezeigteZeilen));
+        throw KovraApplicationError(text);
+    }
+
+private:
+    template <class Problem>
+    static int number_or_problem(QStringView text, int ziel, const QString &what, const Problem &problem)
+    {
+        if (text.trimmed().isEmpty())
+            return 0;
+        if (const std::optional<int> number = whole_number(text, 1, kHoechsteStartnummer))
+            return *number;
+        problem(ziel, tr("{value} ist {what} (erwartet: ganze Zahl von 1 bis {to} oder leer)")
+                          .replace("{value}", shown(text))
+                          .replace("{what}", what)
+                          .replace("{to}", QString::number(kHoechsteStartnummer)));
+        return 0;
+    }
+
+    void fehler(int nummer, const QStringList &probleme, bool einzeln)
+    {
+        if (++m_fehlerhaft > kGezeigteZeilen)
+            return;
+        const QString zeile = tr("Zeile {n}").replace("{n}", QString::number(nummer));
+        for (const QString &p : probleme)
+            m_liste.append(zeile + (einzeln ? QStringLiteral(", ") : QStringLiteral(": ")) + p);
+    }
+
+    WorkerProgress *m_progress;
+    const int m_letzter_jahrgang;
+    Kopf m_kopf;
+    Teilnehmerdatei m_datei;
+    int m_gelesen = 0;
+    int m_zeilen = 0;
+    int m_fehlerhaft = 0;
+    QStringList m_liste;
 };
+
+QString decoded_text(const QString &path)
+{
+    const QByteArray content = read_import_file(path);
+    // Most files are UTF-8: those are taken as they are, without asking the detector.
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString as_utf8 = utf8.decode(content);
+    if (!utf8.hasError() && !as_utf8.contains(QChar::Null)) {
+        qInfo().noquote() << QStringLiteral("Zeichenkodierung von %1: UTF-8").arg(path);
+        return as_utf8;
+    }
+    const TextEncodingGuess guess = TextEncoding::guess(content);
+    qInfo().noquote() << QStringLiteral("Zeichenkodierung von %1: %2 (Anteil unlesbarer Zeichen %3)")
+                             .arg(path, QString::fromLatin1(guess.encoding))
+                             .arg(guess.mess_ratio);
+    if (!guess.encoding.isEmpty() && !guess.is_utf8() && guess.mess_ratio < 0.25) {
+        QStringDecoder decoder(guess.encoding.constData());
+        const QString text = decoder.decode(content);
+        if (!text.contains(QChar::Null))
+            return text;
+    }
+    throw KovraApplicationError(
+        tr("Die Datei {file} ist keine lesbare Textdatei: Ihre Zeichen sind weder UTF-8 noch in einer anderen "
+           "erkennbaren Kodierung gespeichert. Bitte die Datei als CSV in UTF-8 speichern.")
+            .replace("{file}", QFileInfo(path).fileName()));
+}
+
+void read_text(const QString &path, Einleser &einleser)
+{
+    QString text = decoded_text(path);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    const QList<QStringView> lines = split_lines(text);
+    const QStringView first = lines.value(0);
+    const QString lower = first.toString().toLower();
+    check_header_line(lower);
+    const QChar delimiter = delimiter_of(lower);
+    QStringList unquoted;
+    einleser.kopf(map_header(strings_of(split_fields(first, delimiter, unquoted))));
+    einleser.set_total(int(lines.size()));
+    const QString file = QFileInfo(path).fileName();
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QStringView line = lines.at(i);
+        if (line.isEmpty())
+            continue;
+        QList<QStringView> fields = split_fields(line, delimiter, unquoted);
+        if (i + 1 > Spreadsheet::max_rows || fields.size() > Spreadsheet::max_columns) {
+            while (!fields.isEmpty() && fields.last().isEmpty())
+                fields.removeLast();
+            if (!fields.isEmpty())
+                Spreadsheet::check_extent(file, int(i + 1), int(fields.size()));
+        }
+        einleser.zeile(int(i + 1), fields, line);
+    }
+}
+
+void read_spreadsheet(const QString &path, Einleser &einleser)
+{
+    bool kopf_gelesen = false;
+    Spreadsheet::read_first_sheet(path, [&](int row, const QStringList &cells) {
+        if (!kopf_gelesen) {
+            kopf_gelesen = true;
+            // A sheet whose first row is empty has an empty header.
+            const QStringList header = row == 1 ? cells : QStringList();
+            check_header_line(header.join(u',').toLower());
+            einleser.kopf(map_header(header));
+            if (row == 1)
+                return;
+        }
+        einleser.zeile(row, views_of(cells));
+    });
+    if (!kopf_gelesen)
+        check_header_line(QString());
+}
 
 ImportFrage frage(const QString &titel, const QString &text, QList<ImportAntwort> antworten)
 {
     return {false, titel, text, std::move(antworten), ImportAntwort::Ja};
 }
 
-// The questions before anything is written; nothing when the user stops.
-std::optional<Plan> ask(const Kopf &kopf, bool race_chosen, const ImportFragen &fragen)
-{
-    const QList<ImportAntwort> yes_no{ImportAntwort::Ja, ImportAntwort::Nein};
-    Plan plan;
-    if (kopf.has(kStartnummer) && !race_chosen) {
-        const QString text = tr("Die Datei enthält eine Startnummern-Spalte, aber es ist kein Rennen ausgewählt.")
-                             + u'\n'
-                             + tr("Sollen die Wettkämpfer trotzdem, aber ohne Berücksichtigung der Startnummern, "
-                                  "importiert werden?");
-        if (fragen(frage(tr("Startnummern zuweisen"), text, yes_no)) != ImportAntwort::Ja)
-            return std::nullopt;
-    } else if (kopf.has(kStartnummer)) {
-        const QString text =
-            tr("Die Datei enthält eine Startnummern-Spalte.") + u'\n'
-            + tr("Sollen die Wettkämpfer dem oben ausgewählten Rennen hinzugefügt, und ggf. bereits vorhandene "
-                 "Startnummern überschrieben werden?")
-            + QStringLiteral("\n\n") + tr("Wähle Ja/Yes, um die Startnummern zu berücksichtigen.") + u'\n'
-            + tr("Wähle Nein/No, um die Wettkämpferdaten ohne Startnummern zu importieren.") + u'\n'
-            + tr("Wähle Abbrechen/Cancel, um den Vorgang abzubrechen und nichts zu importieren.");
-        const ImportAntwort antwort = fragen(frage(tr("Startnummern zuweisen"), text,
-                                                   {ImportAntwort::Ja, ImportAntwort::Nein, ImportAntwort::Abbrechen}));
-        if (antwort == ImportAntwort::Ja) {
-            plan.startnummern = true;
-            plan.startpositionen = kopf.has(kStartposition);
-        } else if (antwort != ImportAntwort::Nein) {
-            return std::nullopt;
-        }
-        plan.rennen_als_disziplin = true;
-    } else if (kopf.has(kStartposition)) {
-        const QString text =
-            tr("Die Datei enthält eine Startposition-Spalte, aber keine Startnummern-Spalte.") + u'\n'
-            + tr("Startpositionen können nur zusammen mit Startnummern importiert werden.") + QStringLiteral("\n\n")
-            + tr("Sollen die Wettkämpfer trotzdem, aber ohne Berücksichtigung der Startposition, importiert werden?");
-        if (fragen(frage(tr("Startnummern fehlen"), text, yes_no)) != ImportAntwort::Ja)
-            return std::nullopt;
-    } else if (!kopf.has(kDisziplinen) && !race_chosen) {
-        const QString text = tr("Es ist kein Rennen ausgewählt. Sollen die Wettkämpfer trotzdem importiert werden, "
-                                "ohne sie einem Rennen zuzuweisen?");
-        if (fragen(frage(tr("Wettkämpfer importieren"), text, yes_no)) != ImportAntwort::Ja)
-            return std::nullopt;
-    } else {
-        plan.rennen_als_disziplin = true;
-    }
-    return plan;
-}
-
-// Inserts the competitor, or updates the one with the same name, first name, year and club. A
-// column the file does not have keeps its stored value; registered races are appended.
-QString competitor_upsert(const Kopf &kopf)
+// The columns a competitor row writes, in the order of competitor_values: the key first, then
+// sex, registered races and the optional columns the file has.
+QStringList competitor_columns(const Teilnehmerdatei &datei)
 {
     QStringList columns{"veranstaltungs_id", "name", "vorname", "jahrgang", "verein", "geschlecht",
                         "disziplinen_meldesystem"};
-    QStringList updates{"geschlecht = excluded.geschlecht"};
-    for (const QString &column : kOptionaleSpalten) {
-        if (!kopf.has(column))
-            continue;
-        columns.append(column);
-        updates.append(QStringLiteral("%1 = excluded.%1").arg(column));
-    }
-    updates.append(QStringLiteral(
-        "disziplinen_meldesystem = CASE"
-        " WHEN coalesce(excluded.disziplinen_meldesystem, '') = '' THEN wettkaempfer.disziplinen_meldesystem"
-        " WHEN coalesce(wettkaempfer.disziplinen_meldesystem, '') = '' THEN excluded.disziplinen_meldesystem"
-        " ELSE wettkaempfer.disziplinen_meldesystem || ',' || excluded.disziplinen_meldesystem END"));
+    for (const QString &column : kOptionaleSpalten)
+        if (datei.has(column))
+            columns.append(column);
+    return columns;
+}
+
+// Inserts a new competitor. Two statements instead of one upsert: SQLite's DO UPDATE makes every
+// insert twice as slow, and most rows of a list are new.
+QString competitor_insert(const Teilnehmerdatei &datei, bool returning_id)
+{
+    const QStringList columns = competitor_columns(datei);
     QStringList placeholders;
-    for (const QString &column : columns)
-        placeholders.append(u':' + column);
-    return QStringLiteral("INSERT INTO wettkaempfer (%1) VALUES (%2) "
-                          "ON CONFLICT (veranstaltungs_id, name, vorname, jahrgang, verein) DO UPDATE SET %3 "
-                          "RETURNING id")
+    for (qsizetype i = 1; i <= columns.size(); ++i)
+        placeholders.append(u'?' + QString::number(i));
+    return QStringLiteral("INSERT INTO wettkaempfer (%1) VALUES (%2) ON CONFLICT DO NOTHING%3")
         .arg(columns.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", ")),
-             updates.join(QStringLiteral(", ")));
+             returning_id ? QStringLiteral(" RETURNING id") : QString());
+}
+
+// Updates the competitor with the same name, first name, year and club (the values as for the
+// insert). A column the file does not have keeps its stored value; registered races are appended.
+QString competitor_update(const Teilnehmerdatei &datei)
+{
+    const QStringList columns = competitor_columns(datei);
+    QStringList updates{QStringLiteral("geschlecht = ?6"),
+                        QStringLiteral("disziplinen_meldesystem = CASE"
+                                       " WHEN coalesce(?7, '') = '' THEN disziplinen_meldesystem"
+                                       " WHEN coalesce(disziplinen_meldesystem, '') = '' THEN ?7"
+                                       " ELSE disziplinen_meldesystem || ',' || ?7 END")};
+    for (qsizetype i = 7; i < columns.size(); ++i)
+        updates.append(QStringLiteral("%1 = ?%2").arg(columns.at(i)).arg(i + 1));
+    return QStringLiteral("UPDATE wettkaempfer SET %1 WHERE veranstaltungs_id = ?1 AND name = ?2 AND vorname = ?3 "
+                          "AND jahrgang = ?4 AND verein = ?5 RETURNING id")
+        .arg(updates.join(QStringLiteral(", ")));
+}
+
+QVariant text_or_null(const QString &text)
+{
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+// The values of a competitor row, in the order of competitor_columns.
+QVariantList competitor_values(const Teilnehmerdatei &datei, const Teilnehmer &t, qint64 veranstaltungs_id,
+                               const QString &disziplinen)
+{
+    QVariantList values{veranstaltungs_id, t.name, t.vorname, t.jahrgang, t.verein, t.geschlecht,
+                        text_or_null(disziplinen)};
+    const QString *optional[] = {&t.verband, &t.handy, &t.email, &t.code, &t.startpass_nr};
+    for (qsizetype i = 0; i < kOptionaleSpalten.size(); ++i)
+        if (datei.has(kOptionaleSpalten.at(i)))
+            values.append(text_or_null(*optional[i]));
+    return values;
 }
 
 // The race's name, or its discipline when the name is empty.
@@ -240,104 +522,6 @@ QString race_label(qint64 wettkampf_id)
         .toString();
 }
 
-bool short_value(const QString &text)
-{
-    return !text.isEmpty() && text.size() <= 6;
-}
-
-class Import
-{
-public:
-    Import(const Kopf &kopf, const Plan &plan, qint64 veranstaltungs_id, qint64 wettkampf_id)
-        : m_kopf(kopf), m_plan(plan), m_veranstaltungs_id(veranstaltungs_id), m_wettkampf_id(wettkampf_id),
-          m_competitor_sql(competitor_upsert(kopf))
-    {
-        if (plan.rennen_als_disziplin && wettkampf_id > 0)
-            m_race_label = race_label(wettkampf_id);
-    }
-
-    // Writes one record; false for a record whose cells are all empty.
-    bool write(const QString &line, int line_number) const
-    {
-        const QStringList fields = split_fields(line, m_kopf.delimiter);
-        if (std::all_of(fields.cbegin(), fields.cend(), [](const QString &f) { return f.isEmpty(); }))
-            return false;
-        if (fields.size() < m_kopf.spaltenzahl)
-            throw KovraApplicationError(tr("Die Zeile entspricht nicht dem erwarteten Format:") + u'\n' + line);
-        const auto cell = [&](const QString &ziel) {
-            return m_kopf.has(ziel) ? fields.at(m_kopf.position.value(ziel)) : QString();
-        };
-        for (const Spalte &spalte : spalten())
-            if (spalte.pflicht && cell(spalte.ziel).isEmpty())
-                throw KovraApplicationError(tr("In der Zeile ist ein Pflichtfeld nicht gefüllt:") + u'\n' + line);
-        try {
-            const qint64 id = write_competitor(cell);
-            if (m_plan.startnummern && short_value(cell(kStartnummer)))
-                write_starter(id, cell(kStartnummer), cell(kStartposition));
-        } catch (const KovraDatabaseException &e) {
-            throw KovraApplicationError(tr("Zeile {n} konnte nicht gespeichert werden:")
-                                            .replace("{n}", QString::number(line_number))
-                                        + u'\n' + line + QStringLiteral("\n\n") + e.message);
-        }
-        return true;
-    }
-
-private:
-    template <class Cell>
-    qint64 write_competitor(const Cell &cell) const
-    {
-        QString geschlecht = cell("geschlecht").toLower();
-        if (geschlecht == QLatin1String("f"))
-            geschlecht = QStringLiteral("w");
-        QString disziplinen = cell(kDisziplinen);
-        if (disziplinen.isEmpty() && m_plan.rennen_als_disziplin)
-            disziplinen = m_race_label;
-        QVariantMap params{
-            {":veranstaltungs_id", m_veranstaltungs_id},
-            {":name", cell("name")},
-            {":vorname", cell("vorname")},
-            {":jahrgang", cell("jahrgang")},
-            {":verein", cell("verein")},
-            {":geschlecht", geschlecht},
-            {":disziplinen_meldesystem", disziplinen.isEmpty() ? QVariant() : QVariant(disziplinen)},
-        };
-        // An empty cell stands for no value.
-        for (const QString &column : kOptionaleSpalten)
-            if (m_kopf.has(column))
-                params.insert(u':' + column, cell(column).isEmpty() ? QVariant() : QVariant(cell(column)));
-        if (m_kopf.has("verband") && cell("verband") == QLatin1String("RKMLN"))
-            params.insert(":verband", QStringLiteral("RKM"));
-        return KovraDatabase::select(m_competitor_sql, params).value_or(QVariantList()).value(0).toLongLong();
-    }
-
-    void write_starter(qint64 wettkaempfer_id, const QString &startnummer, const QString &startposition) const
-    {
-        const QVariant starter_id =
-            KovraDatabase::select(QStringLiteral("INSERT INTO starter (wettkampf_id, wettkaempfer_id, startnummer) "
-                                                 "VALUES (:wettkampf_id, :wettkaempfer_id, :startnummer) "
-                                                 "ON CONFLICT (wettkampf_id, wettkaempfer_id) "
-                                                 "DO UPDATE SET startnummer = excluded.startnummer RETURNING id"),
-                                  {{":wettkampf_id", m_wettkampf_id},
-                                   {":wettkaempfer_id", wettkaempfer_id},
-                                   {":startnummer", startnummer}})
-                .value_or(QVariantList())
-                .value(0);
-        if (!m_plan.startpositionen || !short_value(startposition))
-            return;
-        KovraDatabase::exec(QStringLiteral("INSERT INTO startreihenfolge (starter_id, lauf, startposition) "
-                                           "VALUES (:starter_id, 1, :startposition) ON CONFLICT (starter_id, lauf) "
-                                           "DO UPDATE SET startposition = excluded.startposition"),
-                            {{":starter_id", starter_id}, {":startposition", startposition}});
-    }
-
-    const Kopf &m_kopf;
-    const Plan m_plan;
-    const qint64 m_veranstaltungs_id;
-    const qint64 m_wettkampf_id;
-    const QString m_competitor_sql;
-    QString m_race_label;
-};
-
 bool has_duplicate_bibs(qint64 wettkampf_id)
 {
     return KovraDatabase::select_one_field(QStringLiteral("SELECT startnummer FROM starter "
@@ -347,98 +531,154 @@ bool has_duplicate_bibs(qint64 wettkampf_id)
         .isValid();
 }
 
-// A copy in the data folder that is removed again however the import ends.
-class TemporaryCopy
-{
-public:
-    TemporaryCopy(const QString &data_path, const QString &suffix, const QByteArray &content)
-        : m_path(data_path + u'/' + QUuid::createUuid().toString(QUuid::WithoutBraces) + suffix)
-    {
-        KovraFileWriter::write_file(m_path, content);
-    }
-    ~TemporaryCopy() { QFile::remove(m_path); }
-    TemporaryCopy(const TemporaryCopy &) = delete;
-    TemporaryCopy &operator=(const TemporaryCopy &) = delete;
-
-    const QString &path() const { return m_path; }
-
-private:
-    QString m_path;
-};
-
-// `original` names the file the user chose, which `path` may be a converted copy of.
-int parse_csv(const QString &path, const QString &original, qint64 veranstaltungs_id, qint64 wettkampf_id,
-              const ImportFragen &fragen)
-{
-    const QByteArray content = read_import_file(path);
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder.decode(content);
-    if (decoder.hasError() || text.contains(QChar::Null))
-        throw KovraApplicationError(
-            tr("Die Datei {file} ist keine lesbare Textdatei: Ihre Zeichen sind weder UTF-8 noch in einer anderen "
-               "erkennbaren Kodierung gespeichert. Bitte die Datei als CSV in UTF-8 speichern.")
-                .replace("{file}", QFileInfo(original).fileName()));
-    const QStringList lines = split_lines(text);
-    const Kopf kopf = read_header(lines.value(0));
-    const std::optional<Plan> plan = ask(kopf, wettkampf_id > 0, fragen);
-    if (!plan)
-        return 0;
-
-    int count = 0;
-    {
-        KovraTransaction transaction;
-        const Import import(kopf, *plan, veranstaltungs_id, wettkampf_id);
-        for (qsizetype i = 1; i < lines.size(); ++i)
-            if (!lines.at(i).isEmpty() && import.write(lines.at(i), int(i + 1)))
-                ++count;
-        transaction.commit();
-    }
-    KovraDatabase::optimize();
-    if (plan->startnummern && has_duplicate_bibs(wettkampf_id)) {
-        const QString text =
-            tr("Durch den Import mit Startnummern sind nun eine oder mehrere Startnummern in diesem Rennen mehrfach "
-               "vergeben.")
-            + QStringLiteral("\n\n") + tr("Bitte die Startliste nach dem letzten Import ggf. manuell korrigieren.");
-        fragen({true, tr("Startnummern mehrfach vergeben"), text, {ImportAntwort::Ok}, ImportAntwort::Ok});
-    }
-    return count;
-}
-
 } // namespace
 
-CsvHelper::CsvHelper(QString data_path) : m_data_path(std::move(data_path)) {}
-
-int CsvHelper::parse_participants_file_into_db(const QString &path, qint64 veranstaltungs_id, qint64 wettkampf_id,
-                                               const ImportFragen &fragen) const
+Teilnehmerdatei CsvHelper::read_participants_file(const QString &path, WorkerProgress *progress)
 {
     return logging_failures(QStringLiteral("Import von ") + path, [&] {
         const QString suffix = u'.' + QFileInfo(path).suffix();
-        if (suffix == QLatin1String(".csv") || suffix == QLatin1String(".tsv") || suffix == QLatin1String(".txt")) {
-            const QByteArray content = read_import_file(path);
-            const TextEncodingGuess guess = TextEncoding::guess(content);
-            qInfo().noquote() << QStringLiteral("Zeichenkodierung von %1: %2 (Anteil unlesbarer Zeichen %3)")
-                                     .arg(path, QString::fromLatin1(guess.encoding))
-                                     .arg(guess.mess_ratio);
-            if (guess.encoding.isEmpty() || guess.is_utf8() || guess.mess_ratio >= 0.25)
-                return parse_csv(path, path, veranstaltungs_id, wettkampf_id, fragen);
-            QStringDecoder decoder(guess.encoding.constData());
-            const TemporaryCopy copy(m_data_path, suffix, QString(decoder.decode(content)).toUtf8());
-            return parse_csv(copy.path(), path, veranstaltungs_id, wettkampf_id, fragen);
-        }
-        if (suffix == QLatin1String(".xls") || suffix == QLatin1String(".xlsx") || suffix == QLatin1String(".ods")) {
-            const TemporaryCopy copy(m_data_path, QStringLiteral(".csv"),
-                                     Spreadsheet::to_csv(Spreadsheet::read_first_sheet(path)));
-            return parse_csv(copy.path(), path, veranstaltungs_id, wettkampf_id, fragen);
-        }
-        throw KovraApplicationError(tr("Nicht unterstützter Dateityp") + QStringLiteral(" \"%1\".").arg(suffix)
-                                    + u'\n' + tr("Es werden folgende Dateitypen akzeptiert:") + u'\n'
-                                    + QStringLiteral(".csv, .xls, .xlsx, .ods, .txt"));
+        Einleser einleser(path, progress);
+        if (suffix == QLatin1String(".csv") || suffix == QLatin1String(".tsv") || suffix == QLatin1String(".txt"))
+            read_text(path, einleser);
+        else if (suffix == QLatin1String(".xls") || suffix == QLatin1String(".xlsx") || suffix == QLatin1String(".ods"))
+            read_spreadsheet(path, einleser);
+        else
+            throw KovraApplicationError(tr("Nicht unterstützter Dateityp") + QStringLiteral(" \"%1\".").arg(suffix)
+                                        + u'\n' + tr("Es werden folgende Dateitypen akzeptiert:") + u'\n'
+                                        + QStringLiteral(".csv, .xls, .xlsx, .ods, .txt"));
+        return einleser.ergebnis();
     });
 }
 
-int CsvHelper::parse_participants_csv_into_db(const QString &path, qint64 veranstaltungs_id, qint64 wettkampf_id,
-                                              const ImportFragen &fragen) const
+std::optional<TeilnehmerPlan> CsvHelper::participant_questions(const Teilnehmerdatei &datei, bool race_chosen,
+                                                               const ImportFragen &fragen)
 {
-    return logging_failures(QStringLiteral("Import von ") + path, [&] { return parse_csv(path, path, veranstaltungs_id, wettkampf_id, fragen); });
+    const QList<ImportAntwort> yes_no{ImportAntwort::Ja, ImportAntwort::Nein};
+    TeilnehmerPlan plan;
+    if (datei.has(kStartnummer) && !race_chosen) {
+        const QString text = tr("Die Datei enthält eine Startnummern-Spalte, aber es ist kein Rennen ausgewählt.")
+                             + u'\n'
+                             + tr("Sollen die Wettkämpfer trotzdem, aber ohne Berücksichtigung der Startnummern, "
+                                  "importiert werden?");
+        if (fragen(frage(tr("Startnummern zuweisen"), text, yes_no)) != ImportAntwort::Ja)
+            return std::nullopt;
+    } else if (datei.has(kStartnummer)) {
+        const QString text =
+            tr("Die Datei enthält eine Startnummern-Spalte.") + u'\n'
+            + tr("Sollen die Wettkämpfer dem oben ausgewählten Rennen hinzugefügt, und ggf. bereits vorhandene "
+                 "Startnummern überschrieben werden?")
+            + QStringLiteral("\n\n") + tr("Wähle Ja/Yes, um die Startnummern zu berücksichtigen.") + u'\n'
+            + tr("Wähle Nein/No, um die Wettkämpferdaten ohne Startnummern zu importieren.") + u'\n'
+            + tr("Wähle Abbrechen/Cancel, um den Vorgang abzubrechen und nichts zu importieren.");
+        const ImportAntwort antwort = fragen(frage(tr("Startnummern zuweisen"), text,
+                                                   {ImportAntwort::Ja, ImportAntwort::Nein, ImportAntwort::Abbrechen}));
+        if (antwort == ImportAntwort::Ja) {
+            plan.startnummern = true;
+            plan.startpositionen = datei.has(kStartposition);
+        } else if (antwort != ImportAntwort::Nein) {
+            return std::nullopt;
+        }
+        plan.rennen_als_disziplin = true;
+    } else if (datei.has(kStartposition)) {
+        const QString text =
+            tr("Die Datei enthält eine Startposition-Spalte, aber keine Startnummern-Spalte.") + u'\n'
+            + tr("Startpositionen können nur zusammen mit Startnummern importiert werden.") + QStringLiteral("\n\n")
+            + tr("Sollen die Wettkämpfer trotzdem, aber ohne Berücksichtigung der Startposition, importiert werden?");
+        if (fragen(frage(tr("Startnummern fehlen"), text, yes_no)) != ImportAntwort::Ja)
+            return std::nullopt;
+    } else if (!datei.has(kDisziplinen) && !race_chosen) {
+        const QString text = tr("Es ist kein Rennen ausgewählt. Sollen die Wettkämpfer trotzdem importiert werden, "
+                                "ohne sie einem Rennen zuzuweisen?");
+        if (fragen(frage(tr("Wettkämpfer importieren"), text, yes_no)) != ImportAntwort::Ja)
+            return std::nullopt;
+    } else {
+        plan.rennen_als_disziplin = true;
+    }
+    return plan;
 }
 
+TeilnehmerGespeichert CsvHelper::store_participants(const Teilnehmerdatei &datei, const TeilnehmerPlan &plan,
+                                                    qint64 veranstaltungs_id, qint64 wettkampf_id,
+                                                    WorkerProgress *progress)
+{
+    return logging_failures(QStringLiteral("Import von ") + datei.path, [&] {
+        const bool starters = plan.startnummern && wettkampf_id > 0;
+        const QString label =
+            plan.rennen_als_disziplin && wettkampf_id > 0 ? race_label(wettkampf_id) : QString();
+        const qsizetype total = datei.teilnehmer.size();
+        TeilnehmerGespeichert gespeichert;
+        KovraTransaction transaction;
+        KovraStatement insert(competitor_insert(datei, starters));
+        KovraStatement update(competitor_update(datei));
+        std::optional<KovraStatement> starter;
+        std::optional<KovraStatement> position;
+        if (starters) {
+            starter.emplace(QStringLiteral("INSERT INTO starter (wettkampf_id, wettkaempfer_id, startnummer) "
+                                           "VALUES (?, ?, ?) ON CONFLICT (wettkampf_id, wettkaempfer_id) "
+                                           "DO UPDATE SET startnummer = excluded.startnummer RETURNING id"));
+            position.emplace(QStringLiteral("INSERT INTO startreihenfolge (starter_id, lauf, startposition) "
+                                            "VALUES (?, 1, ?) ON CONFLICT (starter_id, lauf) "
+                                            "DO UPDATE SET startposition = excluded.startposition"));
+        }
+        for (qsizetype i = 0; i < total; ++i) {
+            const Teilnehmer &t = datei.teilnehmer.at(i);
+            if (progress && i % kSchritt == 0) {
+                progress->check();
+                progress->report(i, total);
+            }
+            try {
+                const QVariantList values =
+                    competitor_values(datei, t, veranstaltungs_id, t.disziplinen.isEmpty() ? label : t.disziplinen);
+                QVariant id = insert.run(values);
+                if (insert.changes() == 0)
+                    id = update.run(values);
+                if (starters && t.startnummer > 0) {
+                    const QVariant starter_id = starter->run({wettkampf_id, id, t.startnummer});
+                    if (plan.startpositionen && t.startposition > 0)
+                        position->run({starter_id, t.startposition});
+                }
+            } catch (const KovraDatabaseException &e) {
+                throw KovraApplicationError(
+                    tr("Zeile {n} konnte nicht gespeichert werden:").replace("{n}", QString::number(t.zeile)) + u'\n'
+                    + e.message + QStringLiteral("\n\n") + tr("Es wurde nichts importiert."));
+            }
+        }
+        gespeichert.anzahl = int(total);
+        gespeichert.startnummern_doppelt = starters && has_duplicate_bibs(wettkampf_id);
+        // Abbrechen up to here leaves the database as it was.
+        if (progress) {
+            progress->check();
+            progress->report(total, total);
+        }
+        transaction.commit();
+        KovraDatabase::optimize();
+        return gespeichert;
+    });
+}
+
+void CsvHelper::warn_duplicate_bibs(const ImportFragen &fragen)
+{
+    const QString text = tr("Durch den Import mit Startnummern sind nun eine oder mehrere Startnummern in diesem Rennen "
+                            "mehrfach vergeben.")
+                         + QStringLiteral("\n\n") + tr("Bitte die Startliste nach dem letzten Import ggf. manuell korrigieren.");
+    fragen({true, tr("Startnummern mehrfach vergeben"), text, {ImportAntwort::Ok}, ImportAntwort::Ok});
+}
+
+int CsvHelper::parse_participants_file_into_db(const QString &path, qint64 veranstaltungs_id, qint64 wettkampf_id,
+                                               const ImportFragen &fragen)
+{
+    const Teilnehmerdatei datei = read_participants_file(path);
+    const std::optional<TeilnehmerPlan> plan = participant_questions(datei, wettkampf_id > 0, fragen);
+    if (!plan)
+        return 0;
+    const TeilnehmerGespeichert gespeichert = store_participants(datei, *plan, veranstaltungs_id, wettkampf_id);
+    if (gespeichert.startnummern_doppelt)
+        warn_duplicate_bibs(fragen);
+    return gespeichert.anzahl;
+}
+
+QString CsvHelper::participant_file_filter()
+{
+    return tr("Teilnehmerlisten mit den Spalten Name, Vorname, Jahrgang, Geschlecht, Verein "
+              "(*.csv *.tsv *.txt *.xls *.xlsx *.ods);;Alle Dateien (*)");
+}

@@ -4,6 +4,7 @@
 #include "core/exceptions.h"
 #include "core/helper.h"
 #include "core/ordered_json.h"
+#include "core/q_worker.h"
 #include "database/database.h"
 #include "database/transaction.h"
 #include "preparation/import_support.h"
@@ -150,7 +151,7 @@ const QStringList kUpdatedColumns{"modus", "modus_auslosung", "laeufe", "strecke
                                   "schiedsrichter", "rennleiter", "trainer", "streckendaten", "kurssetzer",
                                   "startzeit", "startzeit2", "tore", "meteo"};
 
-enum class Modus { Einfuegen, Ersetzen, Aktualisieren };
+using Modus = DsvAlpinImporter::Modus;
 
 // The race's id; nothing when inserting meets a race the event has already.
 std::optional<qlonglong> write_race(const DsvAlpinDatei &datei, qint64 veranstaltungs_id, Modus modus)
@@ -207,13 +208,17 @@ std::optional<qlonglong> write_race(const DsvAlpinDatei &datei, qint64 veranstal
 
 // Competitors (updated on name, first name, year and club) and starters (bib and points updated).
 int write_teilnehmer(const DsvAlpinDatei &datei, qint64 veranstaltungs_id, qlonglong wettkampf_id,
-                     const QMap<qlonglong, qlonglong> &altersklassen)
+                     const QMap<qlonglong, qlonglong> &altersklassen, WorkerProgress *progress)
 {
     const QString code = datei.wettkampf.value("code").toString();
     const QString disziplinen = code.isEmpty() ? datei.disziplin : code;
     const auto [startnummer_spalte, punkte_spalte] = kStartnummerPunkte.value(datei.disziplin);
     int count = 0;
     for (const QVariantMap &t : datei.teilnehmer) {
+        if (progress) {
+            progress->check();
+            progress->report(count, datei.teilnehmer.size());
+        }
         QVariant federation_id = to_whole_number(t.value("svid"));
         if (federation_id.isNull())
             federation_id = to_whole_number(t.value("code"));
@@ -253,24 +258,6 @@ int write_teilnehmer(const DsvAlpinDatei &datei, qint64 veranstaltungs_id, qlong
              {":altersklasse", klasse && altersklassen.contains(*klasse) ? QVariant(altersklassen.value(*klasse))
                                                                           : QVariant()}});
     }
-    return count;
-}
-
-// Writes the file into the event in one transaction; nothing when inserting meets the race
-// the event has already.
-std::optional<int> write(const DsvAlpinDatei &datei, qint64 veranstaltungs_id, Modus modus)
-{
-    KovraTransaction transaction;
-    const std::optional<qlonglong> wettkampf_id = write_race(datei, veranstaltungs_id, modus);
-    if (!wettkampf_id)
-        return std::nullopt;
-    QMap<qlonglong, qlonglong> altersklassen;
-    if (!datei.klassen.isEmpty())
-        altersklassen =
-            DsvAlpinImporter::altersklassen_import(*wettkampf_id, datei.klassen, modus == Modus::Ersetzen);
-    const int count = write_teilnehmer(datei, veranstaltungs_id, *wettkampf_id, altersklassen);
-    DsvAlpinImporter::set_wettkampf_altersklassen(*wettkampf_id);
-    transaction.commit();
     return count;
 }
 
@@ -327,24 +314,43 @@ DsvAlpinDatei DsvAlpinImporter::read_mdb(const QString &path, MdbSource &source)
     });
 }
 
-std::optional<int> DsvAlpinImporter::dsv_alpin_mdb_import(const DsvAlpinDatei &datei, qint64 veranstaltungs_id,
-                                                          const std::function<ImportAntwort()> &duplicate_question)
+std::optional<int> DsvAlpinImporter::write(const DsvAlpinDatei &datei, qint64 veranstaltungs_id, Modus modus,
+                                           WorkerProgress *progress)
 {
     return logging_failures(QStringLiteral("Import von ") + datei.mdb_path, [&]() -> std::optional<int> {
-        std::optional<int> count = write(datei, veranstaltungs_id, Modus::Einfuegen);
-        if (!count) {
-            // Asked with no transaction open: the window goes on working while the box is shown.
-            const ImportAntwort antwort = duplicate_question();
-            if (antwort == ImportAntwort::Ja)
-                count = write(datei, veranstaltungs_id, Modus::Ersetzen);
-            else if (antwort == ImportAntwort::Nein)
-                count = write(datei, veranstaltungs_id, Modus::Aktualisieren);
-            else
+        std::optional<int> count;
+        {
+            KovraTransaction transaction;
+            const std::optional<qlonglong> wettkampf_id = write_race(datei, veranstaltungs_id, modus);
+            if (!wettkampf_id)
                 return std::nullopt;
+            QMap<qlonglong, qlonglong> altersklassen;
+            if (!datei.klassen.isEmpty())
+                altersklassen = altersklassen_import(*wettkampf_id, datei.klassen, modus == Modus::Ersetzen);
+            count = write_teilnehmer(datei, veranstaltungs_id, *wettkampf_id, altersklassen, progress);
+            set_wettkampf_altersklassen(*wettkampf_id);
+            // Abbrechen up to here leaves the database as it was.
+            if (progress)
+                progress->check();
+            transaction.commit();
         }
         KovraDatabase::optimize();
         return count;
     });
+}
+
+std::optional<int> DsvAlpinImporter::dsv_alpin_mdb_import(const DsvAlpinDatei &datei, qint64 veranstaltungs_id,
+                                                          const std::function<ImportAntwort()> &duplicate_question)
+{
+    if (std::optional<int> count = write(datei, veranstaltungs_id, Modus::Einfuegen))
+        return count;
+    // Asked with no transaction open: the window goes on working while the box is shown.
+    const ImportAntwort antwort = duplicate_question();
+    if (antwort == ImportAntwort::Ja)
+        return write(datei, veranstaltungs_id, Modus::Ersetzen);
+    if (antwort == ImportAntwort::Nein)
+        return write(datei, veranstaltungs_id, Modus::Aktualisieren);
+    return std::nullopt;
 }
 
 QMap<qlonglong, qlonglong> DsvAlpinImporter::altersklassen_import(qint64 wettkampf_id,

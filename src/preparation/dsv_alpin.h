@@ -1,8 +1,8 @@
 #pragma once
 // The federation's race administration program (DSV Alpin) keeps one race per Access database
 // file (.mdb). The importer reads such a file (in a worker thread: it runs external tools) and
-// then writes the race, its age groups, the event's competitors and the race's starters (in the
-// GUI thread, in one transaction).
+// then writes the race, its age groups, the event's competitors and the race's starters in one
+// transaction (the window does that on a worker too, through the worker's own connection).
 
 #include "core/orderedrecord.h"
 #include "preparation/import_fragen.h"
@@ -19,6 +19,7 @@
 #include <optional>
 
 class CommandRunner;
+class WorkerProgress;
 
 // One table of the file; a missing value is an invalid QVariant.
 struct MdbTable
@@ -86,10 +87,19 @@ public:
     // it touches no database. Throws KovraApplicationError with a German text.
     static DsvAlpinDatei read_mdb(const QString &mdb_path, MdbSource &source);
 
-    // Writes the file's race into the event, in one transaction. When the event has the race
-    // already, `duplicate_question` decides: Ja replaces it, Nein updates it, Abbrechen writes
-    // nothing and gives nothing. Returns the number of competitors imported. Throws
-    // KovraApplicationError with a German text (a database refusal with the database's).
+    // How the race is written: inserted (nothing is written when the event has it already), or
+    // replacing or updating the event's race of the same number (or name and discipline).
+    enum class Modus { Einfuegen, Ersetzen, Aktualisieren };
+
+    // Writes the file's race into the event, in one transaction on the calling thread's
+    // connection (all or nothing, also when `progress` is cancelled before the commit). Returns the
+    // number of competitors imported, nothing when inserting met the race the event has already.
+    // Throws KovraApplicationError with a German text.
+    static std::optional<int> write(const DsvAlpinDatei &datei, qint64 veranstaltungs_id, Modus modus,
+                                    WorkerProgress *progress = nullptr);
+
+    // write() in the calling thread; when the event has the race already, `duplicate_question`
+    // decides: Ja replaces it, Nein updates it, Abbrechen writes nothing and gives nothing.
     static std::optional<int> dsv_alpin_mdb_import(const DsvAlpinDatei &datei, qint64 veranstaltungs_id,
                                                    const std::function<ImportAntwort()> &duplicate_question);
 

@@ -53,7 +53,7 @@ QStringList MdbToolsSource::get_tables(const QString &mdb_path)
     const QString program = CommandRunner::find_program(QStringLiteral("mdb-tables"), m_extra_dirs);
     const CommandResult result = program.isEmpty() ? CommandResult() : m_runner->run(program, {mdb_path}, m_timeout_ms);
     if (!result.started)
-        throw KovraApplicationError(tr("'mdbtools' ist nicht installiert or nicht im PATH.") + u'\n'
+        throw KovraApplicationError(tr("'mdbtools' ist nicht installiert oder nicht im PATH.") + u'\n'
                                     + tr("Es kann mit 'apt install mdbtools' bzw. 'brew install mdbtools' "
                                          "installiert werden."));
     if (result.timed_out)

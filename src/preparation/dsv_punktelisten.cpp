@@ -2,6 +2,7 @@
 
 #include "core/exceptions.h"
 #include "core/helper.h"
+#include "core/q_worker.h"
 #include "database/database.h"
 #include "database/transaction.h"
 #include "preparation/import_support.h"
@@ -33,7 +34,7 @@ QVariant text_value(const QString &text)
 
 // Replaces the stored list of `kategorie` by `liste`; returns the number of entries stored.
 int store_list(const QString &kategorie, const QString &dateiname, const QString &kalenderwoche,
-               const Punkteliste &liste, const QString &missing_verband = QString())
+               const Punkteliste &liste, WorkerProgress *progress, const QString &missing_verband = QString())
 {
     KovraTransaction transaction;
     KovraDatabase::exec(QStringLiteral("DELETE FROM dsv_punktelisten WHERE kategorie = :kategorie"),
@@ -44,17 +45,27 @@ int store_list(const QString &kategorie, const QString &dateiname, const QString
                               {{":kategorie", kategorie}, {":dateiname", dateiname}, {":kalenderwoche", kalenderwoche}})
             .value_or(QVariantList())
             .value(0);
-    // Multi-row statements with positional values: one statement per thousand entries.
+    // Multi-row statements with positional values: one statement per thousand entries, the one
+    // for a full thousand prepared once.
+    const auto insert_of = [](qsizetype rows) {
+        return QStringLiteral("INSERT INTO dsv_punkte (list_id, dsv_id, name, vorname, jahrgang, verein, verband, "
+                              "punkte, geschlecht) VALUES ")
+               + QStringList(rows, QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?)")).join(QStringLiteral(", "));
+    };
+    std::optional<KovraStatement> full_batch;
     qsizetype rows = 0;
     QVariantList values;
+    values.reserve((kBatchSize + 1) * 9);
     const auto send = [&] {
         if (rows == 0)
             return;
-        QStringList tuples(rows, QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        KovraDatabase::exec_positional(QStringLiteral("INSERT INTO dsv_punkte (list_id, dsv_id, name, vorname, "
-                                                      "jahrgang, verein, verband, punkte, geschlecht) VALUES ")
-                                           + tuples.join(QStringLiteral(", ")),
-                                       values);
+        if (rows == kBatchSize) {
+            if (!full_batch)
+                full_batch.emplace(insert_of(kBatchSize));
+            full_batch->run(values);
+        } else {
+            KovraStatement(insert_of(rows)).run(values);
+        }
         rows = 0;
         values.clear();
     };
@@ -64,12 +75,26 @@ int store_list(const QString &kategorie, const QString &dateiname, const QString
                << text_value(e.verein) << text_value(e.verband.isEmpty() ? missing_verband : e.verband) << e.punkte
                << text_value(e.geschlecht);
         ++rows;
-        if (i > 0 && i % kBatchSize == 0)
+        if (i > 0 && i % kBatchSize == 0) {
             send();
+            if (progress) {
+                progress->check();
+                progress->report(i, liste.eintraege.size());
+            }
+        }
     }
     send();
+    // Abbrechen up to here keeps the stored list.
+    if (progress)
+        progress->check();
     transaction.commit();
     return int(liste.eintraege.size());
+}
+
+// The character range of a list line, the blanks around it removed.
+QStringView list_field(QStringView line, qsizetype start, qsizetype length)
+{
+    return start < line.size() ? line.sliced(start, std::min(length, line.size() - start)).trimmed() : QStringView();
 }
 
 QString read_utf8_file(const QString &path)
@@ -87,36 +112,33 @@ QString read_utf8_file(const QString &path)
 Punkteliste DSVPunktelistenReader::read_list(const QString &text, int id_length, const QString &file_name)
 {
     Punkteliste liste;
-    const QStringList lines = split_lines(text);
+    const QList<QStringView> lines = split_lines(text);
     liste.eintraege.reserve(lines.size());
     bool trailer = false;
+    QStringView last_line;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QStringView line = lines.at(i);
         const int line_number = int(i + 1);
         if (line.trimmed().isEmpty())
             continue;
-        // A field is its character range with the blanks around it removed.
-        const auto field = [&line](qsizetype start, qsizetype length) {
-            return start < line.size() ? line.sliced(start, std::min(length, line.size() - start)).trimmed()
-                                       : QStringView();
-        };
-        liste.letzte_zeile_id = field(0, id_length).toString();
-        liste.letzte_zeile_vorname = field(30, 14).toString();
+        last_line = line;
         if (trailer)
             continue;
+        // A field is its character range with the blanks around it removed.
+        const auto field = [&line](qsizetype start, qsizetype length) { return list_field(line, start, length); };
         bool ok = false;
         PunktelistenEintrag e;
         e.dsv_id = field(0, id_length).toLongLong(&ok);
         if (!ok)
             throw KovraApplicationError(line_error(file_name, line_number,
                                                    tr("Die Kennung \"{id}\" ist keine ganze Zahl.")
-                                                       .replace("{id}", liste.letzte_zeile_id)));
+                                                       .replace("{id}", field(0, id_length).toString())));
         if (e.dsv_id == kTrailerId) {
             trailer = true;
             continue;
         }
         e.name = field(10, 20).toString();
-        e.vorname = liste.letzte_zeile_vorname;
+        e.vorname = field(30, 14).toString();
         e.jahrgang = field(44, 4).toInt(&ok);
         if (!ok)
             throw KovraApplicationError(line_error(file_name, line_number,
@@ -135,12 +157,14 @@ Punkteliste DSVPunktelistenReader::read_list(const QString &text, int id_length,
                                                            .replace("{points}", punkte.toString())));
         }
         e.geschlecht = field(105, 1).toString();
-        liste.eintraege.append(e);
+        liste.eintraege.append(std::move(e));
     }
+    liste.letzte_zeile_id = list_field(last_line, 0, id_length).toString();
+    liste.letzte_zeile_vorname = list_field(last_line, 30, 14).toString();
     return liste;
 }
 
-int DSVPunktelistenReader::import_lists_to_db(const QStringList &paths)
+int DSVPunktelistenReader::import_lists_to_db(const QStringList &paths, WorkerProgress *progress)
 {
     int count = 0;
     for (const QString &path : paths) {
@@ -150,7 +174,7 @@ int DSVPunktelistenReader::import_lists_to_db(const QStringList &paths)
         const QString dateiname = QFileInfo(path).fileName();
         const Punkteliste liste = read_list(read_utf8_file(path), dsv_id_length, dateiname);
         try {
-            count += store_list(art->kategorie, dateiname, art->kalenderwoche, liste);
+            count += store_list(art->kategorie, dateiname, art->kalenderwoche, liste, progress);
         } catch (const KovraDatabaseException &e) {
             throw KovraApplicationError(tr("Die Punkteliste {file} konnte nicht gespeichert werden:")
                                             .replace("{file}", dateiname)
@@ -164,11 +188,11 @@ int DSVPunktelistenReader::import_lists_to_db(const QStringList &paths)
     return count;
 }
 
-int PistenbuchPunktelistenDownload::import_df(const Punkteliste &liste)
+int PistenbuchPunktelistenDownload::import_df(const Punkteliste &liste, WorkerProgress *progress)
 {
     int count = 0;
     try {
-        count = store_list(Punktelisten::Kategorie::Pistenbuch, filename, liste.letzte_zeile_vorname, liste,
+        count = store_list(Punktelisten::Kategorie::Pistenbuch, filename, liste.letzte_zeile_vorname, liste, progress,
                            QStringLiteral("N/A"));
     } catch (const KovraDatabaseException &e) {
         throw KovraApplicationError(tr("Die Pistenbuch-Liste konnte nicht gespeichert werden:") + u'\n' + e.message);

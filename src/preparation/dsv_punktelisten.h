@@ -11,6 +11,7 @@
 #include <QVariant>
 
 class KovraConfig;
+class WorkerProgress;
 
 // One row of a points list.
 struct PunktelistenEintrag
@@ -49,9 +50,11 @@ public:
     static Punkteliste read_list(const QString &text, int id_length, const QString &file_name);
 
     // Stores each path whose file name is one of the federation's list names as the list of its
-    // category, replacing the stored list of that category in one transaction; other paths are
-    // skipped. Returns the number of entries stored. Throws KovraApplicationError.
-    static int import_lists_to_db(const QStringList &paths);
+    // category, replacing the stored list of that category in one transaction on the calling
+    // thread's connection; other paths are skipped. Reports the entries stored to `progress` and
+    // stops when it is cancelled (KovraCancelled; the list being stored is rolled back). Returns
+    // the number of entries stored. Throws KovraApplicationError.
+    static int import_lists_to_db(const QStringList &paths, WorkerProgress *progress = nullptr);
 };
 
 // The trust set and the time-outs of both downloads.
@@ -76,8 +79,9 @@ public:
 
     // Downloads the ZIP and writes its list files (members named like "DSVA2503.txt", not in a
     // sub-folder) into the data folder, replacing files of the same name; returns their paths.
-    // Runs in a worker thread. Throws KovraApplicationError with a German text.
-    QStringList download_and_extract() const;
+    // Runs in a worker thread; a cancelled `progress` ends the download (KovraCancelled). Throws
+    // KovraApplicationError with a German text.
+    QStringList download_and_extract(const WorkerProgress *progress = nullptr) const;
 
     const QString url;
     // The data folder with "/" appended.
@@ -98,13 +102,14 @@ public:
         const KovraConfig &config, PunktelistenDownloadSettings settings = PunktelistenDownloadSettings::installed());
 
     // Downloads and reads the list (Windows-1252); refuses a body that does not begin with a
-    // digit 1 to 9 or whose last row is not the trailer. Runs in a worker thread. Throws
-    // KovraApplicationError with a German text.
-    Punkteliste download() const;
+    // digit 1 to 9 or whose last row is not the trailer. Runs in a worker thread; a cancelled
+    // `progress` ends the download (KovraCancelled). Throws KovraApplicationError with a German text.
+    Punkteliste download(const WorkerProgress *progress = nullptr) const;
 
     // Stores the list as the Pistenbuch list (an entry without association gets "N/A"), replacing
-    // the stored one in one transaction; returns the number of entries stored.
-    static int import_df(const Punkteliste &liste);
+    // the stored one in one transaction, as import_lists_to_db does; returns the number of
+    // entries stored.
+    static int import_df(const Punkteliste &liste, WorkerProgress *progress = nullptr);
 
     const QString url;
 

@@ -9,6 +9,7 @@
 #include "core/file_writer.h"
 #include "core/helper.h"
 #include "core/http_exchange.h"
+#include "core/q_worker.h"
 #include "preparation/import_support.h"
 
 #include <QBuffer>
@@ -34,9 +35,12 @@ QString seconds(int ms)
     return QString::number((ms + 999) / 1000);
 }
 
+// How often a running download looks whether the user chose Abbrechen.
+constexpr int cancel_check_ms = 100;
+
 // The body of a GET answered with a success status. The server certificate is checked against
 // the system's authorities and those of `settings`.
-QByteArray download(const QUrl &url, const PunktelistenDownloadSettings &settings)
+QByteArray download(const QUrl &url, const PunktelistenDownloadSettings &settings, const WorkerProgress *progress)
 {
     QNetworkAccessManager session;
     QNetworkRequest request(url);
@@ -59,16 +63,23 @@ QByteArray download(const QUrl &url, const PunktelistenDownloadSettings &setting
         expired = Expired::Total;
         reply->abort();
     });
+    QTimer cancel_check;
+    QObject::connect(&cancel_check, &QTimer::timeout, reply, [&] {
+        if (progress && progress->cancelled())
+            reply->abort();
+    });
     const auto alive = [&] { idle.start(settings.idle_timeout_ms); };
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, alive);
     QObject::connect(reply, &QNetworkReply::readyRead, reply, alive);
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     idle.start(settings.idle_timeout_ms);
     total.start(settings.total_timeout_ms);
+    cancel_check.start(cancel_check_ms);
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     idle.stop();
     total.stop();
+    cancel_check.stop();
 
     const QNetworkReply::NetworkError error = reply->error();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -77,6 +88,8 @@ QByteArray download(const QUrl &url, const PunktelistenDownloadSettings &setting
     reply->disconnect();
     delete reply;
 
+    if (progress)
+        progress->check();
     const QString server = url.toString(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery);
     if (expired == Expired::Idle)
         throw KovraConnectionError(tr("Der Download von {server} wurde abgebrochen: {seconds} Sekunden lang kamen "
@@ -127,11 +140,11 @@ DsvPunktelistenDownload::DsvPunktelistenDownload(const KovraConfig &config, cons
 {
 }
 
-QStringList DsvPunktelistenDownload::download_and_extract() const
+QStringList DsvPunktelistenDownload::download_and_extract(const WorkerProgress *progress) const
 {
     qInfo().noquote() << "Starte DSV Punktelisten Download von " + url;
     QByteArray body = logging_failures(QStringLiteral("DSV Punktelisten Download"),
-                                      [&] { return download(QUrl(url), m_settings); });
+                                      [&] { return download(QUrl(url), m_settings, progress); });
     QBuffer buffer(&body);
     QuaZip zip(&buffer);
     if (!zip.open(QuaZip::mdUnzip)) {
@@ -172,11 +185,11 @@ PistenbuchPunktelistenDownload::PistenbuchPunktelistenDownload(const KovraConfig
 {
 }
 
-Punkteliste PistenbuchPunktelistenDownload::download() const
+Punkteliste PistenbuchPunktelistenDownload::download(const WorkerProgress *progress) const
 {
     qInfo().noquote() << "Starte Punktelisten Download von " + url;
     const QByteArray body = logging_failures(QStringLiteral("Pistenbuch Punktelisten Download"),
-                                            [&] { return ::download(QUrl(url), m_settings); });
+                                            [&] { return ::download(QUrl(url), m_settings, progress); });
     if (body.isEmpty() || body.front() < '1' || body.front() > '9')
         throw KovraApplicationError(QStringLiteral("Fehler: Pistenbuch Punktelisten Download fehlgeschlagen: "
                                                    "Datei leer oder beginnt nicht mit einer Zahl"));

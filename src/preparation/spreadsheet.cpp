@@ -3,20 +3,17 @@
 #include "core/exceptions.h"
 #include "core/helper.h"
 
+#include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
+#include <QHash>
+#include <QXmlStreamReader>
 
 #include <freexl.h>
-#include <ixion/address.hpp>
-#include <ixion/cell_access.hpp>
-#include <ixion/model_context.hpp>
-#include <orcus/orcus_ods.hpp>
-#include <orcus/orcus_xlsx.hpp>
-#include <orcus/spreadsheet/document.hpp>
-#include <orcus/spreadsheet/factory.hpp>
-#include <orcus/spreadsheet/sheet.hpp>
+#include <quazip.h>
+#include <quazipfile.h>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -27,19 +24,47 @@ QString unreadable(const QString &path, const QString &detail)
         .replace("{detail}", detail);
 }
 
-// Rows padded to the widest one.
-QList<QStringList> padded(QList<QStringList> rows)
+[[noreturn]] void not_a_spreadsheet(const QString &path)
 {
-    qsizetype width = 0;
-    for (const QStringList &row : rows)
-        width = std::max(width, row.size());
-    for (QStringList &row : rows)
-        while (row.size() < width)
-            row.append(QString());
-    return rows;
+    throw KovraApplicationError(
+        unreadable(path, tr("Sie ist keine gültige Tabellendatei (.{suffix}).").replace("{suffix}", QFileInfo(path).suffix())));
 }
 
-QList<QStringList> read_xls(const QString &path)
+// The cells of the row being read; a row is handed on once it is complete and holds content.
+class RowCollector
+{
+public:
+    RowCollector(const QString &path, const Spreadsheet::Rows &rows) : m_file(QFileInfo(path).fileName()), m_rows(rows) {}
+
+    // `column` counts from 1; an empty text only moves on.
+    void set(int row, int column, const QString &text)
+    {
+        if (text.isEmpty())
+            return;
+        Spreadsheet::check_extent(m_file, row, column);
+        while (m_cells.size() < column)
+            m_cells.append(QString());
+        m_cells[column - 1] = text;
+    }
+
+    // Hands the row on as the rows `first` to `last` (a repeated row of an .ods file).
+    void finish(int first, int last)
+    {
+        if (!m_cells.isEmpty()) {
+            Spreadsheet::check_extent(m_file, last, 1);
+            for (int row = first; row <= last; ++row)
+                m_rows(row, m_cells);
+        }
+        m_cells.clear();
+    }
+
+private:
+    QString m_file;
+    const Spreadsheet::Rows &m_rows;
+    QStringList m_cells;
+};
+
+void read_xls(const QString &path, const Spreadsheet::Rows &rows)
 {
     struct Handle
     {
@@ -52,102 +77,432 @@ QList<QStringList> read_xls(const QString &path)
     } file;
     int status = freexl_open(QFile::encodeName(path).constData(), &file.xls);
     const void *handle = file.xls;
-    unsigned int rows = 0;
-    unsigned short columns = 0;
+    unsigned int row_count = 0;
+    unsigned short column_count = 0;
     if (status == FREEXL_OK)
         status = freexl_select_active_worksheet(handle, 0);
     if (status == FREEXL_OK)
-        status = freexl_worksheet_dimensions(handle, &rows, &columns);
+        status = freexl_worksheet_dimensions(handle, &row_count, &column_count);
     if (status != FREEXL_OK)
         throw KovraApplicationError(unreadable(path, tr("keine lesbare .xls-Datei (FreeXL-Fehler {code})")
                                                          .replace("{code}", QString::number(status))));
-    QList<QStringList> table;
-    for (unsigned int r = 0; r < rows; ++r) {
-        QStringList row;
-        for (unsigned short c = 0; c < columns; ++c) {
+    RowCollector collector(path, rows);
+    for (unsigned int r = 0; r < row_count; ++r) {
+        for (unsigned short c = 0; c < column_count; ++c) {
             FreeXL_CellValue cell;
             if (freexl_get_cell_value(handle, r, c, &cell) != FREEXL_OK)
                 throw KovraApplicationError(unreadable(path, tr("Zelle in Zeile {row} ist beschädigt")
                                                                  .replace("{row}", QString::number(r + 1))));
+            QString text;
             switch (cell.type) {
             case FREEXL_CELL_INT:
-                row.append(QString::number(cell.value.int_value));
+                text = QString::number(cell.value.int_value);
                 break;
             case FREEXL_CELL_DOUBLE:
-                row.append(Spreadsheet::number_text(cell.value.double_value));
+                text = Spreadsheet::number_text(cell.value.double_value);
                 break;
             case FREEXL_CELL_TEXT:
             case FREEXL_CELL_SST_TEXT:
             case FREEXL_CELL_DATE:
             case FREEXL_CELL_DATETIME:
             case FREEXL_CELL_TIME:
-                row.append(QString::fromUtf8(cell.value.text_value));
+                text = QString::fromUtf8(cell.value.text_value);
                 break;
             default:
-                row.append(QString());
+                break;
+            }
+            collector.set(int(r + 1), int(c + 1), text);
+        }
+        collector.finish(int(r + 1), int(r + 1));
+    }
+}
+
+// A ZIP archive of XML parts (.xlsx, .ods), one part open at a time.
+class Archive
+{
+public:
+    explicit Archive(const QString &path) : m_path(path), m_zip(path)
+    {
+        if (!m_zip.open(QuaZip::mdUnzip))
+            not_a_spreadsheet(path);
+    }
+
+    bool contains(const QString &name) { return m_zip.setCurrentFile(name, QuaZip::csInsensitive); }
+
+    // Reads the part through `read`, which gets the XML reader positioned at its start.
+    template <class Read>
+    void read(const QString &name, Read read)
+    {
+        if (!contains(name))
+            not_a_spreadsheet(m_path);
+        QuaZipFile part(&m_zip);
+        if (!part.open(QIODevice::ReadOnly))
+            not_a_spreadsheet(m_path);
+        QXmlStreamReader xml(&part);
+        read(xml);
+        if (xml.hasError())
+            throw KovraApplicationError(unreadable(
+                m_path, tr("Der Teil {part} ist beschädigt (XML-Fehler in Zeile {line}).")
+                            .replace("{part}", name)
+                            .replace("{line}", QString::number(xml.lineNumber()))));
+    }
+
+private:
+    QString m_path;
+    QuaZip m_zip;
+};
+
+bool is_start(const QXmlStreamReader &xml, QLatin1String name)
+{
+    return xml.isStartElement() && xml.name() == name;
+}
+
+bool is_end(const QXmlStreamReader &xml, QLatin1String name)
+{
+    return xml.isEndElement() && xml.name() == name;
+}
+
+// ---- .xlsx (Office Open XML) ----
+
+struct Relationship
+{
+    QString type;
+    QString target;
+};
+
+// "xl/worksheets/sheet1.xml" for the target "worksheets/sheet1.xml" of a part in "xl".
+QString resolve(const QString &folder, const QString &target)
+{
+    if (target.startsWith(u'/'))
+        return target.mid(1);
+    return QDir::cleanPath(folder.isEmpty() ? target : folder + u'/' + target);
+}
+
+QString folder_of(const QString &part)
+{
+    const qsizetype slash = part.lastIndexOf(u'/');
+    return slash < 0 ? QString() : part.left(slash);
+}
+
+// The relationships of `part` (from "<folder>/_rels/<name>.rels"), by their id; none when it has no such part.
+QHash<QString, Relationship> relationships(Archive &archive, const QString &part)
+{
+    const QString folder = folder_of(part);
+    const QString rels = (folder.isEmpty() ? QString() : folder + u'/') + QStringLiteral("_rels/")
+                         + part.mid(folder.isEmpty() ? 0 : folder.size() + 1) + QStringLiteral(".rels");
+    QHash<QString, Relationship> found;
+    if (!archive.contains(rels))
+        return found;
+    archive.read(rels, [&](QXmlStreamReader &xml) {
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (is_start(xml, QLatin1String("Relationship"))) {
+                const QXmlStreamAttributes a = xml.attributes();
+                found.insert(a.value(QLatin1String("Id")).toString(),
+                             {a.value(QLatin1String("Type")).toString(),
+                              resolve(folder, a.value(QLatin1String("Target")).toString())});
             }
         }
-        table.append(row);
-    }
-    return table;
+    });
+    return found;
 }
 
-QString orcus_cell_text(const ixion::model_context &context, const ixion::abs_address_t &address)
+QString target_of_type(const QHash<QString, Relationship> &rels, QLatin1String type_end)
 {
-    const ixion::cell_access cell = context.get_cell_access(address);
-    switch (cell.get_value_type()) {
-    case ixion::cell_value_t::string: {
-        const std::string_view text = cell.get_string_value();
-        return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    for (const Relationship &r : rels)
+        if (r.type.endsWith(type_end))
+            return r.target;
+    return QString();
+}
+
+// The text of a string item (<si> or <is>): its <t> parts, the phonetic hints (<rPh>) left out.
+QString string_item(QXmlStreamReader &xml, QLatin1String end)
+{
+    QString text;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (is_start(xml, QLatin1String("rPh")))
+            xml.skipCurrentElement();
+        else if (is_start(xml, QLatin1String("t")))
+            text += xml.readElementText(QXmlStreamReader::IncludeChildElements);
+        else if (is_end(xml, end))
+            break;
     }
-    case ixion::cell_value_t::numeric:
-        return Spreadsheet::number_text(cell.get_numeric_value());
-    case ixion::cell_value_t::boolean:
-        return cell.get_boolean_value() ? QStringLiteral("1") : QStringLiteral("0");
-    default:
+    return text;
+}
+
+QStringList shared_strings(Archive &archive, const QString &part)
+{
+    QStringList strings;
+    if (part.isEmpty() || !archive.contains(part))
+        return strings;
+    archive.read(part, [&](QXmlStreamReader &xml) {
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (is_start(xml, QLatin1String("si")))
+                strings.append(string_item(xml, QLatin1String("si")));
+        }
+    });
+    return strings;
+}
+
+// The column of a cell reference ("XFD1048576" -> 16384); 0 when it has no letters.
+int column_of(QStringView reference)
+{
+    int column = 0;
+    for (const QChar c : reference) {
+        if (c < u'A' || c > u'Z')
+            break;
+        column = column * 26 + (c.unicode() - u'A' + 1);
+        if (column > 1000000)
+            break;
+    }
+    return column;
+}
+
+// The text of one <c> element; the reader ends at its end.
+QString xlsx_cell(QXmlStreamReader &xml, const QStringList &strings)
+{
+    const QString type = xml.attributes().value(QLatin1String("t")).toString();
+    QString value;
+    QString inline_text;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (is_start(xml, QLatin1String("v")))
+            value = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+        else if (is_start(xml, QLatin1String("is")))
+            inline_text = string_item(xml, QLatin1String("is"));
+        else if (xml.isStartElement())
+            xml.skipCurrentElement();
+        else if (is_end(xml, QLatin1String("c")))
+            break;
+    }
+    if (type == QLatin1String("s")) {
+        bool ok = false;
+        const int index = value.toInt(&ok);
+        return ok ? strings.value(index) : QString();
+    }
+    if (type == QLatin1String("inlineStr"))
+        return inline_text;
+    if (type == QLatin1String("b"))
+        return value == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("0");
+    if (type == QLatin1String("e"))
         return QString();
-    }
+    if (type == QLatin1String("str") || type == QLatin1String("d"))
+        return value;
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    return ok ? Spreadsheet::number_text(number) : value;
 }
 
-QList<QStringList> read_orcus(const QString &path, bool ods)
+void read_xlsx(const QString &path, const Spreadsheet::Rows &rows)
 {
-    orcus::spreadsheet::document document{orcus::spreadsheet::range_size_t{1048576, 16384}};
-    orcus::spreadsheet::import_factory factory{document};
-    try {
-        if (ods)
-            orcus::orcus_ods(&factory).read_file(QFile::encodeName(path).toStdString());
-        else
-            orcus::orcus_xlsx(&factory).read_file(QFile::encodeName(path).toStdString());
-    } catch (const std::exception &e) {
-        throw KovraApplicationError(unreadable(path, QString::fromUtf8(e.what())));
+    Archive archive(path);
+    QString workbook = target_of_type(relationships(archive, QString()), QLatin1String("/officeDocument"));
+    if (workbook.isEmpty())
+        workbook = QStringLiteral("xl/workbook.xml");
+    if (!archive.contains(workbook))
+        not_a_spreadsheet(path);
+    QString first_sheet_id;
+    archive.read(workbook, [&](QXmlStreamReader &xml) {
+        while (!xml.atEnd() && first_sheet_id.isEmpty()) {
+            xml.readNext();
+            if (!is_start(xml, QLatin1String("sheet")))
+                continue;
+            // r:id, in whichever namespace (transitional or strict) the file uses.
+            for (const QXmlStreamAttribute &a : xml.attributes())
+                if (a.name() == QLatin1String("id") && !a.namespaceUri().isEmpty())
+                    first_sheet_id = a.value().toString();
+        }
+    });
+    const QHash<QString, Relationship> rels = relationships(archive, workbook);
+    const QString sheet = rels.value(first_sheet_id).target;
+    if (sheet.isEmpty())
+        not_a_spreadsheet(path);
+    const QStringList strings = shared_strings(archive, target_of_type(rels, QLatin1String("/sharedStrings")));
+
+    RowCollector collector(path, rows);
+    archive.read(sheet, [&](QXmlStreamReader &xml) {
+        int row = 0;
+        int column = 0;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (is_start(xml, QLatin1String("row"))) {
+                bool ok = false;
+                const int given = xml.attributes().value(QLatin1String("r")).toInt(&ok);
+                row = ok && given > 0 ? given : row + 1;
+                column = 0;
+            } else if (is_start(xml, QLatin1String("c")) && row > 0) {
+                const int given = column_of(xml.attributes().value(QLatin1String("r")));
+                column = given > 0 ? given : column + 1;
+                collector.set(row, column, xlsx_cell(xml, strings));
+            } else if (is_end(xml, QLatin1String("row"))) {
+                collector.finish(row, row);
+            }
+        }
+    });
+}
+
+// ---- .ods (OpenDocument) ----
+
+const QLatin1String kTableNs("urn:oasis:names:tc:opendocument:xmlns:table:1.0");
+const QLatin1String kOfficeNs("urn:oasis:names:tc:opendocument:xmlns:office:1.0");
+const QLatin1String kTextNs("urn:oasis:names:tc:opendocument:xmlns:text:1.0");
+
+bool is_start(const QXmlStreamReader &xml, QLatin1String ns, QLatin1String name)
+{
+    return xml.isStartElement() && xml.namespaceUri() == ns && xml.name() == name;
+}
+
+int repeat(const QXmlStreamReader &xml, QLatin1String attribute)
+{
+    bool ok = false;
+    const int count = xml.attributes().value(kTableNs, attribute).toInt(&ok);
+    return ok && count > 0 ? count : 1;
+}
+
+// The text of the element the reader stands on: its characters, <text:s> as blanks, <text:tab>,
+// <text:line-break>; the reader ends at its end.
+QString paragraph(QXmlStreamReader &xml)
+{
+    QString text;
+    int depth = 1;
+    while (!xml.atEnd() && depth > 0) {
+        xml.readNext();
+        if (xml.isCharacters()) {
+            text += xml.text();
+        } else if (xml.isStartElement()) {
+            ++depth;
+            if (xml.namespaceUri() != kTextNs)
+                continue;
+            if (xml.name() == QLatin1String("s")) {
+                bool ok = false;
+                const int count = xml.attributes().value(kTextNs, QLatin1String("c")).toInt(&ok);
+                text += QString(ok && count > 0 ? std::min(count, 1000) : 1, u' ');
+            } else if (xml.name() == QLatin1String("tab")) {
+                text += u'\t';
+            } else if (xml.name() == QLatin1String("line-break")) {
+                text += u'\n';
+            }
+        } else if (xml.isEndElement()) {
+            --depth;
+        }
     }
-    QList<QStringList> table;
-    const orcus::spreadsheet::sheet *sheet = document.get_sheet(0);
-    if (!sheet)
-        return table;
-    const ixion::abs_range_t range = sheet->get_data_range();
-    if (!range.valid())
-        return table;
-    const ixion::model_context &context = document.get_model_context();
-    for (ixion::row_t r = 0; r <= range.last.row; ++r) {
-        QStringList row;
-        for (ixion::col_t c = 0; c <= range.last.column; ++c)
-            row.append(orcus_cell_text(context, ixion::abs_address_t(sheet->get_index(), r, c)));
-        table.append(row);
+    return text;
+}
+
+// The text of one cell; the reader ends at its end.
+QString ods_cell(QXmlStreamReader &xml)
+{
+    const QXmlStreamAttributes a = xml.attributes();
+    const QStringView type = a.value(kOfficeNs, QLatin1String("value-type"));
+    QString value;
+    if (type == QLatin1String("float") || type == QLatin1String("percentage") || type == QLatin1String("currency"))
+        value = Spreadsheet::number_text(a.value(kOfficeNs, QLatin1String("value")).toDouble());
+    else if (type == QLatin1String("boolean"))
+        value = a.value(kOfficeNs, QLatin1String("boolean-value")) == QLatin1String("true") ? QStringLiteral("1")
+                                                                                           : QStringLiteral("0");
+    else if (type == QLatin1String("date"))
+        value = a.value(kOfficeNs, QLatin1String("date-value")).toString();
+    else if (type == QLatin1String("time"))
+        value = a.value(kOfficeNs, QLatin1String("time-value")).toString();
+    if (!value.isEmpty()) {
+        xml.skipCurrentElement();
+        return value;
     }
-    return table;
+    QStringList paragraphs;
+    int depth = 1;
+    while (!xml.atEnd() && depth > 0) {
+        xml.readNext();
+        if (is_start(xml, kTextNs, QLatin1String("p")) || is_start(xml, kTextNs, QLatin1String("h")))
+            paragraphs.append(paragraph(xml));
+        else if (xml.isStartElement())
+            ++depth;
+        else if (xml.isEndElement())
+            --depth;
+    }
+    return paragraphs.join(u'\n');
+}
+
+void read_ods(const QString &path, const Spreadsheet::Rows &rows)
+{
+    Archive archive(path);
+    RowCollector collector(path, rows);
+    bool table_seen = false;
+    archive.read(QStringLiteral("content.xml"), [&](QXmlStreamReader &xml) {
+        while (!xml.atEnd() && !table_seen) {
+            xml.readNext();
+            if (!is_start(xml, kTableNs, QLatin1String("table")))
+                continue;
+            table_seen = true;
+            // The first table: its rows, also inside row groups and header rows.
+            int row = 1;
+            int depth = 1;
+            while (!xml.atEnd() && depth > 0) {
+                xml.readNext();
+                if (is_start(xml, kTableNs, QLatin1String("table-row"))) {
+                    const int rows_repeated = repeat(xml, QLatin1String("number-rows-repeated"));
+                    int column = 1;
+                    while (!xml.atEnd()) {
+                        xml.readNext();
+                        if (is_start(xml, kTableNs, QLatin1String("table-cell"))
+                            || is_start(xml, kTableNs, QLatin1String("covered-table-cell"))) {
+                            const int columns_repeated = repeat(xml, QLatin1String("number-columns-repeated"));
+                            const QString text = ods_cell(xml);
+                            if (!text.isEmpty()) {
+                                Spreadsheet::check_extent(QFileInfo(path).fileName(), row,
+                                                          column + columns_repeated - 1);
+                                for (int c = 0; c < columns_repeated; ++c)
+                                    collector.set(row, column + c, text);
+                            }
+                            column += std::min(columns_repeated, Spreadsheet::max_columns + 1);
+                        } else if (xml.isStartElement()) {
+                            xml.skipCurrentElement();
+                        } else if (xml.isEndElement()) {
+                            break;
+                        }
+                    }
+                    collector.finish(row, row + rows_repeated - 1);
+                    row += std::min(rows_repeated, Spreadsheet::max_rows + 1);
+                } else if (xml.isStartElement()) {
+                    ++depth;
+                } else if (xml.isEndElement()) {
+                    --depth;
+                }
+            }
+        }
+    });
+    if (!table_seen)
+        not_a_spreadsheet(path);
 }
 
 } // namespace
 
 namespace Spreadsheet {
 
-QList<QStringList> read_first_sheet(const QString &path)
+void read_first_sheet(const QString &path, const Rows &rows)
 {
     const QString suffix = QFileInfo(path).suffix();
     if (suffix == QLatin1String("xls"))
-        return padded(read_xls(path));
-    return padded(read_orcus(path, suffix == QLatin1String("ods")));
+        read_xls(path, rows);
+    else if (suffix == QLatin1String("ods"))
+        read_ods(path, rows);
+    else
+        read_xlsx(path, rows);
+}
+
+void check_extent(const QString &file_name, int row, int column)
+{
+    if (row <= max_rows && column <= max_columns)
+        return;
+    throw KovraApplicationError(tr("Die Datei \"{file}\" wird nicht importiert: Sie hat Inhalt in Zeile {row}, "
+                                   "Spalte {column}. Eine Teilnehmerliste darf höchstens {rows} Zeilen und {columns} "
+                                   "Spalten haben.")
+                                    .replace("{file}", file_name)
+                                    .replace("{row}", QString::number(row))
+                                    .replace("{column}", QString::number(column))
+                                    .replace("{rows}", QString::number(max_rows))
+                                    .replace("{columns}", QString::number(max_columns)));
 }
 
 QString number_text(double value)
@@ -155,19 +510,6 @@ QString number_text(double value)
     if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15)
         return QString::number(qint64(value));
     return QString::number(value, 'g', 15);
-}
-
-QByteArray to_csv(const QList<QStringList> &rows)
-{
-    static const QRegularExpression line_break(QStringLiteral("\r\n|\r|\n"));
-    QByteArray csv;
-    for (const QStringList &row : rows) {
-        QStringList cells;
-        for (QString cell : row)
-            cells.append(cell.replace(line_break, QStringLiteral(" ")));
-        csv += csv_record(cells, u',').toUtf8() + '\n';
-    }
-    return csv;
 }
 
 } // namespace Spreadsheet

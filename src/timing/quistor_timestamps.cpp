@@ -1,6 +1,7 @@
 #include "timing/quistor_timestamps.h"
 
 #include "core/config.h"
+#include "core/error_text.h"
 #include "core/exceptions.h"
 #include "core/helper.h"
 #include "timing/times_store.h"
@@ -162,10 +163,10 @@ DataFrame QuistorTimestamps::read_timestamps_from_file(const QString &path, cons
         throw KovraRuntimeException(tr("Es können nur .csv und .qsr Dateien importiert werden"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw KovraRuntimeException(tr("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(path, file.errorString()));
+        throw KovraRuntimeException(tr("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(path, file_error_text(file)));
     const QByteArray content = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw KovraRuntimeException(tr("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(path, file.errorString()));
+        throw KovraRuntimeException(tr("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(path, file_error_text(file)));
     return csv ? read_csv(content) : read_qsr(content, qsr_key);
 }
 

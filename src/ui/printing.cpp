@@ -4,6 +4,7 @@
 #include "core/exceptions.h"
 #include "core/helper.h"
 #include "database/database.h"
+#include "ui/progress_box.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -305,23 +306,17 @@ QProgressDialog *BusyBoxes::druckvorgang_progress_modal() const
     return progress_modal(tr("Druckvorgang läuft"), tr("Bitte warte, bis der Druckvorgang abgeschlossen ist..."));
 }
 
-void BusyBoxes::download_progress_show(const QString &text)
+void BusyBoxes::download_progress_show(const QString &title, const QString &text,
+                                       std::shared_ptr<WorkerProgress> progress)
 {
     download_progress_close();
-    m_download_progress = progress_modal(tr("Download läuft"), text);
+    m_download_progress = new ProgressBox(m_parent, title, text, std::move(progress));
 }
 
 void BusyBoxes::download_progress_close()
 {
-    if (m_download_progress)
-        m_download_progress->close();
+    ProgressBox::close_box(m_download_progress);
     m_download_progress = nullptr;
-}
-
-void BusyBoxes::download_error(const QString &text, const std::function<void(const QString &)> &show_error)
-{
-    download_progress_close();
-    show_error(text);
 }
 
 QProgressDialog *BusyBoxes::download_progress() const

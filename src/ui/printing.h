@@ -11,7 +11,6 @@
 #include <QSizeF>
 #include <QString>
 
-#include <functional>
 #include <memory>
 
 class BusyBoxes;
@@ -21,6 +20,7 @@ class QProgressDialog;
 class QTextDocument;
 class QTextEdit;
 class QWidget;
+class WorkerProgress;
 
 namespace Printing {
 
@@ -91,7 +91,7 @@ private:
 };
 
 // The application-modal busy boxes of the main window: one while a list prints, at most one for
-// the running download.
+// the running download or import.
 class BusyBoxes
 {
 public:
@@ -102,11 +102,10 @@ public:
     QProgressDialog *progress_modal(const QString &title, const QString &text) const;
     QProgressDialog *druckvorgang_progress_modal() const;
 
-    // Replaces a shown download box by a new one.
-    void download_progress_show(const QString &text);
+    // Replaces a shown download or import box by a new one, which shows the rows done and offers
+    // Abbrechen, cancelling `progress` (see ProgressBox).
+    void download_progress_show(const QString &title, const QString &text, std::shared_ptr<WorkerProgress> progress);
     void download_progress_close();
-    // Closes the download box, then hands the text to `show_error`.
-    void download_error(const QString &text, const std::function<void(const QString &)> &show_error);
 
     QProgressDialog *download_progress() const;
 

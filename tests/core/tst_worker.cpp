@@ -173,6 +173,25 @@ private Q_SLOTS:
         QVERIFY(seen.events.isEmpty());
     }
 
+    // The carrier lives until every slot connected for finished has been reached, however fast
+    // the GUI thread is: a slot lost there left a busy box open for good.
+    void everyFinishedSlotIsReached()
+    {
+        constexpr int workers = 2000;
+        int finished = 0;
+        QObject context;
+        for (int i = 0; i < workers; ++i) {
+            auto *worker = new Worker(QString::number(i), [] { return QVariant(1); });
+            // More slots than the one watched, as a window connects them.
+            QObject::connect(worker->is_signals, &WorkerSignals::result, &context, [] {});
+            QObject::connect(worker->is_signals, &WorkerSignals::finished, &context, [] {});
+            QObject::connect(worker->is_signals, &WorkerSignals::finished, &context, [&finished] { ++finished; });
+            QThreadPool::globalInstance()->start(worker);
+            QCoreApplication::processEvents();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(finished, workers, 20000);
+    }
+
     void devicePoolRunsOneAtATimeInOrder()
     {
         auto pool = create_device_pool();

@@ -572,7 +572,8 @@ private slots:
 
         m_prompts->answer_file_name(kData + "/teilnehmer.csv");
         f().pushButtonImportTeilnehmerCSV->click();
-        QCOMPARE(shown_boxes(), QString("Import aus Datei: Es wurden 12 Teilnehmer importiert"));
+        // Read and stored by workers behind the busy box.
+        QTRY_COMPARE_WITH_TIMEOUT(shown_boxes(), QString("Import aus Datei: Es wurden 12 Teilnehmer importiert"), 20000);
         expect_boxes({"Import aus Datei"});
         QCOMPARE(value("SELECT group_concat(name, ',') FROM (SELECT name FROM wettkaempfer WHERE name IN "
                        "('Dörr', 'Groß', 'Jäger', 'Kühn') ORDER BY name)")
@@ -610,7 +611,8 @@ private slots:
     {
         m_prompts->answer_file_name(kData + "/DSVA2605.txt");
         f().pushButtonWkvDSVPunktelisteImportieren->click();
-        QCOMPARE(shown_boxes(), QString("Import aus Datei: Es wurden 13 Wettkämpfer aus Punktelisten importiert"));
+        QTRY_COMPARE_WITH_TIMEOUT(shown_boxes(),
+                                  QString("Import aus Datei: Es wurden 13 Wettkämpfer aus Punktelisten importiert"), 20000);
         expect_boxes({"Import aus Datei"});
 
         wkv().wkv_wettkaempfer_show();

@@ -117,9 +117,8 @@ private Q_SLOTS:
         QVERIFY(!zeiten.setData(zeiten.index(0, gueltig), "XX"));
         QCOMPARE(errors.count(), 1);
         const QString text = errors.first().first().toString();
-        QVERIFY2(text.startsWith("Die Eingabe konnte nicht gespeichert werden.\nFehlermeldung der Datenbank:\n"),
-                 qPrintable(text));
-        QVERIFY(text.contains("FOREIGN KEY"));
+        QCOMPARE(text, "Die Eingabe konnte nicht gespeichert werden.\nDer Eintrag verweist auf einen Eintrag, den es "
+                       "nicht gibt, oder wird von anderen Einträgen noch verwendet.");
         QCOMPARE(submitted.count(), 0);
         QCOMPARE(zeiten.index(0, gueltig).data().toString(), QStringLiteral("OK"));
         QCOMPARE(db->value("SELECT gueltig FROM zeiten WHERE id = 1").toString(), QStringLiteral("OK"));

@@ -91,7 +91,7 @@ void TestAltersklassen::group_of_the_same_name_is_refused_with_its_text()
     Altersklassen::altersklasse_hinzufuegen(race_id, {"Damen", "D", "w", 21, 99, 1, 0});
     QCOMPARE(f.value("SELECT active FROM wettkampf_altersklassen").toInt(), 0);
     const QString message = message_of([&] { Altersklassen::altersklasse_hinzufuegen(race_id, {"damen", "D2", "w", 30, 99, 1, 0}); });
-    QVERIFY2(message.startsWith("Speichern der Altersklasse fehlgeschlagen:\nUNIQUE constraint"), qPrintable(message));
+    QVERIFY2(message.startsWith("Speichern der Altersklasse fehlgeschlagen:\nDiese Altersklasse ist bereits eingetragen."), qPrintable(message));
 }
 
 void TestAltersklassen::template_import_then_all_assigns_the_calculated_groups()

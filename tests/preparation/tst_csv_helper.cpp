@@ -6,11 +6,15 @@
 #include "support/testdb.h"
 #include "support/testmain.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QQueue>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -18,28 +22,16 @@ const QByteArray kSpreadsheetCsv = "Name,Vorname,Jahrgang,Geschlecht,Verein,Verb
                                    "Müller,Anna,2012,F,SC Quernau,RKMLN,12345\n"
                                    "Berg,Paul,2011,M,\"TSV Berg, Abt. Ski\",RKM,\n";
 
-// Minimal .xlsx parts with the same table as kSpreadsheetCsv (numbers as numbers).
-QByteArray xlsx()
+// A minimal .xlsx package with the sheet data `rows` (the <row> elements) and shared strings.
+QByteArray xlsx_package(const QByteArray &rows, const QList<QByteArray> &strings = {})
 {
-    const QByteArray strings[] = {"Name", "Vorname", "Jahrgang", "Geschlecht", "Verein", "Verband", "Code",
-                                  "Müller", "Anna", "F", "SC Quernau", "RKMLN", "Berg", "Paul", "M",
-                                  "TSV Berg, Abt. Ski", "RKM"};
     QByteArray shared = R"(<?xml version="1.0" encoding="UTF-8"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)";
     for (const QByteArray &s : strings)
         shared += "<si><t>" + s + "</t></si>";
     shared += "</sst>";
-    const auto s = [](const char *ref, int index) {
-        return QByteArray("<c r=\"") + ref + "\" t=\"s\"><v>" + QByteArray::number(index) + "</v></c>";
-    };
-    const auto n = [](const char *ref, const char *value) {
-        return QByteArray("<c r=\"") + ref + "\"><v>" + value + "</v></c>";
-    };
     const QByteArray sheet =
         R"(<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)"
-        "<row r=\"1\">" + s("A1", 0) + s("B1", 1) + s("C1", 2) + s("D1", 3) + s("E1", 4) + s("F1", 5) + s("G1", 6) + "</row>"
-        "<row r=\"2\">" + s("A2", 7) + s("B2", 8) + n("C2", "2012") + s("D2", 9) + s("E2", 10) + s("F2", 11) + n("G2", "12345") + "</row>"
-        "<row r=\"3\">" + s("A3", 12) + s("B3", 13) + n("C3", "2011.0") + s("D3", 14) + s("E3", 15) + s("F3", 16) + "</row>"
-        "</sheetData></worksheet>";
+        + rows + "</sheetData></worksheet>";
     return PunktelistenFixtures::zip({
         {"[Content_Types].xml",
          R"(<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
@@ -55,15 +47,51 @@ QByteArray xlsx()
          "</Relationships>"},
         {"xl/workbook.xml",
          R"(<?xml version="1.0" encoding="UTF-8"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
-         R"(<sheets><sheet name="Teilnehmer" sheetId="1" r:id="rId1"/></sheets></workbook>)"},
+         R"(<sheets><sheet name="Teilnehmer" sheetId="1" r:id="rId1"/><sheet name="Notizen" sheetId="2" r:id="rId3"/></sheets></workbook>)"},
         {"xl/_rels/workbook.xml.rels",
          R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
          R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)"
          R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/>)"
+         R"(<Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="/xl/worksheets/sheet2.xml"/>)"
          "</Relationships>"},
         {"xl/worksheets/sheet1.xml", sheet},
+        {"xl/worksheets/sheet2.xml",
+         R"(<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)"
+         R"(<row r="1"><c r="A1" t="inlineStr"><is><t>nicht importieren</t></is></c></row></sheetData></worksheet>)"},
         {"xl/sharedStrings.xml", shared},
     });
+}
+
+QByteArray cell(const char *ref, const QByteArray &type, const QByteArray &content)
+{
+    return QByteArray("<c r=\"") + ref + "\"" + (type.isEmpty() ? QByteArray() : " t=\"" + type + "\"") + ">" + content
+           + "</c>";
+}
+
+// The table of kSpreadsheetCsv, its texts as shared strings (numbers as numbers).
+QByteArray xlsx()
+{
+    const auto s = [](const char *ref, int index) { return cell(ref, "s", "<v>" + QByteArray::number(index) + "</v>"); };
+    const auto n = [](const char *ref, const char *value) { return cell(ref, "", QByteArray("<v>") + value + "</v>"); };
+    return xlsx_package(
+        "<row r=\"1\">" + s("A1", 0) + s("B1", 1) + s("C1", 2) + s("D1", 3) + s("E1", 4) + s("F1", 5) + s("G1", 6) + "</row>"
+        "<row r=\"2\">" + s("A2", 7) + s("B2", 8) + n("C2", "2012") + s("D2", 9) + s("E2", 10) + s("F2", 11) + n("G2", "12345") + "</row>"
+        "<row r=\"3\">" + s("A3", 12) + s("B3", 13) + n("C3", "2011.0") + s("D3", 14) + s("E3", 15) + s("F3", 16) + "</row>",
+        {"Name", "Vorname", "Jahrgang", "Geschlecht", "Verein", "Verband", "Code", "Müller", "Anna", "F", "SC Quernau",
+         "RKMLN", "Berg", "Paul", "M", "TSV Berg, Abt. Ski", "RKM"});
+}
+
+// The same table as some programs write it: inline strings, one of them in rich-text runs, and
+// cells without references.
+QByteArray xlsx_inline()
+{
+    const auto t = [](const QByteArray &text) { return "<c t=\"inlineStr\"><is><t>" + text + "</t></is></c>"; };
+    const auto n = [](const QByteArray &value) { return "<c><v>" + value + "</v></c>"; };
+    return xlsx_package("<row>" + t("Name") + t("Vorname") + t("Jahrgang") + t("Geschlecht") + t("Verein") + t("Verband")
+                        + t("Code") + "</row>"
+                        "<row>" + t("Müller") + t("Anna") + n("2012") + t("F") + t("SC Quernau") + t("RKMLN") + n("12345") + "</row>"
+                        "<row><c t=\"inlineStr\"><is><r><t>Be</t></r><r><t>rg</t></r><rPh><t>ベルク</t></rPh></is></c>"
+                        + t("Paul") + n("2011") + t("M") + t("TSV Berg, Abt. Ski") + t("RKM") + "</row>");
 }
 
 // Minimal .ods parts with the same table as kSpreadsheetCsv.
@@ -98,9 +126,51 @@ QByteArray ods()
 QString header_error(const QString &specific)
 {
     return "Die erste Zeile der Datei entspricht nicht dem erwarteten Format.\n"
-           "Erwartet werden (Komma-, Semikolon- order Tab-getrennt) mindestens folgende Spalten:\n"
-           "Name,Vorname,Jahrgang,Geschlecht,Verein\n\n"
+           "Erwartet werden (Komma-, Semikolon- oder Tab-getrennt) mindestens folgende Spalten:\n"
+           "Name,Vorname,Jahrgang,Geschlecht,Verein\n"
+           "(auch als Nachname, JG, M/W, Gruppe oder Team; dazu wahlweise Verband, Disziplinen, Telefon, E-Mail, "
+           "Code, Startpass, Startnummer und Startposition)\n\n"
            + specific;
+}
+
+// Caps the process's address space while it lives: a reader whose memory follows a sheet's
+// range instead of its content fails at once instead of taking the machine's memory.
+class MemoryCap
+{
+public:
+    explicit MemoryCap(qint64 extra_bytes)
+    {
+        getrlimit(RLIMIT_AS, &m_before);
+        QFile statm("/proc/self/statm");
+        statm.open(QIODevice::ReadOnly);
+        const qint64 pages = statm.readAll().split(' ').value(0).toLongLong();
+        rlimit cap = m_before;
+        cap.rlim_cur = rlim_t(pages * sysconf(_SC_PAGESIZE) + extra_bytes);
+        m_capped = setrlimit(RLIMIT_AS, &cap) == 0;
+    }
+    ~MemoryCap() { setrlimit(RLIMIT_AS, &m_before); }
+    MemoryCap(const MemoryCap &) = delete;
+    MemoryCap &operator=(const MemoryCap &) = delete;
+
+    bool capped() const { return m_capped; }
+
+private:
+    rlimit m_before{};
+    bool m_capped = false;
+};
+
+const QByteArray kOdsNamespaces =
+    R"(xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" )"
+    R"(xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0")";
+
+QByteArray ods_package(const QByteArray &tables)
+{
+    return PunktelistenFixtures::zip({
+        {"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+        {"content.xml", R"(<?xml version="1.0" encoding="UTF-8"?><office:document-content )" + kOdsNamespaces
+                            + R"( office:version="1.2"><office:body><office:spreadsheet>)" + tables
+                            + "</office:spreadsheet></office:body></office:document-content>"},
+    });
 }
 
 } // namespace
@@ -111,7 +181,6 @@ class TestCsvHelper : public QObject
 
     std::unique_ptr<TestDb> m_db;
     QTemporaryDir m_files;
-    QTemporaryDir m_data;
     qint64 m_event = 0;
     qint64 m_race = 0;
     QQueue<ImportAntwort> m_answers;
@@ -128,7 +197,7 @@ class TestCsvHelper : public QObject
 
     int import(const QString &path, qint64 race = 0)
     {
-        return CsvHelper(m_data.path()).parse_participants_file_into_db(path, m_event, race, [this](const ImportFrage &q) {
+        return CsvHelper::parse_participants_file_into_db(path, m_event, race, [this](const ImportFrage &q) {
             m_questions.append(q);
             return m_answers.isEmpty() ? ImportAntwort::Abbrechen : m_answers.dequeue();
         });
@@ -167,8 +236,6 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        // Temporary copies go however the import ended.
-        QCOMPARE(QDir(m_data.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
         m_db.reset();
     }
 
@@ -280,11 +347,11 @@ private Q_SLOTS:
     void valueRules()
     {
         // Header names of another program, quotes, a skipped ";;" record of a spreadsheet export,
-        // a bib of 7 characters and a trailing empty line.
+        // an empty bib, sex in capitals and a trailing empty line.
         const QByteArray content = "Nachname;Vorname;JG;M/W;Team;Nation;Startnr;Telefon\r\n"
                                    "\"Öz;gür\";Ali;2010;F;\"SC \"\"Alt\"\"\";RKMLN;12;0170\r\n"
                                    ";;;;;;;\r\n"
-                                   "Lang;Lea;2011;M;SC;GER;1234567;\r\n"
+                                   "Lang;Lea;2011;M;SC;GER;;\r\n"
                                    "\r\n";
         m_answers.enqueue(ImportAntwort::Ja);
         QCOMPARE(import(file("t.csv", content), m_race), 2);
@@ -311,28 +378,72 @@ private Q_SLOTS:
         QCOMPARE(rows.first().mid(6), (QVariantList{"SL,SL", "D123", "0170"}));
     }
 
-    void failingRecordChangesNothing_data()
+    // Every row is checked before anything is stored; one error lists the bad rows with line,
+    // column and value, and nothing is stored.
+    void badValuesAreRefusedBeforeAnythingIsStored_data()
     {
-        QTest::addColumn<QByteArray>("third");
+        QTest::addColumn<QByteArray>("record");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("empty required cell") << QByteArray("Cid;;2012;w;SC")
-                                             << "In der Zeile ist ein Pflichtfeld nicht gefüllt:\nCid;;2012;w;SC";
-        QTest::newRow("too few fields") << QByteArray("Cid;Cy;2012") << "Die Zeile entspricht nicht dem erwarteten "
-                                                                        "Format:\nCid;Cy;2012";
-        // Two characters do not fit the sex column.
-        QTest::newRow("database refusal") << QByteArray("Cid;Cy;2012;ww;SC")
-                                          << "Zeile 4 konnte nicht gespeichert werden:\nCid;Cy;2012;ww;SC";
+        const QString next_year = QString::number(QDate::currentDate().year() + 1);
+        const QString years = "(erwartet: ganze Zahl von 1900 bis " + QString::number(QDate::currentDate().year()) + ")";
+        const QString numbers = "(erwartet: ganze Zahl von 1 bis 9999 oder leer)";
+        QTest::newRow("year in words") << QByteArray("Cid;Cy;neunzehn;w;SC;;") << "Spalte \"JG\": \"neunzehn\" ist kein Jahrgang " + years;
+        QTest::newRow("year too early") << QByteArray("Cid;Cy;1899;w;SC;;") << "Spalte \"JG\": \"1899\" ist kein Jahrgang " + years;
+        QTest::newRow("year to come") << (QByteArray("Cid;Cy;") + next_year.toUtf8() + ";w;SC;;")
+                                      << "Spalte \"JG\": \"" + next_year + "\" ist kein Jahrgang " + years;
+        QTest::newRow("bib in letters") << QByteArray("Cid;Cy;2012;w;SC;abc;") << "Spalte \"Startnr\": \"abc\" ist keine Startnummer " + numbers;
+        QTest::newRow("bib 0") << QByteArray("Cid;Cy;2012;w;SC;0;") << "Spalte \"Startnr\": \"0\" ist keine Startnummer " + numbers;
+        QTest::newRow("bib too high") << QByteArray("Cid;Cy;2012;w;SC;10000;") << "Spalte \"Startnr\": \"10000\" ist keine Startnummer " + numbers;
+        QTest::newRow("position in letters") << QByteArray("Cid;Cy;2012;w;SC;3;x") << "Spalte \"Startpos\": \"x\" ist keine Startposition " + numbers;
+        QTest::newRow("sex unknown") << QByteArray("Cid;Cy;2012;q;SC;;") << "Spalte \"Geschlecht\": \"q\" ist kein Geschlecht (erwartet: m, w oder f)";
+        QTest::newRow("sex two letters") << QByteArray("Cid;Cy;2012;ww;SC;;") << "Spalte \"Geschlecht\": \"ww\" ist kein Geschlecht (erwartet: m, w oder f)";
+        QTest::newRow("required cell empty") << QByteArray("Cid;;2012;w;SC;;") << "Spalte \"Vorname\": Pflichtfeld nicht gefüllt";
+        QTest::newRow("required cell blank") << QByteArray("Cid;Cy;2012;w;  ;;") << "Spalte \"Verein\": Pflichtfeld nicht gefüllt";
+        QTest::newRow("too few fields") << QByteArray("Cid;Cy;2012")
+                                        << "Die Zeile entspricht nicht dem erwarteten Format (3 statt 7 Spalten): Cid;Cy;2012";
     }
 
-    void failingRecordChangesNothing()
+    void badValuesAreRefusedBeforeAnythingIsStored()
     {
-        QFETCH(QByteArray, third);
+        QFETCH(QByteArray, record);
         QFETCH(QString, expected);
-        m_db->query("CREATE TRIGGER one_letter BEFORE INSERT ON wettkaempfer WHEN length(NEW.geschlecht) > 1 "
-                    "BEGIN SELECT RAISE(ABORT, 'Geschlecht zu lang'); END");
+        m_answers.enqueue(ImportAntwort::Ja);
+        const QString path = file("t.csv", "Name;Vorname;JG;Geschlecht;Verein;Startnr;Startpos\nArm;Ada;2010;w;SC;1;1\n"
+                                           "Bein;Bo;2011;M;SC;2;2\n" + record + "\n");
+        const QString separator = expected.startsWith("Spalte") ? ", " : ": ";
+        QCOMPARE(failure(path, m_race), "Die Datei enthält eine Zeile mit ungültigen Werten; es wurde nichts "
+                                        "importiert:\n\nZeile 4" + separator + expected);
+        QVERIFY(m_questions.isEmpty());
+        QVERIFY(competitors().isEmpty());
+    }
+
+    void theFirstTenBadRowsAreListed()
+    {
+        QByteArray content = "Name;Vorname;Jahrgang;Geschlecht;Verein\n";
+        for (int i = 0; i < 12; ++i)
+            content += "Arm" + QByteArray::number(i) + ";Ada;" + (i % 2 ? "abc" : "2010") + ";" + (i % 2 ? "w" : "x") + ";SC\n";
+        const QString message = failure(file("t.csv", content), m_race);
+        const QStringList lines = message.split('\n');
+        QCOMPARE(lines.first(), "Die Datei enthält 12 Zeilen mit ungültigen Werten; es wurde nichts importiert:");
+        QCOMPARE(lines.value(1), "");
+        QCOMPARE(lines.value(2), "Zeile 2, Spalte \"Geschlecht\": \"x\" ist kein Geschlecht (erwartet: m, w oder f)");
+        QVERIFY2(lines.value(3).startsWith("Zeile 3, Spalte \"Jahrgang\": \"abc\" ist kein Jahrgang"), qPrintable(message));
+        QCOMPARE(lines.value(11), "Zeile 11, Spalte \"Jahrgang\": \"abc\" ist kein Jahrgang (erwartet: ganze Zahl von 1900 bis "
+                                      + QString::number(QDate::currentDate().year()) + ")");
+        QCOMPARE(lines.value(12), "… und 2 weitere Zeilen.");
+        QCOMPARE(lines.size(), 13);
+        QVERIFY(competitors().isEmpty());
+    }
+
+    // A refusal of the database names the line and undoes the rows before it.
+    void refusedRowChangesNothing()
+    {
+        m_db->query("CREATE TRIGGER gesperrt BEFORE INSERT ON wettkaempfer WHEN NEW.name = 'Cid' "
+                    "BEGIN SELECT RAISE(ABORT, 'Dieser Name ist gesperrt'); END");
         const QString path = file("t.csv", "Name;Vorname;Jahrgang;Geschlecht;Verein\nArm;Ada;2010;w;SC\n"
-                                           "Bein;Bo;2011;m;SC\n" + third + "\n");
-        QVERIFY(failure(path, m_race).startsWith(expected));
+                                           "Bein;Bo;2011;m;SC\nCid;Cy;2012;w;SC\n");
+        QCOMPARE(failure(path, m_race), "Zeile 4 konnte nicht gespeichert werden:\nDieser Name ist gesperrt\n\nEs wurde "
+                                        "nichts importiert.");
         QVERIFY(competitors().isEmpty());
     }
 
@@ -373,7 +484,14 @@ private Q_SLOTS:
                                         << "Nicht unterstützter Dateityp \".CSV\".\nEs werden folgende Dateitypen "
                                            "akzeptiert:\n.csv, .xls, .xlsx, .ods, .txt";
         QTest::newRow("broken xlsx") << "t.xlsx" << QByteArray("kein zip")
-                                     << "Die Tabelle \"t.xlsx\" konnte nicht gelesen werden: ";
+                                     << "Die Tabelle \"t.xlsx\" konnte nicht gelesen werden: Sie ist keine gültige "
+                                        "Tabellendatei (.xlsx).";
+        QTest::newRow("zip renamed to .xlsx") << "t.xlsx" << PunktelistenFixtures::zip({{"liesmich.txt", "Name;Vorname\n"}})
+                                              << "Die Tabelle \"t.xlsx\" konnte nicht gelesen werden: Sie ist keine "
+                                                 "gültige Tabellendatei (.xlsx).";
+        QTest::newRow("zip renamed to .ods") << "t.ods" << PunktelistenFixtures::zip({{"content.xml", "<kein/>"}})
+                                             << "Die Tabelle \"t.ods\" konnte nicht gelesen werden: Sie ist keine "
+                                                "gültige Tabellendatei (.ods).";
         QTest::newRow("broken xls") << "t.xls" << QByteArray("kein xls")
                                     << "Die Tabelle \"t.xls\" konnte nicht gelesen werden: keine lesbare .xls-Datei";
     }
@@ -396,6 +514,7 @@ private Q_SLOTS:
         QTest::newRow("csv") << "t.csv" << kSpreadsheetCsv;
         QTest::newRow("xls") << "t.xls" << xls.readAll();
         QTest::newRow("xlsx") << "t.xlsx" << xlsx();
+        QTest::newRow("xlsx with inline strings") << "t.xlsx" << xlsx_inline();
         QTest::newRow("ods") << "t.ods" << ods();
     }
 
@@ -407,6 +526,72 @@ private Q_SLOTS:
         const QList<QVariantList> rows = competitors();
         QCOMPARE(rows.at(0), (QVariantList{"Müller", "Anna", 2012, "w", "SC Quernau", "RKM", "Kinderrennen", "12345", {}}));
         QCOMPARE(rows.at(1), (QVariantList{"Berg", "Paul", 2011, "m", "TSV Berg, Abt. Ski", "RKM", "Kinderrennen", {}, {}}));
+    }
+
+    // A small file whose content lies far out is refused at once, its memory bounded by what the
+    // file holds rather than by the range it spans.
+    void contentBeyondTheLimitsIsRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("where");
+        const auto t = [](const char *ref, const QByteArray &text) { return cell(ref, "inlineStr", "<is><t>" + text + "</t></is>"); };
+        const QByteArray header = "<row r=\"1\">" + t("A1", "Name") + t("B1", "Vorname") + t("C1", "Jahrgang")
+                                  + t("D1", "Geschlecht") + t("E1", "Verein") + "</row>";
+        QTest::newRow("xlsx, last cell of the sheet")
+            << "gross.xlsx" << xlsx_package(header + "<row r=\"1048576\">" + cell("XFD1048576", "", "<v>1</v>") + "</row>")
+            << "Zeile 1048576, Spalte 16384";
+        QTest::newRow("xlsx, far column")
+            << "gross.xlsx" << xlsx_package(header + "<row r=\"2\">" + t("A2", "Arm") + t("GT2", "x") + "</row>")
+            << "Zeile 2, Spalte 202";
+        QTest::newRow("xlsx, far row")
+            << "gross.xlsx" << xlsx_package(header + "<row r=\"100001\">" + t("A100001", "Arm") + "</row>")
+            << "Zeile 100001, Spalte 1";
+        const auto p = [](const QByteArray &text) {
+            return "<table:table-cell office:value-type=\"string\"><text:p>" + text + "</text:p></table:table-cell>";
+        };
+        const QByteArray ods_header = "<table:table-row>" + p("Name") + p("Vorname") + p("Jahrgang") + p("Geschlecht")
+                                      + p("Verein") + "</table:table-row>";
+        QTest::newRow("ods, repeated cells")
+            << "gross.ods"
+            << ods_package("<table:table table:name=\"T\">" + ods_header
+                           + "<table:table-row table:number-rows-repeated=\"1048575\">"
+                             "<table:table-cell table:number-columns-repeated=\"16384\" office:value-type=\"string\">"
+                             "<text:p>x</text:p></table:table-cell></table:table-row></table:table>")
+            << "Zeile 2, Spalte 16384";
+        QTest::newRow("ods, repeated rows")
+            << "gross.ods"
+            << ods_package("<table:table table:name=\"T\">" + ods_header
+                           + "<table:table-row table:number-rows-repeated=\"1048575\">" + p("Arm")
+                           + "</table:table-row></table:table>")
+            << "Zeile 1048576, Spalte 1";
+        QByteArray wide = "Name;Vorname;Jahrgang;Geschlecht;Verein\nArm;Ada;2010;w;SC";
+        wide += QByteArray(200, ';') + "x\n";
+        QTest::newRow("csv, far column") << "breit.csv" << wide << "Zeile 2, Spalte 205";
+    }
+
+    void contentBeyondTheLimitsIsRefused()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, where);
+        const QString path = file(name, content);
+        QVERIFY(content.size() < 4096);
+        QString message;
+        {
+            const MemoryCap cap(256 << 20);
+            QVERIFY(cap.capped());
+            try {
+                import(path, m_race);
+            } catch (const KovraApplicationError &e) {
+                message = e.message;
+            } catch (const std::bad_alloc &) {
+                message = "bad_alloc";
+            }
+        }
+        QCOMPARE(message, "Die Datei \"" + name + "\" wird nicht importiert: Sie hat Inhalt in " + where
+                              + ". Eine Teilnehmerliste darf höchstens 100000 Zeilen und 200 Spalten haben.");
+        QVERIFY(competitors().isEmpty());
     }
 
     void duplicateBibsAreReported()

@@ -138,7 +138,7 @@ private Q_SLOTS:
         QDir().mkpath(only_tables);
         QFile::link(kFakeTools + "/mdb-tables", only_tables + "/mdb-tables");
         qputenv("PATH", m_dir->filePath("empty").toUtf8());
-        QCOMPARE(failure_text([&] { read(); }), "'mdbtools' ist nicht installiert or nicht im PATH.\nEs kann mit 'apt "
+        QCOMPARE(failure_text([&] { read(); }), "'mdbtools' ist nicht installiert oder nicht im PATH.\nEs kann mit 'apt "
                                                "install mdbtools' bzw. 'brew install mdbtools' installiert werden.");
         qputenv("PATH", only_tables.toUtf8());
         QCOMPARE(failure_text([&] { read(); }), "mdb-export nicht gefunden. Bitte mdbtools installieren.");
@@ -273,7 +273,7 @@ private Q_SLOTS:
     {
         serve({{"tblBewerb", "bname,typ\n\"FIS\",0\n"}});
         const QString message = failure_text([&] { import(); });
-        QVERIFY2(message.contains("FOREIGN KEY constraint failed"), qPrintable(message));
+        QVERIFY2(message.contains("Der Eintrag verweist auf einen Eintrag, den es nicht gibt"), qPrintable(message));
         QCOMPARE(m_db->value("SELECT count(*) FROM wettkaempfe"), QVariant(0));
         QCOMPARE(m_db->value("SELECT count(*) FROM wettkaempfer"), QVariant(0));
     }
@@ -334,7 +334,7 @@ private Q_SLOTS:
     {
         QCOMPARE(import(), 5);
         serve({{"tblTeilnehmer", "nachname,vorname,jahrgang,sex,verein\n,\"Ohne Namen\",2010,\"W\",\"SC\"\n"}});
-        QVERIFY(failure_text([&] { import(ImportAntwort::Ja); }).contains("NOT NULL constraint failed"));
+        QVERIFY(failure_text([&] { import(ImportAntwort::Ja); }).contains("Das Pflichtfeld \"name\" ist nicht gefüllt."));
         QCOMPARE(m_db->value("SELECT count(*) FROM wettkaempfe"), QVariant(1));
         QCOMPARE(m_db->value("SELECT count(*) FROM wettkampf_altersklassen"), QVariant(3));
         QCOMPARE(starters().size(), 5);

@@ -148,7 +148,7 @@ private Q_SLOTS:
         });
         QVERIFY2(message.startsWith("Die Punkteliste DSVA2504.txt konnte nicht gespeichert werden:\n"),
                  qPrintable(message));
-        QVERIFY(message.contains("dsv_punkte.verband"));
+        QVERIFY2(message.endsWith("Das Pflichtfeld \"verband\" ist nicht gefüllt."), qPrintable(message));
         QCOMPARE(lists(), (QList<QVariantList>{{"DSV Aktive", "DSVA2503.txt", "2025KW03", 2}}));
     }
 

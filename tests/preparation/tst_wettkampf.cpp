@@ -234,7 +234,7 @@ void TestWettkampf::refused_insert_stores_nothing()
         Wettkampf::speichern(input);
         QFAIL("saved twice");
     } catch (const KovraRuntimeException &error) {
-        QVERIFY(error.message.startsWith(QStringLiteral("Fehler beim Speichern des Rennens:\nUNIQUE constraint")));
+        QVERIFY(error.message.startsWith(QStringLiteral("Fehler beim Speichern des Rennens:\nDieses Rennen ist in der Veranstaltung bereits eingetragen.")));
     }
     f.exec("CREATE TRIGGER refuse BEFORE INSERT ON wettkampf_altersklassen BEGIN SELECT RAISE(ABORT, 'nein'); END");
     WettkampfEingabe other = input;

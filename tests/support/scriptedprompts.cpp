@@ -73,17 +73,19 @@ void ScriptedPrompts::run_message_box(QMessageBox &box)
         chosen->click();
 }
 
-QString ScriptedPrompts::open_file_name(QWidget *, const QString &, const QString &dir, const QString &)
+QString ScriptedPrompts::open_file_name(QWidget *, const QString &, const QString &dir, const QString &filter)
 {
     fail_inside_transaction("file dialog");
     file_dialog_folders << dir;
+    file_dialog_filters << filter;
     return m_file_names.isEmpty() ? QString() : m_file_names.dequeue();
 }
 
-QString ScriptedPrompts::save_file_name(QWidget *, const QString &, const QString &dir, const QString &)
+QString ScriptedPrompts::save_file_name(QWidget *, const QString &, const QString &dir, const QString &filter)
 {
     fail_inside_transaction("file dialog");
     file_dialog_folders << dir;
+    file_dialog_filters << filter;
     return m_file_names.isEmpty() ? QString() : m_file_names.dequeue();
 }
 

@@ -42,8 +42,9 @@ public:
     void answer_item(const QString &item);
 
     QList<ShownBox> boxes;
-    // The folder each file dialog started in.
+    // The folder each file dialog started in, and its filter.
     QStringList file_dialog_folders;
+    QStringList file_dialog_filters;
     // The item choices as shown: title, label, the entries and the preset entry.
     struct ShownChoice
     {

@@ -45,7 +45,6 @@ void AdminController::database_backup()
 
 void AdminController::write_safety_backup(InitKovraDatabase &schema, const QString &keep) const
 {
-    KovraDatabase::checkpoint();
     QString path = SqlConsole::backup_file_name(m_services.user_data_path, m_services.seams.clock());
     // A backup made within the same second has the same name; the file about to be restored
     // must not be overwritten by the content it is meant to replace.
@@ -65,6 +64,7 @@ void AdminController::database_rebuild()
     try {
         InitKovraDatabase schema(m_services.db_path);
         // A mistaken click must not lose the races: the old content is saved first.
+        KovraDatabase::checkpoint();
         write_safety_backup(schema);
         schema.keep_ak_templates();
         close_application_connection();
@@ -96,10 +96,12 @@ void AdminController::database_restore()
     if (choice != QMessageBox::Ok)
         return;
     InitKovraDatabase schema(m_services.db_path);
-    write_safety_backup(schema, path);
+    KovraDatabase::checkpoint();
     close_application_connection();
     try {
-        schema.restore_database(path);
+        // The safety backup only once the restore is about to replace the database: a refused
+        // file leaves no copy behind.
+        schema.restore_database(path, [&] { write_safety_backup(schema, path); });
     } catch (const std::exception &error) {
         // A restore is refused or fails before it replaces the database: nothing has changed,
         // so the program goes on with its connection open again.

@@ -2,6 +2,7 @@
 
 #include "mainwindow/admin/admin_controller.h"
 
+#include "core/error_text.h"
 #include "core/helper.h"
 #include "database/table_definitions.h"
 #include "mainwindow/table_services.h"
@@ -80,7 +81,7 @@ QSqlTableModel *AdminController::show_table_contents_raw(std::unique_ptr<Abstrac
     connect(model, &KovraSqlTableModel::error, this,
             guarded("table error", [&boxes = m_services.boxes](const QString &text) { boxes.show_error_message(text); }));
     if (!model->select())
-        m_services.boxes.show_error_message(model->lastError().text());
+        m_services.boxes.show_error_message(database_error_text(model->lastError()));
     target->setModel(model);
     const AbstractTableInfo &info = *model->table_info;
     const int known = info.real_column_names().size();

@@ -65,7 +65,7 @@ std::unique_ptr<QMenu> QuistorController::quistor_timing_results_menu()
         QObject::connect(action, &QAction::triggered, this, user_action(m_services.boxes, method, std::move(slot)));
     };
     const auto add_row = [&] {
-        add(tr("Zeit manuell hinzufuegen"), "quistor_timing_add_row", [this] { quistor_timing_add_row(); });
+        add(tr("Zeit manuell hinzufügen"), "quistor_timing_add_row", [this] { quistor_timing_add_row(); });
     };
     const bool results = view->selectionModel() && qobject_cast<CustomTableModel *>(view->model());
     const QList<int> selected = results ? quistor_selected_results_rows() : QList<int>();

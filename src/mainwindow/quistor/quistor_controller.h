@@ -129,7 +129,7 @@ public:
         // The run time in hundredths; null without one.
         QVariant time;
     };
-    // The menu for the current selection: only "Zeit manuell hinzufuegen" unless exactly one row
+    // The menu for the current selection: only "Zeit manuell hinzufügen" unless exactly one row
     // of the times is selected.
     std::unique_ptr<QMenu> quistor_timing_results_menu();
     void quistor_timing_results_context_menu(const QPoint &position);

@@ -1,10 +1,11 @@
 // The import of a participant file (delimited text or spreadsheet) into the event and race chosen
-// on the participants page.
+// on the participants page. A worker reads and checks the file, the questions come in the GUI
+// thread, and a second worker stores the rows through its own connection; both behind a busy box
+// with Abbrechen, so the window keeps working meanwhile.
 
 #include "mainwindow/wkv/wkv_controller.h"
 
-#include "core/exceptions.h"
-#include "preparation/csv_helper.h"
+#include "database/database.h"
 #include "ui/dialogs/import_boxes.h"
 #include "ui/form/page_teilnehmer.h"
 #include "ui/shell/message_boxes.h"
@@ -20,20 +21,53 @@ void WkvController::wkv_wettkaempfer_csv_import()
         m_services.boxes.show_error_message(tr("Es ist keine Veranstaltung ausgewählt!"));
         return;
     }
-    const QString path = m_services.seams.prompts->open_file_name(
-        &m_pages.page_stack, tr("Datei mit Teilnehmerliste öffnen"), QString(), QString());
-    if (path.isEmpty())
+    const QString path =
+        m_services.seams.prompts->open_file_name(&m_pages.page_stack, tr("Datei mit Teilnehmerliste öffnen"),
+                                                 QString(), CsvHelper::participant_file_filter());
+    if (path.isEmpty() || m_services.closing())
         return;
-    // Runs in the GUI thread: its questions come between reading the header and writing the rows.
-    int count = 0;
-    try {
-        count = CsvHelper(m_services.data_path)
-                    .parse_participants_file_into_db(path, event_id, race_id, import_fragen(m_services.boxes));
-    } catch (const KovraError &error) {
-        m_services.boxes.show_error_message(error.message);
+    const auto progress = std::make_shared<WorkerProgress>();
+    start_download(
+        QStringLiteral("read_participants_file"),
+        [path, progress] { return QVariant::fromValue(CsvHelper::read_participants_file(path, progress.get())); },
+        tr("Die Teilnehmerliste wird gelesen und geprüft..."),
+        [this, event_id, race_id, progress](const QVariant &datei) {
+            // Abbrechen after the file was read: no question and nothing stored.
+            if (!progress->cancelled())
+                teilnehmer_speichern(datei.value<Teilnehmerdatei>(), event_id, race_id);
+        },
+        progress, tr("Import läuft"));
+}
+
+void WkvController::teilnehmer_speichern(const Teilnehmerdatei &datei, qint64 event_id, qint64 race_id)
+{
+    const std::optional<TeilnehmerPlan> plan =
+        CsvHelper::participant_questions(datei, race_id > 0, import_fragen(m_services.boxes));
+    if (!plan) {
+        teilnehmer_gespeichert({});
         return;
     }
+    const auto shared = std::make_shared<const Teilnehmerdatei>(datei);
+    const auto progress = std::make_shared<WorkerProgress>();
+    const QString db_path = m_services.db_path;
+    start_download(
+        QStringLiteral("store_participants"),
+        [shared, plan = *plan, event_id, race_id, progress, db_path] {
+            const KovraWriteConnection connection(db_path);
+            return QVariant::fromValue(
+                CsvHelper::store_participants(*shared, plan, event_id, race_id, progress.get()));
+        },
+        tr("Die Teilnehmer werden gespeichert..."),
+        [this](const QVariant &gespeichert) { teilnehmer_gespeichert(gespeichert.value<TeilnehmerGespeichert>()); },
+        progress, tr("Import läuft"));
+}
+
+void WkvController::teilnehmer_gespeichert(const TeilnehmerGespeichert &gespeichert)
+{
+    if (gespeichert.startnummern_doppelt)
+        CsvHelper::warn_duplicate_bibs(import_fragen(m_services.boxes));
     m_services.boxes.msg_box(QMessageBox::Information, tr("Import aus Datei"),
-                             tr("Es wurden %1 Teilnehmer importiert").arg(count), QMessageBox::Ok, QMessageBox::Ok);
+                             tr("Es wurden %1 Teilnehmer importiert").arg(gespeichert.anzahl), QMessageBox::Ok,
+                             QMessageBox::Ok);
     wkv_wettkaempfer_show();
 }

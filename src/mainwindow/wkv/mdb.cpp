@@ -1,23 +1,20 @@
 // The import of a federation race file (.mdb) into the event marked on the events page: the
-// file is read and checked by a worker behind the busy box (the tools may take a while), the
-// race, its age groups, competitors and starters are written in the GUI thread.
+// file is read and checked by a worker behind the busy box (the tools may take a while), and the
+// race, its age groups, competitors and starters are written by a worker through its own
+// connection; the question about a race the event has already comes in between.
 
 #include "mainwindow/wkv/wkv_controller.h"
 
-#include "core/exceptions.h"
 #include "core/q_worker.h"
+#include "database/database.h"
 #include "preparation/dsv_alpin.h"
 #include "ui/dialogs/import_boxes.h"
 #include "ui/form/page_veranstaltungen.h"
-#include "ui/shell/guarded.h"
 #include "ui/shell/message_boxes.h"
 #include "ui/shell/windowseams.h"
 
-#include <QDebug>
 #include <QItemSelectionModel>
-#include <QProgressDialog>
 #include <QTableView>
-#include <QThreadPool>
 
 void WkvController::wkv_wettkampf_mdb_import()
 {
@@ -39,42 +36,49 @@ void WkvController::wkv_wettkampf_mdb_import()
         return;
 
     const auto source = std::make_shared<MdbToolsSource>(m_services.seams.commands);
-    auto *worker = new Worker(QStringLiteral("read_mdb"), [source, path] {
-        return QVariant::fromValue(DsvAlpinImporter::read_mdb(path, *source));
-    });
-    connect(worker->is_signals, &WorkerSignals::result, this,
-            guarded("wkv_wettkampf_mdb_write", [this, event_id](const QVariant &datei) {
-                wkv_wettkampf_mdb_write(datei.value<DsvAlpinDatei>(), event_id);
-            }));
-    connect(worker->is_signals, &WorkerSignals::error, this,
-            guarded("wkv_wettkampf_mdb_import", [this](const QString &text) {
-                if (m_services.closing())
-                    return;
-                m_busy.download_error(text, [this](const QString &t) { m_services.boxes.show_error_message(t); });
-                wkv_veranstaltungen_show();
-            }));
-    connect(worker->is_signals, &WorkerSignals::finished, this,
-            guarded("download_progress_close", [this] { m_busy.download_progress_close(); }));
-    m_busy.download_progress_show(tr("Die .mdb-Datei wird gelesen und geprüft..."));
-    // The global pool is the window's pool; closing the window clears and awaits it.
-    QThreadPool::globalInstance()->start(worker);
+    const auto progress = std::make_shared<WorkerProgress>();
+    start_download(
+        QStringLiteral("read_mdb"),
+        [source, path] { return QVariant::fromValue(DsvAlpinImporter::read_mdb(path, *source)); },
+        tr("Die .mdb-Datei wird gelesen und geprüft..."),
+        [this, event_id, progress](const QVariant &datei) {
+            // Abbrechen after the file was read: nothing is written.
+            if (!progress->cancelled())
+                wkv_wettkampf_mdb_write(datei.value<DsvAlpinDatei>(), event_id, DsvAlpinImporter::Modus::Einfuegen);
+        },
+        progress, tr("Import läuft"));
 }
 
-void WkvController::wkv_wettkampf_mdb_write(const DsvAlpinDatei &datei, qint64 event_id)
+void WkvController::wkv_wettkampf_mdb_write(const DsvAlpinDatei &datei, qint64 event_id, DsvAlpinImporter::Modus modus)
 {
-    if (m_services.closing())
-        return;
-    m_busy.download_progress_close();
-    try {
-        const std::optional<int> count = DsvAlpinImporter::dsv_alpin_mdb_import(
-            datei, event_id, [this] { return DuplicateImport::ask(*m_services.seams.prompts, &m_pages.page_stack); });
-        if (count)
-            m_services.boxes.msg_box(QMessageBox::Information, tr("Import aus Datei"),
-                                     tr("Es wurden %1 Wettkämpfer aus\n%2 importiert.").arg(*count).arg(datei.mdb_path),
-                                     QMessageBox::Ok, QMessageBox::Ok);
-    } catch (const KovraError &error) {
-        qWarning().noquote() << "import of" << datei.mdb_path << "failed:" << error.message;
-        m_services.boxes.show_error_message(error.message);
-    }
-    wkv_veranstaltungen_show();
+    const auto shared = std::make_shared<const DsvAlpinDatei>(datei);
+    const auto progress = std::make_shared<WorkerProgress>();
+    const QString db_path = m_services.db_path;
+    start_download(
+        QStringLiteral("write_mdb"),
+        [shared, event_id, modus, progress, db_path] {
+            const KovraWriteConnection connection(db_path);
+            // -1: the event has the race already.
+            return QVariant(DsvAlpinImporter::write(*shared, event_id, modus, progress.get()).value_or(-1));
+        },
+        tr("Das Rennen wird gespeichert..."),
+        [this, shared, event_id](const QVariant &count) {
+            if (count.toInt() < 0) {
+                // Asked with no transaction open: the window goes on working while the box is shown.
+                const ImportAntwort antwort = DuplicateImport::ask(*m_services.seams.prompts, &m_pages.page_stack);
+                if (antwort == ImportAntwort::Ja)
+                    wkv_wettkampf_mdb_write(*shared, event_id, DsvAlpinImporter::Modus::Ersetzen);
+                else if (antwort == ImportAntwort::Nein)
+                    wkv_wettkampf_mdb_write(*shared, event_id, DsvAlpinImporter::Modus::Aktualisieren);
+                else
+                    wkv_veranstaltungen_show();
+                return;
+            }
+            m_services.boxes.msg_box(
+                QMessageBox::Information, tr("Import aus Datei"),
+                tr("Es wurden %1 Wettkämpfer aus\n%2 importiert.").arg(count.toInt()).arg(shared->mdb_path),
+                QMessageBox::Ok, QMessageBox::Ok);
+            wkv_veranstaltungen_show();
+        },
+        progress, tr("Import läuft"));
 }

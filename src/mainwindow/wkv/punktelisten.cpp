@@ -4,6 +4,7 @@
 #include "mainwindow/wkv/wkv_controller.h"
 
 #include "core/config.h"
+#include "core/error_text.h"
 #include "core/exceptions.h"
 #include "core/q_worker.h"
 #include "database/database.h"
@@ -14,6 +15,7 @@
 #include "ui/comboboxes.h"
 #include "ui/form/page_punktelisten.h"
 #include "ui/form/page_teilnehmer.h"
+#include "ui/progress_box.h"
 #include "ui/shell/guarded.h"
 #include "ui/shell/message_boxes.h"
 #include "ui/shell/windowseams.h"
@@ -22,6 +24,8 @@
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -80,7 +84,7 @@ void WkvController::wkv_dsv_punktelisten_show()
     }
     m_state.punkte_model->setFilter(where);
     if (!m_state.punkte_model->select())
-        m_services.boxes.show_error_message(m_state.punkte_model->lastError().text());
+        m_services.boxes.show_error_message(database_error_text(m_state.punkte_model->lastError()));
 }
 
 void WkvController::wkv_dsv_punktelisten_download()
@@ -88,10 +92,16 @@ void WkvController::wkv_dsv_punktelisten_download()
     if (m_services.closing())
         return;
     const auto download = std::make_shared<const DsvPunktelistenDownload>(m_services.config, m_services.data_path);
+    const auto progress = std::make_shared<WorkerProgress>();
     start_download(QStringLiteral("download_and_extract"),
-                   [download] { return QVariant(download->download_and_extract()); },
+                   [download, progress] { return QVariant(download->download_and_extract(progress.get())); },
                    tr("Die DSV-Punktelisten werden heruntergeladen und importiert..."),
-                   [this](const QVariant &paths) { wkv_dsv_punktelisten_import(paths.toStringList()); });
+                   [this, progress](const QVariant &paths) {
+                       // Abbrechen after the download: nothing is stored.
+                       if (!progress->cancelled())
+                           wkv_dsv_punktelisten_import(paths.toStringList());
+                   },
+                   progress);
 }
 
 void WkvController::wkv_pistenbuch_liste_download()
@@ -99,57 +109,82 @@ void WkvController::wkv_pistenbuch_liste_download()
     if (m_services.closing())
         return;
     const auto download = std::make_shared<const PistenbuchPunktelistenDownload>(m_services.config);
-    start_download(QStringLiteral("download"), [download] { return QVariant::fromValue(download->download()); },
+    const auto progress = std::make_shared<WorkerProgress>();
+    start_download(QStringLiteral("download"),
+                   [download, progress] { return QVariant::fromValue(download->download(progress.get())); },
                    tr("Die Pistenbuch-Liste wird heruntergeladen und importiert..."),
-                   [this](const QVariant &rows) { wkv_pistenbuch_liste_success(rows.value<Punkteliste>()); });
+                   [this, progress](const QVariant &rows) {
+                       if (!progress->cancelled())
+                           wkv_pistenbuch_liste_success(rows.value<Punkteliste>());
+                   },
+                   progress);
 }
 
 void WkvController::start_download(const QString &name, Worker::Fn fn, const QString &busy_text,
-                                   std::function<void(const QVariant &)> on_result)
+                                   std::function<void(const QVariant &)> on_result,
+                                   std::shared_ptr<WorkerProgress> progress, const QString &busy_title)
 {
+    m_busy.download_progress_show(busy_title.isEmpty() ? tr("Download läuft") : busy_title, busy_text, progress);
+    // This worker's own box: a box shown by `on_result` for the next step stays open.
+    const QPointer<QProgressDialog> box = m_busy.download_progress();
+    const auto close_box = [box] { ProgressBox::close_box(box); };
     auto *worker = new Worker(name, std::move(fn));
     connect(worker->is_signals, &WorkerSignals::result, this,
-            guarded("download result", [this, on_result = std::move(on_result)](const QVariant &value) {
-                if (!m_services.closing())
-                    on_result(value);
+            guarded("download result", [this, close_box, on_result = std::move(on_result)](const QVariant &value) {
+                if (m_services.closing())
+                    return;
+                close_box();
+                on_result(value);
             }));
-    connect(worker->is_signals, &WorkerSignals::error, this, guarded("download_error", [this](const QString &text) {
-                if (!m_services.closing())
-                    m_busy.download_error(text, [this](const QString &t) { m_services.boxes.show_error_message(t); });
+    connect(worker->is_signals, &WorkerSignals::error, this,
+            guarded("download_error", [this, close_box, progress](const QString &text) {
+                if (m_services.closing())
+                    return;
+                close_box();
+                // Abbrechen was the user's own choice: nothing to report.
+                if (!progress->cancelled())
+                    m_services.boxes.show_error_message(text);
             }));
-    connect(worker->is_signals, &WorkerSignals::finished, this,
-            guarded("download_progress_close", [this] { m_busy.download_progress_close(); }));
-    m_busy.download_progress_show(busy_text);
+    connect(worker->is_signals, &WorkerSignals::finished, this, guarded("download_progress_close", close_box));
     // The global pool is the window's pool; closing the window clears and awaits it.
     QThreadPool::globalInstance()->start(worker);
 }
 
 void WkvController::wkv_dsv_punktelisten_import(const QStringList &paths)
 {
-    store_lists([&paths] { return DSVPunktelistenReader::import_lists_to_db(paths); }, tr("Import aus Datei"),
-                tr("Es wurden %1 Wettkämpfer aus Punktelisten importiert"));
+    store_lists(QStringLiteral("import_lists_to_db"),
+                [paths](WorkerProgress &progress) { return DSVPunktelistenReader::import_lists_to_db(paths, &progress); },
+                tr("Import aus Datei"), tr("Es wurden %1 Wettkämpfer aus Punktelisten importiert"));
 }
 
 void WkvController::wkv_pistenbuch_liste_success(const Punkteliste &rows)
 {
-    store_lists([&rows] { return PistenbuchPunktelistenDownload::import_df(rows); }, tr("Import von Pistenbuch"),
-                tr("Es wurden %1 Wettkämpfer aus der Pistenbuch Liste importiert"));
+    store_lists(QStringLiteral("import_df"),
+                [rows](WorkerProgress &progress) { return PistenbuchPunktelistenDownload::import_df(rows, &progress); },
+                tr("Import von Pistenbuch"), tr("Es wurden %1 Wettkämpfer aus der Pistenbuch Liste importiert"));
 }
 
-void WkvController::store_lists(const std::function<int()> &import, const QString &title, const QString &text)
+void WkvController::store_lists(const QString &name, std::function<int(WorkerProgress &)> import,
+                                const QString &title, const QString &text)
 {
     if (m_services.closing())
         return;
-    try {
-        const int count = import();
-        m_busy.download_progress_close();
-        m_services.boxes.msg_box(QMessageBox::Information, title, text.arg(count), QMessageBox::Ok, QMessageBox::Ok);
-    } catch (const KovraError &error) {
-        qWarning().noquote() << "points list import failed:" << error.message;
-        m_busy.download_progress_close();
-        m_services.boxes.show_error_message(error.message);
-    }
-    wkv_dsv_punktelisten_show();
+    const auto progress = std::make_shared<WorkerProgress>();
+    const QString db_path = m_services.db_path;
+    start_download(
+        name,
+        [db_path, import = std::move(import), progress] {
+            // The worker stores through a connection of its own; the window goes on meanwhile.
+            const KovraWriteConnection connection(db_path);
+            return QVariant(import(*progress));
+        },
+        tr("Die Punkteliste wird gespeichert..."),
+        [this, title, text](const QVariant &count) {
+            m_services.boxes.msg_box(QMessageBox::Information, title, text.arg(count.toInt()), QMessageBox::Ok,
+                                     QMessageBox::Ok);
+            wkv_dsv_punktelisten_show();
+        },
+        progress, tr("Import läuft"));
 }
 
 void WkvController::wkv_dsv_punktelisten_file_import()

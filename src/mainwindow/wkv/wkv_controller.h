@@ -8,6 +8,8 @@
 #include "mainwindow/window_services.h"
 #include "preparation/altersklassen.h"
 #include "preparation/bestaetigung.h"
+#include "preparation/csv_helper.h"
+#include "preparation/dsv_alpin.h"
 #include "ui/printing.h"
 
 #include <QObject>
@@ -25,7 +27,6 @@ class QPrinter;
 class QSqlTableModel;
 class QTableView;
 class QTextEdit;
-struct DsvAlpinDatei;
 struct Punkteliste;
 struct Ui_PagePunktelisten;
 struct Ui_PageTeilnehmer;
@@ -134,8 +135,8 @@ public:
     void wkv_listenpunkte_aktualisieren();
 
     // Imports. A participant file goes into the event and race chosen on the participants page,
-    // all rows or none. A federation race file is read by a worker behind the busy box and
-    // written into the event marked on the events page.
+    // all rows or none. A federation race file goes into the event marked on the events page.
+    // Both are read, checked and stored by workers behind a busy box with Abbrechen.
     void wkv_wettkaempfer_csv_import();
     void wkv_wettkampf_mdb_import();
     // The registration system's events since a chosen year, and the registrations of the event
@@ -147,7 +148,8 @@ public:
 
     // Page 9: the chosen points list, filtered by the search text from its third character on.
     void wkv_dsv_punktelisten_show();
-    // The downloads run as workers behind the busy box; their lists are stored in the GUI thread.
+    // The downloads run as workers behind the busy box with Abbrechen; their lists are stored by
+    // a worker of their own through its own connection.
     void wkv_dsv_punktelisten_download();
     void wkv_pistenbuch_liste_download();
     void wkv_dsv_punktelisten_file_import();
@@ -196,13 +198,22 @@ private:
     void print(QTextEdit *document, const QString &file_name, bool own_logo);
     void preview(QTextEdit *document, bool quistor_logo, bool own_logo);
 
-    // Runs `fn` as a worker behind the download box; `on_result` gets its value unless the
-    // window is closing, its error closes the box and shows the text.
+    // Runs `fn` as a worker behind the busy box (titled "Download läuft" unless `busy_title` says
+    // otherwise), which shows the rows `progress` reports and offers Abbrechen. `on_result` gets
+    // the value once the box is closed, unless the window is closing; an error closes the box and
+    // shows its text, unless the user chose Abbrechen.
     void start_download(const QString &name, Worker::Fn fn, const QString &busy_text,
-                        std::function<void(const QVariant &)> on_result);
-    // Stores downloaded or chosen lists, then shows page 9; `text` gets the number of entries.
-    void store_lists(const std::function<int()> &import, const QString &title, const QString &text);
-    void wkv_wettkampf_mdb_write(const DsvAlpinDatei &datei, qint64 event_id);
+                        std::function<void(const QVariant &)> on_result, std::shared_ptr<WorkerProgress> progress,
+                        const QString &busy_title = {});
+    // Stores downloaded or chosen lists through `import` on a worker behind the busy box, then
+    // shows page 9; `text` gets the number of entries.
+    void store_lists(const QString &name, std::function<int(WorkerProgress &)> import, const QString &title,
+                     const QString &text);
+    // Writes the read file on a worker; meeting the event's race asks how to go on.
+    void wkv_wettkampf_mdb_write(const DsvAlpinDatei &datei, qint64 event_id, DsvAlpinImporter::Modus modus);
+    // The participant import's steps after the read: the questions, then the store on a worker.
+    void teilnehmer_speichern(const Teilnehmerdatei &datei, qint64 event_id, qint64 race_id);
+    void teilnehmer_gespeichert(const TeilnehmerGespeichert &gespeichert);
     void punktelisten_uebernehmen(qint64 event_id, qint64 race_id);
     void start_meldesystem_request(const QString &name, Worker::Fn fn, std::function<void(const QVariant &)> on_result);
 

@@ -213,7 +213,7 @@ void TestDatabase::duplicate_key_errors()
         QVERIFY(duplicate);
     } catch (const KovraDatabaseException &error) {
         QVERIFY(!duplicate);
-        QVERIFY(error.message.contains(QStringLiteral("constraint failed")));
+        QCOMPARE(error.message, QStringLiteral("Dieser Eintrag ist bereits vorhanden."));
     }
     QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM probe")).toInt(), 2);
 }

@@ -280,7 +280,7 @@ void TestInitdbAdmin::failing_script_leaves_nothing_of_it()
                "-- drei Anweisungen\nINSERT INTO schema_version VALUES ('2099-01-01_00-00');\n"
                "UPDATE quistor_stationen SET name = 'X' WHERE id = 0;\nINSERT INTO nix VALUES (1);\n");
     QTest::ignoreMessage(QtCriticalMsg,
-                         QRegularExpression(QStringLiteral("^Error executing .*script.sql: no such table: nix$")));
+                         QRegularExpression(QStringLiteral("^Error executing .*script.sql: Datenbankfehler: no such table: nix$")));
     QTest::ignoreMessage(QtCriticalMsg, "All statements from the above script were rolled back");
     QVERIFY(!db.schema().execute_file(path));
     QVERIFY(!db.schema().is_connected());
@@ -416,11 +416,8 @@ void TestInitdbAdmin::create_test_data_once_only()
         db.schema().create_test_data();
         QFAIL("a second insert of the test data must fail");
     } catch (const KovraDuplicateKeyException &error) {
-        // German first, the database's own text as the detail at the end.
-        QVERIFY2(error.message.startsWith(QStringLiteral("Die Testdaten sind bereits angelegt")),
-                 qPrintable(error.message));
-        QVERIFY2(error.message.contains(QStringLiteral("\n\nDatenbankfehler: UNIQUE constraint failed: veranstaltungen.")),
-                 qPrintable(error.message));
+        QCOMPARE(error.message,
+                 QStringLiteral("Die Testdaten sind bereits angelegt: Die Testveranstaltung steht schon in der Datenbank."));
     }
     QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM veranstaltungen")), QVariant(1));
     QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM wettkaempfe")), QVariant(3));
@@ -435,7 +432,7 @@ void TestInitdbAdmin::failed_test_data_leaves_nothing()
         db.schema().create_test_data();
         QFAIL("the refused insert must fail");
     } catch (const KovraDatabaseException &error) {
-        QCOMPARE(error.message, QStringLiteral("Die Testdaten konnten nicht angelegt werden.\n\nDatenbankfehler: abgelehnt"));
+        QCOMPARE(error.message, QStringLiteral("Die Testdaten konnten nicht angelegt werden.\n\nabgelehnt"));
     }
     QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM veranstaltungen")), QVariant(0));
 }

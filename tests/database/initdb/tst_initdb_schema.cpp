@@ -249,11 +249,11 @@ void TestInitdbSchema::event_end_date_trigger()
                  {QStringLiteral("2025-01-04"), QStringLiteral("2025-01-06"), QStringLiteral("2020-07-01")}}));
     QVERIFY(database_error([&] {
                 db.query(QStringLiteral("INSERT INTO veranstaltungen (bezeichnung) VALUES ('a')"));
-            }).contains(QLatin1String("UNIQUE")));
+            }).contains(QLatin1String("bereits")));
     QVERIFY(database_error([&] {
                 db.query(QStringLiteral(
                     "INSERT INTO veranstaltungen (bezeichnung, startdatum_wettkampfjahr) VALUES ('D', NULL)"));
-            }).contains(QLatin1String("NOT NULL")));
+            }).contains(QLatin1String("Pflichtfeld")));
 }
 
 void TestInitdbSchema::race_defaults_and_unique_keys_data()
@@ -302,18 +302,18 @@ void TestInitdbSchema::cascades_and_restrictions()
 
     QVERIFY(database_error([&] {
                 db.query(QStringLiteral("DELETE FROM wettkampfmodus WHERE id = 8"));
-            }).contains(QLatin1String("FOREIGN KEY")));
+            }).contains(QLatin1String("verweist auf einen Eintrag")));
     QVERIFY(database_error([&] {
                 db.query(QStringLiteral("DELETE FROM zeiten_gueltigkeit WHERE gueltig = 'OK'"));
-            }).contains(QLatin1String("FOREIGN KEY")));
+            }).contains(QLatin1String("verweist auf einen Eintrag")));
     QVERIFY(database_error([&] {
                 db.query(
                     QStringLiteral("INSERT INTO wettkaempfe (veranstaltungs_id, name, modus) VALUES (:v, 'FIS', 51)"),
                     {{QStringLiteral("v"), race.veranstaltung}});
-            }).contains(QLatin1String("FOREIGN KEY")));
+            }).contains(QLatin1String("verweist auf einen Eintrag")));
     QVERIFY(database_error([&] {
                 db.query(QStringLiteral("INSERT INTO zeiten (gueltig) VALUES ('XX')"));
-            }).contains(QLatin1String("FOREIGN KEY")));
+            }).contains(QLatin1String("verweist auf einen Eintrag")));
 
     // Deleting the computed class of a starter empties the reference and keeps the starter.
     db.query(QStringLiteral("DELETE FROM wettkampf_altersklassen WHERE altersklasse_kurz = 'wU12'"));
@@ -333,7 +333,7 @@ void TestInitdbSchema::cascades_and_restrictions()
     QVERIFY(database_error([&] {
                 db.query(QStringLiteral("INSERT INTO dsv_punktelisten (kategorie, dateiname, kalenderwoche) VALUES "
                                         "('DSV Kinder', 'dsva2503.TXT', 'x')"));
-            }).contains(QLatin1String("UNIQUE")));
+            }).contains(QLatin1String("bereits")));
     db.query(QStringLiteral("UPDATE dsv_punktelisten SET id = 9"));
     QCOMPARE(db.value(QStringLiteral("SELECT list_id FROM dsv_punkte")), QVariant(9));
     db.query(QStringLiteral("DELETE FROM dsv_punktelisten"));
@@ -435,7 +435,7 @@ void TestInitdbSchema::generated_columns()
     QVERIFY(database_error([&] {
                 db.query(QStringLiteral("INSERT INTO zeiten (wettkampf_id, lauf_nr, geraete_index, zeitstempel_start) "
                                         "VALUES (1, 1, 3, 5), (1, 1, 3, 5)"));
-            }).contains(QLatin1String("UNIQUE")));
+            }).contains(QLatin1String("bereits")));
 }
 
 void TestInitdbSchema::not_at_start_clean_up_data()
@@ -568,7 +568,7 @@ void TestInitdbSchema::v_startliste_rows_and_updates()
                 db.query(
                     QStringLiteral("UPDATE v_startliste SET wettkampf_altersklassen_id = 9999 WHERE starter_id = :s"),
                     {{QStringLiteral("s"), c}});
-            }).contains(QLatin1String("FOREIGN KEY")));
+            }).contains(QLatin1String("verweist auf einen Eintrag")));
 }
 
 void TestInitdbSchema::v_ergebnisliste_rows_and_updates_data()
@@ -617,7 +617,7 @@ void TestInitdbSchema::v_ergebnisliste_rows_and_updates()
              changed);
     QVERIFY(database_error([&] {
                 db.query(QStringLiteral("UPDATE v_ergebnisliste SET zeit_2_gueltig = 'XX' WHERE zeit_2 = 5000"));
-            }).contains(QLatin1String("FOREIGN KEY")));
+            }).contains(QLatin1String("verweist auf einen Eintrag")));
 }
 
 void TestInitdbSchema::v_starter_for_zeiten_rows()

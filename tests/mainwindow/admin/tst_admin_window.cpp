@@ -321,6 +321,8 @@ private slots:
         const QString text = m_prompts->boxes.last().text;
         QVERIFY2(text.startsWith("Wiederherstellen der Datenbank fehlgeschlagen:\n\n"), qPrintable(text));
         QVERIFY2(text.endsWith("\n\nDie Datenbank ist unverändert."), qPrintable(text));
+        // Nothing was replaced, so no safety backup was written.
+        QCOMPARE(QDir(DataFolders::user_data_path()).entryList({"velmor_db_backup_*.sql"}), QStringList());
         // The program goes on with its connection open again, foreign keys enforced as before.
         insert_event("Danach");
         QSqlQuery query(QSqlDatabase::database());
@@ -394,8 +396,7 @@ private slots:
         QTest::newRow("backup into a folder that is gone") << "backup" << "velmor_db_backup_2026-02-03_14-05-06.sql";
         QTest::newRow("F8 a second time")
             << "f8"
-            << "Die Testdaten sind bereits angelegt: Die Testveranstaltung steht schon in der Datenbank.\n\n"
-               "Datenbankfehler: UNIQUE constraint failed";
+            << "Die Testdaten sind bereits angelegt: Die Testveranstaltung steht schon in der Datenbank.";
     }
 
     void a_failing_action_shows_its_error()

@@ -203,7 +203,7 @@ private slots:
         const QString dnf = "markierten Läufer \"nicht im Ziel\" setzen";
         const QString swap = "Zielzeitstempel tauschen";
         const QString rename = "Startnummer ändern";
-        const QStringList always = {"Zeit nicht werten", "Zeit bearbeiten", "Zeit manuell hinzufuegen"};
+        const QStringList always = {"Zeit nicht werten", "Zeit bearbeiten", "Zeit manuell hinzufügen"};
         QTest::newRow("OK") << "OK" << "17" << QStringList{dq, dnf, swap, rename} + always;
         QTest::newRow("NiZ") << "NiZ" << "17" << QStringList{swap, rename} + always;
         QTest::newRow("DQ") << "DQ" << "17" << QStringList{lift, dnf, rename} + always;
@@ -242,7 +242,7 @@ private slots:
             for (int row = 0; row < selected; ++row)
                 results()->selectRow(row);
         }
-        QCOMPARE(menu_entries(), QStringList{"Zeit manuell hinzufuegen"});
+        QCOMPARE(menu_entries(), QStringList{"Zeit manuell hinzufügen"});
     }
 
     void disqualify_lift_and_not_counted()

@@ -97,7 +97,7 @@ private Q_SLOTS:
         w.tables().database_add_record(view);
         QCOMPARE(prompts->boxes.size(), 1);
         QVERIFY2(prompts->boxes.first().text.startsWith("Es existiert bereits eine Zeile mit dieser eindeutigen "
-                                                         "Eigenschaft:\nUNIQUE constraint"),
+                                                         "Eigenschaft:\nDiese Veranstaltung ist bereits eingetragen."),
                  qPrintable(prompts->boxes.first().text));
     }
 

@@ -191,7 +191,7 @@ private slots:
         m_window->form().pushButtonTeilnehmerHinzufuegen->click();
         QCOMPARE(m_prompts->boxes.size(), 1);
         QVERIFY2(m_prompts->boxes.first().text.startsWith(
-                     "Es existiert bereits eine Zeile mit dieser eindeutigen Eigenschaft:\nUNIQUE constraint"),
+                     "Es existiert bereits eine Zeile mit dieser eindeutigen Eigenschaft:\nDiese Person ist bereits eingetragen"),
                  qPrintable(shown_texts()));
         QCOMPARE(value("SELECT count(*) FROM wettkaempfer WHERE name = 'Dorn'").toInt(), 1);
     }

@@ -6,7 +6,9 @@
 #include "mainwindow/table_services.h"
 #include "mainwindow/wkv/wkv_controller.h"
 #include "support/fakehttpserver.h"
+#include "support/pausemeter.h"
 #include "support/punktelistenfixtures.h"
+#include "support/teilnehmerfixtures.h"
 #include "support/testcertificates.h"
 #include "support/testmaincontext.h"
 #include "support/testseams.h"
@@ -14,6 +16,7 @@
 #include "ui/form/mainwindow_form.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -143,7 +146,37 @@ private:
     void wait_for_download()
     {
         QTRY_VERIFY_WITH_TIMEOUT(!m_prompts->boxes.isEmpty(), 20000);
-        QTRY_VERIFY(!m_window->findChild<QProgressDialog *>() || !m_window->findChild<QProgressDialog *>()->isVisible());
+        QTRY_VERIFY(!busy_box());
+    }
+
+    // Until `boxes` boxes were shown and no busy box is left.
+    void wait_for_import(int boxes)
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(m_prompts->boxes.size(), boxes, 60000);
+        QTRY_VERIFY(!busy_box());
+    }
+
+    // The busy box shown, if any.
+    QProgressDialog *busy_box() const
+    {
+        for (QProgressDialog *box : m_window->findChildren<QProgressDialog *>())
+            if (box->isVisible())
+                return box;
+        return nullptr;
+    }
+
+    qint64 event_with_race()
+    {
+        const qint64 event = insert("INSERT INTO veranstaltungen (bezeichnung, datum_von) VALUES ('Cup', '2026-02-07')");
+        const qint64 race = insert("INSERT INTO wettkaempfe (veranstaltungs_id, name, disziplin) VALUES ("
+                                   + QString::number(event) + ", 'Slalom', 'SL')");
+        choose(event, race);
+        return event;
+    }
+
+    QString large_file(int rows, bool bibs)
+    {
+        return write_file("gross.csv", TeilnehmerFixtures::generated_csv(rows, bibs));
     }
 
 private slots:
@@ -186,8 +219,11 @@ private slots:
                                                                  "Weiß;Käthe;2013;F;TSV Berg;8\r\n"));
         m_prompts->answer(QMessageBox::Yes);
         m_window->form().pushButtonImportTeilnehmerCSV->click();
+        wait_for_import(2);
 
-        QCOMPARE(m_prompts->boxes.size(), 2);
+        QCOMPARE(m_prompts->file_dialog_filters.value(0),
+                 "Teilnehmerlisten mit den Spalten Name, Vorname, Jahrgang, Geschlecht, Verein "
+                 "(*.csv *.tsv *.txt *.xls *.xlsx *.ods);;Alle Dateien (*)");
         QCOMPARE(m_prompts->boxes.first().title, "Startnummern zuweisen");
         QCOMPARE(m_prompts->boxes.first().buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         QCOMPARE(last_box(), "Es wurden 2 Teilnehmer importiert");
@@ -203,7 +239,8 @@ private slots:
         QTest::newRow("short third record") << QByteArray("Name;Vorname;Jahrgang;Geschlecht;Verein\n"
                                                           "Arm;Ada;2015;w;SC Quernau\nBein;Bea;2013;w;TSV Berg\n"
                                                           "Kurz;Kai;2014\n")
-                                            << "Die Zeile entspricht nicht dem erwarteten Format:";
+                                            << "Zeile 4: Die Zeile entspricht nicht dem erwarteten Format (3 statt 5 "
+                                               "Spalten): Kurz;Kai;2014";
         QTest::newRow("binary") << QByteArray("\x00\x01\x02PK\x03\x04\xff\xfe\x00", 12) << "";
     }
 
@@ -216,12 +253,107 @@ private slots:
         m_prompts->answer_file_name(write_file("kaputt.csv", content));
         m_prompts->answer(QMessageBox::Yes);
         m_window->form().pushButtonImportTeilnehmerCSV->click();
+        wait_for_import(1);
 
-        QVERIFY(!m_prompts->boxes.isEmpty());
         const ShownBox &error = m_prompts->boxes.last();
         QCOMPARE(error.title, "Fehler");
         QVERIFY2(error.text.contains(message), qPrintable(error.text));
         QCOMPARE(value("SELECT count(*) FROM wettkaempfer").toInt(), 0);
+    }
+
+    // The file is read, checked and stored while the window goes on: its clock keeps running and
+    // the event loop is never held for long.
+    void largeImportKeepsTheWindowRunning()
+    {
+        m_window.reset();
+        QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+        const auto ticks = std::make_shared<int>(0);
+        m_prompts = std::make_shared<ScriptedPrompts>();
+        WindowSeams seams = test_seams(m_prompts);
+        // Only the status bar's clock runs, every 20 ms; each tick reads the clock.
+        seams.start_timer = [](QTimer &timer, int interval_ms) {
+            if (interval_ms == 1000)
+                timer.start(20);
+        };
+        seams.clock = [ticks] {
+            ++*ticks;
+            return QDateTime(QDate(2026, 2, 3), QTime(14, 5, 6));
+        };
+        m_window = std::make_unique<MainWindow>(m_config, kovra_test_context(), DataFolders::data_path(),
+                                                DataFolders::user_data_path(), seams);
+        const qint64 event = event_with_race();
+        m_prompts->answer_file_name(large_file(50000, false));
+        // On screen, as the user has it: the first paint of a window costs more than the import may.
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+
+        // Measured until the import's result box.
+        PauseMeter meter;
+        QElapsedTimer took;
+        qint64 import_ms = 0;
+        int ticks_during = 0;
+        m_prompts->on_box = [&](const ShownBox &) {
+            if (import_ms == 0) {
+                meter.stop();
+                import_ms = took.elapsed();
+                ticks_during += *ticks;
+            }
+        };
+        ticks_during = -*ticks;
+        took.start();
+        m_window->form().pushButtonImportTeilnehmerCSV->click();
+        QVERIFY(busy_box());
+        wait_for_import(1);
+
+        QCOMPARE(last_box(), "Es wurden 50000 Teilnehmer importiert");
+        QCOMPARE(value("SELECT count(*) FROM wettkaempfer WHERE veranstaltungs_id = " + QString::number(event)).toInt(),
+                 50000);
+        QVERIFY2(ticks_during >= import_ms / 20 / 2,
+                 qPrintable(QStringLiteral("%1 clock ticks in %2 ms").arg(ticks_during).arg(import_ms)));
+        QVERIFY2(meter.longest_own_ms() <= 50,
+                 qPrintable(QStringLiteral("longest pause %1 ms").arg(meter.longest_own_ms())));
+    }
+
+    // Abbrechen while the file is read or while its rows are stored leaves the table as it was,
+    // and nothing further is asked.
+    void cancelLeavesTheTableUnchanged_data()
+    {
+        QTest::addColumn<bool>("whileStoring");
+        QTest::newRow("while reading") << false;
+        QTest::newRow("while storing") << true;
+    }
+
+    void cancelLeavesTheTableUnchanged()
+    {
+        QFETCH(bool, whileStoring);
+        event_with_race();
+        insert("INSERT INTO wettkaempfer (veranstaltungs_id, name, vorname, jahrgang, geschlecht, verein) "
+               "VALUES (1, 'Arm', 'Ada', 2010, 'w', 'SC')");
+        m_prompts->answer_file_name(large_file(50000, whileStoring));
+        const auto cancel = [this] {
+            QProgressDialog *box = busy_box();
+            QVERIFY(box);
+            QPushButton *abbrechen = box->findChild<QPushButton *>();
+            QVERIFY(abbrechen);
+            QCOMPARE(abbrechen->text(), "Abbrechen");
+            abbrechen->click();
+            // It stays until the worker has undone its work.
+            QVERIFY(box->isVisible());
+        };
+        if (whileStoring) {
+            // The bib question comes between reading and storing; the store starts on its answer.
+            m_prompts->answer(QMessageBox::Yes);
+            m_prompts->on_box = [&](const ShownBox &) { QTimer::singleShot(0, m_window.get(), cancel); };
+        }
+        m_window->form().pushButtonImportTeilnehmerCSV->click();
+        if (!whileStoring)
+            cancel();
+        QTRY_VERIFY_WITH_TIMEOUT(!busy_box(), 60000);
+        QTest::qWait(100);
+
+        QCOMPARE(m_prompts->boxes.size(), whileStoring ? 1 : 0);
+        QCOMPARE(column("SELECT name FROM wettkaempfer"), QStringList{"Arm"});
+        QCOMPARE(value("SELECT count(*) FROM starter").toInt(), 0);
     }
 
     void participantImportNeedsAnEvent()
@@ -316,6 +448,7 @@ private slots:
                                                   {20002, "Weiß", "Käthe", "2009", "SC Au", "BSV", "61.07", "F"}}));
         m_prompts->answer_file_name(path);
         m_window->form().pushButtonWkvDSVPunktelisteImportieren->click();
+        wait_for_download();
         QCOMPARE(last_box(), "Es wurden 2 Wettkämpfer aus Punktelisten importiert");
 
         QTableView *view = m_window->form().tableViewWkvDSVPunktelisten;

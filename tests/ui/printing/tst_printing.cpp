@@ -1,7 +1,9 @@
 #include "support/testdb.h"
 #include "support/testmain.h"
 #include "ui/printing.h"
+#include "ui/progress_box.h"
 
+#include "core/q_worker.h"
 #include "database/database.h"
 
 #include <QPageRanges>
@@ -9,6 +11,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -160,19 +163,37 @@ private slots:
     {
         QWidget window;
         BusyBoxes boxes(&window);
-        boxes.download_progress_show("Liste 1");
+        const auto progress = std::make_shared<WorkerProgress>();
+        boxes.download_progress_show("Download läuft", "Liste 1", progress);
         QPointer<QProgressDialog> first = boxes.download_progress();
-        boxes.download_progress_show("Liste 2");
+        boxes.download_progress_show("Import läuft", "Liste 2", progress);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!first || !first->isVisible());
-        QVERIFY(boxes.download_progress()->isVisible());
-        QCOMPARE(boxes.download_progress()->labelText(), QString("Liste 2"));
-        QCOMPARE(boxes.download_progress()->windowTitle(), QString("Download läuft"));
+        QVERIFY(!progress->cancelled());
+        QProgressDialog *box = boxes.download_progress();
+        QVERIFY(box->isVisible());
+        QCOMPARE(box->labelText(), QString("Liste 2"));
+        QCOMPARE(box->windowTitle(), QString("Import läuft"));
 
-        QString shown;
-        boxes.download_error("Keine Verbindung", [&](const QString &text) { shown = text; });
-        QCOMPARE(shown, QString("Keine Verbindung"));
+        // The rows the worker reports, and Abbrechen, which asks it to stop while the box stays.
+        progress->report(12000, 50000);
+        QTRY_COMPARE(box->labelText(), "Liste 2\n" + ProgressBox::rows_text(12000, 50000));
+        QCOMPARE(ProgressBox::rows_text(12000, 50000),
+                 "Zeile " + QLocale().toString(12000) + " von " + QLocale().toString(50000));
+        auto *abbrechen = box->findChild<QPushButton *>();
+        QCOMPARE(abbrechen->text(), QString("Abbrechen"));
+        abbrechen->click();
+        QVERIFY(progress->cancelled());
+        QVERIFY(box->isVisible());
+        QVERIFY(!abbrechen->isEnabled());
+        QVERIFY(box->labelText().startsWith("Wird abgebrochen"));
+        // Closing it by hand counts as Abbrechen too; the worker's end closes it.
+        box->close();
+        QVERIFY(box->isVisible());
+        boxes.download_progress_close();
         QVERIFY(!boxes.download_progress());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(window.findChildren<QProgressDialog *>().isEmpty());
     }
 };
 
