@@ -10,6 +10,7 @@
 #include "database/database.h"
 #include "mainwindow/admin/admin_controller.h"
 #include "mainwindow/ergebnisse/ergebnisse_controller.h"
+#include "mainwindow/quistor/heat.h"
 #include "mainwindow/quistor/intake.h"
 #include "mainwindow/quistor/livetiming_handler.h"
 #include "mainwindow/quistor/quistor_controller.h"
@@ -139,12 +140,12 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
     connect(m_quistor, &QuistorController::runners_on_course_changed, m_livetiming,
             guarded("livetiming_runners_on_course",
                     [this](const QStringList &names) { m_livetiming->livetiming_runners_on_course(names); }));
-    connect(m_quistor, &QuistorController::race_left, m_livetiming,
+    connect(&m_quistor->heat_selection(), &HeatSelection::race_left, m_livetiming,
             guarded("vlt_disconnect_if_connected", [this] { m_livetiming->vlt_disconnect_if_connected(); }));
     m_wkv = new WkvController(this, shared, {*m_form->stackedWidget, *m_form, *m_form, *m_form}, *m_printer);
     connect(m_wkv, &WkvController::events_submitted, m_quistor,
             user_action(m_boxes, "quistor_ui_combobox_veranstaltungen_update",
-                        [this] { m_quistor->quistor_ui_combobox_veranstaltungen_update(); }));
+                        [this] { m_quistor->heat_selection().quistor_ui_combobox_veranstaltungen_update(); }));
     m_ergebnisse =
         new ErgebnisseController(this, shared, {*m_form, [this]() -> QPrinter & { return *m_printer; }, *m_threadpool});
     m_urkunden = new UrkundenController(this, shared, {*m_form, [this]() -> QPrinter & { return *m_printer; }});
@@ -161,7 +162,7 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
 
     apply_debug_mode();
     open_database();
-    m_quistor->quistor_restore_heat();
+    m_quistor->heat_selection().quistor_restore_heat();
     if (KovraApplication *app = KovraApplication::instance())
         app->set_error_box([this](const QString &text) { m_boxes.show_error_message(text); });
 

@@ -10,6 +10,7 @@
 #include "core/helper.h"
 #include "database/initdb.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/quistor/corrections.h"
 #include "mainwindow/quistor/quistor_controller.h"
 #include "mainwindow/quistor/results.h"
 #include "mainwindow/quistor/queue.h"
@@ -311,7 +312,7 @@ private:
         const int row = row_of(model, model->get_column_number("n"), bib);
         QVERIFY2(row >= 0, qPrintable("no times row of bib " + bib));
         view->selectRow(row);
-        const std::unique_ptr<QMenu> menu = quistor().quistor_timing_results_menu();
+        const std::unique_ptr<QMenu> menu = quistor().corrections().quistor_timing_results_menu();
         QVERIFY(menu);
         const QList<QAction *> actions = menu->actions();
         const auto dq = std::find_if(actions.cbegin(), actions.cend(),

@@ -5,6 +5,7 @@
 #include "ui/form/page_quistor.h"
 #include "ui/shell/guarded.h"
 
+#include <QComboBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QTableView>
@@ -15,6 +16,12 @@ namespace QuistorPage {
 QWidget *page_stack(const Ui_PageQuistor &page)
 {
     return page.pageQuistor->parentWidget();
+}
+
+int box_id(const QComboBox *box)
+{
+    const QVariant data = box->currentData();
+    return data.isValid() ? data.toInt() : 0;
 }
 
 void replace_model(QTableView *view, QAbstractItemModel *model)

@@ -10,6 +10,7 @@
 #include <functional>
 
 class KovraSqlTableModel;
+class QComboBox;
 class QAbstractItemModel;
 class QObject;
 class QTableView;
@@ -21,6 +22,9 @@ namespace QuistorPage {
 
 // The parent of the group's dialogs: the window's page stack.
 QWidget *page_stack(const Ui_PageQuistor &page);
+
+// The id chosen in one of the page's selection boxes; 0 while none is chosen.
+int box_id(const QComboBox *box);
 
 // Shows `model` in the view and lets the view's previous model and selection go.
 void replace_model(QTableView *view, QAbstractItemModel *model);

@@ -1,16 +1,17 @@
 #include "mainwindow/quistor/quistor_controller.h"
 
-#include "core/config.h"
+#include "core/constants.h"
+#include "database/database.h"
 #include "mainwindow/quistor/admin_actions.h"
 #include "mainwindow/quistor/backups.h"
+#include "mainwindow/quistor/corrections.h"
+#include "mainwindow/quistor/heat.h"
 #include "mainwindow/quistor/intake.h"
 #include "mainwindow/quistor/queue.h"
-#include "core/helper.h"
-#include "core/ordered_json.h"
-#include "core/q_worker.h"
 #include "mainwindow/quistor/results.h"
+#include "mainwindow/quistor/swap.h"
 #include "mainwindow/quistor/system.h"
-#include "timing/quistor.h"
+#include "ui/comboboxes.h"
 #include "timing/websockets.h"
 #include "ui/form/page_quistor.h"
 #include "ui/shell/guarded.h"
@@ -51,6 +52,12 @@ QuistorController::QuistorController(QObject *parent, const WindowServices &serv
     connect(m_intake, &Intake::impulse_taken, m_queue, guarded("quistor_timing_fetch_queue_pending_and_status_async", [this] {
                 m_queue->quistor_timing_fetch_queue_pending_and_status_async();
             }));
+    m_heat_selection = new HeatSelection(this, m_services, m_pages.quistor, m_heat, *m_device, *m_intake, *m_statusbar,
+                                         m_frame.open_link);
+    m_swap = new FinishSwap(this, m_services, m_pages.quistor, heat(), *m_device, *m_intake, *m_results, m_debug,
+                            m_frame.status_bar);
+    m_corrections = new Corrections(this, m_services, m_pages.quistor, heat(), *m_device, *m_intake, *m_queue, *m_swap,
+                                    *m_results);
     connect(m_queue, &StartQueue::runners_on_course_changed, this, &QuistorController::runners_on_course_changed);
     connect(m_statusbar, &StatusbarHandler::device_active, this, guarded("quistor_system_poll_start", [this] {
                 m_system->quistor_system_poll_start();
@@ -84,8 +91,54 @@ QuistorController::QuistorController(QObject *parent, const WindowServices &serv
                     m_statusbar->statusbar_update_websocket_state();
             }));
     m_services.seams.start_timer(*heartbeat, 2003);
-
 }
 
 QuistorController::~QuistorController() = default;
 
+void QuistorController::quistor_system_show()
+{
+    Ui_PageQuistor &f = m_pages.quistor;
+    m_services.show_page(Page::Quistor);
+    f.tabWidgetQuistor->setCurrentIndex(f.tabWidgetQuistor->indexOf(f.tabQuistorSystem));
+    m_system->quistor_system_poll_start();
+    // After a restart the boxes show the heat being timed once they are filled.
+    if (heat().is_chosen() && QuistorPage::box_id(f.comboBoxQuistorWettkampf) == 0) {
+        const int event = KovraDatabase::select_one_field(QStringLiteral("SELECT veranstaltungs_id FROM wettkaempfe WHERE id = :id"),
+                                                          {{QStringLiteral(":id"), heat().wettkampf_id}})
+                              .toInt();
+        combobox_preselect(f.comboBoxQuistorVeranstaltung, event);
+        combobox_preselect(f.comboBoxQuistorWettkampf, heat().wettkampf_id);
+        combobox_preselect(f.comboBoxQuistorDurchgang, heat().lauf_nr);
+    }
+    m_heat_selection->quistor_ui_combobox_veranstaltungen_update();
+    // The buttons line up with their fields once the page has its final layout.
+    QTimer::singleShot(0, this, guarded("platform_adjustments", [this] { m_system->platform_adjustments(); }));
+}
+
+void QuistorController::quistor_tab_click_handler(int index)
+{
+    Ui_PageQuistor &f = m_pages.quistor;
+    if (index == 1) {
+        m_heat_selection->quistor_ui_display_current_heat_info();
+        m_results->quistor_timing_results_display();
+        f.tableViewQuistorStartliste->setFocus();
+        m_queue->quistor_timing_results_update_timer();
+    } else if (index == 2) {
+        const QString number = f.swltBewerbsnummerLineEdit->text();
+        if (!number.isEmpty() && number != QLatin1String(Kovra::SWLT_TEST_BEWERBSNR))
+            return;
+        // The portal gets the heat's times, so its login is the heat's event's.
+        const auto login = KovraDatabase::select(
+            heat().is_chosen()
+                ? QStringLiteral("SELECT v.startwerk_de_bewerbsnr, v.startwerk_de_passwort FROM veranstaltungen v "
+                                 "JOIN wettkaempfe w ON w.veranstaltungs_id = v.id WHERE w.id = :id")
+                : QStringLiteral("SELECT startwerk_de_bewerbsnr, startwerk_de_passwort FROM veranstaltungen "
+                                 "WHERE id = :id"),
+            {{QStringLiteral(":id"), heat().is_chosen() ? heat().wettkampf_id : QuistorPage::box_id(f.comboBoxQuistorVeranstaltung)}});
+        if (login && !login->isEmpty()) {
+            const QVariantList row = login->first().toList();
+            f.swltBewerbsnummerLineEdit->setText(row.value(0).toString());
+            f.swltPasswortLineEdit->setText(row.value(1).toString());
+        }
+    }
+}

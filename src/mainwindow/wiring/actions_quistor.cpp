@@ -3,6 +3,7 @@
 
 #include "mainwindow/quistor/admin_actions.h"
 #include "mainwindow/quistor/backups.h"
+#include "mainwindow/quistor/corrections.h"
 #include "mainwindow/quistor/intake.h"
 #include "mainwindow/quistor/livetiming_handler.h"
 #include "mainwindow/quistor/queue.h"
@@ -79,13 +80,16 @@ void assign_quistor_actions(ActionTable &table, QuistorController &quistor, Live
 // Corrections, swap, the System tab's commands and the event-log backups.
 void assign_quistor_corrections_and_system_actions(ActionTable &table, QuistorController &quistor)
 {
+    Corrections &corrections = quistor.corrections();
     table.connect<QTableView>(ActionKind::ContextMenu, "tableViewQuistorErgebnisse",
                               &QWidget::customContextMenuRequested, "quistor_timing_results_context_menu",
-                              [&quistor](const QPoint &position) { quistor.quistor_timing_results_context_menu(position); });
+                              [&corrections](const QPoint &position) {
+                                  corrections.quistor_timing_results_context_menu(position);
+                              });
     for (const char *view : {"tableViewQuistorErgebnisse", "tableViewQuistorActive"})
         table.connect<QTableView>(ActionKind::Activation, view, &QAbstractItemView::activated,
-                                  "quistor_timing_edit_name_for_tindex", [&quistor](const QModelIndex &index) {
-                                      quistor.quistor_timing_edit_name_for_tindex(index);
+                                  "quistor_timing_edit_name_for_tindex", [&corrections](const QModelIndex &index) {
+                                      corrections.quistor_timing_edit_name_for_tindex(index);
                                   });
 
     AdminActions &admin = quistor.admin_actions();

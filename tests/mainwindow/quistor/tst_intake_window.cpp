@@ -4,6 +4,7 @@
 
 #include "mainwindow/ergebnisse/ergebnisse_controller.h"
 #include "mainwindow/quistor/dialogs_zeiten.h"
+#include "mainwindow/quistor/heat.h"
 #include "mainwindow/quistor/intake.h"
 #include "models/results_table_model.h"
 #include "support/fullfilesystem.h"
@@ -380,7 +381,7 @@ private slots:
     void a_restart_goes_on_with_the_heat_and_the_results_run()
     {
         m.choose_heat(m_race, 1);
-        quistor().quistor_ui_combobox_veranstaltungen_update();
+        quistor().heat_selection().quistor_ui_combobox_veranstaltungen_update();
         m.window->ergebnisse().ergebnisse_show();
         const auto choose = [](QComboBox *box, int data) { box->setCurrentIndex(box->findData(data)); };
         choose(form().comboBoxErgebnisseVeranstaltung,

@@ -3,6 +3,7 @@
 #include "core/config.h"
 #include "database/initdb.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/quistor/heat.h"
 #include "mainwindow/quistor/livetiming_handler.h"
 #include "mainwindow/quistor/quistor_controller.h"
 #include "support/fakelivetiming.h"
@@ -119,7 +120,7 @@ private:
     {
         f().comboBoxQuistorDurchgang->clear();
         f().comboBoxQuistorDurchgang->addItem(QStringLiteral("%1. Durchgang").arg(lauf), lauf);
-        m_window->quistor().quistor_ui_display_current_heat_info();
+        m_window->quistor().heat_selection().quistor_ui_display_current_heat_info();
         QCOMPARE(m_window->quistor().heat().lauf_nr, lauf);
     }
 
@@ -326,11 +327,11 @@ private slots:
     void velmor_leaving_the_race_disconnects()
     {
         connect_vlt();
-        emit m_window->quistor().race_left();
+        emit m_window->quistor().heat_selection().race_left();
         QTRY_VERIFY(!handler().state().vlt_race_id);
         QCOMPARE(m_livetiming->requests(FakeLivetiming::Route::Disconnect).size(), 1);
         QCOMPARE(box_texts(), QStringList{"Verbindung zum Velmor Livetiming getrennt"});
-        emit m_window->quistor().race_left();
+        emit m_window->quistor().heat_selection().race_left();
         QTest::qWait(50);
         QCOMPARE(m_livetiming->requests(FakeLivetiming::Route::Disconnect).size(), 1);
     }
