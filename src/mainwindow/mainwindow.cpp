@@ -12,7 +12,6 @@
 #include "mainwindow/ergebnisse/ergebnisse_controller.h"
 #include "mainwindow/quistor/heat.h"
 #include "mainwindow/quistor/intake.h"
-#include "mainwindow/quistor/livetiming_handler.h"
 #include "mainwindow/quistor/quistor_controller.h"
 #include "mainwindow/table_services.h"
 #include "mainwindow/urkunden/urkunden_controller.h"
@@ -114,7 +113,7 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
         this, shared,
         {*m_form->stackedWidget, *m_form, *m_form, *m_form, *m_form->buttonGroupDbDisplayType});
     m_quistor = new QuistorController(
-        this, shared, {*m_form},
+        this, shared, {*m_form, *m_form->buttonGroupSwltTypZeiten},
         {*statusBar(), m_timers, *m_threadpool, *m_threadpool_quistor,
          [this](const QString &sound) { play_sound(sound); },
          [this](const QString &link) { internal_link_activated(link); },
@@ -123,25 +122,6 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
          }});
     connect(this, &MainWindow::resized, &m_quistor->statusbar_handler(), &StatusbarHandler::statusbar_update_size_label);
 
-    Ui_MainWindow &f = *m_form;
-    m_livetiming = new LivetimingHandler(
-        this, shared,
-        {f, *f.buttonGroupSwltTypZeiten, *m_quistor->statusbar_handler().statusbar_livetiming_widget},
-        {m_webservices, *m_threadpool, m_swlt_webservices, *m_threadpool_swlt},
-        {[this] { return m_quistor->heat(); },
-         [&f] {
-             const auto *startlist = qobject_cast<const KovraSqlTableModel *>(f.tableViewQuistorStartliste->model());
-             return startlist ? startlist->ids_to_color.ids(QStringLiteral("AdS")) : QList<int>();
-         }});
-    // Every stored time and every start reaches both live timings.
-    connect(m_quistor, &QuistorController::timing_event_stored, m_livetiming,
-            guarded("livetiming_event_stored",
-                    [this](const QVariantMap &record) { m_livetiming->livetiming_event_stored(record); }));
-    connect(m_quistor, &QuistorController::runners_on_course_changed, m_livetiming,
-            guarded("livetiming_runners_on_course",
-                    [this](const QStringList &names) { m_livetiming->livetiming_runners_on_course(names); }));
-    connect(&m_quistor->heat_selection(), &HeatSelection::race_left, m_livetiming,
-            guarded("vlt_disconnect_if_connected", [this] { m_livetiming->vlt_disconnect_if_connected(); }));
     m_wkv = new WkvController(this, shared, {*m_form->stackedWidget, *m_form, *m_form, *m_form}, *m_printer);
     connect(m_wkv, &WkvController::events_submitted, m_quistor,
             user_action(m_boxes, "quistor_ui_combobox_veranstaltungen_update",

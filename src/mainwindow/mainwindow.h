@@ -17,7 +17,6 @@
 #include <optional>
 
 class AdminController;
-class LivetimingHandler;
 class ErgebnisseController;
 class KovraConfig;
 class KovraWebservices;
@@ -98,8 +97,6 @@ public:
 
     // The controllers of the feature groups.
     AdminController &admin() const { return *m_admin; }
-    // The device page's live timings (Velmor and the Startwerk portal).
-    LivetimingHandler &livetiming() const { return *m_livetiming; }
     QuistorController &quistor() const { return *m_quistor; }
     WkvController &wkv() const { return *m_wkv; }
     ErgebnisseController &ergebnisse() const { return *m_ergebnisse; }
@@ -139,7 +136,6 @@ private:
     std::unique_ptr<QPrinter> m_printer;
     VersionCheck *m_version_check = nullptr;
     AdminController *m_admin = nullptr;
-    LivetimingHandler *m_livetiming = nullptr;
     QuistorController *m_quistor = nullptr;
     WkvController *m_wkv = nullptr;
     ErgebnisseController *m_ergebnisse = nullptr;

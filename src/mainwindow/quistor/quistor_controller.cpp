@@ -7,10 +7,13 @@
 #include "mainwindow/quistor/corrections.h"
 #include "mainwindow/quistor/heat.h"
 #include "mainwindow/quistor/intake.h"
+#include "mainwindow/quistor/livetiming_handler.h"
 #include "mainwindow/quistor/queue.h"
 #include "mainwindow/quistor/results.h"
 #include "mainwindow/quistor/swap.h"
 #include "mainwindow/quistor/system.h"
+#include "mainwindow/quistor/velmor_livetiming.h"
+#include "models/q_sql_table_models.h"
 #include "ui/comboboxes.h"
 #include "timing/websockets.h"
 #include "ui/form/page_quistor.h"
@@ -46,7 +49,6 @@ QuistorController::QuistorController(QObject *parent, const WindowServices &serv
     m_backups = new EventLogBackups(this, m_services, m_pages.quistor, heat(), *m_device, *m_system, *m_results);
     m_intake = new Intake(this, m_services, heat(), *m_device, m_debug, *m_results, *m_websockets,
                           {m_frame.status_bar, *m_statusbar, m_frame.timers, m_frame.play_sound});
-    connect(m_intake, &Intake::timing_event_stored, this, &QuistorController::timing_event_stored);
     m_queue = new StartQueue(this, m_services, m_pages.quistor, heat(), *m_device, m_debug, *m_intake, *m_results,
                              m_frame.timers);
     connect(m_intake, &Intake::impulse_taken, m_queue, guarded("quistor_timing_fetch_queue_pending_and_status_async", [this] {
@@ -58,7 +60,22 @@ QuistorController::QuistorController(QObject *parent, const WindowServices &serv
                             m_frame.status_bar);
     m_corrections = new Corrections(this, m_services, m_pages.quistor, heat(), *m_device, *m_intake, *m_queue, *m_swap,
                                     *m_results);
-    connect(m_queue, &StartQueue::runners_on_course_changed, this, &QuistorController::runners_on_course_changed);
+    m_livetiming = new LivetimingHandler(
+        this, m_services, {m_pages.quistor, m_pages.swlt_typ_zeiten, *m_statusbar->statusbar_livetiming_widget},
+        {m_services.webservices(), m_frame.threadpool, m_services.swlt.client, *m_services.swlt.pool}, heat(),
+        [this] {
+            const KovraSqlTableModel *startlist = QuistorPage::startlist_model(m_pages.quistor);
+            return startlist ? startlist->ids_to_color.ids(QStringLiteral("AdS")) : QList<int>();
+        });
+    // Every stored time and every start reaches both live timings.
+    connect(m_intake, &Intake::timing_event_stored, m_livetiming,
+            guarded("livetiming_event_stored",
+                    [this](const QVariantMap &record) { m_livetiming->livetiming_event_stored(record); }));
+    connect(m_queue, &StartQueue::runners_on_course_changed, m_livetiming,
+            guarded("livetiming_runners_on_course",
+                    [this](const QStringList &names) { m_livetiming->livetiming_runners_on_course(names); }));
+    connect(m_heat_selection, &HeatSelection::race_left, m_livetiming,
+            guarded("vlt_disconnect_if_connected", [this] { m_livetiming->velmor().vlt_disconnect_if_connected(); }));
     connect(m_statusbar, &StatusbarHandler::device_active, this, guarded("quistor_system_poll_start", [this] {
                 m_system->quistor_system_poll_start();
             }));

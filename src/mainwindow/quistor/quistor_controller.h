@@ -1,8 +1,9 @@
 #pragma once
-// The timing group: the device page with its system tab, heat selection, timing results, start
-// queue and runners on course, the intake of device events, the status bar's device state, the
-// device's backups and the live-timing tabs. Built like the administration group (see
-// admin_controller.h).
+// The timing group: the device page, composed of one topic class per concern (the choice of the
+// heat, the System tab and its device commands, the timing results, the start queue and runners
+// on course, the intake of device events, corrections, the finish-stamp swap, the event-log
+// backups and the live timings). The group owns the one heat being timed and hands each topic
+// what it works with; topics reach each other only through these references.
 //
 // The group owns the device clients: the HTTP client, shared with the workers on the device pool,
 // and the websocket, whose frames reach `quistor_message_received` before the status bar notes
@@ -35,7 +36,8 @@ class FinishSwap;
 class HeatSelection;
 class EventLogBackups;
 class Intake;
-class KovraSqlTableModel;
+class LivetimingHandler;
+class QButtonGroup;
 class QAbstractItemModel;
 class StorageAlarm;
 class SystemTab;
@@ -57,6 +59,8 @@ struct Ui_PageQuistor;
 struct QuistorPages
 {
     Ui_PageQuistor &quistor;
+    // The radio buttons of the portal's time mode.
+    QButtonGroup &swlt_typ_zeiten;
 };
 
 // The parts of the window frame the group works with.
@@ -98,19 +102,14 @@ public:
     StartQueue &start_queue() const { return *m_queue; }
     Corrections &corrections() const { return *m_corrections; }
     FinishSwap &swap() const { return *m_swap; }
+    // The device page's live timings (Velmor and the Startwerk portal).
+    LivetimingHandler &livetiming() const { return *m_livetiming; }
     KovraWebsockets &websockets() const { return *m_websockets; }
     StatusbarHandler &statusbar_handler() const { return *m_statusbar; }
 
     // The device page, opened on its System tab with the event box refilled.
     void quistor_system_show();
     void quistor_tab_click_handler(int index);
-
-signals:
-    // A finish or intermediate of the heat was stored: the live-timing feeds send it.
-    void timing_event_stored(const QVariantMap &record);
-    // An on-course answer with a runner the live-timing feeds were not told of yet: they send
-    // the short names of all runners on course.
-    void runners_on_course_changed(const QStringList &short_names);
 
 private:
     WindowServices m_services;
@@ -128,6 +127,7 @@ private:
     HeatSelection *m_heat_selection = nullptr;
     FinishSwap *m_swap = nullptr;
     Corrections *m_corrections = nullptr;
+    LivetimingHandler *m_livetiming = nullptr;
     KovraWebsockets *m_websockets = nullptr;
     StatusbarHandler *m_statusbar = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "mainwindow/quistor/queue.h"
 #include "mainwindow/quistor/quistor_controller.h"
 #include "mainwindow/quistor/system.h"
+#include "mainwindow/quistor/velmor_livetiming.h"
 #include "mainwindow/wiring/actions.h"
 
 #include <QAbstractItemView>
@@ -35,19 +36,20 @@ void buttons(ActionTable &table, Topic &topic, const QList<Button<Topic>> &rows)
 
 } // namespace
 
-void assign_quistor_actions(ActionTable &table, QuistorController &quistor, LivetimingHandler &livetiming)
+void assign_quistor_actions(ActionTable &table, QuistorController &quistor)
 {
     QuistorController &q = quistor;
     const auto *tabs = table.widget<QTabWidget>("tabWidgetQuistor");
     const auto *velmor_tab = table.widget<QWidget>("tabVelmorLivetiming");
     table.menu_action("actionQuistor", "quistor_system_show", [&q] { q.quistor_system_show(); });
     table.button("pushButtonStartseiteZeitnahme", "quistor_system_show", [&q] { q.quistor_system_show(); });
-    // The Velmor tab's status line belongs to the live-timing handler, so the click on that tab ends there.
+    // The Velmor tab's status line belongs to the Velmor live timing, so the click on that tab ends there.
+    VelmorLivetiming &vlt = q.livetiming().velmor();
     table.connect<QTabWidget>(ActionKind::TabBar, "tabWidgetQuistor", &QTabWidget::tabBarClicked,
-                              "quistor_tab_click_handler", [&q, &livetiming, tabs, velmor_tab](int index) {
+                              "quistor_tab_click_handler", [&q, &vlt, tabs, velmor_tab](int index) {
                                   q.quistor_tab_click_handler(index);
                                   if (tabs->widget(index) == velmor_tab)
-                                      livetiming.vlt_tab_show();
+                                      vlt.vlt_tab_show();
                               });
 
     StartQueue &queue = q.start_queue();
