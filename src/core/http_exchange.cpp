@@ -1,12 +1,15 @@
 #include "core/http_exchange.h"
 
 #include "core/error_text.h"
+#include "core/exceptions.h"
 #include "core/helper.h"
 #include "core/logs.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QJsonDocument>
+#include <QJsonParseError>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkRequest>
@@ -15,6 +18,9 @@
 #include <QUrl>
 
 namespace {
+
+// How often a running exchange asks whether it is cancelled.
+constexpr int cancel_check_ms = 100;
 
 struct ThreadSessions
 {
@@ -65,18 +71,28 @@ Result exchange(const QNetworkRequest &request, const QByteArray &method, const 
     clock.start();
     bool sent = false;
     bool headArrived = false;
-    enum class Expired { No, Connect, Read } expired = Expired::No;
+    enum class Expired { No, Connect, Read, Total, Cancelled } expired = Expired::No;
     QTimer connectTimer;
     QTimer readTimer;
+    QTimer totalTimer;
+    QTimer cancelCheck;
     connectTimer.setSingleShot(true);
     readTimer.setSingleShot(true);
-    QObject::connect(&connectTimer, &QTimer::timeout, reply, [&] {
-        expired = Expired::Connect;
-        reply->abort();
-    });
-    QObject::connect(&readTimer, &QTimer::timeout, reply, [&] {
-        expired = Expired::Read;
-        reply->abort();
+    totalTimer.setSingleShot(true);
+    const auto end_on = [&](QTimer &timer, Expired reason) {
+        QObject::connect(&timer, &QTimer::timeout, reply, [&, reason] {
+            expired = reason;
+            reply->abort();
+        });
+    };
+    end_on(connectTimer, Expired::Connect);
+    end_on(readTimer, Expired::Read);
+    end_on(totalTimer, Expired::Total);
+    QObject::connect(&cancelCheck, &QTimer::timeout, reply, [&] {
+        if (options.cancelled()) {
+            expired = Expired::Cancelled;
+            reply->abort();
+        }
     });
     QObject::connect(reply, &QNetworkReply::requestSent, reply, [&] {
         sent = true;
@@ -97,10 +113,16 @@ Result exchange(const QNetworkRequest &request, const QByteArray &method, const 
     });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     connectTimer.start(options.connect_timeout_ms);
+    if (options.total_timeout_ms > 0)
+        totalTimer.start(options.total_timeout_ms);
+    if (options.cancelled)
+        cancelCheck.start(cancel_check_ms);
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     connectTimer.stop();
     readTimer.stop();
+    totalTimer.stop();
+    cancelCheck.stop();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     result.error = reply->error();
@@ -108,6 +130,10 @@ Result exchange(const QNetworkRequest &request, const QByteArray &method, const 
         result.elapsed_us = clock.nsecsElapsed() / 1000;
     if (expired == Expired::Read) {
         result.outcome = Result::Outcome::ReadTimeout;
+    } else if (expired == Expired::Total) {
+        result.outcome = Result::Outcome::TotalTimeout;
+    } else if (expired == Expired::Cancelled) {
+        result.outcome = Result::Outcome::Cancelled;
     } else if (status.isValid() && expired == Expired::No) {
         result.status = status.toInt();
         result.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
@@ -171,6 +197,52 @@ QString transport_error_text(const Result &result, const QString &server)
     if (result.connect_timed_out)
         return tr("Zeitüberschreitung beim Verbindungsaufbau zu {server}.").replace("{server}", server);
     return network_error_text(result.error, server);
+}
+
+void throw_connection_error(const QString &text)
+{
+    qCWarning(lcWebserviceCalls) << "RESPONSE: ConnectionError";
+    throw KovraConnectionError(text);
+}
+
+void log_answer(const QString &method, const QString &address, const Result &result)
+{
+    qInfo().noquote() << "after request " + method + " " + address + " status code: " + QString::number(result.status)
+                             + ", response time: " + response_time(result.elapsed_us) + "s";
+}
+
+void log_accepted(const Result &result, StatusLine line)
+{
+    const QString status = QString::number(result.status);
+    const QString time = response_time(result.elapsed_us);
+    if (line == StatusLine::CodeAndReason)
+        qCInfo(lcWebserviceCalls).noquote() << "RESPONSE: Status " + status + " " + QString::fromUtf8(result.reason)
+                                                   + " , response time: " + time + "s";
+    else
+        qCInfo(lcWebserviceCalls).noquote() << "RESPONSE: Status " + status + ", response time: " + time + "s";
+}
+
+void refuse_status(const Result &result, const QString &prefix)
+{
+    const QString status = QString::number(result.status);
+    qCWarning(lcWebserviceCalls).noquote()
+        << "RESPONSE: Status " + status + ", response time: " + response_time(result.elapsed_us) + "s";
+    qCWarning(lcWebserviceCalls).noquote() << "RESPONSE body: " + QString::fromUtf8(result.body);
+    throw KovraApplicationError(prefix + "Status: " + status + " " + QString::fromUtf8(result.reason));
+}
+
+QVariantMap answer_record(const Result &result)
+{
+    return {{QStringLiteral("elapsed"), result.elapsed_seconds()}};
+}
+
+QVariant json_body(const Result &result, const QString &prefix, const QString &broken)
+{
+    QJsonParseError error;
+    const QJsonDocument json = QJsonDocument::fromJson(result.body, &error);
+    if (error.error != QJsonParseError::NoError)
+        throw KovraApplicationError(prefix + QString(broken).replace("{error}", error.errorString()));
+    return json.toVariant();
 }
 
 } // namespace HttpExchange

@@ -1,14 +1,18 @@
 #pragma once
-// One blocking HTTP exchange for the web clients, which run inside workers: each thread keeps its
-// own network manager (so connections are reused by the calls of that thread) and waits for the
-// answer in a local event loop, with a time-out for setting up the connection and one for every
-// wait on the server afterwards. Redirects are never followed here.
+// One blocking HTTP exchange for the web clients and the downloads, which run inside workers: each
+// thread keeps its own network manager (so connections are reused by the calls of that thread) and
+// waits for the answer in a local event loop, with a time-out for setting up the connection, one
+// for every wait on the server afterwards and, where asked, one for the whole exchange. Redirects
+// follow the request's own policy. Beside it the pieces every client shares: its log lines, the
+// status check and the errors of a failed attempt.
 
 #include <QByteArray>
 #include <QList>
 #include <QNetworkReply>
 #include <QString>
+#include <QVariantMap>
 
+#include <functional>
 #include <utility>
 
 class QNetworkRequest;
@@ -25,12 +29,16 @@ struct Options
     int read_timeout_ms = 3000;
     // Off: the call goes straight to the server, whatever proxy the system names.
     bool use_proxy = true;
+    // Above 0: the whole exchange ends after this long.
+    int total_timeout_ms = 0;
+    // Asked every 100 ms while waiting; true ends the exchange.
+    std::function<bool()> cancelled = nullptr;
 };
 
 // What one attempt brought back.
 struct Result
 {
-    enum class Outcome { Answer, ConnectFailed, Dropped, ReadTimeout };
+    enum class Outcome { Answer, ConnectFailed, Dropped, ReadTimeout, TotalTimeout, Cancelled };
     Outcome outcome = Outcome::Answer;
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     bool connect_timed_out = false;
@@ -42,6 +50,10 @@ struct Result
     QList<QNetworkReply::RawHeaderPair> headers;
     // From sending until the answer's head arrived (or until the attempt ended).
     qint64 elapsed_us = 0;
+
+    double elapsed_seconds() const { return double(elapsed_us) / 1e6; }
+    // The server labelled the body JSON.
+    bool is_json() const { return content_type.contains("application/json"); }
 };
 
 // Sends one request ("GET", "DELETE" or any other verb with `body`) and waits for its end.
@@ -68,5 +80,28 @@ QString error_prefix(const QString &description);
 // A German text for a failed attempt that names only `server` (never the address with its query,
 // which may hold a password).
 QString transport_error_text(const Result &result, const QString &server);
+
+// Logs "RESPONSE: ConnectionError" and throws KovraConnectionError with `text`.
+[[noreturn]] void throw_connection_error(const QString &text);
+
+// The answer's line in the main log: "after request GET <address> status code: 200, response
+// time: 05.123456s" (`address` as for log_request).
+void log_answer(const QString &method, const QString &address, const Result &result);
+
+// How "webservice_calls.log" shows an accepted status: "Status 200, response time: …", or with the
+// reason as "Status 200 OK , response time: …".
+enum class StatusLine { Code, CodeAndReason };
+void log_accepted(const Result &result, StatusLine line);
+
+// A refused status: warnings with the status and the body in "webservice_calls.log", then
+// KovraApplicationError with `prefix` + "Status: 404 Not Found".
+[[noreturn]] void refuse_status(const Result &result, const QString &prefix);
+
+// {"elapsed": seconds until the answer's head}: what every client's answer record starts with.
+QVariantMap answer_record(const Result &result);
+
+// The body parsed as JSON. A broken body throws KovraApplicationError with `prefix` + `broken`,
+// "{error}" in it replaced by the parser's reason.
+QVariant json_body(const Result &result, const QString &prefix, const QString &broken);
 
 } // namespace HttpExchange

@@ -1,5 +1,5 @@
 // The two points-list downloads. They run in worker threads and touch neither the database nor
-// a widget; each waits for its answer in a local event loop.
+// a widget; each is one exchange of core/http_exchange.
 
 #include "preparation/dsv_punktelisten.h"
 
@@ -13,13 +13,10 @@
 #include "preparation/import_support.h"
 
 #include <QBuffer>
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QSslConfiguration>
 #include <QStringDecoder>
-#include <QTimer>
 #include <QUrl>
 #include <QtDebug>
 
@@ -35,83 +32,44 @@ QString seconds(int ms)
     return QString::number((ms + 999) / 1000);
 }
 
-// How often a running download looks whether the user chose Abbrechen.
-constexpr int cancel_check_ms = 100;
-
 // The body of a GET answered with a success status. The server certificate is checked against
 // the system's authorities and those of `settings`.
 QByteArray download(const QUrl &url, const PunktelistenDownloadSettings &settings, const WorkerProgress *progress)
 {
-    QNetworkAccessManager session;
     QNetworkRequest request(url);
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.addCaCertificates(settings.ca_certificates);
     request.setSslConfiguration(tls);
-    QNetworkReply *reply = session.get(request);
-
-    enum class Expired { No, Idle, Total } expired = Expired::No;
-    QEventLoop loop;
-    QTimer idle;
-    QTimer total;
-    idle.setSingleShot(true);
-    total.setSingleShot(true);
-    QObject::connect(&idle, &QTimer::timeout, reply, [&] {
-        expired = Expired::Idle;
-        reply->abort();
-    });
-    QObject::connect(&total, &QTimer::timeout, reply, [&] {
-        expired = Expired::Total;
-        reply->abort();
-    });
-    QTimer cancel_check;
-    QObject::connect(&cancel_check, &QTimer::timeout, reply, [&] {
-        if (progress && progress->cancelled())
-            reply->abort();
-    });
-    const auto alive = [&] { idle.start(settings.idle_timeout_ms); };
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, alive);
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, alive);
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    idle.start(settings.idle_timeout_ms);
-    total.start(settings.total_timeout_ms);
-    cancel_check.start(cancel_check_ms);
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    idle.stop();
-    total.stop();
-    cancel_check.stop();
-
-    const QNetworkReply::NetworkError error = reply->error();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-    const QByteArray body = reply->readAll();
-    reply->disconnect();
-    delete reply;
+    HttpExchange::Options options;
+    options.connect_timeout_ms = settings.idle_timeout_ms;
+    options.read_timeout_ms = settings.idle_timeout_ms;
+    options.total_timeout_ms = settings.total_timeout_ms;
+    if (progress)
+        options.cancelled = [progress] { return progress->cancelled(); };
+    const HttpExchange::Result result = HttpExchange::exchange(request, "GET", QByteArray(), options);
 
     if (progress)
         progress->check();
+    using Outcome = HttpExchange::Result::Outcome;
     const QString server = url.toString(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery);
-    if (expired == Expired::Idle)
+    if (result.outcome == Outcome::ReadTimeout || result.connect_timed_out)
         throw KovraConnectionError(tr("Der Download von {server} wurde abgebrochen: {seconds} Sekunden lang kamen "
                                       "keine Daten.")
                                        .replace("{server}", server)
                                        .replace("{seconds}", seconds(settings.idle_timeout_ms)));
-    if (expired == Expired::Total)
+    if (result.outcome == Outcome::TotalTimeout)
         throw KovraConnectionError(tr("Der Download von {server} wurde abgebrochen: Er dauerte länger als {seconds} "
                                       "Sekunden.")
                                        .replace("{server}", server)
                                        .replace("{seconds}", seconds(settings.total_timeout_ms)));
-    if (status >= 400)
+    if (result.status >= 400)
         throw KovraApplicationError(tr("Der Server {server} hat den Download abgelehnt. Status: {status} {reason}")
                                         .replace("{server}", server)
-                                        .replace("{status}", QString::number(status))
-                                        .replace("{reason}", reason));
-    if (error != QNetworkReply::NoError || status == 0) {
-        HttpExchange::Result failed;
-        failed.error = error;
-        throw KovraConnectionError(HttpExchange::transport_error_text(failed, server));
-    }
-    return body;
+                                        .replace("{status}", QString::number(result.status))
+                                        .replace("{reason}", QString::fromUtf8(result.reason)));
+    if (result.outcome != Outcome::Answer || result.error != QNetworkReply::NoError || result.status == 0)
+        throw KovraConnectionError(HttpExchange::transport_error_text(result, server));
+    return result.body;
 }
 
 QString address(const KovraConfig &config, const QString &key, const QString &path)

@@ -20,7 +20,7 @@ const QString kOk = QStringLiteral("ok");
 const QString kDegree = QStringLiteral("\u00b0");
 const QString kNoTime = QStringLiteral("999999,99");
 const QString kOnCourseWithoutStart = QStringLiteral("000000,01");
-const QString kPlainPrefix = QStringLiteral("HTTP request failed. ");
+const QString kPlainPrefix = HttpExchange::error_prefix({});
 
 QString record_text(const OrderedRecord &record)
 {
@@ -117,10 +117,11 @@ QVariantMap reply_mapping(const HttpExchange::Result &result, const QString &raw
     QVariantMap headers;
     for (const auto &[name, value] : result.headers)
         headers.insert(QString::fromLatin1(name), QString::fromLatin1(value));
-    return {{QStringLiteral("elapsed"), double(result.elapsed_us) / 1e6},
-            {QStringLiteral("headers"), headers},
-            {QStringLiteral("raw"), raw},
-            {QStringLiteral("type"), type}};
+    QVariantMap mapping = HttpExchange::answer_record(result);
+    mapping.insert(QStringLiteral("headers"), headers);
+    mapping.insert(QStringLiteral("raw"), raw);
+    mapping.insert(QStringLiteral("type"), type);
+    return mapping;
 }
 
 } // namespace
@@ -262,23 +263,22 @@ QString SwltWebservices::default_host()
     return QString::fromUtf8(BuildSettings::STARTWERK_HOST);
 }
 
-HttpExchange::Result SwltWebservices::post(const KovraQuery &fields, const QString &prefix) const
+HttpExchange::Result SwltWebservices::post(const QString &shown, const KovraQuery &fields, const QString &prefix) const
 {
+    qCInfo(lcWebserviceCalls).noquote() << "REQUEST: POST " + m_host + cgi_path + " " + shown;
     QNetworkRequest request(QUrl(m_host + cgi_path));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
     HttpExchange::Result result = HttpExchange::exchange(request, "POST", HttpExchange::form_encode(fields), m_options);
-    if (connection_failed(result)) {
-        qCWarning(lcWebserviceCalls) << "RESPONSE: ConnectionError";
-        throw KovraConnectionError(prefix + HttpExchange::transport_error_text(result, m_host));
-    }
+    if (connection_failed(result))
+        HttpExchange::throw_connection_error(prefix + HttpExchange::transport_error_text(result, m_host));
     return result;
 }
 
 QVariantMap SwltWebservices::login_live_timing(const QString &bewerbs_nr, const QString &passwort)
 {
-    qCInfo(lcWebserviceCalls).noquote() << "REQUEST: POST " + m_host + cgi_path + " Login";
-    const HttpExchange::Result result = post({{QStringLiteral("Fkt"), QStringLiteral("Login")},
+    const HttpExchange::Result result = post(QStringLiteral("Login"),
+                                             {{QStringLiteral("Fkt"), QStringLiteral("Login")},
                                               {QStringLiteral("BewerbsNr"), bewerbs_nr},
                                               {QStringLiteral("Passwort"), passwort}},
                                              kPlainPrefix);
@@ -288,7 +288,7 @@ QVariantMap SwltWebservices::login_live_timing(const QString &bewerbs_nr, const 
                                     + HttpExchange::transport_error_text(result, m_host));
     }
     const QString code = QString::number(result.status);
-    const QString seconds = QString::number(double(result.elapsed_us) / 1e6, 'f', 6);
+    const QString seconds = QString::number(result.elapsed_seconds(), 'f', 6);
     const QString status_line = "RESPONSE: Status " + code + ", response time: " + seconds + "s";
     if (result.status >= 400) {
         qCWarning(lcWebserviceCalls).noquote() << status_line;
@@ -332,8 +332,8 @@ QVariantMap SwltWebservices::send_file(const QString &bewerbs_nr, const QString 
     QString content = dateiinhalt;
     content.remove(QLatin1Char('\r')).replace(QLatin1Char('\n'), kDegree);
 
-    qCInfo(lcWebserviceCalls).noquote() << "REQUEST: POST " + m_host + cgi_path + " SendFile: " + datei;
-    const HttpExchange::Result result = post({{QStringLiteral("Fkt"), QStringLiteral("SendFile")},
+    const HttpExchange::Result result = post(QStringLiteral("SendFile: ") + datei,
+                                             {{QStringLiteral("Fkt"), QStringLiteral("SendFile")},
                                               {QStringLiteral("Token"), token},
                                               {QStringLiteral("BewerbsNr"), bewerbs_nr},
                                               {QStringLiteral("VeranstNr"), veranst_nr},
@@ -432,9 +432,9 @@ QVariantMap SwltWebservices::get_teilnehmer()
     if (daten.VeranstNr.isEmpty())
         throw KovraApplicationError(tr("Es wurde kein Rennen ausgewählt"));
 
-    qCInfo(lcWebserviceCalls).noquote() << "REQUEST: POST " + m_host + cgi_path + " GetTN";
     // Without a login the token is empty; the portal decides whether it answers.
-    const HttpExchange::Result result = post({{QStringLiteral("Fkt"), QStringLiteral("GetTN")},
+    const HttpExchange::Result result = post(QStringLiteral("GetTN"),
+                                             {{QStringLiteral("Fkt"), QStringLiteral("GetTN")},
                                               {QStringLiteral("Token"), daten.Token},
                                               {QStringLiteral("BewerbsNr"), daten.Bewerb},
                                               {QStringLiteral("VeranstNr"), daten.VeranstNr}},

@@ -150,9 +150,9 @@ public:
     void update_data(const std::function<void(SwltStruct &)> &change);
 
 private:
-    // Posts the form fields and waits; a failed connection throws KovraConnectionError with
-    // `prefix`, a read time-out comes back as such.
-    HttpExchange::Result post(const KovraQuery &fields, const QString &prefix) const;
+    // Posts the form fields and waits (`shown`: the function as the calls log names it); a failed
+    // connection throws KovraConnectionError with `prefix`, a read time-out comes back as such.
+    HttpExchange::Result post(const QString &shown, const KovraQuery &fields, const QString &prefix) const;
     QVariantMap upload(const QString &datei, const QString &dateiinhalt, const QString &description);
     // An upload whose progress `flag` the portal's exact "ok" sets (and anything else clears).
     QVariantMap upload_step(const QString &datei, const QString &dateiinhalt, const QString &description,

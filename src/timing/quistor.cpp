@@ -3,10 +3,8 @@
 #include "core/config.h"
 #include "core/exceptions.h"
 #include "core/helper.h"
-#include "core/logs.h"
 
-#include <QJsonDocument>
-#include <QJsonParseError>
+#include <QDebug>
 #include <QNetworkRequest>
 #include <QUrl>
 
@@ -76,34 +74,21 @@ QVariantMap QuistorWebservices::_do_request(const QString &path, const KovraQuer
 
     const HttpExchange::Result result =
         HttpExchange::exchange(request, method.toLatin1(), QByteArray(), {timeout_ms, read_timeout_ms, false});
-    if (result.outcome != HttpExchange::Result::Outcome::Answer) {
-        qCWarning(lcWebserviceCalls) << "RESPONSE: ConnectionError";
-        throw KovraConnectionError(prefix + failure_text(result, server_of(url)));
-    }
+    if (result.outcome != HttpExchange::Result::Outcome::Answer)
+        HttpExchange::throw_connection_error(prefix + failure_text(result, server_of(url)));
 
-    const QString status = QString::number(result.status);
-    const QString time = HttpExchange::response_time(result.elapsed_us);
-    qInfo().noquote() << "after request " + method + " " + address + query + " status code: " + status
-                             + ", response time: " + time + "s";
-    const QString reason = QString::fromUtf8(result.reason);
-    if (result.status < 200 || result.status > 299) {
-        qCWarning(lcWebserviceCalls).noquote() << "RESPONSE: Status " + status + ", response time: " + time + "s";
-        qCWarning(lcWebserviceCalls).noquote() << "RESPONSE body: " + QString::fromUtf8(result.body);
-        throw KovraApplicationError(prefix + "Status: " + status + " " + reason);
-    }
-    qCInfo(lcWebserviceCalls).noquote() << "RESPONSE: Status " + status + " " + reason + " , response time: " + time + "s";
+    HttpExchange::log_answer(method, address + query, result);
+    if (result.status < 200 || result.status > 299)
+        HttpExchange::refuse_status(result, prefix);
+    HttpExchange::log_accepted(result, HttpExchange::StatusLine::CodeAndReason);
 
-    QVariantMap record{{QStringLiteral("elapsed"), double(result.elapsed_us) / 1e6}};
-    if (answer == Answer::Json && result.content_type.contains("application/json")) {
-        QJsonParseError error;
-        const QJsonDocument json = QJsonDocument::fromJson(result.body, &error);
-        if (error.error != QJsonParseError::NoError)
-            throw KovraApplicationError(prefix + tr("Die Antwort der Zeitnahmeanlage ist kein gültiges JSON ({error}).")
-                                                     .replace("{error}", error.errorString()));
-        record.insert(QStringLiteral("r"), json.toVariant());
-    } else {
+    QVariantMap record = HttpExchange::answer_record(result);
+    if (answer == Answer::Json && result.is_json())
+        record.insert(QStringLiteral("r"),
+                      HttpExchange::json_body(result, prefix,
+                                              tr("Die Antwort der Zeitnahmeanlage ist kein gültiges JSON ({error}).")));
+    else
         record.insert(QStringLiteral("raw"), result.body);
-    }
     return record;
 }
 

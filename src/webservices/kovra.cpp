@@ -10,8 +10,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonParseError>
 #include <QNetworkReply>
 #include <QRandomGenerator>
 #include <QSslConfiguration>
@@ -155,15 +153,11 @@ QByteArray basic_authorization(const KovraConfig &config, const QString &system)
 // {"elapsed", "r"} for an expected JSON answer, {"elapsed", "raw"} with text or bytes otherwise.
 QVariantMap answer_dictionary(const HttpExchange::Result &answer, bool expect_json, const QString &prefix)
 {
-    QVariantMap result{{QStringLiteral("elapsed"), double(answer.elapsed_us) / 1e6}};
-    const QString contentType = QString::fromLatin1(answer.content_type);
-    if (expect_json && contentType.contains(QLatin1String("application/json"))) {
-        QJsonParseError error;
-        const QJsonDocument json = QJsonDocument::fromJson(answer.body, &error);
-        if (error.error != QJsonParseError::NoError)
-            throw KovraApplicationError(prefix + tr("Die Antwort des Servers ist kein gültiges JSON."));
-        result.insert(QStringLiteral("r"), json.toVariant());
-    } else if (contentType.contains(QLatin1String("text/plain"))) {
+    QVariantMap result = HttpExchange::answer_record(answer);
+    if (expect_json && answer.is_json()) {
+        result.insert(QStringLiteral("r"),
+                      HttpExchange::json_body(answer, prefix, tr("Die Antwort des Servers ist kein gültiges JSON.")));
+    } else if (answer.content_type.contains("text/plain")) {
         QStringDecoder decoder(QStringDecoder::Utf8);
         result.insert(QStringLiteral("raw"), QString(decoder.decode(answer.body)));
     } else {
@@ -260,15 +254,10 @@ QVariantMap KovraWebservices::_do_request(const QString &path, const KovraQuery 
             qCWarning(lcWebserviceCalls) << "RESPONSE: ReadTimeout";
             throw KovraApplicationError(prefix + HttpExchange::transport_error_text(answer, server_of(url)));
         }
-        if (answer.outcome != Result::Outcome::Answer) {
-            qCWarning(lcWebserviceCalls) << "RESPONSE: ConnectionError";
-            throw KovraConnectionError(prefix + HttpExchange::transport_error_text(answer, server_of(url)));
-        }
+        if (answer.outcome != Result::Outcome::Answer)
+            HttpExchange::throw_connection_error(prefix + HttpExchange::transport_error_text(answer, server_of(url)));
 
-        const QString status = QString::number(answer.status);
-        const QString time = HttpExchange::response_time(answer.elapsed_us);
-        qInfo().noquote() << "after request " + method + " " + address + query + " status code: " + status
-                                 + ", response time: " + time + "s";
+        HttpExchange::log_answer(method, address + query, answer);
         if (answer.status >= 400) {
             if (system == kMeldesystem && answer.status == 403)
                 throw KovraRuntimeException(
@@ -276,11 +265,9 @@ QVariantMap KovraWebservices::_do_request(const QString &path, const KovraQuery 
                        "erforderlich. Bitte wende dich an")
                     + QLatin1Char('\n') + m_settings.association_contact + QLatin1Char('\n')
                     + tr("wenn du das RKM Meldesystem nutzen möchtest."));
-            qCWarning(lcWebserviceCalls).noquote() << "RESPONSE: Status " + status + ", response time: " + time + "s";
-            qCWarning(lcWebserviceCalls).noquote() << "RESPONSE body: " + QString::fromUtf8(answer.body);
-            throw KovraApplicationError(prefix + "Status: " + status + " " + QString::fromUtf8(answer.reason));
+            HttpExchange::refuse_status(answer, prefix);
         }
-        qCInfo(lcWebserviceCalls).noquote() << "RESPONSE: Status " + status + ", response time: " + time + "s";
+        HttpExchange::log_accepted(answer, HttpExchange::StatusLine::Code);
 
         if (is_redirect(answer.status) && !answer.location.isEmpty()) {
             const QUrl target = url.resolved(QUrl::fromEncoded(answer.location));

@@ -1,5 +1,6 @@
 #include "core/config.h"
 #include "core/exceptions.h"
+#include "core/q_worker.h"
 #include "preparation/dsv_punktelisten.h"
 
 #include "support/failuretext.h"
@@ -10,8 +11,10 @@
 #include "support/testmain.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 
 using PunktelistenFixtures::line;
 using PunktelistenFixtures::trailer;
@@ -135,6 +138,18 @@ private Q_SLOTS:
         QCOMPARE(failure_text([&] { PistenbuchPunktelistenDownload(m_config, s).download(); }),
                  QString("Der Download von http://127.0.0.1:%1 wurde abgebrochen: Er dauerte länger als 2 Sekunden.")
                      .arg(server.port()));
+    }
+
+    void cancelEndsARunningDownload()
+    {
+        FakeHttpServer server([](const FakeHttpRequest &) { return FakeHttpResponse::hang(); });
+        use(server);
+        WorkerProgress progress;
+        QTimer::singleShot(300, [&] { progress.cancel(); });
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY_THROWS_EXCEPTION(KovraCancelled, PistenbuchPunktelistenDownload(m_config, settings()).download(&progress));
+        QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
     }
 
     void pistenbuchListIsReadAsWindows1252()
