@@ -13,7 +13,10 @@
 #include "mainwindow/quistor/heat.h"
 #include "mainwindow/quistor/intake.h"
 #include "mainwindow/quistor/quistor_controller.h"
+#include "mainwindow/sounds.h"
+#include "mainwindow/startup.h"
 #include "mainwindow/table_services.h"
+#include "mainwindow/themes.h"
 #include "mainwindow/urkunden/urkunden_controller.h"
 #include "mainwindow/urkunden/urkunden_handler.h"
 #include "mainwindow/wkv/wkv_controller.h"
@@ -28,6 +31,7 @@
 #include <QCloseEvent>
 #include <QDebug>
 #include <QFileInfo>
+#include <QMenuBar>
 #include <QPrinter>
 #include <QResizeEvent>
 #include <QStatusBar>
@@ -41,12 +45,43 @@ constexpr int maximise_up_to_width = 1920;
 constexpr int minimum_screen_width = 1280;
 // How long the status bar says what an action wrote or did.
 constexpr int status_duration_ms = 10000;
-} // namespace
 
-QString MainWindow::database_file(const KovraConfig &config, const QString &data_path)
+// Hides what only developers use; the buttons the device page enables later start disabled.
+void apply_debug_mode(Ui_MainWindow &f, QMenuBar &menu_bar, const KovraConfig &config)
 {
-    return data_path + QLatin1Char('/') + config.get(QStringLiteral("Kovra"), QStringLiteral("db_name"));
+    f.pushButtonQuistorSync->setEnabled(false);
+    f.pushButtonQuistorStations->setEnabled(false);
+    if (config.get(QStringLiteral("Kovra"), QStringLiteral("debug")) != QLatin1String("1")) {
+        menu_bar.removeAction(f.menuDatenbank->menuAction());
+        f.pushButtonQuistorWlanPassword->hide();
+        f.plainTextEditQuistorSystem->hide();
+        f.plainTextEditSwltResponse->hide();
+        f.verticalLayoutTabSwlt->setAlignment(Qt::AlignTop);
+        f.verticalLayoutTabSystem->setAlignment(Qt::AlignTop);
+    }
+    // The registration-system imports are wired but not offered on screen.
+    f.buttonImportVeranstaltungen->hide();
+    f.pushButtonImportTeilnehmerRkm->hide();
 }
+
+// Throws KovraApplicationError after its box when the database cannot be opened.
+QSqlDatabase open_database(const QString &file, const MessageBoxes &boxes)
+{
+    const QString path = QFileInfo(file).absoluteFilePath();
+    try {
+        return KovraDatabase::open_default_connection(path);
+    } catch (const KovraDatabaseException &error) {
+        qCritical().noquote() << error.message;
+        boxes.show_error_message(tr("Fehler beim Öffnen der Datenbank in {0}: \n{1}")
+                                       .replace(QLatin1String("{0}"), path)
+                                       .replace(QLatin1String("{1}"), error.message));
+        throw KovraApplicationError(tr("Das Programm kann nicht ohne Datenbank gestartet werden. Fehler:\n{0}")
+                                        .replace(QLatin1String("{0}"),
+                                                 tr("Das Programm kann nicht ohne Datenbank gestartet werden")));
+    }
+}
+
+} // namespace
 
 MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QString &data_path,
                        const QString &user_data_path, WindowSeams seams)
@@ -66,13 +101,8 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
     if (m_seams.screen_width(nullptr) <= maximise_up_to_width)
         showMaximized();
 
-    m_soundfiles = {
-        {QStringLiteral("start"), m_appctxt.get_resource(QStringLiteral("sounds/start.wav"))},
-        {QStringLiteral("stop"), m_appctxt.get_resource(QStringLiteral("sounds/stop.wav"))},
-        {QStringLiteral("intermediate"), m_appctxt.get_resource(QStringLiteral("sounds/intermediate.wav"))},
-    };
-    for (const QString &path : std::as_const(m_soundfiles))
-        m_seams.sound->preload(path);
+    m_themes = std::make_unique<ThemeSwitcher>(m_config, *m_form);
+    m_sounds = std::make_unique<SoundBoard>(m_seams.sound);
 
     m_threadpool = QThreadPool::globalInstance();
     // Owned by the application, not by the window: shutdown neither clears nor awaits it.
@@ -115,7 +145,7 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
     m_quistor = new QuistorController(
         this, shared, {*m_form, *m_form->buttonGroupSwltTypZeiten},
         {*statusBar(), m_timers, *m_threadpool, *m_threadpool_quistor,
-         [this](const QString &sound) { play_sound(sound); },
+         [this](const QString &sound) { m_sounds->play_sound(sound); },
          [this](const QString &link) { internal_link_activated(link); },
          [this](const QString &version) {
              return m_version_check ? m_version_check->add_firmware_version_notice(version) : version;
@@ -140,8 +170,8 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
     }
     m_action_rows = table.rows();
 
-    apply_debug_mode();
-    open_database();
+    apply_debug_mode(*m_form, *menuBar(), m_config);
+    m_db = open_database(database_file(m_config, m_data_path), m_boxes);
     m_quistor->heat_selection().quistor_restore_heat();
     if (KovraApplication *app = KovraApplication::instance())
         app->set_error_box([this](const QString &text) { m_boxes.show_error_message(text); });
@@ -153,40 +183,6 @@ MainWindow::~MainWindow()
 {
     if (KovraApplication *app = KovraApplication::instance())
         app->set_error_box({});
-}
-
-void MainWindow::apply_debug_mode()
-{
-    Ui_MainWindow &f = *m_form;
-    f.pushButtonQuistorSync->setEnabled(false);
-    f.pushButtonQuistorStations->setEnabled(false);
-    if (m_config.get(QStringLiteral("Kovra"), QStringLiteral("debug")) != QLatin1String("1")) {
-        menuBar()->removeAction(f.menuDatenbank->menuAction());
-        f.pushButtonQuistorWlanPassword->hide();
-        f.plainTextEditQuistorSystem->hide();
-        f.plainTextEditSwltResponse->hide();
-        f.verticalLayoutTabSwlt->setAlignment(Qt::AlignTop);
-        f.verticalLayoutTabSystem->setAlignment(Qt::AlignTop);
-    }
-    // The registration-system imports are wired but not offered on screen.
-    f.buttonImportVeranstaltungen->hide();
-    f.pushButtonImportTeilnehmerRkm->hide();
-}
-
-void MainWindow::open_database()
-{
-    const QString path = QFileInfo(database_file(m_config, m_data_path)).absoluteFilePath();
-    try {
-        m_db = KovraDatabase::open_default_connection(path);
-    } catch (const KovraDatabaseException &error) {
-        qCritical().noquote() << error.message;
-        m_boxes.show_error_message(tr("Fehler beim Öffnen der Datenbank in {0}: \n{1}")
-                                       .replace(QLatin1String("{0}"), path)
-                                       .replace(QLatin1String("{1}"), error.message));
-        throw KovraApplicationError(tr("Das Programm kann nicht ohne Datenbank gestartet werden. Fehler:\n{0}")
-                                        .replace(QLatin1String("{0}"),
-                                                 tr("Das Programm kann nicht ohne Datenbank gestartet werden")));
-    }
 }
 
 void MainWindow::show()
@@ -256,15 +252,13 @@ void MainWindow::startseite_show()
     show_page(Page::Startseite);
 }
 
-void MainWindow::switch_page(Page page, QTabWidget *tabs, int tab)
-{
-    show_page(page);
-    tabs->setCurrentIndex(tab);
-}
-
 void MainWindow::internal_link_activated(const QString &link)
 {
     Ui_MainWindow &f = *m_form;
+    const auto switch_page = [this](Page page, QTabWidget *tabs, int tab) {
+        show_page(page);
+        tabs->setCurrentIndex(tab);
+    };
     if (link == QLatin1String("/wkv/veranstaltungen")) {
         m_wkv->wkv_veranstaltungen_show();
     } else if (link == QLatin1String("/wkv/teilnehmer")) {

@@ -2,7 +2,7 @@
 
 #include "mainwindow/ergebnisse/ergebnisse_controller.h"
 
-#include "mainwindow/mainwindow.h"
+#include "mainwindow/window_helpers.h"
 #include "ui/form/page_ergebnisse.h"
 #include "ui/shell/guarded.h"
 #include "ui/shell/windowseams.h"
@@ -25,7 +25,7 @@ void ErgebnisseController::ergebnisse_ergebnisliste_drucken()
 {
     const QString stem = file_stem();
     const QString name =
-        stem.isEmpty() ? QStringLiteral("ergebnisliste.pdf") : MainWindow::sanitize_filename(stem + QStringLiteral(".pdf"));
+        stem.isEmpty() ? QStringLiteral("ergebnisliste.pdf") : WindowHelpers::sanitize_filename(stem + QStringLiteral(".pdf"));
     QPrinter &printer = m_pages.printer();
     QTextEdit *edit = m_pages.ergebnisse.textEditErgebnisseVorschau;
     // A PDF lands in the program's documents folder unless the user picks another.

@@ -4,12 +4,12 @@
 #include "core/helper.h"
 #include "database/database.h"
 #include "database/table_definitions_views.h"
-#include "mainwindow/mainwindow.h"
 #include "mainwindow/quistor/heat.h"
 #include "mainwindow/quistor/intake.h"
 #include "mainwindow/quistor/page.h"
 #include "mainwindow/quistor/device_calls.h"
 #include "mainwindow/table_services.h"
+#include "mainwindow/window_helpers.h"
 #include "models/q_sql_table_models.h"
 #include "timing/intake.h"
 #include "timing/quistor.h"
@@ -43,10 +43,10 @@ void HeatSelection::quistor_ui_combobox_veranstaltungen_update()
     const bool filled = ComboBoxes::combobox_veranstaltungen_update(
         *m_services.seams.prompts, box,
         {[this](int) { quistor_ui_combobox_wettkaempfe_update(); },
-         [box](int) { MainWindow::combobox_adjust_label_styling(box); }});
+         [box](int) { WindowHelpers::combobox_adjust_label_styling(box); }});
     if (filled)
         quistor_ui_combobox_wettkaempfe_update();
-    MainWindow::combobox_adjust_label_styling(box);
+    WindowHelpers::combobox_adjust_label_styling(box);
 }
 
 void HeatSelection::quistor_ui_combobox_wettkaempfe_update()

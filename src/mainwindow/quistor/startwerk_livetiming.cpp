@@ -8,7 +8,7 @@
 #include "core/config.h"
 #include "database/database.h"
 #include "mainwindow/quistor/livetiming_jobs.h"
-#include "mainwindow/mainwindow.h"
+#include "mainwindow/window_helpers.h"
 #include "results/swlt_datenbank.h"
 #include "ui/form/page_quistor.h"
 #include "timing/heat.h"
@@ -151,7 +151,7 @@ void StartwerkLivetiming::swlt_auswahl_rennen()
     QComboBox *rennen = m_page.comboBoxSwltRennen;
     const int nr = rennen->currentData().toInt();
     m_client->update_data([nr](SwltStruct &data) { data.VeranstNr = nr >= 1 ? QString::number(nr) : QString(); });
-    MainWindow::combobox_adjust_label_styling(rennen);
+    WindowHelpers::combobox_adjust_label_styling(rennen);
 }
 
 void StartwerkLivetiming::swlt_update_status_icons()

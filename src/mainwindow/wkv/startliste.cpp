@@ -6,8 +6,8 @@
 #include "database/database.h"
 #include "database/table_definitions_base.h"
 #include "database/table_definitions_views.h"
-#include "mainwindow/mainwindow.h"
 #include "mainwindow/wkv/wkv_controller.h"
+#include "mainwindow/window_helpers.h"
 #include "preparation/csv_helper.h"
 #include "preparation/listenpunkte.h"
 #include "preparation/startliste.h"
@@ -224,7 +224,7 @@ QString WkvController::output_name(const QString &prefix, const QString &suffix)
     const int race = current_wettkampf();
     if (event == 0 || race < 1)
         return prefix + suffix;
-    return MainWindow::sanitize_filename(
+    return WindowHelpers::sanitize_filename(
         QStringLiteral("%1_%2_%3_%4%5")
             .arg(prefix, KovraDatabase::get_veranstaltung_short_name(event).toString(),
                  KovraDatabase::get_wettkampf_short_name(race).toString(),

@@ -3,9 +3,9 @@
 
 #include "core/exceptions.h"
 #include "database/table_definitions_base.h"
-#include "mainwindow/mainwindow.h"
 #include "mainwindow/table_services.h"
 #include "mainwindow/wkv/wkv_controller.h"
+#include "mainwindow/window_helpers.h"
 #include "preparation/starter.h"
 #include "preparation/wettkampf.h"
 #include "ui/comboboxes.h"
@@ -87,8 +87,8 @@ void WkvController::wkv_veranstaltungen_combobox_update()
         *m_services.seams.prompts, box,
         {user_action(m_services.boxes, "wkv_wettkaempfer_show", [this] { wkv_wettkaempfer_show(); }),
          user_action(m_services.boxes, "wkv_wettkaempfe_combobox_update", [this] { wkv_wettkaempfe_combobox_update(); }),
-         [box](int) { MainWindow::combobox_adjust_label_styling(box); }});
-    MainWindow::combobox_adjust_label_styling(box);
+         [box](int) { WindowHelpers::combobox_adjust_label_styling(box); }});
+    WindowHelpers::combobox_adjust_label_styling(box);
     wkv_wettkaempfe_combobox_update();
 }
 

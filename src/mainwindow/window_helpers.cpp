@@ -1,28 +1,23 @@
-#include "mainwindow/mainwindow.h"
+#include "mainwindow/window_helpers.h"
 
 #include "core/exceptions.h"
 #include "core/helper.h"
-#include "ui/form/mainwindow_form.h"
+#include "ui/shell/message_boxes.h"
 #include "ui/palettes.h"
 
 #include <QComboBox>
 #include <QLabel>
 
-void MainWindow::play_sound(const QString &sound)
-{
-    const auto it = m_soundfiles.constFind(sound);
-    if (it != m_soundfiles.cend())
-        m_seams.sound->play(it.value());
-}
+namespace WindowHelpers {
 
-QString MainWindow::sanitize_filename(const QString &filename)
+QString sanitize_filename(const QString &filename)
 {
     QString cleaned = filename;
     cleaned.remove(QLatin1Char('"')).remove(QLatin1Char('\'')).replace(QLatin1Char('/'), QLatin1Char('_'));
     return cleaned;
 }
 
-void MainWindow::combobox_adjust_label_styling(QComboBox *combo_box)
+void combobox_adjust_label_styling(QComboBox *combo_box)
 {
     const QVariant data = combo_box->currentData();
     const int value = data.isValid() && data.toInt() != 0 ? data.toInt() : -1;
@@ -42,9 +37,11 @@ void MainWindow::combobox_adjust_label_styling(QComboBox *combo_box)
     }
 }
 
-void MainWindow::trigger_error()
+void trigger_error(const MessageBoxes &boxes)
 {
-    m_boxes.show_error_message(tr("Nach dem Klick auf \"OK\" wird zu Testzwecken ein Programmfehler ausgelöst, der im Log "
-                          "auftauchen sollte."));
+    boxes.show_error_message(tr("Nach dem Klick auf \"OK\" wird zu Testzwecken ein Programmfehler ausgelöst, der im Log "
+                                "auftauchen sollte."));
     throw KovraApplicationError(tr("Dies ist ein absichtlich ausgelöster Fehler"));
 }
+
+} // namespace WindowHelpers
