@@ -1,13 +1,14 @@
 // The choice of the heat being timed and the start list of the device page.
 
+#include "mainwindow/quistor/heat.h"
+
 #include "core/config.h"
 #include "core/helper.h"
 #include "database/database.h"
 #include "database/table_definitions_views.h"
-#include "mainwindow/quistor/heat.h"
+#include "mainwindow/quistor/device_calls.h"
 #include "mainwindow/quistor/intake.h"
 #include "mainwindow/quistor/page.h"
-#include "mainwindow/quistor/device_calls.h"
 #include "mainwindow/table_services.h"
 #include "mainwindow/window_helpers.h"
 #include "models/q_sql_table_models.h"

@@ -10,49 +10,32 @@
 // the activity.
 
 #include "mainwindow/quistor/debug_box.h"
-#include "mainwindow/quistor/device_calls.h"
-#include "mainwindow/quistor/page.h"
 #include "mainwindow/window_services.h"
 #include "timing/heat.h"
-#include "timing/intake.h"
-#include "timing/quistor_timestamps.h"
-#include "timing/station_flags.h"
-#include "timing/swap_runs.h"
-#include "timing/system_answer.h"
 
 #include <QHash>
 #include <QObject>
-#include <QSet>
 #include <QString>
-#include <QVariant>
 
 #include <functional>
-#include <memory>
-#include <optional>
 
 class AdminActions;
 class Corrections;
+class DeviceCalls;
+class EventLogBackups;
 class FinishSwap;
 class HeatSelection;
-class EventLogBackups;
 class Intake;
+class KovraWebsockets;
 class LivetimingHandler;
 class QButtonGroup;
-class QAbstractItemModel;
-class StorageAlarm;
-class SystemTab;
-class TimingResults;
-class KovraWebsockets;
-class QModelIndex;
-class QMenu;
-class QPoint;
 class QStatusBar;
-class QTableView;
 class QThreadPool;
 class QTimer;
-class QuistorWebservices;
 class StartQueue;
 class StatusbarHandler;
+class SystemTab;
+class TimingResults;
 struct Ui_PageQuistor;
 
 // The form pages of the group.
