@@ -5,6 +5,7 @@
 #include "core/exceptions.h"
 #include "core/file_writer.h"
 #include "core/helper.h"
+#include "core/settings.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -305,7 +306,7 @@ bool KovraConfig::has_option(const QString &section, const QString &key) const
 
 bool KovraConfig::debug_mode() const
 {
-    return get(QStringLiteral("Kovra"), QStringLiteral("debug")) == QLatin1String("1");
+    return settings::text(*this, settings::kovra::debug) == QLatin1String("1");
 }
 
 void KovraConfig::set(const QString &section, const QString &key, const QString &given)
@@ -341,7 +342,7 @@ QString KovraConfig::serialized() const
         out += QLatin1Char('[') + s.name + QStringLiteral("]\n");
         for (const Entry &e : s.entries) {
             // The shipped defaults hold no credentials; an empty placeholder there is not copied.
-            if (e.key == QLatin1String("basic_auth") && e.from_defaults_only)
+            if (e.key == QLatin1String(settings::webservice::basic_auth_key) && e.from_defaults_only)
                 continue;
             QString value = e.value;
             value.replace(QLatin1Char('\n'), QStringLiteral("\n\t"));
@@ -369,11 +370,10 @@ QString KovraConfig::local_path() const
 
 bool KovraConfig::replace_former_livetiming_host()
 {
-    const QString section = QStringLiteral("VelmorLivetiming");
-    const QString key = QStringLiteral("host");
-    if (get(section, key) != QLatin1String(BuildSettings::FORMER_LIVETIMING_HOST))
+    const settings::Key<QString> &host = settings::velmor_livetiming::host;
+    if (settings::get(*this, host) != QLatin1String(BuildSettings::FORMER_LIVETIMING_HOST))
         return false;
-    set(section, key, QString::fromLatin1(BuildSettings::LIVETIMING_HOST));
+    settings::set(*this, host, QString::fromLatin1(BuildSettings::LIVETIMING_HOST));
     save();
     return true;
 }

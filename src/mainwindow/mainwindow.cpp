@@ -51,7 +51,7 @@ void apply_debug_mode(Ui_MainWindow &f, QMenuBar &menu_bar, const KovraConfig &c
 {
     f.pushButtonQuistorSync->setEnabled(false);
     f.pushButtonQuistorStations->setEnabled(false);
-    if (config.get(QStringLiteral("Kovra"), QStringLiteral("debug")) != QLatin1String("1")) {
+    if (!config.debug_mode()) {
         menu_bar.removeAction(f.menuDatenbank->menuAction());
         f.pushButtonQuistorWlanPassword->hide();
         f.plainTextEditQuistorSystem->hide();

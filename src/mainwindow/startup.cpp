@@ -8,6 +8,7 @@
 #include "core/fonts.h"
 #include "core/helper.h"
 #include "core/logs.h"
+#include "core/settings.h"
 #include "database/initdb.h"
 #include "database/initdb_probe.h"
 #include "mainwindow/crashreporter.h"
@@ -33,9 +34,7 @@ namespace {
 // The configured theme id; anything that is not one of the ids counts as 0 (follow the system).
 int configured_theme(const KovraConfig &config)
 {
-    const QString text = config.has_option(QStringLiteral("Kovra"), QStringLiteral("theme"))
-                             ? config.get(QStringLiteral("Kovra"), QStringLiteral("theme"))
-                             : QString();
+    const QString text = settings::text(config, settings::kovra::theme);
     bool ok = false;
     const int id = text.trimmed().toInt(&ok);
     if (!ok) {
@@ -240,7 +239,7 @@ void show_startup_failure(const MessageBoxes &boxes, const QString &text)
 
 QString database_file(const KovraConfig &config, const QString &data_path)
 {
-    return data_path + QLatin1Char('/') + config.get(QStringLiteral("Kovra"), QStringLiteral("db_name"));
+    return data_path + QLatin1Char('/') + settings::get(config, settings::kovra::db_name);
 }
 
 void run_program(int &argc, char **argv, const StartupOptions &options)
@@ -275,7 +274,7 @@ void run_program(int &argc, char **argv, const StartupOptions &options)
         qInfo().noquote() << "in working directory " + QDir::currentPath();
         config.read_local(data_path + QStringLiteral("/kovra.ini.local"));
         config.replace_former_livetiming_host();
-        if (config.get_boolean(QStringLiteral("Kovra"), QStringLiteral("debug"))) {
+        if (settings::get(config, settings::kovra::debug)) {
             KovraLogs::set_debug(true);
             qInfo("program is running in DEBUG mode");
         }
@@ -287,7 +286,7 @@ void run_program(int &argc, char **argv, const StartupOptions &options)
             CurrentTheme::set_system_dark(palette_is_dark(QApplication::palette()));
             QApplication::setStyle(QStyleFactory::create(QStringLiteral("fusion")));
             QApplication::setPalette(CurrentTheme::theme().get_palette());
-            const QString lang = config.get(QStringLiteral("Kovra"), QStringLiteral("lang"));
+            const QString lang = settings::get(config, settings::kovra::lang);
             for (const QString &file : {QStringLiteral("translations/") + lang + QStringLiteral(".qm"),
                                         QStringLiteral("translations/") + lang + QStringLiteral("_qt_ui.qm")}) {
                 auto *translator = new QTranslator(appctxt.app());

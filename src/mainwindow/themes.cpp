@@ -1,6 +1,7 @@
 #include "mainwindow/themes.h"
 
 #include "core/config.h"
+#include "core/settings.h"
 #include "ui/form/mainwindow_form.h"
 #include "ui/palettes.h"
 
@@ -15,7 +16,7 @@ void ThemeSwitcher::toggle_palette(std::optional<int> theme)
     const int id = next_theme_id(theme, CurrentTheme::theme(), CurrentTheme::system_dark());
     const KovraThemeAbstract &next = *KovraThemes::get(id);
     CurrentTheme::set_theme(next);
-    m_config.set(QStringLiteral("Kovra"), QStringLiteral("theme"), QString::number(id));
+    settings::set(m_config, settings::kovra::theme, id);
 
     // The device hint must stand out in every theme.
     QPalette hint = m_form.labelQuistorHinweis->palette();

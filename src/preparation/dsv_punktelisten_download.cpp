@@ -10,6 +10,7 @@
 #include "core/helper.h"
 #include "core/http_exchange.h"
 #include "core/q_worker.h"
+#include "core/settings.h"
 #include "preparation/import_support.h"
 
 #include <QBuffer>
@@ -24,8 +25,6 @@
 #include <quazipfile.h>
 
 namespace {
-
-const QString kSection = QStringLiteral("Punktelisten");
 
 QString seconds(int ms)
 {
@@ -72,11 +71,6 @@ QByteArray download(const QUrl &url, const PunktelistenDownloadSettings &setting
     return result.body;
 }
 
-QString address(const KovraConfig &config, const QString &key, const QString &path)
-{
-    return config.get(kSection, key) + path;
-}
-
 QString with_slash(const QString &folder)
 {
     return folder.endsWith(u'/') ? folder : folder + u'/';
@@ -93,7 +87,7 @@ PunktelistenDownloadSettings PunktelistenDownloadSettings::installed()
 
 DsvPunktelistenDownload::DsvPunktelistenDownload(const KovraConfig &config, const QString &data_path,
                                                  PunktelistenDownloadSettings settings)
-    : url(address(config, QStringLiteral("dsv_host"), QStringLiteral("/punktelisten/zip"))),
+    : url(settings::get(config, settings::punktelisten::dsv_host) + QStringLiteral("/punktelisten/zip")),
       data_path(with_slash(data_path)), m_settings(std::move(settings))
 {
 }
@@ -138,7 +132,7 @@ QStringList DsvPunktelistenDownload::download_and_extract(const WorkerProgress *
 
 PistenbuchPunktelistenDownload::PistenbuchPunktelistenDownload(const KovraConfig &config,
                                                                PunktelistenDownloadSettings settings)
-    : url(address(config, QStringLiteral("pistenbuch_host"), QStringLiteral("/LSV-DATEIEN/") + filename)),
+    : url(settings::get(config, settings::punktelisten::pistenbuch_host) + QStringLiteral("/LSV-DATEIEN/") + filename),
       m_settings(std::move(settings))
 {
 }

@@ -3,18 +3,10 @@
 #include "core/config.h"
 #include "core/exceptions.h"
 #include "core/helper.h"
+#include "core/settings.h"
 #include "database/database.h"
 
 #include <QtDebug>
-
-namespace {
-
-const QString kSection = QStringLiteral("Zeitnahme");
-const QString kRace = QStringLiteral("wettkampf_id");
-const QString kRun = QStringLiteral("lauf_nr");
-const QString kChosenAt = QStringLiteral("gewaehlt_um");
-
-} // namespace
 
 qint64 Heat::earliest_start_on(const QDate &day) const
 {
@@ -42,9 +34,9 @@ bool HeatChoice::restore()
 {
     Heat stored;
     try {
-        stored.wettkampf_id = m_config.get_int(kSection, kRace);
-        stored.lauf_nr = m_config.get_int(kSection, kRun);
-        stored.chosen_at = QDateTime::fromString(m_config.get(kSection, kChosenAt), Qt::ISODateWithMs);
+        stored.wettkampf_id = settings::get(m_config, settings::zeitnahme::wettkampf_id);
+        stored.lauf_nr = settings::get(m_config, settings::zeitnahme::lauf_nr);
+        stored.chosen_at = settings::get(m_config, settings::zeitnahme::gewaehlt_um);
     } catch (const KovraError &error) {
         qWarning().noquote() << "Die gespeicherte Wahl des Laufs ist unlesbar: " + error.message;
         return false;
@@ -72,9 +64,9 @@ bool HeatChoice::restore()
 void HeatChoice::store() const
 {
     try {
-        m_config.set(kSection, kRace, QString::number(m_current.wettkampf_id));
-        m_config.set(kSection, kRun, QString::number(m_current.lauf_nr));
-        m_config.set(kSection, kChosenAt, m_current.chosen_at.toString(Qt::ISODateWithMs));
+        settings::set(m_config, settings::zeitnahme::wettkampf_id, m_current.wettkampf_id);
+        settings::set(m_config, settings::zeitnahme::lauf_nr, m_current.lauf_nr);
+        settings::set(m_config, settings::zeitnahme::gewaehlt_um, m_current.chosen_at);
         m_config.save();
     } catch (const KovraError &error) {
         qWarning().noquote() << "Die Wahl des Laufs konnte nicht gespeichert werden: " + error.message;

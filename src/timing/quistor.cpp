@@ -3,6 +3,7 @@
 #include "core/config.h"
 #include "core/exceptions.h"
 #include "core/helper.h"
+#include "core/settings.h"
 
 #include <QDebug>
 #include <QNetworkRequest>
@@ -55,7 +56,7 @@ QuistorWebservices::QuistorWebservices(const KovraConfig &config, Clock clock)
 QVariantMap QuistorWebservices::_do_request(const QString &path, const KovraQuery &params, const QString &method,
                                             Answer answer, const QString &description, int read_timeout_ms) const
 {
-    const QString address = m_config.get(QStringLiteral("Quistor"), QStringLiteral("host")) + path;
+    const QString address = settings::get(m_config, settings::quistor::host) + path;
     const QString query = logged_query(params);
     HttpExchange::log_request(method, address + query);
     const QString prefix = HttpExchange::error_prefix(description);

@@ -4,6 +4,7 @@
 #include "core/error_text.h"
 #include "core/exceptions.h"
 #include "core/helper.h"
+#include "core/settings.h"
 #include "timing/times_store.h"
 
 #include <QFile>
@@ -151,9 +152,7 @@ QByteArray decipher(const QByteArray &content, const QByteArray &key)
 
 QString QuistorTimestamps::qsr_key(const KovraConfig &config)
 {
-    const QString section = QStringLiteral("Quistor");
-    const QString key = QStringLiteral("qsr_key");
-    return config.has_option(section, key) ? config.get(section, key) : QString();
+    return settings::get(config, settings::quistor::qsr_key);
 }
 
 DataFrame QuistorTimestamps::read_timestamps_from_file(const QString &path, const QString &qsr_key)

@@ -2,14 +2,13 @@
 
 #include "core/config.h"
 #include "core/logs.h"
+#include "core/settings.h"
 
 #include <QElapsedTimer>
 #include <QUrl>
 #include <QWebSocket>
 
 namespace {
-
-const QString kSection = QStringLiteral("Quistor");
 
 // Frames are handled for about this long before the event loop runs again.
 constexpr int kSliceMs = 10;
@@ -85,7 +84,7 @@ bool KovraWebsockets::quistor_websocket_open()
     // Restarting an open on every heartbeat would keep a slow WLAN from ever connecting.
     if (under_way && m_open_started && now() - *m_open_started < kOpenPatienceSeconds)
         return false;
-    const QString address = m_config.get(kSection, QStringLiteral("websocket_url"));
+    const QString address = settings::get(m_config, settings::quistor::websocket_url);
     qInfo().noquote() << "opening websocket connection to " + address;
     m_open_started = now();
     websocket_client->open(QUrl(address));
@@ -164,8 +163,8 @@ void KovraWebsockets::quistor_websocket_mock_trigger_event(const QString &event_
         qCritical() << "illegal event type requested (allowed: START, STOP)";
         return;
     }
-    if (!m_config.get(kSection, QStringLiteral("websocket_url"))
-             .contains(m_config.get(kSection, QStringLiteral("simulator_address"))))
+    if (!settings::get(m_config, settings::quistor::websocket_url)
+             .contains(settings::get(m_config, settings::quistor::simulator_address)))
         return;
     if (!quistor_websocket_open())
         return;

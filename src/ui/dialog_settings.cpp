@@ -3,6 +3,7 @@
 #include "core/config.h"
 #include "core/exceptions.h"
 #include "core/helper.h"
+#include "core/settings.h"
 #include "ui/dialogs/form_loader.h"
 #include "ui/shell/message_boxes.h"
 
@@ -29,9 +30,9 @@ DialogSettings::DialogSettings(QWidget *parent, const KovraConfig &config)
     if (auto *model = qobject_cast<QStandardItemModel *>(comboBoxTimingSystem->model()); model && model->rowCount() > 1)
         model->item(1)->setEnabled(false);
 
-    comboBoxDebugMode->setCurrentIndex(config.get_boolean("Kovra", "debug") ? 1 : 0);
-    spinBoxNumNeighbors->setValue(config.get_int("Quistor", "num_neighbors"));
-    const int language = comboBoxLanguage->findData(config.get("Kovra", "lang"));
+    comboBoxDebugMode->setCurrentIndex(settings::get(config, settings::kovra::debug) ? 1 : 0);
+    spinBoxNumNeighbors->setValue(settings::get(config, settings::quistor::num_neighbors));
+    const int language = comboBoxLanguage->findData(settings::get(config, settings::kovra::lang));
     if (language >= 0)
         comboBoxLanguage->setCurrentIndex(language);
 
@@ -61,23 +62,23 @@ SettingsChange apply_settings(KovraConfig &config, const QVariantMap &data)
 {
     SettingsChange change;
     const bool debug = data.value("debug_mode").toString() == QStringLiteral("An");
-    if (debug != config.get_boolean("Kovra", "debug")) {
-        config.set("Kovra", "debug", debug ? "1" : "0");
+    if (debug != settings::get(config, settings::kovra::debug)) {
+        settings::set(config, settings::kovra::debug, debug);
         change = {true, true};
     }
     const QString timing_system = data.value("timing_system").toString();
-    if (timing_system != config.get("Kovra", "timing_system")) {
-        config.set("Kovra", "timing_system", timing_system);
+    if (timing_system != settings::get(config, settings::kovra::timing_system)) {
+        settings::set(config, settings::kovra::timing_system, timing_system);
         change.changed = true;
     }
     const int neighbors = data.value("num_neighbors").toInt();
-    if (neighbors != config.get_int("Quistor", "num_neighbors")) {
-        config.set("Quistor", "num_neighbors", QString::number(neighbors));
+    if (neighbors != settings::get(config, settings::quistor::num_neighbors)) {
+        settings::set(config, settings::quistor::num_neighbors, neighbors);
         change.changed = true;
     }
     const QString language = data.value("language").toString();
-    if (language != config.get("Kovra", "lang")) {
-        config.set("Kovra", "lang", language);
+    if (language != settings::get(config, settings::kovra::lang)) {
+        settings::set(config, settings::kovra::lang, language);
         change = {true, true};
     }
     if (change.changed)

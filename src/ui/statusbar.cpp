@@ -53,8 +53,7 @@ StatusbarHandler::StatusbarHandler(const StatusbarServices &services, QObject *p
     statusbar_sync_widget->setStyleSheet(theme().STATUS_NOTICE);
     statusbar_battery_widget->setStyleSheet(theme().STATUS_NOTICE);
     statusbar_battery_widget->hide();
-    statusbar_threads_widget->setVisible(m_services.config.get(QStringLiteral("Kovra"), QStringLiteral("debug"))
-                                         == QLatin1String("1"));
+    statusbar_threads_widget->setVisible(m_services.config.debug_mode());
     statusbar_update_heat(QString());
     for (QLabel *label : {statusbar_heat_widget, statusbar_livetiming_widget, statusbar_websocket_widget, statusbar_sync_widget,
                           statusbar_wlan_widget, statusbar_threads_widget, statusbar_size_widget})

@@ -7,6 +7,7 @@
 #include "core/helper.h"
 #include "core/http_exchange.h"
 #include "core/logs.h"
+#include "core/settings.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -138,9 +139,10 @@ bool same_origin(const QUrl &a, const QUrl &b)
 // "Basic ..." from `basic_auth` of the section; empty when the section has none.
 QByteArray basic_authorization(const KovraConfig &config, const QString &system)
 {
-    if (!config.has_option(system, QStringLiteral("basic_auth")))
+    const std::optional<QString> configured = settings::webservice::basic_auth(config, system);
+    if (!configured)
         return {};
-    const QString credentials = config.get(system, QStringLiteral("basic_auth"));
+    const QString &credentials = *configured;
     if (credentials.size() < 3)
         throw KovraRuntimeException(
             tr("Es sind keine Zugangsdaten für \"{system}\" hinterlegt.").replace("{system}", system));
@@ -191,7 +193,7 @@ QVariantMap KovraWebservices::_do_request(const QString &path, const KovraQuery 
                                           const QString &description) const
 {
     qDebug() << "_do_request";
-    const QString address = m_config.get(system, QStringLiteral("host")) + path;
+    const QString address = settings::webservice::host(m_config, system) + path;
     const QString query = logged_query(url_params);
     HttpExchange::log_request(method, address + query);
     const QString prefix = HttpExchange::error_prefix(description);

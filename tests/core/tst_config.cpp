@@ -2,12 +2,14 @@
 #include "core/buildsettings.h"
 #include "core/config.h"
 #include "core/exceptions.h"
+#include "core/settings.h"
 
 #include "support/fullfilesystem.h"
 #include "support/testmain.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <atomic>
@@ -452,6 +454,56 @@ private Q_SLOTS:
         QCOMPARE(config.get("Quistor", "simulator_address"), QString("127.0.0.1:18081"));
         QVERIFY(!config.has_option("VelmorDownload", "basic_auth"));
         QVERIFY(!config.has_option("MeldesystemRKM", "basic_auth"));
+    }
+
+    // Both ways, so that a misspelt section or key (which would read its default for ever) or a
+    // default changed on one side only shows.
+    void typedKeysHaveTheDefaultsOfTheShippedFile()
+    {
+        QFile file(VelmorAppContext::get_resource("kovra.ini"));
+        QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+        static const QRegularExpression header(QStringLiteral("^\\[(.+)\\]$"));
+        static const QRegularExpression entry(QStringLiteral("^(\\w+)\\s*=\\s*(.*)$"));
+        QMap<QString, QString> shipped;
+        QString section;
+        for (const QString &line : QString::fromUtf8(file.readAll()).split('\n')) {
+            if (const QRegularExpressionMatch m = header.match(line); m.hasMatch())
+                section = m.captured(1);
+            else if (const QRegularExpressionMatch m = entry.match(line); m.hasMatch())
+                shipped.insert(section + "/" + m.captured(1), m.captured(2).trimmed());
+        }
+        QMap<QString, QString> typed;
+        for (const settings::Listed &key : settings::listed())
+            typed.insert(key.section + "/" + key.name, key.fallback);
+        for (auto it = shipped.cbegin(); it != shipped.cend(); ++it) {
+            QVERIFY2(typed.contains(it.key()), qPrintable(it.key() + " has no typed key"));
+            QCOMPARE(typed.value(it.key()), it.value());
+        }
+        for (const QString &key : typed.keys())
+            QVERIFY2(shipped.contains(key), qPrintable(key + " is not in the shipped defaults"));
+    }
+
+    void typedKeysReadTheirDefaultUntilSet()
+    {
+        KovraConfig config;
+        QCOMPARE(settings::get(config, settings::quistor::num_neighbors), 5);
+        QCOMPARE(settings::get(config, settings::kovra::debug), false);
+        QCOMPARE(settings::text(config, settings::kovra::debug), QString("0"));
+        QVERIFY(!settings::get(config, settings::zeitnahme::gewaehlt_um).isValid());
+
+        settings::set(config, settings::quistor::num_neighbors, 7);
+        settings::set(config, settings::kovra::debug, true);
+        const QDateTime chosen(QDate(2025, 1, 27), QTime(9, 30, 0, 250));
+        settings::set(config, settings::zeitnahme::gewaehlt_um, chosen);
+        QCOMPARE(config.get("Quistor", "num_neighbors"), QString("7"));
+        QCOMPARE(config.get("Kovra", "debug"), QString("1"));
+        QCOMPARE(settings::get(config, settings::zeitnahme::gewaehlt_um), chosen);
+
+        config.set("Kovra", "debug", "yes");
+        QCOMPARE(settings::get(config, settings::kovra::debug), true);
+        QVERIFY(!config.debug_mode());
+        config.set("Quistor", "num_neighbors", "fünf");
+        QVERIFY_THROWS_EXCEPTION(KovraRuntimeException, settings::get(config, settings::quistor::num_neighbors));
     }
 };
 

@@ -5,6 +5,7 @@
 #include "core/config.h"
 #include "core/constants.h"
 #include "core/exceptions.h"
+#include "core/settings.h"
 #include "database/database.h"
 #include "database/table_definitions_views.h"
 #include "mainwindow/table_services.h"
@@ -58,12 +59,11 @@ void ErgebnisseController::restore_choice()
     if (m_state.choice_restored)
         return;
     m_state.choice_restored = true;
-    const QString section = QStringLiteral("Ergebnisse");
     int wettkampf_id = 0;
     int lauf = 0;
     try {
-        wettkampf_id = m_services.config.get_int(section, QStringLiteral("wettkampf_id"));
-        lauf = m_services.config.get_int(section, QStringLiteral("lauf"));
+        wettkampf_id = settings::get(m_services.config, settings::ergebnisse::wettkampf_id);
+        lauf = settings::get(m_services.config, settings::ergebnisse::lauf);
     } catch (const KovraError &error) {
         qWarning().noquote() << "Die gespeicherte Wahl der Ergebnisseite ist unlesbar: " + error.message;
         return;
@@ -87,8 +87,8 @@ void ErgebnisseController::store_choice(int wettkampf_id, int lauf)
         return;
     m_state.stored_choice = {wettkampf_id, lauf};
     try {
-        m_services.config.set(QStringLiteral("Ergebnisse"), QStringLiteral("wettkampf_id"), QString::number(wettkampf_id));
-        m_services.config.set(QStringLiteral("Ergebnisse"), QStringLiteral("lauf"), QString::number(lauf));
+        settings::set(m_services.config, settings::ergebnisse::wettkampf_id, wettkampf_id);
+        settings::set(m_services.config, settings::ergebnisse::lauf, lauf);
         m_services.config.save();
     } catch (const KovraError &error) {
         qWarning().noquote() << "Die Wahl der Ergebnisseite konnte nicht gespeichert werden: " + error.message;

@@ -67,7 +67,7 @@ void DeviceCalls::quistor_ui_display_messagebox_ok(const QVariant &result, const
         if (with_reboot)
             text += QLatin1Char('\n') + ::tr("Nach der nächsten Aktualisierung wird die Änderung sichtbar.")
                     + QLatin1Char('\n') + ::tr("Ggf. führt das Gerät einen Neustart durch und ist kurzzeitig offline.");
-        if (m_config.get(QStringLiteral("Kovra"), QStringLiteral("debug")) == QLatin1String("1"))
+        if (m_config.debug_mode())
             text += QStringLiteral("\n\n") + answer_text;
         m_boxes.msg_box(QMessageBox::Information, ::tr("Befehl akzeptiert"), text, QMessageBox::Ok);
     } else {

@@ -36,11 +36,6 @@ constexpr int results_interval_ms = 4010;
 constexpr int max_short_name = 5;
 const QString no_runner_on_course = QStringLiteral("65535");
 
-bool debug_mode(const KovraConfig &config)
-{
-    return config.get(QStringLiteral("Kovra"), QStringLiteral("debug")) == QLatin1String("1");
-}
-
 QPushButton *red_button(const QString &text)
 {
     auto *button = new QPushButton(text);
@@ -111,7 +106,7 @@ void StartQueue::quistor_timing_queue_pending_display(const QVariant &result)
         });
         auto *model = new QueuePendingTableModel(queue, m_heat.wettkampf_id, m_heat.lauf_nr, view);
         QuistorPage::replace_model(view, model);
-        view->setColumnHidden(1, !debug_mode(m_services.config));
+        view->setColumnHidden(1, !m_services.config.debug_mode());
         const int button_column = model->columnCount() - 1;
         for (int row = 0; row < model->rowCount(); ++row) {
             QPushButton *button = red_button(::tr("Entfernen"));
@@ -163,7 +158,7 @@ void StartQueue::quistor_timing_queue_status_display(const QVariant &result)
     m_intake.take_starts(times);
     auto *model = new QueueStatusTableModel(times, m_heat.wettkampf_id, m_heat.lauf_nr, view);
     QuistorPage::replace_model(view, model);
-    view->setColumnHidden(0, !debug_mode(m_services.config));
+    view->setColumnHidden(0, !m_services.config.debug_mode());
     const int button_column = model->columnCount() - 1;
     for (int row = 0; row < model->rowCount(); ++row) {
         const int index = model->index(row, 0).data().toInt();

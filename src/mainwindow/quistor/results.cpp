@@ -53,7 +53,7 @@ void TimingResults::quistor_timing_results_display()
     QuistorPage::replace_model(view, model);
     if (!qobject_cast<RunnerStateHighlightedRowDelegate *>(view->itemDelegate()))
         view->setItemDelegate(new RunnerStateHighlightedRowDelegate(view));
-    view->setColumnHidden(0, m_services.config.get(QStringLiteral("Kovra"), QStringLiteral("debug")) != QLatin1String("1"));
+    view->setColumnHidden(0, !m_services.config.debug_mode());
     view->resizeColumnsToContents();
 
     QStringList dq, niz, ok;

@@ -3,15 +3,16 @@
 
 #include "mainwindow/quistor/startwerk_livetiming.h"
 
+#include "core/config.h"
 #include "core/exceptions.h"
 #include "core/helper.h"
-#include "core/config.h"
+#include "core/settings.h"
 #include "database/database.h"
 #include "mainwindow/quistor/livetiming_jobs.h"
 #include "mainwindow/window_helpers.h"
 #include "results/swlt_datenbank.h"
-#include "ui/form/page_quistor.h"
 #include "timing/heat.h"
+#include "ui/form/page_quistor.h"
 #include "ui/palettes.h"
 #include "ui/shell/guarded.h"
 #include "ui/shell/message_boxes.h"
@@ -49,7 +50,7 @@ StartwerkLivetiming::StartwerkLivetiming(QObject *parent, const WindowServices &
       m_runners_on_course(std::move(runners_on_course))
 {
     m_page.swltPasswortLineEdit->setText(
-        m_services.config.get(QStringLiteral("Startwerk"), QStringLiteral("test_passwort")));
+        settings::get(m_services.config, settings::startwerk::test_passwort));
     // The race box is refilled here with its signals blocked, so this stays.
     connect(m_page.comboBoxSwltRennen, &QComboBox::currentIndexChanged, this,
             user_action(m_services.boxes, "swlt_auswahl_rennen", [this] { swlt_auswahl_rennen(); }));

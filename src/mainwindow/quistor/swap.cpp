@@ -12,6 +12,7 @@
 
 #include "core/config.h"
 #include "core/exceptions.h"
+#include "core/settings.h"
 #include "models/q_custom_table_models.h"
 #include "timing/quistor.h"
 #include "timing/swap_runs.h"
@@ -49,7 +50,7 @@ FinishSwap::FinishSwap(QObject *parent, const WindowServices &services, Ui_PageQ
 
 void FinishSwap::quistor_timing_fetch_neighbors_for_swap(const QString &index)
 {
-    const int num_neighbors = m_services.config.get_int("Quistor", "num_neighbors");
+    const int num_neighbors = settings::get(m_services.config, settings::quistor::num_neighbors);
     const int timing_index = index.toInt();
     m_device.start_device_call("timing_get_neighbors",
         [timing_index, num_neighbors](const QuistorWebservices &c) {

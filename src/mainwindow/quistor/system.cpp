@@ -4,6 +4,7 @@
 #include "mainwindow/quistor/system.h"
 
 #include "core/config.h"
+#include "core/settings.h"
 #include "core/helper.h"
 #include "mainwindow/quistor/debug_box.h"
 #include "mainwindow/quistor/device_calls.h"
@@ -134,7 +135,7 @@ void SystemTab::quistor_system_display(const QVariant &result)
     Ui_PageQuistor &ui = m_page;
     const bool record = result.typeId() == QMetaType::QVariantMap;
     if (record)
-        m_debug.show_webservice_result_debug_info(result, "GET " + m_services.config.get("Quistor", "host") + "/system/");
+        m_debug.show_webservice_result_debug_info(result, "GET " + settings::get(m_services.config, settings::quistor::host) + "/system/");
     const QuistorSystem::DisplayNames names{
         [this](const QString &code) { return quistor_station_names().value(code, code); },
         [this](const QString &version) { return m_firmware_notice(version); }};

@@ -7,6 +7,7 @@
 #include "core/error_text.h"
 #include "core/exceptions.h"
 #include "core/q_worker.h"
+#include "core/settings.h"
 #include "database/database.h"
 #include "database/table_definitions_base.h"
 #include "mainwindow/table_services.h"
@@ -195,8 +196,8 @@ void WkvController::wkv_dsv_punktelisten_file_import()
     if (path.isEmpty())
         return;
     if (!Punktelisten::dsv_liste(path)) {
-        const QString website = m_services.config.get(QStringLiteral("Punktelisten"), QStringLiteral("dsv_website"));
-        const QString portal = m_services.config.get(QStringLiteral("Punktelisten"), QStringLiteral("dsv_host"));
+        const QString website = settings::get(m_services.config, settings::punktelisten::dsv_website);
+        const QString portal = settings::get(m_services.config, settings::punktelisten::dsv_host);
         m_services.boxes.show_error_message(
             tr("Der Dateiname entspricht keinem der bekannten Dateinamen-Muster:<br>"
                "• \"DSVAxxxx.txt\" für die DSV Punkteliste (Aktive)<br>"
