@@ -1,6 +1,5 @@
 #include "mainwindow/quistor/quistor_controller.h"
 
-#include "core/constants.h"
 #include "database/database.h"
 #include "mainwindow/quistor/admin_actions.h"
 #include "mainwindow/quistor/backups.h"
@@ -9,6 +8,7 @@
 #include "mainwindow/quistor/heat.h"
 #include "mainwindow/quistor/intake.h"
 #include "mainwindow/quistor/livetiming_handler.h"
+#include "mainwindow/quistor/startwerk_livetiming.h"
 #include "mainwindow/quistor/page.h"
 #include "mainwindow/quistor/queue.h"
 #include "mainwindow/quistor/results.h"
@@ -143,21 +143,6 @@ void QuistorController::quistor_tab_click_handler(int index)
         f.tableViewQuistorStartliste->setFocus();
         m_queue->quistor_timing_results_update_timer();
     } else if (index == 2) {
-        const QString number = f.swltBewerbsnummerLineEdit->text();
-        if (!number.isEmpty() && number != QLatin1String(Kovra::SWLT_TEST_BEWERBSNR))
-            return;
-        // The portal gets the heat's times, so its login is the heat's event's.
-        const auto login = KovraDatabase::select(
-            heat().is_chosen()
-                ? QStringLiteral("SELECT v.startwerk_de_bewerbsnr, v.startwerk_de_passwort FROM veranstaltungen v "
-                                 "JOIN wettkaempfe w ON w.veranstaltungs_id = v.id WHERE w.id = :id")
-                : QStringLiteral("SELECT startwerk_de_bewerbsnr, startwerk_de_passwort FROM veranstaltungen "
-                                 "WHERE id = :id"),
-            {{QStringLiteral(":id"), heat().is_chosen() ? heat().wettkampf_id : QuistorPage::box_id(f.comboBoxQuistorVeranstaltung)}});
-        if (login && !login->isEmpty()) {
-            const QVariantList row = login->first().toList();
-            f.swltBewerbsnummerLineEdit->setText(row.value(0).toString());
-            f.swltPasswortLineEdit->setText(row.value(1).toString());
-        }
+        m_livetiming->startwerk().swlt_tab_show();
     }
 }

@@ -4,11 +4,13 @@
 #include "mainwindow/quistor/startwerk_livetiming.h"
 
 #include "core/config.h"
+#include "core/constants.h"
 #include "core/exceptions.h"
 #include "core/helper.h"
 #include "core/settings.h"
 #include "database/database.h"
 #include "mainwindow/quistor/livetiming_jobs.h"
+#include "mainwindow/quistor/page.h"
 #include "mainwindow/window_helpers.h"
 #include "results/swlt_datenbank.h"
 #include "timing/heat.h"
@@ -62,6 +64,28 @@ void StartwerkLivetiming::start_swlt(const char *name, std::function<QVariant(Sw
     LivetimingJobs::start(
         *this, m_services.closing, m_pool, name, [client = m_client, fn = std::move(fn)] { return fn(*client); },
         std::move(on_result), [this](const QString &text) { m_services.boxes.show_error_message(text); });
+}
+
+void StartwerkLivetiming::swlt_tab_show()
+{
+    Ui_PageQuistor &f = m_page;
+    const QString number = f.swltBewerbsnummerLineEdit->text();
+    if (!number.isEmpty() && number != QLatin1String(Kovra::SWLT_TEST_BEWERBSNR))
+        return;
+    // The portal gets the heat's times, so its login is the heat's event's.
+    const auto login = KovraDatabase::select(
+        m_heat.is_chosen()
+            ? QStringLiteral("SELECT v.startwerk_de_bewerbsnr, v.startwerk_de_passwort FROM veranstaltungen v "
+                             "JOIN wettkaempfe w ON w.veranstaltungs_id = v.id WHERE w.id = :id")
+            : QStringLiteral("SELECT startwerk_de_bewerbsnr, startwerk_de_passwort FROM veranstaltungen "
+                             "WHERE id = :id"),
+        {{QStringLiteral(":id"),
+          m_heat.is_chosen() ? m_heat.wettkampf_id : QuistorPage::box_id(f.comboBoxQuistorVeranstaltung)}});
+    if (login && !login->isEmpty()) {
+        const QVariantList row = login->first().toList();
+        f.swltBewerbsnummerLineEdit->setText(row.value(0).toString());
+        f.swltPasswortLineEdit->setText(row.value(1).toString());
+    }
 }
 
 StartwerkLivetiming::ResultSlot StartwerkLivetiming::swlt_reply_slot(bool with_status_icons)

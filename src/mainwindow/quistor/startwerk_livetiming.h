@@ -33,6 +33,9 @@ public:
 
     const SwltAutoSendReport &swlt_auto_send() const { return m_auto_send; }
 
+    // The Startwerk tab is opened: without a login of its own it takes the one of the heat's
+    // event, or of the chosen event while no heat is timed.
+    void swlt_tab_show();
     void swlt_login();
     void swlt_process_login_response();
     void swlt_auswahl_rennen();
