@@ -3,8 +3,13 @@
 // statements per impulse run bare through SQLite's C library on the same file, interleaved in
 // the same run; then a burst of 1,000 impulses and the longest pause of a GUI-thread timer
 // meanwhile; then oversized frames through the real window, and the longest pause they cause.
+// Last the real window on a season's database timing a heat of 2,000 starters: the longest pause
+// per finish, the memory the window holds, and the size of the write-ahead log after all runs.
 
 #include "bench_window.h"
+#include "hauptfenster.h"
+#include "saisondatenbank.h"
+
 #include "core/config.h"
 #include "database/database.h"
 #include "database/initdb.h"
@@ -12,23 +17,32 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/startup.h"
 #include "mainwindow/quistor/quistor_controller.h"
+#include "models/results_table_model.h"
 #include "support/fakequistor.h"
 #include "support/pausemeter.h"
 #include "support/racefixture.h"
 #include "support/testseams.h"
-#include "ui/form/mainwindow_form.h"
 #include "timing/intake.h"
 #include "timing/times_store.h"
 #include "timing/websockets.h"
+#include "ui/form/mainwindow_form.h"
+#include "ui/statusbar.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QStorageInfo>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWebSocket>
+
+#include <malloc.h>
 
 #include <sqlite3.h>
 
@@ -231,7 +245,7 @@ bool wait_until(const std::function<bool()> &done)
 // The real window on its own data folder, connected to the fake device: each oversized frame is
 // sent with a few ordinary frames after it (the device's debug box shows each of them on top of
 // what it holds), and waited for until the box shows the last, while a GUI-thread timer measures.
-int oversized_frames(VelmorAppContext &context)
+int oversized_frames(VelmorAppContext &context, Ziele &ziele)
 {
     FakeQuistor fake;
     KovraConfig config;
@@ -267,13 +281,13 @@ int oversized_frames(VelmorAppContext &context)
                 wait_until([&] { return window.form().plainTextEditQuistorSystem->toPlainText().contains(last); });
             pauses.stop();
             const PauseMeter::Pause longest = pauses.longest();
-            const bool met = arrived && pauses.longest_own_ms() <= target_pause_ms;
+            const bool met = pauses.longest_own_ms() <= target_pause_ms;
             std::printf("Rahmen von %lld KB und drei kleine danach durch das Fenster: längste Pause %lld ms (%lld ms "
                         "Rechenzeit, %lld ms Warten auf einen freien Prozessor), ohne dieses Warten %lld ms (Ziel: "
                         "höchstens %.0f ms) - %s\n",
                         qlonglong(frame.size() / 1024), qlonglong(longest.wall_ms), qlonglong(longest.cpu_ms),
                         qlonglong(longest.runqueue_ms), qlonglong(pauses.longest_own_ms()), target_pause_ms,
-                        !arrived ? "nicht angekommen" : met ? "Ziel erreicht" : "Ziel verfehlt");
+                        !arrived ? "nicht angekommen" : ziele.pruefen(met));
             status |= arrived ? 0 : 1;
         }
         window.close();
@@ -282,7 +296,150 @@ int oversized_frames(VelmorAppContext &context)
     return status;
 }
 
-int intake_figures()
+constexpr int fenster_zielimpulse = 300;
+constexpr int fenster_abstand_ms = 150;
+// The large race's run 2: its runners up to this start position are timed already.
+constexpr int schon_im_ziel = 1300;
+constexpr double target_finish_pause_ms = 30.0;
+constexpr qint64 target_wal_bytes = 4 * 1024 * 1024;
+constexpr qint64 lauf_2_start = 468000000; // 13:00
+
+qint64 wal_bytes(const QString &db_path)
+{
+    return QFileInfo(db_path + QStringLiteral("-wal")).size();
+}
+
+// The heap in use, in bytes.
+qint64 heap_bytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
+}
+
+int zahl(const QString &sql)
+{
+    return KovraDatabase::select_one_field(sql).toInt();
+}
+
+struct FensterErgebnis
+{
+    // Per finish: the longest pause without waits for a processor, and its longest processor time.
+    QList<double> pausen;
+    QList<double> rechenzeiten;
+    qint64 laengste_ms = 0;
+    PauseMeter::Pause laengste;
+    qint64 laengste_rechenzeit_ms = 0;
+    qint64 wal_hoechstens = 0;
+    qint64 wal = 0;
+    qint64 speicher_nach_50 = 0;
+    qint64 speicher_am_ende = 0;
+};
+
+// Run 2 of the large race with its first runners timed and the next ones on course.
+void lauf_2_vorbereiten(int zielimpulse)
+{
+    KovraTransaction transaction;
+    const QString spaeter = QStringLiteral(
+        "SELECT starter_id FROM startreihenfolge WHERE lauf = 2 AND startposition > %1").arg(schon_im_ziel);
+    KovraDatabase::exec(QStringLiteral("DELETE FROM zeiten WHERE wettkampf_id = 1 AND lauf_nr = 2 AND starter_id IN (%1)")
+                            .arg(spaeter));
+    KovraDatabase::exec(QStringLiteral(
+        "INSERT INTO zeiten (starter_id, wettkampf_id, lauf_nr, zeitstempel_start, gueltig, geraete_index, geraete_name)"
+        " SELECT sr.starter_id, 1, 2, %1 + sr.startposition * 100000, 'AdS', sr.startposition, s.startnummer"
+        " FROM startreihenfolge sr JOIN starter s ON s.id = sr.starter_id"
+        " WHERE sr.lauf = 2 AND sr.startposition > %2 AND sr.startposition <= %3")
+                            .arg(lauf_2_start)
+                            .arg(schon_im_ziel)
+                            .arg(schon_im_ziel + zielimpulse));
+    transaction.commit();
+}
+
+FensterErgebnis teil_fenster(VelmorAppContext &context, int zielimpulse, Ziele &ziele)
+{
+    FensterErgebnis ergebnis;
+    QTemporaryDir ordner(QCoreApplication::applicationDirPath() + QStringLiteral("/bench_intake-XXXXXX"));
+    const QString saison = ordner.filePath(QStringLiteral("saison.sqlite"));
+    Saisondatenbank::anlegen(saison, Saisondatenbank::Umfang::Saison);
+    FakeQuistor fake;
+    Hauptfenster w(context, saison, [&fake](KovraConfig &config) {
+        config.set(QStringLiteral("Quistor"), QStringLiteral("host"), fake.host());
+        config.set(QStringLiteral("Quistor"), QStringLiteral("websocket_url"), fake.websocket_url());
+    });
+    lauf_2_vorbereiten(zielimpulse);
+    Ui_MainWindow &f = w->form();
+    QuistorController &quistor = w->quistor();
+    quistor.quistor_system_show();
+    const auto waehlen = [](QComboBox *box, int data) { box->setCurrentIndex(box->findData(data)); };
+    waehlen(f.comboBoxQuistorVeranstaltung, Saisondatenbank::grosse_veranstaltung);
+    waehlen(f.comboBoxQuistorWettkampf, Saisondatenbank::grosses_rennen);
+    waehlen(f.comboBoxQuistorDurchgang, 2);
+    f.tabWidgetQuistor->setCurrentIndex(1);
+    quistor.quistor_tab_click_handler(1);
+    quistor.statusbar_handler().statusbar_update_websocket_state();
+    QElapsedTimer waited;
+    waited.start();
+    while (quistor.websockets().websocket_client->state() != QAbstractSocket::ConnectedState
+           && waited.elapsed() < patience_ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, tick_ms);
+    ziele.arbeit(quistor.heat().lauf_nr == 2 && quistor.websockets().websocket_client->state() == QAbstractSocket::ConnectedState,
+                 QStringLiteral("Lauf 2 gewählt und Websocket verbunden"));
+
+    const QTableView *tabelle = f.tableViewQuistorErgebnisse;
+    const auto zeilen = [tabelle] {
+        const auto *model = qobject_cast<const ResultsTableModel *>(tabelle->model());
+        return model ? model->rowCount() : 0;
+    };
+    const int vorher = zeilen();
+    const QDate tag(2025, 3, 15);
+    for (int n = 1; n <= zielimpulse; ++n) {
+        const int position = schon_im_ziel + n;
+        const qint64 stamp = lauf_2_start + qint64(position) * 100000 + 520000 + (n * 7919) % 90000;
+        const QString name = KovraDatabase::select_one_field(
+                                 QStringLiteral("SELECT geraete_name FROM zeiten WHERE wettkampf_id = 1 AND lauf_nr = 2"
+                                                " AND geraete_index = :i"),
+                                 {{QStringLiteral(":i"), position}})
+                                 .toString();
+        const FakeQuistor::Event event{QString::number(position), QStringLiteral("128"), QString::number(stamp), name,
+                                       QTime(0, 0).addMSecs(int(stamp / 10)).toString(QStringLiteral("HH:mm:ss.zzz"))
+                                           + QLatin1Char('0'),
+                                       tag.toString(Qt::ISODate), QString()};
+        const Pause pause = laengste_pause(
+            [&fake, &event] { fake.send_frames({FakeQuistor::timestamp_frame(event)}); },
+            [&zeilen, vorher, n] { return zeilen() >= vorher + n; }, patience_ms, tick_ms);
+        QElapsedTimer abstand;
+        abstand.start();
+        // The device's answer to the poll after the finish arrives meanwhile.
+        PauseMeter danach(tick_ms);
+        while (abstand.elapsed() < fenster_abstand_ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, tick_ms);
+        danach.stop();
+        const qint64 laengste = std::max(pause.eigene_ms, danach.longest_own_ms());
+        const qint64 rechenzeit = std::max(pause.rechenzeit_ms, danach.longest_cpu_ms());
+        ziele.arbeit(pause.fertig, QStringLiteral("Zielimpuls %1 kam nicht in die Tabelle").arg(n));
+        ergebnis.pausen.append(double(laengste));
+        ergebnis.rechenzeiten.append(double(rechenzeit));
+        if (laengste > ergebnis.laengste_ms) {
+            ergebnis.laengste_ms = laengste;
+            ergebnis.laengste = pause.eigene_ms >= danach.longest_own_ms() ? pause.laengste : danach.longest();
+        }
+        ergebnis.laengste_rechenzeit_ms = std::max(ergebnis.laengste_rechenzeit_ms, rechenzeit);
+        ergebnis.wal_hoechstens = std::max(ergebnis.wal_hoechstens, wal_bytes(saison));
+        if (n == 50)
+            ergebnis.speicher_nach_50 = heap_bytes();
+    }
+    ergebnis.speicher_am_ende = heap_bytes();
+    const int gestoppt = zahl(QStringLiteral("SELECT count(*) FROM zeiten WHERE wettkampf_id = 1 AND lauf_nr = 2"
+                                             " AND gueltig = 'OK' AND geraete_index > %1").arg(schon_im_ziel));
+    const int gezeigt = zahl(QStringLiteral("SELECT count(*) FROM zeiten WHERE wettkampf_id = 1 AND lauf_nr = 2"
+                                            " AND gueltig NOT IN ('AdS', 'NaS')"));
+    ziele.arbeit(gestoppt == zielimpulse && zeilen() == gezeigt,
+                 QStringLiteral("%1 Zielzeiten gespeichert, %2 Zeilen gezeigt, %3 erwartet").arg(gestoppt).arg(zeilen()).arg(gezeigt));
+    ergebnis.wal = wal_bytes(saison);
+    return ergebnis;
+}
+
+// Returns the size of the write-ahead log after its runs.
+qint64 intake_figures(Ziele &ziele)
 {
     // Beside the executable, in the build folder: a disk, where every commit waits for the flush.
     const QString folder = QCoreApplication::applicationDirPath();
@@ -302,8 +459,8 @@ int intake_figures()
     Intake intake(fake.websocket_url(), race);
     BareStatements bare(fx.db().path(), race);
     if (!fake.listening() || !intake.connect() || !bare.ready()) {
-        std::fprintf(stderr, "Aufbau gescheitert (Gerät, Websocket oder sqlite3: %s).\n", qPrintable(bare.error()));
-        return 1;
+        ziele.arbeit(false, QStringLiteral("Aufbau gescheitert (Gerät, Websocket oder sqlite3: %1)").arg(bare.error()));
+        return 0;
     }
     const QDate today = QDate::currentDate();
 
@@ -314,14 +471,14 @@ int intake_figures()
         const qint64 sent_ns = intake.clock.nsecsElapsed();
         fake.send_frames({FakeQuistor::timestamp_frame(finish(i, today))});
         if (!intake.wait_for(i)) {
-            std::fprintf(stderr, "Impuls %d kam nicht an.\n", i);
-            return 1;
+            ziele.arbeit(false, QStringLiteral("Impuls %1 kam nicht an").arg(i));
+            return 0;
         }
         through_intake.append(double(intake.committed_ns - sent_ns) / 1e6);
         const double bare_ms = bare.store(finish(latency_events + i, today));
         if (bare_ms < 0) {
-            std::fprintf(stderr, "Die reinen Anweisungen scheiterten: %s\n", qPrintable(bare.error()));
-            return 1;
+            ziele.arbeit(false, QStringLiteral("Die reinen Anweisungen scheiterten: %1").arg(bare.error()));
+            return 0;
         }
         through_bare.append(bare_ms);
     }
@@ -337,7 +494,7 @@ int intake_figures()
     std::printf("  Dieselben zwei Anweisungen direkt über sqlite3, je ein Commit: %.2f ms / %.2f ms\n", bare_median,
                 percentile(through_bare, 0.95));
     std::printf("Verhältnis der Mediane: %.2f (Ziel: höchstens %.0fx) - %s\n", ratio, target_ratio,
-                ratio <= target_ratio ? "Ziel erreicht" : "Ziel verfehlt");
+                ziele.pruefen(ratio <= target_ratio));
 
     // The burst comes from another thread, so this thread's timer measures only the intake.
     const int first = 2 * latency_events + 1;
@@ -362,10 +519,11 @@ int intake_figures()
                 tick_ms, qlonglong(longest.wall_ms), qlonglong(longest.cpu_ms), qlonglong(longest.runqueue_ms));
     std::printf("  längste Pause ohne das Warten auf einen freien Prozessor: %lld ms (Ziel: höchstens %.0f ms) - %s\n",
                 qlonglong(pauses.longest_own_ms()), target_pause_ms,
-                pauses.longest_own_ms() <= target_pause_ms ? "Ziel erreicht" : "Ziel verfehlt");
+                ziele.pruefen(pauses.longest_own_ms() <= target_pause_ms));
     std::printf("  zum Vergleich der längste Durchgang der reinen Anweisungen oben: %.0f ms\n",
                 percentile(through_bare, 1.0));
-    return complete ? 0 : 1;
+    ziele.arbeit(complete, QStringLiteral("Stoß von %1 Zielimpulsen unvollständig").arg(burst_events));
+    return wal_bytes(fx.db().path());
 }
 
 } // namespace
@@ -373,6 +531,33 @@ int intake_figures()
 int main(int argc, char *argv[])
 {
     BenchContext context(argc, argv);
-    const int intake = intake_figures();
-    return intake | oversized_frames(context.app());
+    // A first argument gives another number of finishes for the window, for a quick look.
+    const int zielimpulse = argc > 1 ? std::max(51, QString::fromLocal8Bit(argv[1]).toInt()) : fenster_zielimpulse;
+    Ziele ziele;
+    const qint64 wal = intake_figures(ziele);
+    ziele.arbeit(oversized_frames(context.app(), ziele) == 0, QStringLiteral("Übergroße Rahmen kamen nicht an"));
+    std::fflush(stdout);
+
+    const FensterErgebnis fenster = teil_fenster(context.app(), zielimpulse, ziele);
+    std::printf("Fenster auf der Saisondatenbank, 2. Lauf des Rennens mit %d Startern: %d Zielimpulse im Abstand von %d "
+                "ms auf der Zeitnahme-Seite, die %d Zeiten zeigt\n",
+                Saisondatenbank::grosses_rennen_starter, zielimpulse, fenster_abstand_ms, schon_im_ziel);
+    std::printf("  längste Pause je Zielimpuls ohne das Warten auf einen freien Prozessor: Median %.0f ms, 95. Perzentil "
+                "%.0f ms, höchstens %lld ms (davon %lld ms Rechenzeit, der Rest Warten, meist auf die Platte)\n",
+                median(fenster.pausen), percentile(fenster.pausen, 0.95), qlonglong(fenster.laengste_ms),
+                qlonglong(fenster.laengste.cpu_ms));
+    std::printf("  längste Rechenzeit der Oberfläche je Zielimpuls: Median %.0f ms, 95. Perzentil %.0f ms, höchstens %lld "
+                "ms (Ziel: höchstens %.0f ms) - %s\n",
+                median(fenster.rechenzeiten), percentile(fenster.rechenzeiten, 0.95),
+                qlonglong(fenster.laengste_rechenzeit_ms), target_finish_pause_ms,
+                ziele.pruefen(double(fenster.laengste_rechenzeit_ms) <= target_finish_pause_ms));
+    std::printf("  belegter Speicher nach 50 Zielimpulsen %.1f MB, am Ende %.1f MB: %+.2f MB je 100 Zielimpulse\n",
+                double(fenster.speicher_nach_50) / 1e6, double(fenster.speicher_am_ende) / 1e6,
+                double(fenster.speicher_am_ende - fenster.speicher_nach_50) / 1e6 * 100.0 / (zielimpulse - 50));
+    std::printf("Write-Ahead-Log nach den Läufen: %.2f MB (Impulse oben), %.2f MB (Fenster, höchstens %.2f MB dabei) "
+                "(Ziel: höchstens %.0f MB) - %s\n",
+                double(wal) / 1048576.0, double(fenster.wal) / 1048576.0, double(fenster.wal_hoechstens) / 1048576.0,
+                double(target_wal_bytes) / 1048576.0,
+                ziele.pruefen(wal <= target_wal_bytes && fenster.wal_hoechstens <= target_wal_bytes));
+    return ziele.exit_code();
 }

@@ -1,99 +1,45 @@
-// The full result list of a large federation race (statement, rows, race penalty, HTML) against
-// the same statement run bare through SQLite's C library in the same run, and the longest pause
-// of the window while the results page refreshes that race against the pause of laying the same
-// list out in one go.
+// The result list of a large federation race (2,000 starters, two runs) and the results page
+// showing it. In one run: the full computation against the same statement run bare through
+// SQLite's C library; the race inside a season's database of 24,000 starters against the race
+// in a database of its own; and the longest pauses of the window while the page opens, the race
+// is chosen and the page refreshes, against laying the same list out in one go.
 
 #include "bench_window.h"
-#include "core/config.h"
+#include "hauptfenster.h"
+#include "saisondatenbank.h"
+
+#include "database/collation.h"
 #include "database/database.h"
-#include "database/transaction.h"
 #include "mainwindow/ergebnisse/ergebnisse_controller.h"
-#include "mainwindow/mainwindow.h"
 #include "results/ergebnisse.h"
-#include "support/racefixture.h"
-#include "support/testseams.h"
 #include "ui/form/mainwindow_form.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QTableView>
+#include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTextEdit>
-#include <QTimer>
 
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <random>
 
 #include <time.h>
 
 namespace {
 
-constexpr int starter_count = 2000;
-constexpr int class_count = 20;
-constexpr int association_count = 8;
 constexpr int repetitions = 15;
 constexpr double target_ms = 100.0;
 constexpr double target_ratio = 3.0;
+constexpr double target_season_ratio = 1.5;
 constexpr int page_repetitions = 5;
-constexpr int tick_ms = 10;
 constexpr double target_pause_ms = 50.0;
-
-// A run state and time drawn like a real race: mostly valid, some out, a few not started.
-QString run_text(std::mt19937 &random, int base)
-{
-    const int draw = int(random() % 100);
-    const int time = base + int(random() % 1500);
-    if (draw < 85)
-        return QStringLiteral("OK %1").arg(time);
-    if (draw < 90)
-        return QStringLiteral("NiZ");
-    if (draw < 94)
-        return QStringLiteral("DQ %1").arg(time);
-    if (draw < 97)
-        return QStringLiteral("NaS");
-    return QStringLiteral("-");
-}
-
-int build_race(RaceFixture &fx)
-{
-    KovraTransaction transaction;
-    const int race = fx.wettkampf({.name = QStringLiteral("Riesenslalom"),
-                                   .laeufe = 2,
-                                   .modus = 2,
-                                   .f_wert = 1010,
-                                   .schiedsrichter = QStringLiteral("Huber"),
-                                   .kurssetzer = R"({"1": "Berger", "2": "Wolf"})"});
-    QList<int> classes;
-    for (int i = 0; i < class_count; ++i) {
-        const bool women = i % 2 == 0;
-        classes.append(fx.klasse(QStringLiteral("Klasse %1").arg(i), QStringLiteral("K%1").arg(i),
-                                 women ? QStringLiteral("w") : QStringLiteral("m"), i / 2 + 1));
-    }
-    std::mt19937 random(29);
-    for (int i = 0; i < starter_count; ++i) {
-        const int klasse = int(random() % class_count);
-        const int association = int(random() % (association_count + 1));
-        const int starter =
-            fx.starter({.geschlecht = klasse % 2 == 0 ? QStringLiteral("w") : QStringLiteral("m"),
-                        .jahrgang = 1960 + int(random() % 55),
-                        .verein = QStringLiteral("Skiclub %1").arg(random() % 60),
-                        .verband = association == 0 ? QVariant() : QVariant(QStringLiteral("SV%1").arg(association)),
-                        .code = random() % 3 == 0 ? QVariant() : QVariant(QString::number(100000 + i)),
-                        .punkte = random() % 4 == 0 ? QVariant() : QVariant(double(random() % 30000) / 100.0),
-                        .klasse = classes.at(klasse)});
-        const QString first = run_text(random, 5000);
-        QString runs = first;
-        if (first.startsWith(QLatin1String("OK")))
-            runs += QStringLiteral(", ") + run_text(random, 5200);
-        fx.zeiten(starter, runs);
-    }
-    transaction.commit();
-    return race;
-}
+const QString tabelle_sql =
+    QStringLiteral("SELECT * FROM v_ergebnisliste WHERE wettkampf_id = :wettkampf_id ORDER BY startnummer");
 
 // Processor time of this thread in milliseconds: other work on a shared machine does not count.
 double cpu_ms()
@@ -109,6 +55,15 @@ struct Messung
     double cpu_ms = -1.0;
 };
 
+Messung messen(const std::function<void()> &work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const double cpu_start = cpu_ms();
+    work();
+    return {double(timer.nsecsElapsed()) / 1e6, cpu_ms() - cpu_start};
+}
+
 // Prepares, steps every row and reads every column, as the least any reader of the list costs.
 Messung bare_statement(const QString &path, const QString &sql, int race)
 {
@@ -118,110 +73,220 @@ Messung bare_statement(const QString &path, const QString &sql, int race)
         sqlite3_close(db);
         return {};
     }
-    QElapsedTimer timer;
-    timer.start();
-    const double cpu_start = cpu_ms();
-    sqlite3_stmt *statement = nullptr;
-    const QByteArray text = sql.toUtf8();
-    sqlite3_prepare_v2(db, text.constData(), int(text.size()), &statement, nullptr);
-    sqlite3_bind_int(statement, sqlite3_bind_parameter_index(statement, ":wettkampf_id"), race);
+    // The program's query sorts names in German order, as every connection of the program can.
+    KovraCollation::register_on(db);
     qint64 checksum = 0;
-    while (sqlite3_step(statement) == SQLITE_ROW)
-        for (int c = 0; c < sqlite3_column_count(statement); ++c)
-            switch (sqlite3_column_type(statement, c)) {
-            case SQLITE_INTEGER:
-                checksum += sqlite3_column_int64(statement, c);
-                break;
-            case SQLITE_FLOAT:
-                checksum += qint64(sqlite3_column_double(statement, c));
-                break;
-            case SQLITE_TEXT:
-                checksum += sqlite3_column_bytes(statement, c) + (sqlite3_column_text(statement, c) != nullptr);
-                break;
-            default:
-                break;
-            }
-    sqlite3_finalize(statement);
-    const Messung messung{double(timer.nsecsElapsed()) / 1e6, cpu_ms() - cpu_start};
+    const Messung messung = messen([&] {
+        sqlite3_stmt *statement = nullptr;
+        const QByteArray text = sql.toUtf8();
+        sqlite3_prepare_v2(db, text.constData(), int(text.size()), &statement, nullptr);
+        sqlite3_bind_int(statement, sqlite3_bind_parameter_index(statement, ":wettkampf_id"), race);
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            for (int c = 0; c < sqlite3_column_count(statement); ++c)
+                switch (sqlite3_column_type(statement, c)) {
+                case SQLITE_INTEGER:
+                    checksum += sqlite3_column_int64(statement, c);
+                    break;
+                case SQLITE_FLOAT:
+                    checksum += qint64(sqlite3_column_double(statement, c));
+                    break;
+                case SQLITE_TEXT:
+                    checksum += sqlite3_column_bytes(statement, c) + (sqlite3_column_text(statement, c) != nullptr);
+                    break;
+                default:
+                    break;
+                }
+        sqlite3_finalize(statement);
+    });
     sqlite3_close(db);
     return checksum == 0 ? Messung() : messung;
 }
 
-// The longest pause of a 10 ms timer of the GUI thread while something runs on it, from the start
-// of `begin` until `done` holds and a few more ticks have passed.
-class Pausenmesser
+struct Liste
 {
-public:
-    Pausenmesser()
-    {
-        m_clock.start();
-        m_tick.setInterval(tick_ms);
-        QObject::connect(&m_tick, &QTimer::timeout, [this] {
-            m_longest = std::max(m_longest, m_clock.elapsed() - m_last);
-            m_last = m_clock.elapsed();
-        });
-        m_tick.start();
-    }
-
-    double messen(const std::function<void()> &begin, const std::function<bool()> &done)
-    {
-        m_longest = 0;
-        m_last = m_clock.elapsed();
-        begin();
-        QElapsedTimer waited;
-        waited.start();
-        while (!done() && waited.elapsed() < 60000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, tick_ms);
-        const qint64 settled = m_clock.elapsed();
-        while (m_clock.elapsed() - settled < 3 * tick_ms)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, tick_ms);
-        return double(m_longest);
-    }
-
-private:
-    QElapsedTimer m_clock;
-    QTimer m_tick;
-    qint64 m_last = 0;
-    qint64 m_longest = 0;
+    Ergebnisse::Auswahl auswahl;
+    Ergebnisse::Druckauswahl druck;
 };
 
-struct Pausen
+Liste liste_des_rennens()
 {
-    double seite_ms = 0.0;      // the results page refreshing the race
-    double ein_schritt_ms = 0.0; // the same race's list put into the preview in one go
+    const TableWettkaempfe::Entity wettkampf =
+        *KovraDatabase::fetch_entity<TableWettkaempfe>(Saisondatenbank::grosses_rennen);
+    const QVariantMap veranstaltung{{QStringLiteral("bezeichnung"), QStringLiteral("Bezirkscup Finale")},
+                                    {QStringLiteral("ort"), QStringLiteral("Ort BCF")},
+                                    {QStringLiteral("datum_von"), QStringLiteral("15.03.2025")}};
+    return {{.wettkampf_id = Saisondatenbank::grosses_rennen,
+             .lauf = 2,
+             .verband = QStringLiteral("SV1"),
+             .f_wert = wettkampf.f_wert},
+            {.veranstaltung = veranstaltung, .wettkampf = wettkampf, .lauf = 2, .verband = QStringLiteral("SV1")}};
+}
+
+// The full computation of the list: statement, rows, race penalty and HTML.
+struct Berechnung
+{
+    QList<OrderedRecord> zeilen;
+    QString html;
 };
 
-// Medians of several refreshes on the real main window, which takes over the fixture's database
-// as its connection. The reference puts the list parsed beforehand into the preview at once, so
-// the whole table is laid out in one pass of the GUI thread.
-Pausen window_pauses(VelmorAppContext &context, RaceFixture &fx, const QString &html)
+Berechnung berechnen(const Liste &liste)
 {
-    const QFileInfo db(fx.db().path());
-    fx.db().close_default_connection();
-    KovraConfig config;
-    config.read_defaults(VelmorAppContext::get_resource(QStringLiteral("kovra.ini")));
-    config.set(QStringLiteral("Kovra"), QStringLiteral("db_name"), db.fileName());
-    MainWindow window(config, context, db.absolutePath(), DataFolders::user_data_path(),
-                      test_seams(std::make_shared<ScriptedPrompts>()));
-    QTextEdit *preview = window.form().textEditErgebnisseVorschau;
-    bool fertig = false;
-    QObject::connect(&window.ergebnisse(), &ErgebnisseController::vorschau_fertig, [&fertig] { fertig = true; });
-    Pausenmesser messer;
-    const auto seite = [&](const std::function<void()> &begin) {
-        fertig = false;
-        return messer.messen(begin, [&fertig] { return fertig; });
+    Berechnung berechnung;
+    berechnung.zeilen = Ergebnisse::ergebnisliste(liste.auswahl);
+    berechnung.html = Ergebnisse::ergebnisliste_html(liste.druck, berechnung.zeilen);
+    return berechnung;
+}
+
+void teil_berechnung(const QString &rennen, Ziele &ziele)
+{
+    KovraDatabase::open_default_connection(rennen);
+    const Liste liste = liste_des_rennens();
+    const QString sql = Ergebnisse::sql_ergebnisliste(2, Ergebnisse::ModusKlasse::NachAltersklasse, false,
+                                                      liste.auswahl.f_wert);
+    QList<double> full, full_cpu, bare, bare_cpu;
+    Berechnung berechnung;
+    for (int i = 0; i < repetitions; ++i) {
+        const Messung messung = messen([&] { berechnung = berechnen(liste); });
+        full.append(messung.wall_ms);
+        full_cpu.append(messung.cpu_ms);
+        const Messung roh = bare_statement(rennen, sql, Saisondatenbank::grosses_rennen);
+        bare.append(roh.wall_ms);
+        bare_cpu.append(roh.cpu_ms);
+    }
+    QSqlDatabase::database().close();
+    QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+    const double full_ms = median(full_cpu);
+    const double bare_ms = median(bare_cpu);
+    ziele.arbeit(bare_ms > 0.0, QStringLiteral("die reine Abfrage lieferte keine Zeilen"));
+    ziele.arbeit(berechnung.zeilen.size() == Saisondatenbank::grosses_rennen_starter,
+                 QStringLiteral("%1 Zeilen statt %2").arg(berechnung.zeilen.size()).arg(Saisondatenbank::grosses_rennen_starter));
+    const double ratio = full_ms / bare_ms;
+    std::printf("Ergebnisliste: %d Starter, 2 Läufe, %d Klassen (%lld Zeilen, %lld Zeichen HTML)\n",
+                Saisondatenbank::grosses_rennen_starter, Saisondatenbank::grosses_rennen_klassen,
+                qlonglong(berechnung.zeilen.size()), qlonglong(berechnung.html.size()));
+    std::printf("Mediane aus %d Läufen, Prozessorzeit (Wanduhr in Klammern):\n", repetitions);
+    std::printf("  Vollständige Berechnung (Abfrage, Zeilen, Zuschlag, HTML): %.1f ms (%.1f ms)\n", full_ms,
+                median(full));
+    std::printf("  Reine Abfrage über sqlite3 (vorbereiten, alle Zeilen und Spalten lesen): %.1f ms (%.1f ms)\n",
+                bare_ms, median(bare));
+    std::printf("  Verhältnis: %.2f (Ziel: unter %.0f ms und höchstens %.0fx) - %s\n", ratio, target_ms,
+                target_ratio, ziele.pruefen(full_ms < target_ms && ratio <= target_ratio));
+}
+
+// The same race read from both databases in turn, each on a read connection of its own.
+void teil_saison(const QString &rennen, const QString &saison, Ziele &ziele)
+{
+    QList<double> liste_rennen, liste_saison, tabelle_rennen, tabelle_saison;
+    QString html_rennen, html_saison;
+    qsizetype tabellenzeilen_rennen = 0, tabellenzeilen_saison = 0;
+    const QVariantMap race{{QStringLiteral(":wettkampf_id"), Saisondatenbank::grosses_rennen}};
+    const auto eine_datenbank = [&](const QString &path, QList<double> &liste, QList<double> &tabelle,
+                                    QString &html, qsizetype &tabellenzeilen) {
+        const KovraReadConnection verbindung(path);
+        const Liste auswahl = liste_des_rennens();
+        liste.append(messen([&] { html = berechnen(auswahl).html; }).cpu_ms);
+        tabelle.append(messen([&] { tabellenzeilen = KovraDatabase::select(tabelle_sql, race)->size(); }).cpu_ms);
     };
-    seite([&window] { window.ergebnisse().ergebnisse_show(); });
-
-    QList<double> page;
-    QList<double> at_once;
-    for (int i = 0; i < page_repetitions; ++i) {
-        page.append(seite([&window] { window.ergebnisse().ergebnisse_update(); }));
-        auto *document = new QTextDocument(preview);
-        document->setHtml(html);
-        at_once.append(messer.messen([preview, document] { preview->setDocument(document); }, [] { return true; }));
+    for (int i = 0; i < repetitions; ++i) {
+        eine_datenbank(rennen, liste_rennen, tabelle_rennen, html_rennen, tabellenzeilen_rennen);
+        eine_datenbank(saison, liste_saison, tabelle_saison, html_saison, tabellenzeilen_saison);
     }
-    return {median(page), median(at_once)};
+    ziele.arbeit(html_rennen == html_saison && !html_rennen.isEmpty(),
+                 QStringLiteral("die Ergebnisliste des Rennens weicht in der Saison ab"));
+    ziele.arbeit(tabellenzeilen_rennen == tabellenzeilen_saison && tabellenzeilen_rennen >= Saisondatenbank::grosses_rennen_starter,
+                 QStringLiteral("Ergebnistabelle: %1 Zeilen allein, %2 in der Saison")
+                     .arg(tabellenzeilen_rennen)
+                     .arg(tabellenzeilen_saison));
+    const double liste_verhaeltnis = median(liste_saison) / median(liste_rennen);
+    const double tabelle_verhaeltnis = median(tabelle_saison) / median(tabelle_rennen);
+    std::printf("Dasselbe Rennen in der Saisondatenbank gegen das Rennen allein (Mediane aus %d, Prozessorzeit):\n",
+                repetitions);
+    std::printf("  Ergebnisliste: %.1f ms gegen %.1f ms, Verhältnis %.2f (Ziel: höchstens %.1fx) - %s\n",
+                median(liste_saison), median(liste_rennen), liste_verhaeltnis, target_season_ratio,
+                ziele.pruefen(liste_verhaeltnis <= target_season_ratio));
+    std::printf("  Ergebnistabelle der Seite (%lld Zeilen): %.1f ms gegen %.1f ms, Verhältnis %.2f (Ziel: höchstens "
+                "%.1fx) - %s\n",
+                qlonglong(tabellenzeilen_saison), median(tabelle_saison), median(tabelle_rennen), tabelle_verhaeltnis,
+                target_season_ratio, ziele.pruefen(tabelle_verhaeltnis <= target_season_ratio));
+}
+
+void pause_drucken(const char *was, const Pause &pause, Ziele &ziele)
+{
+    std::printf("  %s: %lld ms (Wanduhr %lld ms, davon %lld ms Warten auf einen freien Prozessor) (Ziel: höchstens "
+                "%.0f ms) - %s\n",
+                was, qlonglong(pause.eigene_ms), qlonglong(pause.laengste.wall_ms), qlonglong(pause.laengste.runqueue_ms),
+                target_pause_ms, ziele.pruefen(pause.fertig && double(pause.eigene_ms) <= target_pause_ms));
+}
+
+// The results page of the real window on the season's database: opened, the event and the race
+// chosen, left and opened again, refreshed.
+void teil_seite(VelmorAppContext &context, const QString &saison, const QString &html, Ziele &ziele)
+{
+    Hauptfenster w(context, saison);
+    Ui_MainWindow &f = w->form();
+    bool fertig = false;
+    QObject::connect(&w->ergebnisse(), &ErgebnisseController::vorschau_fertig, [&fertig] { fertig = true; });
+    const auto bis_zur_vorschau = [&fertig](const std::function<void()> &begin) {
+        fertig = false;
+        return laengste_pause(begin, [&fertig] { return fertig; });
+    };
+    const auto sofort = [] { return true; };
+    std::printf("Ergebnisseite in der Saisondatenbank, längste Pause der Oberfläche (ohne Warten auf einen Prozessor):\n");
+    pause_drucken("Seite öffnen", laengste_pause([&f] { f.actionErgebnisliste->trigger(); }, sofort), ziele);
+    pause_drucken("Veranstaltung wählen", laengste_pause([&f] {
+                      f.comboBoxErgebnisseVeranstaltung->setCurrentIndex(
+                          f.comboBoxErgebnisseVeranstaltung->findData(Saisondatenbank::grosse_veranstaltung));
+                  }, sofort), ziele);
+    pause_drucken("Rennen wählen (bis die Vorschau steht)", bis_zur_vorschau([&f] {
+                      f.comboBoxErgebnisseWettkampf->setCurrentIndex(
+                          f.comboBoxErgebnisseWettkampf->findData(Saisondatenbank::grosses_rennen));
+                  }), ziele);
+    f.actionVeranstaltungen->trigger();
+    pause_drucken("Seite wieder öffnen (bis die Vorschau steht)",
+                  bis_zur_vorschau([&f] { f.actionErgebnisliste->trigger(); }), ziele);
+
+    QList<double> page, at_once;
+    for (int i = 0; i < page_repetitions; ++i) {
+        // A refresh with nothing changed reads nothing: each follows a corrected name.
+        KovraDatabase::exec(QStringLiteral("UPDATE wettkaempfer SET vorname = :v WHERE id = (SELECT wettkaempfer_id"
+                                           " FROM starter WHERE wettkampf_id = :r ORDER BY id LIMIT 1)"),
+                            {{QStringLiteral(":v"), QStringLiteral("Vorname %1").arg(i)},
+                             {QStringLiteral(":r"), Saisondatenbank::grosses_rennen}});
+        page.append(double(bis_zur_vorschau([&w] { w->ergebnisse().ergebnisse_update(); }).eigene_ms));
+        auto *document = new QTextDocument(f.textEditErgebnisseVorschau);
+        document->setHtml(html);
+        at_once.append(double(laengste_pause([&f, document] { f.textEditErgebnisseVorschau->setDocument(document); },
+                                             sofort).eigene_ms));
+    }
+    std::printf("  Aktualisieren nach einer Änderung (Median aus %d): %.0f ms; dieselbe Liste auf einmal in die Vorschau gesetzt: %.0f ms; "
+                "Verhältnis %.3f (Ziel: höchstens %.0f ms) - %s\n",
+                page_repetitions, median(page), median(at_once), median(page) / median(at_once), target_pause_ms,
+                ziele.pruefen(median(page) <= target_pause_ms));
+    std::fflush(stdout);
+
+    // The work: every starter in the table and in the preview, built anew after a change.
+    KovraDatabase::exec(QStringLiteral("UPDATE wettkaempfer SET vorname = 'Vorname' WHERE id = (SELECT wettkaempfer_id"
+                                       " FROM starter WHERE wettkampf_id = :r ORDER BY id LIMIT 1)"),
+                        {{QStringLiteral(":r"), Saisondatenbank::grosses_rennen}});
+    ziele.arbeit(bis_zur_vorschau([&w] { w->ergebnisse().ergebnisse_update(); }).fertig,
+                 QStringLiteral("die Vorschau wurde nicht fertig"));
+    QAbstractItemModel *tabelle = f.tableViewErgebnisliste->model();
+    while (tabelle->canFetchMore({}))
+        tabelle->fetchMore({});
+    const QString vorschau = f.textEditErgebnisseVorschau->toPlainText();
+    const QVariantList namen =
+        KovraDatabase::select(
+            QStringLiteral("SELECT w.complete_name FROM starter s JOIN wettkaempfer w ON w.id = s.wettkaempfer_id"
+                           " WHERE s.wettkampf_id = :id"),
+            {{QStringLiteral(":id"), Saisondatenbank::grosses_rennen}})
+            .value_or(QVariantList());
+    int fehlend = 0;
+    for (const QVariant &name : namen)
+        fehlend += vorschau.contains(name.toString()) ? 0 : 1;
+    ziele.arbeit(namen.size() == Saisondatenbank::grosses_rennen_starter, QStringLiteral("Starter des Rennens fehlen"));
+    ziele.arbeit(tabelle->rowCount() >= Saisondatenbank::grosses_rennen_starter,
+                 QStringLiteral("die Ergebnistabelle zeigt %1 Zeilen").arg(tabelle->rowCount()));
+    ziele.arbeit(fehlend == 0, QStringLiteral("%1 Starter fehlen in der Vorschau").arg(fehlend));
 }
 
 } // namespace
@@ -229,62 +294,29 @@ Pausen window_pauses(VelmorAppContext &context, RaceFixture &fx, const QString &
 int main(int argc, char *argv[])
 {
     BenchContext context(argc, argv);
+    Ziele ziele;
+    // On the disk in the build folder, as the program keeps its database.
+    QTemporaryDir ordner(QCoreApplication::applicationDirPath() + QStringLiteral("/bench_results-XXXXXX"));
+    const QString rennen = ordner.filePath(QStringLiteral("rennen.sqlite"));
+    const QString saison = ordner.filePath(QStringLiteral("saison.sqlite"));
+    QElapsedTimer aufbau;
+    aufbau.start();
+    const Saisondatenbank::Inhalt nur_rennen = Saisondatenbank::anlegen(rennen, Saisondatenbank::Umfang::NurGrossesRennen);
+    const Saisondatenbank::Inhalt ganze_saison = Saisondatenbank::anlegen(saison, Saisondatenbank::Umfang::Saison);
+    std::printf("Saisondatenbank: %d Veranstaltungen, %d Wettkämpfe, %d Wettkämpfer, %d Starter, %d Zeiten; das Rennen "
+                "allein: %d Starter, %d Zeiten (angelegt in %lld ms)\n",
+                ganze_saison.veranstaltungen, ganze_saison.wettkaempfe, ganze_saison.wettkaempfer, ganze_saison.starter,
+                ganze_saison.zeiten, nur_rennen.starter, nur_rennen.zeiten, qlonglong(aufbau.elapsed()));
+    ziele.arbeit(ganze_saison.starter == 24000 && ganze_saison.zeiten == 100000 && nur_rennen.starter == 2000,
+                 QStringLiteral("die Datenbanken haben nicht den verlangten Umfang"));
 
-    RaceFixture fx;
-    const int race = build_race(fx);
-    const TableWettkaempfe::Entity wettkampf = *KovraDatabase::fetch_entity<TableWettkaempfe>(race);
-    const Ergebnisse::Auswahl auswahl{
-        .wettkampf_id = race, .lauf = 2, .verband = QStringLiteral("SV1"), .f_wert = wettkampf.f_wert};
-    const Ergebnisse::Druckauswahl druck{
-        .veranstaltung = fx.veranstaltung(), .wettkampf = wettkampf, .lauf = 2, .verband = QStringLiteral("SV1")};
-    const QString sql =
-        Ergebnisse::sql_ergebnisliste(2, Ergebnisse::ModusKlasse::NachAltersklasse, false, wettkampf.f_wert);
-
-    QList<double> full;
-    QList<double> full_cpu;
-    QList<double> bare;
-    QList<double> bare_cpu;
-    qsizetype html_size = 0;
-    QList<OrderedRecord> full_rows;
-    qsizetype row_count = 0;
-    for (int i = 0; i < repetitions; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        const double cpu_start = cpu_ms();
-        const QList<OrderedRecord> rows = Ergebnisse::ergebnisliste(auswahl);
-        full_rows = rows;
-        const QString html = Ergebnisse::ergebnisliste_html(druck, rows);
-        full.append(double(timer.nsecsElapsed()) / 1e6);
-        full_cpu.append(cpu_ms() - cpu_start);
-        html_size = html.size();
-        row_count = rows.size();
-        const Messung messung = bare_statement(fx.db().path(), sql, race);
-        bare.append(messung.wall_ms);
-        bare_cpu.append(messung.cpu_ms);
+    teil_berechnung(rennen, ziele);
+    teil_saison(rennen, saison, ziele);
+    QString html;
+    {
+        const KovraReadConnection verbindung(rennen);
+        html = berechnen(liste_des_rennens()).html;
     }
-    const double full_ms = median(full_cpu);
-    const double bare_ms = median(bare_cpu);
-    if (bare_ms <= 0.0) {
-        std::fprintf(stderr, "Die reine Abfrage lieferte keine Zeilen.\n");
-        return 1;
-    }
-    const double ratio = full_ms / bare_ms;
-    std::printf("Ergebnisliste: %d Starter, 2 Läufe, %d Klassen, %d Verbände (%lld Zeilen, %lld Zeichen HTML)\n",
-                starter_count, class_count, association_count, qlonglong(row_count), qlonglong(html_size));
-    std::printf("Mediane aus %d Läufen, Prozessorzeit (Wanduhr in Klammern):\n", repetitions);
-    std::printf("  Vollständige Berechnung (Abfrage, Zeilen, Zuschlag, HTML): %.1f ms (%.1f ms)\n", full_ms,
-                median(full));
-    std::printf("  Reine Abfrage über sqlite3 (vorbereiten, alle Zeilen und Spalten lesen): %.1f ms (%.1f ms)\n",
-                bare_ms, median(bare));
-    std::printf("Verhältnis: %.2f (Ziel: unter %.0f ms und höchstens %.0fx) - %s\n", ratio, target_ms, target_ratio,
-                full_ms < target_ms && ratio <= target_ratio ? "Ziel erreicht" : "Ziel verfehlt");
-
-    const Pausen pausen = window_pauses(context.app(), fx, Ergebnisse::ergebnisliste_html(druck, full_rows));
-    std::printf("Ergebnisseite: längste Pause eines %d-ms-Zeitgebers der Oberfläche beim Aktualisieren (Median aus %d): "
-                "%.0f ms; dieselbe Liste auf einmal in die Vorschau gesetzt: %.0f ms; Verhältnis %.3f "
-                "(Ziel: höchstens %.0f ms) - %s\n",
-                tick_ms, page_repetitions, pausen.seite_ms, pausen.ein_schritt_ms,
-                pausen.seite_ms / pausen.ein_schritt_ms, target_pause_ms,
-                pausen.seite_ms <= target_pause_ms ? "Ziel erreicht" : "Ziel verfehlt");
-    return 0;
+    teil_seite(context.app(), saison, html, ziele);
+    return ziele.exit_code();
 }

@@ -1,138 +1,277 @@
-// The run-1 draw and the run-2 order of a race with 2,000 starters in 20 active age groups,
-// against the same 2,000 bibs and positions written bare through the sqlite3 library.
+// The start list of a race of 2,000 starters in 20 active age groups inside a season's database:
+// the run-1 draw and the run-2 order against the same work done bare through the sqlite3 library
+// (read the starters, order them, write bibs and positions), the two measured in turn; and the
+// longest pauses of the window while the race is chosen on the participants page and the
+// start-list tab is clicked.
+
+#include "bench_window.h"
+#include "hauptfenster.h"
+#include "saisondatenbank.h"
 
 #include "database/database.h"
-#include "database/transaction.h"
+#include "mainwindow/wkv/startliste.h"
+#include "mainwindow/wkv/wkv_controller.h"
 #include "preparation/startliste.h"
 #include "preparation/startliste_lauf_2.h"
-#include "support/tempdatafolder.h"
-#include "support/testdb.h"
+#include "ui/form/mainwindow_form.h"
+#include "ui/form/page_teilnehmer.h"
+#include "ui/vorschauaufbau.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QLoggingCategory>
-#include <QTextStream>
+#include <QSqlDatabase>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTextEdit>
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
+#include <random>
 
 namespace {
 
-constexpr int starters = 2000;
+constexpr int rennen = Saisondatenbank::grosses_rennen;
+constexpr int starter = Saisondatenbank::grosses_rennen_starter;
 constexpr int runs = 7;
+constexpr double target_ms = 100.0;
+constexpr double target_pause_ms = 50.0;
 
-void fill_race()
+double ms_of(const std::function<void()> &operation)
 {
-    KovraTransaction transaction;
-    KovraDatabase::exec("INSERT INTO veranstaltungen (id, bezeichnung, datum_von) VALUES (1, 'Cup', '2025-01-10')");
-    KovraDatabase::exec("INSERT INTO wettkaempfe (id, veranstaltungs_id, name, laeufe) VALUES (1, 1, 'Slalom', 2)");
-    // 20 groups of one year each, 10 per sex.
-    KovraDatabase::exec(R"(
-WITH RECURSIVE g(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM g WHERE i < 19)
-INSERT INTO wettkampf_altersklassen (id, wettkampf_id, altersklasse, altersklasse_kurz, geschlecht, alter_von,
-    alter_bis, startreihenfolge_a, relative_staerke, active)
-SELECT i + 1, 1, 'Gruppe ' || i, 'G' || i, CASE WHEN i < 10 THEN 'w' ELSE 'm' END, 10 + i % 10, 10 + i % 10, i + 1, 0, 1
-FROM g
-)");
-    KovraDatabase::exec(QStringLiteral(R"(
-WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1 - 1)
-INSERT INTO wettkaempfer (id, veranstaltungs_id, name, vorname, geschlecht, jahrgang, verein, verband)
-SELECT i + 1, 1, 'Name' || i, 'Vorname', CASE WHEN i % 20 < 10 THEN 'w' ELSE 'm' END, 2014 - i % 10, 'SC ' || (i % 37),
-    'V' || (i % 5)
-FROM n
-)")
-                            .arg(starters));
-    KovraDatabase::exec("INSERT INTO starter (id, wettkampf_id, wettkaempfer_id, punkte)"
-                        " SELECT id, 1, id, (id * 7919) % 20000 / 100.0 FROM wettkaempfer");
-    KovraDatabase::exec("UPDATE starter SET wettkampf_altersklassen_id = berechnete_altersklassen_id");
-    KovraDatabase::exec("INSERT INTO zeiten (starter_id, wettkampf_id, lauf_nr, zeitstempel_start, zeitstempel_ziel,"
-                        " gueltig) SELECT id, 1, 1, 360000000 + id * 1000, 360000000 + id * 1000 + 400000"
-                        " + (id * 104729) % 200000, 'OK' FROM starter");
-    transaction.commit();
+    QElapsedTimer timer;
+    timer.start();
+    operation();
+    return double(timer.nsecsElapsed()) / 1e6;
 }
 
-double median_ms(const std::function<void()> &operation)
+// The draw and the run-2 order done bare on a connection of their own: one reading statement,
+// the order made in memory, one prepared statement per written value, in one transaction.
+class Bare
 {
-    QList<double> times;
+public:
+    explicit Bare(const QString &path)
+    {
+        sqlite3_open(path.toUtf8().constData(), &m_db);
+        sqlite3_busy_timeout(m_db, 1000);
+    }
+    ~Bare() { sqlite3_close(m_db); }
+    Bare(const Bare &) = delete;
+    Bare &operator=(const Bare &) = delete;
+
+    // Groups in their start order, drawn within each group.
+    void auslosung(std::mt19937 &random)
+    {
+        QList<std::pair<int, int>> rows; // group order, starter
+        read("SELECT wak.startreihenfolge_a, s.id FROM starter s LEFT JOIN wettkampf_altersklassen wak"
+             " ON wak.id = s.wettkampf_altersklassen_id WHERE s.wettkampf_id = ?1",
+             [&rows](sqlite3_stmt *row) { rows.append({sqlite3_column_int(row, 0), sqlite3_column_int(row, 1)}); });
+        std::shuffle(rows.begin(), rows.end(), random);
+        std::stable_sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        write(rows, "UPDATE starter SET startnummer = ?2 WHERE id = ?1", 1);
+    }
+
+    // The valid run-1 times by sex, the fastest 30 reversed.
+    void lauf_2()
+    {
+        QList<std::tuple<QString, int, int>> rows; // sex, time, starter
+        read("SELECT w.geschlecht, z.zeit, s.id FROM starter s JOIN wettkaempfer w ON w.id = s.wettkaempfer_id"
+             " JOIN zeiten z ON z.starter_id = s.id AND z.lauf_nr = 1 AND z.gueltig = 'OK' WHERE s.wettkampf_id = ?1",
+             [&rows](sqlite3_stmt *row) {
+                 rows.append({QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(row, 0))),
+                              sqlite3_column_int(row, 1), sqlite3_column_int(row, 2)});
+             });
+        std::sort(rows.begin(), rows.end());
+        QList<std::pair<int, int>> order;
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            order.append({0, std::get<2>(rows.at(i))});
+        std::reverse(order.begin(), order.begin() + std::min<qsizetype>(30, order.size()));
+        write(order, nullptr, 2);
+    }
+
+private:
+    void read(const char *sql, const std::function<void(sqlite3_stmt *)> &row)
+    {
+        sqlite3_stmt *statement = nullptr;
+        sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr);
+        sqlite3_bind_int(statement, 1, rennen);
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            row(statement);
+        sqlite3_finalize(statement);
+    }
+
+    // Bibs (when `bib_sql` is given) and positions of `lauf` in the order of `rows`.
+    void write(const QList<std::pair<int, int>> &rows, const char *bib_sql, int lauf)
+    {
+        sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt *bib = nullptr;
+        sqlite3_stmt *position = nullptr;
+        if (bib_sql)
+            sqlite3_prepare_v2(m_db, bib_sql, -1, &bib, nullptr);
+        sqlite3_prepare_v2(m_db,
+                           "INSERT INTO startreihenfolge (starter_id, lauf, startposition) VALUES (?1, ?3, ?2)"
+                           " ON CONFLICT (starter_id, lauf) DO UPDATE SET startposition = excluded.startposition",
+                           -1, &position, nullptr);
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            for (sqlite3_stmt *statement : {bib, position}) {
+                if (!statement)
+                    continue;
+                sqlite3_bind_int(statement, 1, rows.at(i).second);
+                sqlite3_bind_int(statement, 2, int(i) + 1);
+                sqlite3_bind_int(statement, 3, lauf);
+                sqlite3_step(statement);
+                sqlite3_reset(statement);
+            }
+        sqlite3_finalize(bib);
+        sqlite3_finalize(position);
+        sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+
+    sqlite3 *m_db = nullptr;
+};
+
+int zahl(const QString &sql)
+{
+    return KovraDatabase::select_one_field(sql, {{QStringLiteral(":w"), rennen}}).toInt();
+}
+
+// Every starter of the race has a bib of its own from 1 to 2,000 and a run-1 position.
+bool gezogen()
+{
+    return zahl(QStringLiteral("SELECT count(DISTINCT startnummer) FROM starter WHERE wettkampf_id = :w "
+                               "AND startnummer BETWEEN 1 AND 2000")) == starter
+           && zahl(QStringLiteral("SELECT count(*) FROM startreihenfolge sr JOIN starter s ON s.id = sr.starter_id "
+                                  "WHERE s.wettkampf_id = :w AND sr.lauf = 1 AND sr.startposition < 9999")) == starter;
+}
+
+// Every starter with a valid run-1 time has a run-2 position.
+bool lauf_2_geordnet()
+{
+    const int gueltig = zahl(QStringLiteral("SELECT count(*) FROM zeiten WHERE wettkampf_id = :w AND lauf_nr = 1 "
+                                            "AND gueltig = 'OK'"));
+    return gueltig > 0
+           && zahl(QStringLiteral("SELECT count(*) FROM startreihenfolge sr JOIN starter s ON s.id = sr.starter_id "
+                                  "WHERE s.wettkampf_id = :w AND sr.lauf = 2 AND sr.startposition < 9999")) == gueltig;
+}
+
+struct Vergleich
+{
+    QList<double> programm;
+    QList<double> roh;
+};
+
+void teil_auslosung(const QString &saison, Ziele &ziele)
+{
+    KovraDatabase::open_default_connection(saison);
+    Bare bare(saison);
+    std::mt19937 random(1);
+    Vergleich modus_1, modus_4, lauf_2;
+    bool richtig = true;
     for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        operation();
-        times.append(double(timer.nsecsElapsed()) / 1e6);
+        modus_1.programm.append(ms_of([&] { Startliste::auslosung(rennen, 1, QString(), random); }));
+        richtig = richtig && gezogen();
+        modus_1.roh.append(ms_of([&] { bare.auslosung(random); }));
+        modus_4.programm.append(ms_of([&] { Startliste::auslosung(rennen, 4, QString(), random); }));
+        richtig = richtig && gezogen();
+        modus_4.roh.append(ms_of([&] { bare.auslosung(random); }));
+        lauf_2.programm.append(ms_of([] {
+            KovraDatabase::save_starting_order(
+                starter_ids(startliste_lauf_2(rennen, false, ErgebnisseModi::Reihenfolge::Fis30)), rennen, 2);
+        }));
+        richtig = richtig && lauf_2_geordnet();
+        lauf_2.roh.append(ms_of([&] { bare.lauf_2(); }));
     }
-    std::sort(times.begin(), times.end());
-    return times.at(runs / 2);
+    // The window part shows the program's own draw.
+    Startliste::auslosung(rennen, 1, QString(), random);
+    QSqlDatabase::database().close();
+    QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+    ziele.arbeit(richtig, QStringLiteral("Auslosung oder 2. Lauf unvollständig"));
+
+    std::printf("Startliste, %d Starter in 20 Altersklassen in der Saisondatenbank, Median aus %d Läufen, im Wechsel mit "
+                "derselben Arbeit direkt über sqlite3 (lesen, ordnen, schreiben):\n",
+                starter, runs);
+    const auto line = [&](const char *name, const Vergleich &v) {
+        const double ms = median(v.programm);
+        std::printf("  %s: %.1f ms, direkt %.1f ms, %.2f x (Ziel: unter %.0f ms) - %s\n", name, ms, median(v.roh),
+                    ms / median(v.roh), target_ms, ziele.pruefen(ms < target_ms));
+    };
+    line("Auslosung Modus 1", modus_1);
+    line("Auslosung Modus 4", modus_4);
+    line("2. Lauf Fis30 berechnen und speichern", lauf_2);
 }
 
-// The same bibs and run-1 positions, one prepared statement each, in one transaction.
-void write_bare(sqlite3 *connection)
+void pause_drucken(const char *was, const Pause &pause, Ziele &ziele)
 {
-    sqlite3_exec(connection, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_stmt *bib = nullptr;
-    sqlite3_stmt *position = nullptr;
-    sqlite3_prepare_v2(connection, "UPDATE starter SET startnummer = ?1 WHERE id = ?2", -1, &bib, nullptr);
-    sqlite3_prepare_v2(connection,
-                       "INSERT INTO startreihenfolge (starter_id, lauf, startposition) VALUES (?1, 1, ?2)"
-                       " ON CONFLICT (starter_id, lauf) DO UPDATE SET startposition = excluded.startposition",
-                       -1, &position, nullptr);
-    for (int id = 1; id <= starters; ++id) {
-        sqlite3_bind_int(bib, 1, starters + 1 - id);
-        sqlite3_bind_int(bib, 2, id);
-        sqlite3_step(bib);
-        sqlite3_reset(bib);
-        sqlite3_bind_int(position, 1, id);
-        sqlite3_bind_int(position, 2, starters + 1 - id);
-        sqlite3_step(position);
-        sqlite3_reset(position);
-    }
-    sqlite3_finalize(bib);
-    sqlite3_finalize(position);
-    sqlite3_exec(connection, "COMMIT", nullptr, nullptr, nullptr);
+    std::printf("  %s: %lld ms (Wanduhr %lld ms, davon %lld ms Warten auf einen freien Prozessor) (Ziel: höchstens "
+                "%.0f ms) - %s\n",
+                was, qlonglong(pause.eigene_ms), qlonglong(pause.laengste.wall_ms), qlonglong(pause.laengste.runqueue_ms),
+                target_pause_ms, ziele.pruefen(pause.fertig && double(pause.eigene_ms) <= target_pause_ms));
+}
+
+// The participants page of the real window on the season's database.
+void teil_fenster(VelmorAppContext &context, const QString &saison, Ziele &ziele)
+{
+    Hauptfenster w(context, saison);
+    Ui_MainWindow &f = w->form();
+    QTabWidget *tabs = f.tabWidgetWkvTeilnehmer;
+    const auto tab = [tabs](int index) {
+        return [tabs, index] {
+            tabs->setCurrentIndex(index);
+            emit tabs->tabBarClicked(index);
+        };
+    };
+    // Until the start list's preview and the bib distribution lists are whole.
+    const StartListState &stand = w->wkv().start_list().state();
+    const auto fertig = [&stand] { return stand.startliste->ist_fertig() && stand.verteilliste->ist_fertig(); };
+    // Shown exactly as the new preview shows it.
+    const QString neuer_verein = QStringLiteral("Skiclub Neu");
+    std::printf("Teilnehmerseite, längste Pause der Oberfläche (ohne Warten auf einen Prozessor):\n");
+    pause_drucken("Seite öffnen", laengste_pause([&f] { f.actionTeilnehmer->trigger(); }, fertig), ziele);
+    pause_drucken("Veranstaltung wählen", laengste_pause([&f] {
+                      f.comboBoxWkvAktuelleVeranstaltung->setCurrentIndex(
+                          f.comboBoxWkvAktuelleVeranstaltung->findData(Saisondatenbank::grosse_veranstaltung));
+                  }, fertig), ziele);
+    pause_drucken("Rennen wählen", laengste_pause([&f] {
+                      f.comboBoxWkvAkWettkampf->setCurrentIndex(f.comboBoxWkvAkWettkampf->findData(rennen));
+                  }, fertig), ziele);
+    pause_drucken("Klick auf den Tab Startliste", laengste_pause(tab(3), fertig), ziele);
+    pause_drucken("Klick auf den Tab Teilnehmer", laengste_pause(tab(0), fertig), ziele);
+    pause_drucken("noch einmal Klick auf den Tab Startliste", laengste_pause(tab(3), fertig), ziele);
+    tab(0)();
+    KovraDatabase::exec(QStringLiteral("UPDATE wettkaempfer SET verein = :verein WHERE id = 7"),
+                        {{QStringLiteral(":verein"), neuer_verein}});
+    pause_drucken("Klick auf den Tab Startliste nach einer Änderung", laengste_pause(tab(3), fertig), ziele);
+
+    // The work: every starter in the preview.
+    const QString vorschau = f.textEditWkvStartlisteVorschau->toPlainText();
+    const QVariantList namen =
+        KovraDatabase::select(QStringLiteral("SELECT w.complete_name FROM starter s JOIN wettkaempfer w"
+                                             " ON w.id = s.wettkaempfer_id WHERE s.wettkampf_id = :w"),
+                              {{QStringLiteral(":w"), rennen}})
+            .value_or(QVariantList());
+    int fehlend = 0;
+    for (const QVariant &name : namen)
+        fehlend += vorschau.contains(name.toString()) ? 0 : 1;
+    ziele.arbeit(namen.size() == starter && fehlend == 0,
+                 QStringLiteral("%1 von %2 Startern fehlen in der Vorschau").arg(fehlend).arg(namen.size()));
+    ziele.arbeit(vorschau.contains(neuer_verein), QStringLiteral("die Vorschau zeigt die Änderung nicht"));
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    TempDataFolder home;
-    QCoreApplication app(argc, argv);
-    // Only the figures: the statement log would drown them.
-    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false\n*.warning=false"));
-    QTextStream out(stdout);
-    TestDb db;
-    db.open_default_connection();
-    fill_race();
-
-    sqlite3 *connection = nullptr;
-    if (sqlite3_open(db.path().toUtf8().constData(), &connection) != SQLITE_OK) {
-        out << "Die Datenbank kann nicht geöffnet werden.\n";
-        return 1;
-    }
-    sqlite3_busy_timeout(connection, 1000);
-    const double reference = median_ms([&] { write_bare(connection); });
-    sqlite3_close(connection);
-
-    std::mt19937 random(1);
-    const double mode_1 = median_ms([&] { Startliste::auslosung(1, 1, QString(), random); });
-    const double mode_4 = median_ms([&] { Startliste::auslosung(1, 4, QString(), random); });
-    const double run_2 = median_ms([] {
-        KovraDatabase::save_starting_order(starter_ids(startliste_lauf_2(1, false, ErgebnisseModi::Reihenfolge::Fis30)),
-                                           1, 2);
-    });
-
-    out << QStringLiteral("Startliste, %1 Starter in 20 Altersklassen, Median aus %2 Läufen\n").arg(starters).arg(runs);
-    out << QStringLiteral("Referenz (sqlite3, Startnummern und Positionen): %1 ms\n").arg(reference, 0, 'f', 1);
-    const auto line = [&](const QString &name, double ms) {
-        out << QStringLiteral("%1: %2 ms, %3 x Referenz, Ziel unter 100 ms: %4\n")
-                   .arg(name)
-                   .arg(ms, 0, 'f', 1)
-                   .arg(ms / reference, 0, 'f', 2)
-                   .arg(ms < 100 ? QStringLiteral("ja") : QStringLiteral("nein"));
-    };
-    line(QStringLiteral("Auslosung Modus 1"), mode_1);
-    line(QStringLiteral("Auslosung Modus 4"), mode_4);
-    line(QStringLiteral("2. Lauf Fis30 berechnen und speichern"), run_2);
-    return 0;
+    BenchContext context(argc, argv);
+    Ziele ziele;
+    QTemporaryDir ordner(QCoreApplication::applicationDirPath() + QStringLiteral("/bench_startliste-XXXXXX"));
+    const QString saison = ordner.filePath(QStringLiteral("saison.sqlite"));
+    const Saisondatenbank::Inhalt inhalt = Saisondatenbank::anlegen(saison, Saisondatenbank::Umfang::Saison);
+    ziele.arbeit(inhalt.starter == 24000, QStringLiteral("die Saisondatenbank hat nicht den verlangten Umfang"));
+    teil_auslosung(saison, ziele);
+    std::fflush(stdout);
+    teil_fenster(context.app(), saison, ziele);
+    return ziele.exit_code();
 }

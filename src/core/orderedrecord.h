@@ -46,6 +46,7 @@ public:
     const QStringList &keys() const { return m_keys; }
     qsizetype size() const { return m_keys.size(); }
     bool isEmpty() const { return m_keys.isEmpty(); }
+    friend bool operator==(const OrderedRecord &, const OrderedRecord &) = default;
 
 private:
     // Records have a few dozen keys: a search of the key list beats hashing, and copies of a

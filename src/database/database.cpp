@@ -6,6 +6,7 @@
 #include "database/collation.h"
 #include "database/initdb_sqlite.h"
 #include "database/table_catalogue.h"
+#include "database/wal_checkpointer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -138,7 +139,7 @@ sqlite3 *handle_of(const QSqlDatabase &db)
 
 // Gives an open connection the program's settings: SQLite's extended result codes (they tell a
 // violated UNIQUE constraint, 2067, from other failures) and the German collation; for a
-// connection that writes also foreign keys and the WAL journal.
+// connection that writes also foreign keys and the WAL journal, kept small.
 void apply_settings(QSqlDatabase &db, bool writable)
 {
     if (sqlite3 *handle = handle_of(db)) {
@@ -149,6 +150,10 @@ void apply_settings(QSqlDatabase &db, bool writable)
         return;
     run_pragma(db, QStringLiteral("PRAGMA foreign_keys = ON"));
     run_pragma(db, QStringLiteral("PRAGMA journal_mode=WAL"));
+    for (const QString &limit : KovraDatabase::journal_limits)
+        run_pragma(db, limit);
+    if (sqlite3 *handle = handle_of(db))
+        WalCheckpointer::uebernehmen(handle);
 }
 
 // Opens the default connection and gives it the program's settings.
@@ -161,6 +166,9 @@ void open_with_settings(QSqlDatabase &db)
 }
 
 } // namespace
+
+const QStringList KovraDatabase::journal_limits = {QStringLiteral("PRAGMA wal_autocheckpoint=500"),
+                                                    QStringLiteral("PRAGMA journal_size_limit=2097152")};
 
 const QLoggingCategory &KovraDatabase::slow_query_logger()
 {
@@ -195,6 +203,12 @@ QSqlDatabase KovraDatabase::connection()
 sqlite3 *KovraDatabase::sqlite_handle()
 {
     return handle_of(connection());
+}
+
+QString KovraDatabase::datenstand()
+{
+    return QString::number(total_changes()) + QLatin1Char('.')
+           + select_one_field(QStringLiteral("PRAGMA data_version")).toString();
 }
 
 qint64 KovraDatabase::total_changes()

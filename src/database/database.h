@@ -39,9 +39,14 @@ public:
     static constexpr int slow_query_threshold = 100;
     static const QLoggingCategory &slow_query_logger();
 
+    // The limits of the write-ahead log for every connection that writes: folded back into the
+    // database every 500 pages and cut back to 2 MB afterwards, so it stays small all day long
+    // (after a large import as well).
+    static const QStringList journal_limits;
+
     // Opens Qt's default connection on `db_file` (waiting up to 500 ms for a lock, foreign keys
-    // on, WAL journal, SQLite's extended result codes so that a violated UNIQUE constraint is
-    // told apart). The one opener of that connection for the program and its tests. Throws
+    // on, WAL journal with its limits, folded back by the WalCheckpointer, SQLite's extended
+    // result codes so that a violated UNIQUE constraint is told apart). The one opener of that connection for the program and its tests. Throws
     // KovraDatabaseException with the driver's text when it cannot be opened; a failing pragma
     // is only logged.
     static QSqlDatabase open_default_connection(const QString &db_file);
@@ -97,6 +102,9 @@ public:
     static QSqlDatabase connection();
     // SQLite's handle of that connection; nothing while it is not open.
     static sqlite3 *sqlite_handle();
+    // A mark of the database's contents: it changes with every change on that connection and with
+    // every commit of another connection.
+    static QString datenstand();
     // The rows inserted, changed or deleted on that connection since it was opened,
     // those of triggers included (an edit through a view changes rows only in its trigger).
     static qint64 total_changes();

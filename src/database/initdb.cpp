@@ -3,6 +3,7 @@
 #include "core/exceptions.h"
 #include "core/helper.h"
 #include "core/logs.h"
+#include "database/database.h"
 #include "database/initdb_sqlite.h"
 
 #include <QElapsedTimer>
@@ -113,7 +114,7 @@ void remove_if_exists(const QString &path)
 
 } // namespace
 
-const QString InitKovraDatabase::CURRENT_SCHEMA_VERSION = QStringLiteral("2026-08-10_23-12");
+const QString InitKovraDatabase::CURRENT_SCHEMA_VERSION = QStringLiteral("2026-12-16_00-30");
 
 const QStringList InitKovraDatabase::MIGRATIONS = {
     QStringLiteral("2025-01-14_09-03"), QStringLiteral("2025-01-15_07-09"), QStringLiteral("2025-01-20_07-35"),
@@ -121,7 +122,7 @@ const QStringList InitKovraDatabase::MIGRATIONS = {
     QStringLiteral("2025-08-11_07-34"), QStringLiteral("2025-11-18_12-54"), QStringLiteral("2026-01-01_08-49"),
     QStringLiteral("2026-01-04_18-48"), QStringLiteral("2026-01-29_07-07"), QStringLiteral("2026-01-31_05-24"),
     QStringLiteral("2026-02-16_13-27"), QStringLiteral("2026-02-19_08-33"), QStringLiteral("2026-03-14_08-38"),
-    QStringLiteral("2026-08-10_23-12"),
+    QStringLiteral("2026-08-10_23-12"), QStringLiteral("2026-12-16_00-30"),
 };
 
 InitKovraDatabase::InitKovraDatabase(const QString &db_path)
@@ -160,6 +161,8 @@ void InitKovraDatabase::connect()
         if (mode.size() != 1 || mode.first().size() != 1 || mode.first().first().toString() != QLatin1String("wal"))
             throw KovraDatabaseException(tr("Die Datenbank konnte nicht im WAL Modus geöffnet werden"));
         sqlite_query(db, QStringLiteral("PRAGMA foreign_keys = ON"));
+        for (const QString &limit : KovraDatabase::journal_limits)
+            sqlite_query(db, limit);
     } catch (...) {
         sqlite3_close(db);
         throw;

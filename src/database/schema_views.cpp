@@ -51,6 +51,8 @@ ORDER BY CASE WHEN substr(s.startnummer, 1, 1) GLOB '[A-Za-z]' THEN 0 ELSE 1 END
 )", execute);
 }
 
+// Grouped by the race as well, which changes no group (a starter has one race): a reader's race
+// filter then reaches the starters before the grouping instead of filtering every race's groups.
 QString InitKovraDatabase::v_ergebnisliste(bool execute)
 {
     return create_object("v_ergebnisliste", R"(
@@ -85,7 +87,7 @@ LEFT JOIN zeiten z3 ON z3.starter_id = s.id AND z3.lauf_nr = 3
 LEFT JOIN zeiten_gueltigkeit zg3 ON zg3.gueltig = z3.gueltig
 LEFT JOIN zeiten z4 ON z4.starter_id = s.id AND z4.lauf_nr = 4
 LEFT JOIN zeiten_gueltigkeit zg4 ON zg4.gueltig = z4.gueltig
-GROUP BY s.id, zeit_1, zeit_2, zeit_3, zeit_4
+GROUP BY s.id, s.wettkampf_id, zeit_1, zeit_2, zeit_3, zeit_4
 ORDER BY wak.startreihenfolge_a, zg1.sort_order ASC NULLS LAST, zg2.sort_order ASC NULLS LAST,
     zg3.sort_order ASC NULLS LAST, zg4.sort_order ASC NULLS LAST, zeit_1 + zeit_2 + zeit_3 + zeit_4
 )", execute);

@@ -48,8 +48,10 @@ const ColumnInfo &AbstractTableInfo::column(int i) const
 QStringList AbstractTableInfo::real_column_names() const
 {
     QStringList names;
+    // Looked up in place: the models ask for every cell they show.
     for (const QString &name : column_positions) {
-        if (!columns.value(name).is_virtual)
+        const auto column = columns.constFind(name);
+        if (column == columns.cend() || !column->is_virtual)
             names.append(name);
     }
     return names;

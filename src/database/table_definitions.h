@@ -97,6 +97,10 @@ public:
     bool has_relations = false;
     // Name of the table-model class the model factory must build; empty for the generic models.
     QString model_class;
+    // A model reads all rows at once, so it holds no read open; one of a table that may hold tens
+    // of thousands of rows (whole tables, a points list) reads them as its view scrolls to them
+    // instead and is let go when its page is left.
+    bool in_teilen_lesen = false;
 };
 
 // Record convention: an `Entity` has one QVariant per table column, in column order, named as the

@@ -19,6 +19,10 @@
 #include "mainwindow/themes.h"
 #include "mainwindow/urkunden/urkunden_controller.h"
 #include "mainwindow/urkunden/urkunden_handler.h"
+#include "mainwindow/wkv/punktelisten.h"
+#include "mainwindow/wkv/startliste.h"
+#include "mainwindow/wkv/teilnehmer.h"
+#include "mainwindow/wkv/veranstaltungen.h"
 #include "mainwindow/wkv/wkv_controller.h"
 #include "models/q_sql_table_models.h"
 #include "results/swlt.h"
@@ -36,6 +40,7 @@
 #include <QResizeEvent>
 #include <QStatusBar>
 #include <QSqlError>
+#include <QStackedWidget>
 #include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
@@ -138,7 +143,13 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
                                 [this](const QString &link) { internal_link_activated(link); },
                                 [this] { return m_about_to_close; },
                                 [this] { return m_webservices; },
-                                {m_swlt_webservices, m_threadpool_swlt.get()}};
+                                {m_swlt_webservices, m_threadpool_swlt.get()},
+                                [this](const QString &text) {
+                                    if (text.isEmpty())
+                                        statusBar()->clearMessage();
+                                    else
+                                        statusBar()->showMessage(text);
+                                }};
     m_admin = new AdminController(
         this, shared,
         {*m_form->stackedWidget, *m_form, *m_form, *m_form, *m_form->buttonGroupDbDisplayType});
@@ -152,13 +163,35 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
          }});
     connect(this, &MainWindow::resized, &m_quistor->statusbar_handler(), &StatusbarHandler::statusbar_update_size_label);
 
-    m_wkv = new WkvController(this, shared, {*m_form->stackedWidget, *m_form, *m_form, *m_form}, *m_printer);
+    m_wkv = new WkvController(this, shared, {*m_form->stackedWidget, *m_form, *m_form, *m_form}, *m_printer,
+                              *m_threadpool);
     connect(m_wkv, &WkvController::events_submitted, m_quistor,
             user_action(m_boxes, "quistor_ui_combobox_veranstaltungen_update",
                         [this] { m_quistor->heat_selection().quistor_ui_combobox_veranstaltungen_update(); }));
     m_ergebnisse =
         new ErgebnisseController(this, shared, {*m_form, [this]() -> QPrinter & { return *m_printer; }, *m_threadpool});
     m_urkunden = new UrkundenController(this, shared, {*m_form, [this]() -> QPrinter & { return *m_printer; }});
+
+    // Pages of whole tables and long lists let their models and documents go when they are left.
+    m_page = static_cast<Page>(m_form->stackedWidget->currentIndex());
+    connect(m_form->stackedWidget, &QStackedWidget::currentChanged, this, guarded("page_left", [this](int page) {
+                switch (std::exchange(m_page, static_cast<Page>(page))) {
+                case Page::Datenbank:
+                    m_admin->database_page_left();
+                    break;
+                case Page::Punktelisten:
+                    m_wkv->points_lists().punktelisten_verlassen();
+                    break;
+                case Page::Teilnehmer:
+                    m_wkv->start_list().teilnehmer_verlassen();
+                    break;
+                case Page::Ergebnisse:
+                    m_ergebnisse->ergebnisse_verlassen();
+                    break;
+                default:
+                    break;
+                }
+            }));
 
     ActionTable table(*this, m_boxes);
     try {
@@ -260,17 +293,17 @@ void MainWindow::internal_link_activated(const QString &link)
         tabs->setCurrentIndex(tab);
     };
     if (link == QLatin1String("/wkv/veranstaltungen")) {
-        m_wkv->wkv_veranstaltungen_show();
+        m_wkv->events().wkv_veranstaltungen_show();
     } else if (link == QLatin1String("/wkv/teilnehmer")) {
         switch_page(Page::Teilnehmer, f.tabWidgetWkvTeilnehmer, 0);
-        m_wkv->wkv_wettkaempfer_show();
+        m_wkv->participants().wkv_wettkaempfer_show();
     } else if (link == QLatin1String("/wkv/ak")) {
         switch_page(Page::Teilnehmer, f.tabWidgetWkvTeilnehmer, 2);
-        m_wkv->wkv_wettkaempfer_show();
+        m_wkv->participants().wkv_wettkaempfer_show();
     } else if (link == QLatin1String("/wkv/startliste")) {
-        m_wkv->wkv_startliste_show();
+        m_wkv->participants().wkv_startliste_show();
     } else if (link == QLatin1String("/wkv/punktelisten")) {
-        m_wkv->wkv_dsv_punktelisten_show();
+        m_wkv->points_lists().wkv_dsv_punktelisten_show();
     } else if (link == QLatin1String("/quistor/system"))
         m_quistor->quistor_system_show();
     else if (link == QLatin1String("/auswertung/ergebnislisten"))

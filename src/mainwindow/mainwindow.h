@@ -95,6 +95,8 @@ private:
     const QString m_user_data_path;
     WindowSeams m_seams;
     bool m_about_to_close = false;
+    // The page shown, so that leaving it can let go what it holds.
+    Page m_page = Page::Quistor;
     std::unique_ptr<Ui_MainWindow> m_form;
     MessageBoxes m_boxes;
     std::unique_ptr<TableServices> m_tables;

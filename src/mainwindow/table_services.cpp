@@ -35,6 +35,27 @@ TableServices::TableServices(QWidget &window, const MessageBoxes &boxes, std::fu
 {
 }
 
+void TableServices::set_model(QTableView *view, QAbstractItemModel *model)
+{
+    QItemSelectionModel *previous = view->selectionModel();
+    view->setModel(model);
+    if (previous && previous != view->selectionModel())
+        previous->deleteLater();
+}
+
+void TableServices::clear_model(QTableView *view)
+{
+    QAbstractItemModel *old = view->model();
+    if (!old)
+        return;
+    for (int column = 0; column < old->columnCount(); ++column)
+        view->setItemDelegateForColumn(column, nullptr);
+    QItemSelectionModel *selection = view->selectionModel();
+    view->setModel(nullptr);
+    delete selection;
+    delete old;
+}
+
 QSqlTableModel *TableServices::show_table_contents(std::unique_ptr<AbstractTableInfo> table_info, QTableView *target,
                                                    const QString &sql_where,
                                                    QSqlTableModel::EditStrategy edit_strategy) const
@@ -51,7 +72,7 @@ QSqlTableModel *TableServices::show_table_contents(std::unique_ptr<AbstractTable
     model->setEditStrategy(edit_strategy);
     if (!model->select())
         m_boxes.show_error_message(database_error_text(model->lastError()));
-    target->setModel(model);
+    set_model(target, model);
 
     const QStringList real = info.real_column_names();
     for (int i = 0; i < real.size(); ++i) {

@@ -24,6 +24,11 @@ public:
     TableServices(QWidget &window, const MessageBoxes &boxes, std::function<int(QDialog &)> run_dialog,
                   std::function<void(const QString &)> open_link, QTableView *events_view, QTableView *races_view);
 
+    // Shows `model` in `view`; the selection model of the view's previous model goes (the view
+    // keeps it otherwise, as it may be shared).
+    static void set_model(QTableView *view, QAbstractItemModel *model);
+    // Empties the view: its model, its selection model and its column editors go.
+    static void clear_model(QTableView *view);
     // Puts the table into the view and returns its model; `sql_where` is a condition without WHERE.
     QSqlTableModel *show_table_contents(std::unique_ptr<AbstractTableInfo> table_info, QTableView *target,
                                         const QString &sql_where = QString(),

@@ -61,4 +61,6 @@ struct WindowServices
     // The web client; workers keep it by this pointer.
     std::function<std::shared_ptr<KovraWebservices>()> webservices;
     SwltService swlt;
+    // Shows a text in the status bar until it is replaced; an empty text clears it.
+    std::function<void(const QString &)> status_text;
 };

@@ -116,6 +116,36 @@ QVariant CustomTableModel::data(const QModelIndex &index, int role) const
     }
 }
 
+std::pair<int, int> CustomTableModel::zeilen_ersetzen(QList<OrderedRecord> rows)
+{
+    const qsizetype alt = m_rows.size();
+    const qsizetype neu = rows.size();
+    qsizetype anfang = 0;
+    while (anfang < alt && anfang < neu && m_rows.at(anfang) == rows.at(anfang))
+        ++anfang;
+    qsizetype ende = 0;
+    while (ende < alt - anfang && ende < neu - anfang && m_rows.at(alt - 1 - ende) == rows.at(neu - 1 - ende))
+        ++ende;
+    const qsizetype weg = alt - anfang - ende;
+    const qsizetype dazu = neu - anfang - ende;
+    const qsizetype ersetzt = std::min(weg, dazu);
+    for (qsizetype i = anfang; i < anfang + ersetzt; ++i)
+        m_rows[i] = rows.at(i);
+    if (ersetzt > 0)
+        emit dataChanged(index(int(anfang), 0), index(int(anfang + ersetzt - 1), columnCount() - 1));
+    if (dazu > weg) {
+        beginInsertRows({}, int(anfang + ersetzt), int(anfang + dazu - 1));
+        for (qsizetype i = anfang + ersetzt; i < anfang + dazu; ++i)
+            m_rows.insert(i, rows.at(i));
+        endInsertRows();
+    } else if (weg > dazu) {
+        beginRemoveRows({}, int(anfang + ersetzt), int(anfang + weg - 1));
+        m_rows.remove(anfang + ersetzt, weg - dazu);
+        endRemoveRows();
+    }
+    return {int(anfang), int(dazu)};
+}
+
 int CustomTableModel::get_column_number(const QString &key) const
 {
     for (qsizetype i = 0; i < column_names.size(); ++i)

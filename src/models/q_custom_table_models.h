@@ -56,6 +56,12 @@ public:
 
     const QList<OrderedRecord> &rows() const;
 
+    // Replaces the rows by `rows` of the same keys and announces only the rows that differ: those
+    // the two lists begin and end with stay, the ones between are replaced, so a view keeps its
+    // selection, position and column widths. Returns the first changed row and the number of
+    // new rows from there.
+    std::pair<int, int> zeilen_ersetzen(QList<OrderedRecord> rows);
+
     int wettkampf_id;
     int lauf;
     // Key and header text, in the key order of the records.

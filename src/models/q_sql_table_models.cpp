@@ -37,7 +37,8 @@ void IdsToColor::set_multiple(const QHash<int, QList<int>> &columns_by_startnumm
     m_multiple = columns_by_startnummer;
 }
 
-KovraModelRules::KovraModelRules(std::unique_ptr<AbstractTableInfo> info) : table_info(std::move(info))
+KovraModelRules::KovraModelRules(std::unique_ptr<AbstractTableInfo> info)
+    : table_info(std::move(info)), m_real_columns(int(table_info->real_column_names().size()))
 {
 }
 
@@ -55,8 +56,7 @@ QVariantMap KovraModelRules::ids_to_color_map() const
 
 const ColumnInfo *KovraModelRules::catalogue_column(int column) const
 {
-    const QStringList real = table_info->real_column_names();
-    if (column < 0 || column >= real.size()) {
+    if (column < 0 || column >= m_real_columns) {
         qWarning().noquote() << QStringLiteral("unknown column index %1 of table %2 requested")
                                     .arg(column)
                                     .arg(table_info->table_name);
@@ -76,8 +76,7 @@ Qt::ItemFlags KovraModelRules::catalogue_flags(int column) const
 
 QVariant KovraModelRules::trimmed_value(int column, const QVariant &value) const
 {
-    const QStringList real = table_info->real_column_names();
-    if (column < 0 || column >= real.size() || value.isNull())
+    if (column < 0 || column >= m_real_columns || value.isNull())
         return value;
     const EditorKind kind = table_info->column(column).delegate.kind;
     if (kind == EditorKind::TimeInputDelegate)
@@ -127,7 +126,7 @@ QVariant KovraModelRules::shortened(int column, const QVariant &shown) const
 
 bool KovraModelRules::is_shortened(int column, const QString &text) const
 {
-    if (!table_info->apply_maxlength || column < 0 || column >= table_info->real_column_names().size())
+    if (!table_info->apply_maxlength || column < 0 || column >= m_real_columns)
         return false;
     const int maxlength = table_info->column(column).maxlength;
     return maxlength > 0 && text.size() > maxlength;
@@ -279,9 +278,28 @@ bool KovraSqlModel<Base, Self>::select()
 {
     QElapsedTimer timer;
     timer.start();
+    ++m_reads;
+    // Taken before the read: a change made meanwhile by another connection reads again next time.
+    const QString stand = KovraDatabase::datenstand();
     const bool ok = Base::select();
+    // Read to the end: a result read in part holds its read open, and while a read is open the
+    // write-ahead log cannot be folded back into the database, so it grows with every write.
+    while (ok && !table_info->in_teilen_lesen && this->canFetchMore())
+        this->fetchMore();
+    m_gelesen = ok ? stand : QString();
     log_slow(relational, "select", timer.elapsed(), table_info->table_name, this->selectStatement());
     return ok;
+}
+
+template <class Base, class Self>
+bool KovraSqlModel<Base, Self>::zeigen(const QString &filter)
+{
+    if (filter == this->filter() && !m_gelesen.isEmpty() && m_gelesen == KovraDatabase::datenstand())
+        return true;
+    const quint64 reads = m_reads;
+    // The base reads again by itself when it holds a result.
+    Base::setFilter(filter);
+    return m_reads != reads ? !m_gelesen.isEmpty() : select();
 }
 
 template <class Base, class Self>

@@ -49,6 +49,9 @@ public:
     // The colour lists as the highlighted-row delegate reads them: state -> list of row ids.
     QVariantMap ids_to_color_map() const;
     bool has_changes = false;
+    // Shows the rows `filter` selects, reading them again only when the filter or the database's
+    // contents changed since the last read.
+    virtual bool zeigen(const QString &filter) = 0;
 
 protected:
     // The catalogue column of a model column; nothing (and a warning) beyond the catalogue.
@@ -75,6 +78,10 @@ protected:
                             const QStringList &key_columns) const;
     // The German text the view shows for a refused edit.
     static QString refusal_text(const QSqlError &error);
+
+private:
+    // The catalogue's stored columns, counted once: every cell shown asks for them.
+    const int m_real_columns;
 };
 
 // The one implementation of the editable models over Qt's table model `Base`. `Self` is the
@@ -86,6 +93,7 @@ public:
     KovraSqlModel(std::unique_ptr<AbstractTableInfo> table_info, QObject *parent);
 
     bool select() override;
+    bool zeigen(const QString &filter) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -107,6 +115,9 @@ protected:
 
     int m_sort_column = -1;
     Qt::SortOrder m_sort_order = Qt::AscendingOrder;
+    // The database's contents as the last successful read found them; empty before one.
+    QString m_gelesen;
+    quint64 m_reads = 0;
 };
 
 class KovraSqlTableModel : public KovraSqlModel<QSqlTableModel, KovraSqlTableModel>

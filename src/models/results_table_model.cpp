@@ -12,6 +12,7 @@
 namespace {
 
 const QString ok = QStringLiteral("OK");
+const QString id_key = QStringLiteral("id");
 
 QString shortened(const QVariant &value, int limit)
 {
@@ -19,25 +20,36 @@ QString shortened(const QVariant &value, int limit)
     return text.size() > limit ? text.left(limit - 1) + QStringLiteral("…") : text;
 }
 
-QList<OrderedRecord> results_rows(int wettkampf_id, int lauf, ResultsTableModel::Modus modus)
+QList<OrderedRecord> results_rows(int wettkampf_id, int lauf, ResultsTableModel::Modus modus,
+                                  const std::optional<QString> &geraete_index = std::nullopt)
 {
+    const int earlier_runs = std::min(lauf, 4) - 1;
+    // One key list shared by every row: a heat has thousands of them.
+    QStringList keys{"i", "n", "full_name", "verein", "team", "t", "gueltig"};
+    for (int earlier = 1; earlier <= earlier_runs; ++earlier)
+        keys << QStringLiteral("zeit_%1_gueltig").arg(earlier);
+    if (lauf >= 2)
+        keys << QStringLiteral("gesamt");
+    // Not shown: the times row's id places a row read again among the others.
+    keys << id_key;
     QList<OrderedRecord> rows;
-    for (const OrderedRecord &time : KovraTimesStore::fetch_current_times(wettkampf_id, lauf)) {
-        OrderedRecord row{{"i", time.value("geraete_index")},       {"n", time.value("geraete_name")},
-                          {"full_name", time.value("name")},         {"verein", time.value("verein")},
-                          {"team", time.value("wettkampf_altersklasse")}, {"t", time.value("zeit")},
-                          {"gueltig", time.value("gueltig")}};
+    for (const OrderedRecord &time : KovraTimesStore::fetch_current_times(wettkampf_id, lauf, geraete_index)) {
+        QVariantList values{time.value("geraete_index"), time.value("geraete_name"), time.value("name"),
+                            time.value("verein"), time.value("wettkampf_altersklasse"), time.value("zeit"),
+                            time.value("gueltig")};
         QList<QPair<QVariant, QVariant>> runs{{time.value("zeit"), time.value("gueltig")}};
-        for (int earlier = 1; earlier < std::min(lauf, 4); ++earlier) {
+        for (int earlier = 1; earlier <= earlier_runs; ++earlier) {
             const QString key = QStringLiteral("zeit_%1").arg(earlier);
-            row.insert(key + QStringLiteral("_gueltig"), time.value(key + QStringLiteral("_gueltig")));
-            runs.append({time.value(key), time.value(key + QStringLiteral("_gueltig"))});
+            const QVariant state = time.value(key + QStringLiteral("_gueltig"));
+            values << state;
+            runs.append({time.value(key), state});
         }
         if (lauf >= 2) {
             const auto sum = ResultsTableModel::total(runs, modus);
-            row.insert(QStringLiteral("gesamt"), sum ? QVariant(*sum) : QVariant());
+            values << (sum ? QVariant(*sum) : QVariant());
         }
-        rows.append(row);
+        values << time.value(QStringLiteral("id"));
+        rows.append(OrderedRecord(keys, std::move(values)));
     }
     return rows;
 }
@@ -45,7 +57,7 @@ QList<OrderedRecord> results_rows(int wettkampf_id, int lauf, ResultsTableModel:
 } // namespace
 
 ResultsTableModel::ResultsTableModel(int wettkampf_id, int lauf, Modus modus, QObject *parent)
-    : CustomTableModel(results_rows(wettkampf_id, lauf, modus), wettkampf_id, lauf, parent)
+    : CustomTableModel(results_rows(wettkampf_id, lauf, modus), wettkampf_id, lauf, parent), m_modus(modus)
 {
     column_names = {{"i", tr("idx")},         {"n", tr("StartNr")},   {"full_name", tr("Name")},
                     {"verein", tr("Verein")}, {"team", tr("AK")},     {"t", tr("Laufzeit")},
@@ -58,6 +70,42 @@ ResultsTableModel::ResultsTableModel(int wettkampf_id, int lauf, Modus modus, QO
     left_aligned_columns = {"i", "full_name", "verein"};
     center_aligned_columns = {"n", "team", "gueltig", "zeit_1_gueltig", "zeit_2_gueltig", "zeit_3_gueltig"};
     bold_columns = {"n", "t", "gueltig"};
+}
+
+bool ResultsTableModel::neu_lesen(std::pair<int, int> &geaendert)
+{
+    QList<OrderedRecord> neu = results_rows(wettkampf_id, lauf, m_modus);
+    if (neu.isEmpty() != rows().isEmpty())
+        return false;
+    geaendert = zeilen_ersetzen(std::move(neu));
+    return true;
+}
+
+bool ResultsTableModel::neu_lesen(const QString &geraete_index, std::pair<int, int> &geaendert)
+{
+    if (rows().isEmpty())
+        return neu_lesen(geaendert);
+    QList<OrderedRecord> neu = rows();
+    neu.removeIf([&geraete_index](const OrderedRecord &row) {
+        return row.value(QStringLiteral("i")).toString() == geraete_index;
+    });
+    // Newest first, by the times rows' ids; rows of one id keep their order.
+    for (const OrderedRecord &row : results_rows(wettkampf_id, lauf, m_modus, geraete_index)) {
+        const qint64 id = row.value(id_key).toLongLong();
+        const auto position = std::find_if(neu.begin(), neu.end(), [id](const OrderedRecord &other) {
+            return other.value(id_key).toLongLong() < id;
+        });
+        neu.insert(position, row);
+    }
+    if (neu.isEmpty())
+        return false;
+    geaendert = zeilen_ersetzen(std::move(neu));
+    return true;
+}
+
+int ResultsTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() || rows().isEmpty() ? 0 : int(column_names.size());
 }
 
 QString ResultsTableModel::state_text(const QVariant &state)

@@ -17,6 +17,16 @@ public:
     // and no columns.
     ResultsTableModel(int wettkampf_id, int lauf, Modus modus = Modus::Addition, QObject *parent = nullptr);
 
+    // Reads the heat's times again and changes only the rows that differ (see zeilen_ersetzen).
+    // Nothing is changed and false returned when the table would gain or lose its columns, as
+    // between no rows and some: then a new model shows them.
+    bool neu_lesen(std::pair<int, int> &geaendert);
+    // The same for the rows of one timing index only, as after its finish.
+    bool neu_lesen(const QString &geraete_index, std::pair<int, int> &geaendert);
+
+    Modus modus() const { return m_modus; }
+
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
@@ -25,4 +35,7 @@ public:
     // The total of a row over its run and the earlier runs, in hundredths; nothing when the
     // scoring mode gives none.
     static std::optional<qint64> total(const QList<QPair<QVariant, QVariant>> &times_and_states, Modus modus);
+
+private:
+    Modus m_modus;
 };

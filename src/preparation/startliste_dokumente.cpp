@@ -1,6 +1,7 @@
 #include "preparation/startliste_dokumente.h"
 
 #include "core/helper.h"
+#include "core/html_teile.h"
 #include "database/database.h"
 #include "preparation/lauf_1_ergebnisse.h"
 
@@ -39,14 +40,12 @@ bool is_forerunner(const QVariant &startnummer)
     return bib.startsWith(QLatin1Char('V')) || bib.startsWith(QLatin1Char('v'));
 }
 
-QString document(const QString &body)
-{
-    return QStringLiteral("<html><head><style>body, td, th { %1 color: black; background-color: white; }"
-                          " td, th { font-size: 10pt; }</style></head>"
-                          "<body style=\"%1 font-size: 10pt; color: black; margin-top: 0px; padding-top: 0px;\">%2"
-                          "</body></html>")
-        .arg(font, body);
-}
+const QString dokument_anfang =
+    QStringLiteral("<html><head><style>body, td, th { %1 color: black; background-color: white; }"
+                   " td, th { font-size: 10pt; }</style></head>"
+                   "<body style=\"%1 font-size: 10pt; color: black; margin-top: 0px; padding-top: 0px;\">")
+        .arg(font);
+const QString dokument_ende = QStringLiteral("</body></html>");
 
 QString event_heading(const VeranstaltungsKopf &kopf)
 {
@@ -130,20 +129,46 @@ QString StartlistenDokumente::lauf_1(const VeranstaltungsKopf &kopf, const QStri
                                      int f_wert, const QList<StartlistenZeile> &zeilen,
                                      const QMap<int, QString> &gruppen)
 {
+    return lauf_1_teile(kopf, wettkampf_text, modus, f_wert, zeilen, gruppen, 0).first();
+}
+
+QStringList StartlistenDokumente::lauf_1_teile(const VeranstaltungsKopf &kopf, const QString &wettkampf_text,
+                                               int modus, int f_wert, const QList<StartlistenZeile> &zeilen,
+                                               const QMap<int, QString> &gruppen, int zeilen_je_teil)
+{
     const bool points = f_wert != 0;
     QStringList forerunners;
-    QString rows;
+    for (const StartlistenZeile &zeile : zeilen)
+        if (is_forerunner(zeile.startnummer))
+            forerunners.append(QStringLiteral("%1 (%2)").arg(escaped(zeile.name), escaped(zeile.verein)));
+
+    HtmlTeile teile(zeilen_je_teil, dokument_anfang, dokument_ende);
+    teile.html() += head(kopf, tr("Startliste"), wettkampf_text + tr(" - 1. Durchgang"));
+    if (!forerunners.isEmpty())
+        teile.html() += tr("Vorläufer: ") + forerunners.join(QStringLiteral(", ")) + QStringLiteral("<hr>");
+    teile.html() += QStringLiteral("</div>");
+    teile.tabelle_beginnen(QStringLiteral("<table align=\"center\" cellspacing=\"0\" cellpadding=\"2\">"));
+    QStringList header{QStringLiteral("<th>%1</th>").arg(tr("Stnr"))};
+    if (points)
+        header.append(QStringLiteral("<th>%1</th>").arg(tr("Code")));
+    header.append(QStringLiteral("<th align=\"left\">%1</th>").arg(tr("Name, Vorname")));
+    header.append(QStringLiteral("<th>%1</th>").arg(tr("JG")));
+    header.append(QStringLiteral("<th align=\"left\">%1</th>").arg(tr("Verein")));
+    header.append(QStringLiteral("<th>%1</th>").arg(tr("Verband")));
+    if (points)
+        header.append(QStringLiteral("<th>%1</th>").arg(tr("Punkte")));
+    teile.html() += header_row(header);
+
     QString key;
     RowWriter writer;
     for (const StartlistenZeile &zeile : zeilen) {
-        if (is_forerunner(zeile.startnummer)) {
-            forerunners.append(QStringLiteral("%1 (%2)").arg(escaped(zeile.name), escaped(zeile.verein)));
+        if (is_forerunner(zeile.startnummer))
             continue;
-        }
+        QString &html = teile.zeile();
         const auto [group_key, group_text] = group_of(zeile, modus, gruppen);
         if (group_key != key) {
             key = group_key;
-            rows += heading_row(group_text);
+            html += heading_row(group_text);
             writer.heading();
         }
         QList<QPair<QString, QString>> cells{{right, escaped(zeile.startnummer.toString()) + nbsp}};
@@ -155,69 +180,81 @@ QString StartlistenDokumente::lauf_1(const VeranstaltungsKopf &kopf, const QStri
         cells.append({{}, nbsp + escaped(zeile.verband) + nbsp});
         if (points)
             cells.append({right, points_text(zeile.punkte)});
-        rows += writer.row(cells);
+        html += writer.row(cells);
     }
-
-    QString html = head(kopf, tr("Startliste"), wettkampf_text + tr(" - 1. Durchgang"));
-    if (!forerunners.isEmpty())
-        html += tr("Vorläufer: ") + forerunners.join(QStringLiteral(", ")) + QStringLiteral("<hr>");
-    html += QStringLiteral("</div><table align=\"center\" cellspacing=\"0\" cellpadding=\"2\">");
-    QStringList header{QStringLiteral("<th>%1</th>").arg(tr("Stnr"))};
-    if (points)
-        header.append(QStringLiteral("<th>%1</th>").arg(tr("Code")));
-    header.append(QStringLiteral("<th align=\"left\">%1</th>").arg(tr("Name, Vorname")));
-    header.append(QStringLiteral("<th>%1</th>").arg(tr("JG")));
-    header.append(QStringLiteral("<th align=\"left\">%1</th>").arg(tr("Verein")));
-    header.append(QStringLiteral("<th>%1</th>").arg(tr("Verband")));
-    if (points)
-        header.append(QStringLiteral("<th>%1</th>").arg(tr("Punkte")));
-    return document(html + header_row(header) + rows + QStringLiteral("</table>"));
+    teile.html() += QStringLiteral("</table>") + dokument_ende;
+    return teile.fertig();
 }
 
 QString StartlistenDokumente::verteilliste(const VeranstaltungsKopf &kopf, const QString &wettkampf_text,
                                            const QList<StartlistenZeile> &zeilen)
+{
+    return verteilliste_teile(kopf, wettkampf_text, zeilen, 0).first();
+}
+
+QStringList StartlistenDokumente::verteilliste_teile(const VeranstaltungsKopf &kopf, const QString &wettkampf_text,
+                                                     const QList<StartlistenZeile> &zeilen, int zeilen_je_teil)
 {
     const QString header = header_row({QStringLiteral("<th>%1</th>").arg(tr("Stnr.")),
                                        QStringLiteral("<th align=\"left\">%1</th>").arg(tr("Name, Vorname")),
                                        QStringLiteral("<th>%1</th>").arg(tr("JG")),
                                        QStringLiteral("<th align=\"left\">%1</th>").arg(tr("Verein")),
                                        QStringLiteral("<th>%1</th>").arg(tr("Verband"))});
-    QString html;
+    HtmlTeile teile(zeilen_je_teil, dokument_anfang, dokument_ende);
     std::optional<QString> current;
     for (const StartlistenZeile &zeile : zeilen) {
         if (!current || current->compare(zeile.verein, Qt::CaseInsensitive) != 0) {
             if (current)
-                html += QStringLiteral("</table><p style=\"page-break-after: always;\"></p>");
+                teile.html() += QStringLiteral("</table><p style=\"page-break-after: always;\"></p>");
             current = zeile.verein;
-            html += QStringLiteral("<div align=\"center\">%1<h2>%2<br>%3</h2><h3>%4</h3><hr></div>")
-                        .arg(event_heading(kopf), tr("Startnummern-Verteilliste"), escaped(zeile.verein),
-                             escaped(wettkampf_text));
-            html += QStringLiteral("<table align=\"center\" cellspacing=\"0\" cellpadding=\"2\">") + header;
+            teile.html() += QStringLiteral("<div align=\"center\">%1<h2>%2<br>%3</h2><h3>%4</h3><hr></div>")
+                                .arg(event_heading(kopf), tr("Startnummern-Verteilliste"), escaped(zeile.verein),
+                                     escaped(wettkampf_text));
+            teile.tabelle_beginnen(QStringLiteral("<table align=\"center\" cellspacing=\"0\" cellpadding=\"2\">"));
+            teile.html() += header;
         }
-        html += QStringLiteral("<tr><td align=\"right\">%1</td><td>%2</td><td>%3</td><td>%4</td><td>%5</td></tr>")
-                    .arg(escaped(zeile.startnummer.toString()), person(zeile.name), escaped(zeile.jahrgang.toString()),
-                         club(zeile.verein), escaped(zeile.verband));
+        teile.zeile() += QStringLiteral("<tr><td align=\"right\">%1</td><td>%2</td><td>%3</td><td>%4</td><td>%5</td></tr>")
+                             .arg(escaped(zeile.startnummer.toString()), person(zeile.name),
+                                  escaped(zeile.jahrgang.toString()), club(zeile.verein), escaped(zeile.verband));
     }
     if (current)
-        html += QStringLiteral("</table>");
-    return document(html);
+        teile.html() += QStringLiteral("</table>");
+    teile.html() += dokument_ende;
+    return teile.fertig();
 }
 
 QString StartlistenDokumente::lauf_2(const VeranstaltungsKopf &kopf, const QString &wettkampf_text,
                                      Reihenfolge order, const QList<Lauf2Zeile> &zeilen)
 {
+    return lauf_2_teile(kopf, wettkampf_text, order, zeilen, 0).first();
+}
+
+QStringList StartlistenDokumente::lauf_2_teile(const VeranstaltungsKopf &kopf, const QString &wettkampf_text,
+                                               Reihenfolge order, const QList<Lauf2Zeile> &zeilen, int zeilen_je_teil)
+{
     const bool by_class = order == Reihenfolge::StartnummernProKlasse || order == Reihenfolge::ZeitenProKlasse;
     const bool by_sex = order == Reihenfolge::Fis30 || order == Reihenfolge::Fis15 || order == Reihenfolge::Nur30
         || order == Reihenfolge::Nur15;
-    QString rows;
+    HtmlTeile teile(zeilen_je_teil, dokument_anfang, dokument_ende);
+    teile.html() += head(kopf, tr("Startliste"), wettkampf_text + tr(" - 2. Durchgang")) + QStringLiteral("</div>");
+    teile.tabelle_beginnen(QStringLiteral("<table style=\"margin: 0px; margin-left: 10px;\" cellspacing=\"0\""
+                                          " cellpadding=\"2\">"));
+    teile.html() += header_row({QStringLiteral("<th>%1</th>").arg(tr("Stnr.")),
+                                QStringLiteral("<th align=\"left\">%1</th>").arg(tr("Name, Vorname")),
+                                QStringLiteral("<th>%1</th>").arg(tr("JG")),
+                                QStringLiteral("<th align=\"left\">%1</th>").arg(tr("Verein")),
+                                QStringLiteral("<th>%1</th>").arg(tr("Verband")),
+                                QStringLiteral("<th>%1</th>").arg(tr("Zeit"))});
     std::optional<QString> key;
     RowWriter writer;
     for (const Lauf2Zeile &zeile : zeilen) {
+        // A heading goes with the row after it; one that only forerunners follow stands alone.
+        QString &html = is_forerunner(zeile.startnummer) ? teile.html() : teile.zeile();
         if (by_class || by_sex) {
             const QString row_key = by_class ? zeile.altersklasse : zeile.geschlecht;
             if (row_key != key) {
                 key = row_key;
-                rows += heading_row(row_key);
+                html += heading_row(row_key);
                 writer.heading();
             }
         }
@@ -226,23 +263,15 @@ QString StartlistenDokumente::lauf_2(const VeranstaltungsKopf &kopf, const QStri
         const QString time = zeile.zeit_1_gueltig == Kovra::RunnerState::OK
             ? KovraDatabase::time_from_splitseconds(zeile.zeit_1, QStringLiteral("centi"))
             : zeile.zeit_1_gueltig;
-        rows += writer.row({{right, escaped(zeile.startnummer.toString()) + nbsp + nbsp},
+        html += writer.row({{right, escaped(zeile.startnummer.toString()) + nbsp + nbsp},
                             {{}, person(zeile.name)},
                             {{}, nbsp + nbsp + escaped(zeile.jahrgang.toString()) + nbsp + nbsp},
                             {{}, club(zeile.verein)},
                             {centre, escaped(zeile.verband)},
                             {right, nbsp + nbsp + escaped(time)}});
     }
-    const QString header = header_row({QStringLiteral("<th>%1</th>").arg(tr("Stnr.")),
-                                       QStringLiteral("<th align=\"left\">%1</th>").arg(tr("Name, Vorname")),
-                                       QStringLiteral("<th>%1</th>").arg(tr("JG")),
-                                       QStringLiteral("<th align=\"left\">%1</th>").arg(tr("Verein")),
-                                       QStringLiteral("<th>%1</th>").arg(tr("Verband")),
-                                       QStringLiteral("<th>%1</th>").arg(tr("Zeit"))});
-    return document(head(kopf, tr("Startliste"), wettkampf_text + tr(" - 2. Durchgang"))
-                    + QStringLiteral("</div><table style=\"margin: 0px; margin-left: 10px;\" cellspacing=\"0\""
-                                     " cellpadding=\"2\">")
-                    + header + rows + QStringLiteral("</table>"));
+    teile.html() += QStringLiteral("</table>") + dokument_ende;
+    return teile.fertig();
 }
 
 std::optional<VeranstaltungsKopf> StartlistenDokumente::veranstaltung(int veranstaltungs_id)

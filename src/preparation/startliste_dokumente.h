@@ -9,6 +9,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <optional>
@@ -64,6 +65,16 @@ public:
     // Run 2 in start order, headed by the group name or sex as `order` groups.
     static QString lauf_2(const VeranstaltungsKopf &kopf, const QString &wettkampf_text,
                           ErgebnisseModi::Reihenfolge order, const QList<Lauf2Zeile> &zeilen);
+    // The same lists as documents of at most `zeilen_je_teil` starter rows each, which joined in
+    // order give the list (see HtmlTeile).
+    static QStringList lauf_1_teile(const VeranstaltungsKopf &kopf, const QString &wettkampf_text, int modus,
+                                    int f_wert, const QList<StartlistenZeile> &zeilen,
+                                    const QMap<int, QString> &gruppen, int zeilen_je_teil);
+    static QStringList verteilliste_teile(const VeranstaltungsKopf &kopf, const QString &wettkampf_text,
+                                          const QList<StartlistenZeile> &zeilen, int zeilen_je_teil);
+    static QStringList lauf_2_teile(const VeranstaltungsKopf &kopf, const QString &wettkampf_text,
+                                    ErgebnisseModi::Reihenfolge order, const QList<Lauf2Zeile> &zeilen,
+                                    int zeilen_je_teil);
 
     // The event, or nothing when it does not exist.
     static std::optional<VeranstaltungsKopf> veranstaltung(int veranstaltungs_id);

@@ -6,6 +6,7 @@
 
 #include "core/constants.h"
 #include "core/helper.h"
+#include "core/html_teile.h"
 #include "database/database.h"
 #include "results/zuschlag.h"
 
@@ -26,50 +27,6 @@ const QString body_anfang = QStringLiteral(
     "<body style=\"font-family: 'DejaVu Sans Mono', monospace; font-size: 9pt; margin-top: 0; "
     "padding-top: 0; color: black; background-color: white;\">\n");
 const QString body_ende = QStringLiteral("</body>\n");
-
-// The list as documents of at most `zeilen_je_teil` rows of a long table each (0: one document).
-// A long table goes on in the next document, which then begins with that table, so the documents
-// joined in order give the list as one.
-class Teile
-{
-public:
-    explicit Teile(int zeilen_je_teil) : m_zeilen_je_teil(zeilen_je_teil) {}
-
-    QString &html() { return m_html; }
-
-    void tabelle_beginnen(const QString &anfang)
-    {
-        m_tabellenanfang = anfang;
-        m_zeilen = 0;
-        m_html += anfang;
-    }
-
-    // Before the row itself, so no document ends with an empty table.
-    QString &zeile()
-    {
-        if (m_zeilen_je_teil > 0 && m_zeilen == m_zeilen_je_teil) {
-            m_html += QLatin1String("</table>\n") + body_ende;
-            m_fertig.append(std::move(m_html));
-            m_html = body_anfang + m_tabellenanfang;
-            m_zeilen = 0;
-        }
-        ++m_zeilen;
-        return m_html;
-    }
-
-    QStringList fertig()
-    {
-        m_fertig.append(std::move(m_html));
-        return std::move(m_fertig);
-    }
-
-private:
-    const int m_zeilen_je_teil;
-    QStringList m_fertig;
-    QString m_html;
-    QString m_tabellenanfang;
-    int m_zeilen = 0;
-};
 
 QString text(const OrderedRecord &row, const QString &key)
 {
@@ -398,7 +355,7 @@ public:
         }
     }
 
-    void schreiben(Teile &teile) const
+    void schreiben(HtmlTeile &teile) const
     {
         teile.html() += QStringLiteral("<h4 align=\"left\">%1</h4>\n").arg(tr("Nicht platzierte Teilnehmer"));
         teile.tabelle_beginnen(QStringLiteral("<table cellspacing=\"0\">\n"));
@@ -503,12 +460,11 @@ QStringList Ergebnisse::ergebnisliste_html_teile(const Druckauswahl &auswahl, co
     const QString lauf_zusatz =
         auswahl.lauf < laeufe(auswahl) ? QStringLiteral(" - %1. Durchgang").arg(auswahl.lauf) : QString();
 
-    Teile teile(zeilen_je_teil);
+    HtmlTeile teile(zeilen_je_teil, body_anfang, body_ende);
     QString &kopf = teile.html();
-    kopf = body_anfang
-           + QStringLiteral("<div align=\"center\" style=\"margin: 0; padding: 0;\">\n"
-                            "<h3 style=\"margin-top: 0;\">%1<br>%2</h3>\n<h3>%3 - %4%5</h3>\n")
-                 .arg(bezeichnung, rennort(auswahl), tr("Ergebnisliste"), rennname(auswahl.wettkampf), lauf_zusatz);
+    kopf += QStringLiteral("<div align=\"center\" style=\"margin: 0; padding: 0;\">\n"
+                           "<h3 style=\"margin-top: 0;\">%1<br>%2</h3>\n<h3>%3 - %4%5</h3>\n")
+                .arg(bezeichnung, rennort(auswahl), tr("Ergebnisliste"), rennname(auswahl.wettkampf), lauf_zusatz);
     kopf += verbands_ueberschrift(auswahl) + penalty_ueberschrift(auswahl, daten) + QStringLiteral("<hr>\n</div>\n");
     if (letzter_lauf(auswahl))
         kopf += daten.kopfdaten;

@@ -621,38 +621,49 @@ QStringList KovraTimesStore::take_swapped_finishes(int wettkampf_id, int lauf_nr
     return refused;
 }
 
-QList<OrderedRecord> KovraTimesStore::fetch_current_times(int wettkampf_id, int lauf_nr)
+QList<OrderedRecord> KovraTimesStore::fetch_current_times(int wettkampf_id, int lauf_nr,
+                                                          const std::optional<QString> &geraete_index)
 {
     qInfo() << "fetch_current_times";
     QList<OrderedRecord> rows;
     if (!heat_chosen(wettkampf_id, lauf_nr))
         return rows;
-    QStringList keys{"geraete_index", "zeit", "geraete_name", "wettkampf_altersklasse", "name", "verein", "gueltig"};
-    QString columns = QStringLiteral("z.geraete_index, z.zeit, z.geraete_name, ak.altersklasse_kurz, "
-                                     "wk.complete_name, wk.verein, z.gueltig");
+    QStringList keys{"geraete_index", "zeit", "geraete_name", "wettkampf_altersklasse", "name", "verein", "gueltig", "id"};
+    QString columns = QStringLiteral("z.geraete_index, z.zeit, z.geraete_name, z.altersklasse_kurz, z.complete_name, "
+                                     "z.verein, z.gueltig, z.id");
+    QVariantMap params{{":wettkampf_id", wettkampf_id}, {":lauf_nr", lauf_nr}};
+    QString index_filter;
+    if (geraete_index) {
+        index_filter = QStringLiteral(" AND z.geraete_index = :geraete_index");
+        params.insert(":geraete_index", *geraete_index);
+    }
+    // The race's starters and each earlier run are read once each, so the joins by short name
+    // look rows up in indexes SQLite builds for them, not in every row of the race.
+    QString tables = QStringLiteral(
+        "WITH rennen AS MATERIALIZED (SELECT s.startnummer, ak.altersklasse_kurz, wk.complete_name, wk.verein "
+        "FROM starter s LEFT JOIN wettkaempfer wk ON wk.id = s.wettkaempfer_id "
+        "LEFT JOIN wettkampf_altersklassen ak ON ak.id = s.wettkampf_altersklassen_id "
+        "WHERE s.wettkampf_id = :wettkampf_id), "
+        "lauf AS MATERIALIZED (SELECT z.id, z.geraete_index, z.zeit, z.geraete_name, z.gueltig, r.altersklasse_kurz, "
+        "r.complete_name, r.verein FROM zeiten z LEFT JOIN rennen r ON z.geraete_name = r.startnummer "
+        "WHERE z.wettkampf_id = :wettkampf_id AND z.lauf_nr = :lauf_nr AND z.gueltig NOT IN ('AdS', 'NaS')%1)")
+                         .arg(index_filter);
     QString joins;
     for (int earlier = 1; earlier < std::min(lauf_nr, 4); ++earlier) {
         keys << QStringLiteral("zeit_%1").arg(earlier) << QStringLiteral("zeit_%1_gueltig").arg(earlier);
         columns += QStringLiteral(", z%1.zeit, z%1.gueltig").arg(earlier);
-        joins += QStringLiteral(" LEFT JOIN zeiten z%1 ON z%1.wettkampf_id = z.wettkampf_id AND z%1.lauf_nr = %1 "
-                                "AND z%1.geraete_name <> '' AND z%1.geraete_name = z.geraete_name")
-                     .arg(earlier);
+        tables += QStringLiteral(", z%1 AS MATERIALIZED (SELECT geraete_name, zeit, gueltig FROM zeiten "
+                                 "WHERE wettkampf_id = :wettkampf_id AND lauf_nr = %1 AND geraete_name <> '')")
+                      .arg(earlier);
+        joins += QStringLiteral(" LEFT JOIN z%1 ON z%1.geraete_name = z.geraete_name").arg(earlier);
     }
-    const auto result = KovraDatabase::select(
-        QStringLiteral("SELECT %1 FROM zeiten z "
-                       "LEFT JOIN starter s ON s.wettkampf_id = z.wettkampf_id AND z.geraete_name = s.startnummer "
-                       "LEFT JOIN wettkaempfer wk ON wk.id = s.wettkaempfer_id "
-                       "LEFT JOIN wettkampf_altersklassen ak ON ak.id = s.wettkampf_altersklassen_id%2 "
-                       "WHERE z.wettkampf_id = :wettkampf_id AND z.lauf_nr = :lauf_nr "
-                       "AND z.gueltig NOT IN ('AdS', 'NaS') ORDER BY z.id DESC")
-            .arg(columns, joins),
-        {{":wettkampf_id", wettkampf_id}, {":lauf_nr", lauf_nr}});
-    for (const QVariant &row : result.value_or(QVariantList())) {
-        const QVariantList values = row.toList();
-        OrderedRecord record;
-        for (qsizetype i = 0; i < keys.size(); ++i)
-            record.insert(keys.at(i), values.value(i));
-        rows.append(record);
-    }
+    const auto result = KovraDatabase::select_table(
+        QStringLiteral("%1 SELECT %2 FROM lauf z%3 ORDER BY z.id DESC").arg(tables, columns, joins), params);
+    if (!result)
+        return rows;
+    rows.reserve(result->rows.size());
+    // The records share one key list.
+    for (QVariantList values : result->rows)
+        rows.append(OrderedRecord(keys, std::move(values)));
     return rows;
 }

@@ -131,7 +131,9 @@ public:
     static QStringList take_swapped_finishes(int wettkampf_id, int lauf_nr, const QList<SwappedFinish> &runs);
 
     // The rows of race and run with a state other than "AdS" and "NaS", newest first, with the
-    // starter's group, name and club by bib and, from run 2 on, the earlier runs' time and state
-    // (once per row of that earlier run).
-    static QList<OrderedRecord> fetch_current_times(int wettkampf_id, int lauf_nr);
+    // starter's group, name and club by bib, the row's id and, from run 2 on, the earlier runs'
+    // time and state (once per row of that earlier run). With `geraete_index` only the rows of
+    // that timing index.
+    static QList<OrderedRecord> fetch_current_times(int wettkampf_id, int lauf_nr,
+                                                    const std::optional<QString> &geraete_index = std::nullopt);
 };

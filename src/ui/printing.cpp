@@ -94,7 +94,10 @@ void druckvorbereitung(QTextDocument &document, qreal screen_dpi, QPrinter &prin
 #endif
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setPageMargins(seitenraender(left_margin), QPageLayout::Millimeter);
-    document.setPageSize(printable_screen_size(printer, screen_dpi));
+    // Every new page size lays the whole document out again, which takes long for a long list.
+    const QSizeF page = printable_screen_size(printer, screen_dpi);
+    if (document.pageSize() != page)
+        document.setPageSize(page);
 }
 
 QSizeF listenseite(qreal screen_dpi, bool left_margin)

@@ -14,6 +14,7 @@
 #include "mainwindow/quistor/quistor_controller.h"
 #include "mainwindow/quistor/results.h"
 #include "mainwindow/quistor/queue.h"
+#include "mainwindow/wkv/teilnehmer.h"
 #include "mainwindow/wkv/wkv_controller.h"
 #include "models/q_custom_table_models.h"
 #include "models/results_table_model.h"
@@ -121,7 +122,7 @@ private:
 
     Ui_MainWindow &f() const { return m_window->form(); }
     QuistorController &quistor() const { return m_window->quistor(); }
-    WkvController &wkv() const { return m_window->wkv(); }
+    Participants &participants() const { return m_window->wkv().participants(); }
 
     static QVariant value(const QString &sql)
     {
@@ -581,7 +582,7 @@ private slots:
                      .toString(),
                  QString("Dörr,Groß,Jäger,Kühn"));
 
-        wkv().wkv_tab_click_handler(2);
+        participants().wkv_tab_click_handler(2);
         f().pushButtonWkvAlleTeilnehmerHinzufuegen->click();
         expect_boxes({});
         QCOMPARE(value(race("SELECT count(*) FROM starter WHERE wettkampf_id = :race")).toInt(), 12);
@@ -590,7 +591,7 @@ private slots:
 
     void age_groups_come_from_the_template_and_are_activated()
     {
-        wkv().wkv_tab_click_handler(1);
+        participants().wkv_tab_click_handler(1);
         f().comboBoxWkvVorlageBearbeiten->setCurrentText("FIS/DWO");
         QVERIFY(f().tableViewWkvVorlagen->model()->rowCount() > 0);
         // The federation race came with the template's groups, inactive; the import replaces them.
@@ -616,9 +617,9 @@ private slots:
                                   QString("Import aus Datei: Es wurden 13 Wettkämpfer aus Punktelisten importiert"), 20000);
         expect_boxes({"Import aus Datei"});
 
-        wkv().wkv_wettkaempfer_show();
+        participants().wkv_wettkaempfer_show();
         QCOMPARE(f().comboBoxWkvAkWettkampf->currentData().toInt(), m_race_id);
-        wkv().wkv_tab_click_handler(3);
+        participants().wkv_tab_click_handler(3);
         m_prompts->answer(QMessageBox::Ok);
         f().pushButtonWkvListenpunkteAktualisieren->click();
         expect_boxes({"Punkte aus Liste aktualisieren?"});
@@ -631,7 +632,7 @@ private slots:
 
     void run_1_is_drawn()
     {
-        wkv().wkv_tab_click_handler(3);
+        participants().wkv_tab_click_handler(3);
         choose_data(f().comboBoxWkvStartreihenfolgeLauf1, int(Kovra::Startreihenfolge::d_h_erste_15_gelost));
         f().pushButtonWkvAuslosung->click();
         expect_boxes({});
@@ -642,7 +643,8 @@ private slots:
                             "WHERE s.wettkampf_id = :race AND r.lauf = 1"))
                      .toInt(),
                  12);
-        QVERIFY(f().textEditWkvStartlisteVorschau->toPlainText().contains("Riesenslalom (RS) - 1. Durchgang"));
+        // The preview is built off the window's thread.
+        QTRY_VERIFY(f().textEditWkvStartlisteVorschau->toPlainText().contains("Riesenslalom (RS) - 1. Durchgang"));
 
         QSqlQuery query;
         QVERIFY(query.exec(race("SELECT s.startnummer, w.name || ', ' || w.vorname, a.altersklasse, w.geschlecht FROM starter s "
@@ -669,14 +671,14 @@ private slots:
 
     void run_2_is_ordered_from_run_1()
     {
-        wkv().wkv_wettkaempfer_show();
-        wkv().wkv_tab_click_handler(3);
+        participants().wkv_wettkaempfer_show();
+        participants().wkv_tab_click_handler(3);
         f().radioButtonStartlisteLauf2->setChecked(true);
         choose_data(f().comboBoxWkvStartreihenfolgeLauf2, int(ErgebnisseModi::Reihenfolge::Fis30));
         f().radioButtonStartberechtigtLauf2Gueltige->setChecked(true);
         f().pushButtonWkvStartliste2erstellen->click();
         expect_boxes({});
-        QVERIFY(f().textEditWkvStartlisteVorschau->toPlainText().contains("2. Durchgang"));
+        QTRY_VERIFY(f().textEditWkvStartlisteVorschau->toPlainText().contains("2. Durchgang"));
 
         // The runners who finished run 1, each gender's reversed by their run-1 time.
         const QStringList order = start_order(2);

@@ -38,5 +38,6 @@ void PauseMeter::tick()
     if (pause.wall_ms > m_longest.wall_ms)
         m_longest = pause;
     m_longest_own = std::max(m_longest_own, pause.wall_ms - pause.runqueue_ms);
+    m_longest_cpu = std::max(m_longest_cpu, pause.cpu_ms);
     m_last = now;
 }

@@ -24,6 +24,9 @@ public:
     Pause longest() const { return m_longest; }
     // The longest pause without its wait for a processor.
     qint64 longest_own_ms() const { return m_longest_own; }
+    // The most processor time between two ticks: the program's own work, without the waits for
+    // a processor and for the disk (a commit's flush) a loaded machine adds.
+    qint64 longest_cpu_ms() const { return m_longest_cpu; }
     // Stops measuring, as around a step of a test itself; start() measures again from now.
     void stop() { m_tick.stop(); }
     void start();
@@ -44,4 +47,5 @@ private:
     Reading m_last;
     Pause m_longest;
     qint64 m_longest_own = 0;
+    qint64 m_longest_cpu = 0;
 };

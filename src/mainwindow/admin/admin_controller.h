@@ -95,6 +95,8 @@ public:
     void database_tab_change_handler();
     void database_change_display_mode();
     void database_refresh();
+    // Leaving the tables page lets its models go: they may hold whole tables and their reads.
+    void database_page_left();
     QSqlTableModel *show_table_contents_raw(std::unique_ptr<AbstractTableInfo> table_info, QTableView *target);
     // Time differences of the two rows selected in a view of the timing or event log.
     void compute_time_diff(QTableView *table_view);

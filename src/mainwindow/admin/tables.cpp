@@ -27,10 +27,12 @@ bool AdminController::raw_display() const
 
 void AdminController::fill_tab(const DatabaseTab &tab)
 {
+    std::unique_ptr<AbstractTableInfo> info = tab.table_info();
+    info->in_teilen_lesen = true;
     if (raw_display())
-        show_table_contents_raw(tab.table_info(), tab.view);
+        show_table_contents_raw(std::move(info), tab.view);
     else
-        m_services.tables.show_table_contents(tab.table_info(), tab.view);
+        m_services.tables.show_table_contents(std::move(info), tab.view);
     if (tab.read_only)
         tab.view->setEditTriggers(QAbstractItemView::NoEditTriggers);
 }
@@ -55,15 +57,15 @@ void AdminController::database_tab_change_handler()
 
 void AdminController::database_change_display_mode()
 {
-    for (const DatabaseTab &tab : std::as_const(m_state.tabs)) {
-        QAbstractItemModel *old = tab.view->model();
-        // Editors of the formatted display must not stay on the raw columns.
-        for (int column = 0; old && column < old->columnCount(); ++column)
-            tab.view->setItemDelegateForColumn(column, nullptr);
-        tab.view->setModel(nullptr);
-        delete old;
-    }
+    database_page_left();
     database_show();
+}
+
+void AdminController::database_page_left()
+{
+    // Editors of the formatted display must not stay on the raw columns either.
+    for (const DatabaseTab &tab : std::as_const(m_state.tabs))
+        TableServices::clear_model(tab.view);
 }
 
 void AdminController::database_refresh()
@@ -82,7 +84,7 @@ QSqlTableModel *AdminController::show_table_contents_raw(std::unique_ptr<Abstrac
             guarded("table error", [&boxes = m_services.boxes](const QString &text) { boxes.show_error_message(text); }));
     if (!model->select())
         m_services.boxes.show_error_message(database_error_text(model->lastError()));
-    target->setModel(model);
+    TableServices::set_model(target, model);
     const AbstractTableInfo &info = *model->table_info;
     const int known = info.real_column_names().size();
     for (int section = 0; section < model->columnCount(); ++section) {

@@ -1,7 +1,9 @@
 #include "mainwindow/ergebnisse/ergebnisse_controller.h"
 
+#include "core/helper.h"
 #include "database/database.h"
 #include "ui/form/page_ergebnisse.h"
+#include "ui/vorschauaufbau.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,6 +19,10 @@ ErgebnisseController::ErgebnisseController(QObject *parent, const WindowServices
                                            const ErgebnissePages &pages)
     : QObject(parent), m_services(services), m_pages(pages), m_busy(&services.window)
 {
+    m_state.vorschau = new Vorschauaufbau(pages.ergebnisse.textEditErgebnisseVorschau,
+                                          {pages.threadpool, services.closing, services.status_text},
+                                          vorschau_stylesheet, ::tr("Ergebnisliste wird aufgebaut …"), this);
+    connect(m_state.vorschau, &Vorschauaufbau::fertig, this, &ErgebnisseController::vorschau_fertig);
 }
 
 int ErgebnisseController::wettkampf_id() const

@@ -4,8 +4,9 @@
 // the marking of a surplus time as not counted.
 //
 // A refresh fills the table in the GUI thread and reads and renders the preview on a worker; the
-// GUI thread installs it in small steps. A newer refresh supersedes a running one, whose document is
-// then dropped.
+// GUI thread installs it in small steps (Vorschauaufbau). A newer refresh supersedes a running one,
+// and a refresh of what the page shows already reads nothing again. Printing waits for the whole
+// list.
 
 #include "mainwindow/window_services.h"
 #include "results/ergebnisse.h"
@@ -23,6 +24,7 @@ class QPoint;
 class QPrinter;
 class QTextDocument;
 class QThreadPool;
+class Vorschauaufbau;
 struct Ui_PageErgebnisse;
 
 // The form pages of the group, with the window's printer and thread pool.
@@ -41,8 +43,10 @@ struct ErgebnisseState
     bool signals_connected = false;
     // The results table's model, made on the first opening; a child of the view.
     KovraSqlTableModel *model = nullptr;
-    // Counts the refreshes; a preview rendered for an older one is dropped.
+    // Counts the refreshes of the page.
     quint64 refresh = 0;
+    // The preview's builder; a child of the controller.
+    Vorschauaufbau *vorschau = nullptr;
     // The race and run of the last run of the program were offered to the boxes.
     bool choice_restored = false;
     // The race and run kept in the local configuration.
@@ -59,6 +63,8 @@ public:
     const ErgebnisseState &state() const { return m_state; }
 
     void ergebnisse_show();
+    // Leaving the page lets the results table and the preview go; they are made anew.
+    void ergebnisse_verlassen();
     // Rebuilds the run choices, the table and the preview from the page's choices.
     void ergebnisse_update();
     void ergebnisse_toggle_vorschau();
@@ -122,18 +128,11 @@ private:
     void laeufe_update(int laeufe);
     void show_columns_of_runs(int laeufe);
     void mark_multiple_times(int wettkampf_id);
+    static const QString vorschau_stylesheet;
     // The lists of the preview with their data; none without an event row.
     static QList<Vorschauliste> vorschaulisten(const Auswahl &auswahl);
-    // Empties the preview; the earlier document is handed back to be freed away from the window.
-    std::shared_ptr<QTextDocument> vorschau_leeren();
-    // Hands reading and rendering the preview to a worker, which also frees `frueher`.
-    void vorschau_update(const Auswahl &auswahl, std::shared_ptr<QTextDocument> frueher);
-    struct Vorschaudokument;
-    void vorschau_install(quint64 refresh, const std::shared_ptr<Vorschaudokument> &vorschau);
-    // Adds the next pieces of the preview for a share of the GUI thread's time.
-    void vorschau_fortsetzen(quint64 refresh, const std::shared_ptr<Vorschaudokument> &vorschau);
-    // Lets the window have its turn before the rest of the preview, or ends the installation.
-    void vorschau_weiter(quint64 refresh, const std::shared_ptr<Vorschaudokument> &vorschau);
+    // Builds the preview of the choice unless it shows it already.
+    void vorschau_update(const Auswahl &auswahl);
     QString own_logo() const;
     // Says on the XML button whether the federation file covers the chosen race.
     static QString xml_tooltip(const Auswahl &auswahl);

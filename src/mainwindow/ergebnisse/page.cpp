@@ -16,6 +16,7 @@
 #include "ui/form/page_ergebnisse.h"
 #include "ui/shell/guarded.h"
 #include "ui/shell/message_boxes.h"
+#include "ui/vorschauaufbau.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -52,6 +53,13 @@ void ErgebnisseController::ergebnisse_show()
     show_results_table();
     restore_choice();
     ergebnisse_combobox_veranstaltungen_update();
+}
+
+void ErgebnisseController::ergebnisse_verlassen()
+{
+    m_state.vorschau->leeren();
+    TableServices::clear_model(m_pages.ergebnisse.tableViewErgebnisliste);
+    m_state.model = nullptr;
 }
 
 void ErgebnisseController::restore_choice()
@@ -124,7 +132,7 @@ void ErgebnisseController::show_results_table()
 {
     const QString filter = table_filter(auswahl());
     if (m_state.model) {
-        m_state.model->setFilter(filter);
+        m_state.model->zeigen(filter);
         return;
     }
     QTableView *view = m_pages.ergebnisse.tableViewErgebnisliste;
@@ -198,7 +206,6 @@ void ErgebnisseController::ergebnisse_update()
         return;
     ++m_state.refresh;
     Ui_PageErgebnisse &f = m_pages.ergebnisse;
-    std::shared_ptr<QTextDocument> frueher = vorschau_leeren();
     Auswahl a = auswahl();
     laeufe_update(a.laeufe());
     a.lauf = combobox_data(f.comboBoxErgebnisseLauf, 1);
@@ -208,7 +215,7 @@ void ErgebnisseController::ergebnisse_update()
                                           {[this](int) { ergebnisse_update(); }});
     a.verband = verband();
     if (m_state.model) {
-        m_state.model->setFilter(table_filter(a));
+        m_state.model->zeigen(table_filter(a));
         show_columns_of_runs(a.laeufe());
     }
 
@@ -225,11 +232,15 @@ void ErgebnisseController::ergebnisse_update()
     f.comboBoxErgebnisseAltersklassen->setEnabled(a.verband_modus != Ergebnisse::ModusVerband::Teamwertung);
     f.pushButtonErgebnisseXmlSpeichern->setToolTip(xml_tooltip(a));
 
-    if (a.wettkampf_id == 0)
+    if (a.wettkampf_id == 0) {
+        m_state.vorschau->leeren();
         return;
+    }
     mark_multiple_times(a.wettkampf_id);
     if (m_state.model && m_state.model->rowCount() > 0)
-        vorschau_update(a, std::move(frueher));
+        vorschau_update(a);
+    else
+        m_state.vorschau->leeren();
 }
 
 void ErgebnisseController::mark_multiple_times(int race)

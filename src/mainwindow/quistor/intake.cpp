@@ -80,7 +80,7 @@ void Intake::quistor_message_received(const QString &message)
 
 void Intake::intake_outcome(const EventIntake::Outcome &outcome, bool fetch_on_recovery)
 {
-    bool finished = false;
+    QStringList finished;
     for (const StoredImpulse &stored : outcome.stored) {
         if (stored.verdict.kind == StampVerdict::Kind::Refused) {
             m_frame.status_bar.showMessage(stored.verdict.reason, 20000);
@@ -89,7 +89,8 @@ void Intake::intake_outcome(const EventIntake::Outcome &outcome, bool fetch_on_r
         }
         if (stored.impulse.is_finish() || stored.impulse.is_intermediate())
             emit timing_event_stored(stored.impulse.record);
-        finished = finished || stored.impulse.is_finish();
+        if (stored.impulse.is_finish())
+            finished << stored.impulse.record.value(QStringLiteral("i")).toString();
     }
     if (outcome.refused) {
         m_alarm->refused(*outcome.refused);
@@ -99,7 +100,10 @@ void Intake::intake_outcome(const EventIntake::Outcome &outcome, bool fetch_on_r
         if (fetch_on_recovery)
             quistor_timing_fetch_missing();
     }
-    if (finished)
+    // A single finish, as the device sends them, reads only its runner's rows again.
+    if (finished.size() == 1)
+        m_results.quistor_timing_results_display(finished.first());
+    else if (!finished.isEmpty())
         m_results.quistor_timing_results_display();
 }
 

@@ -1,5 +1,6 @@
 #include "mainwindow/quistor/page.h"
 
+#include "mainwindow/table_services.h"
 #include "models/q_custom_table_models.h"
 #include "models/q_sql_table_models.h"
 #include "ui/form/page_quistor.h"
@@ -27,11 +28,8 @@ int box_id(const QComboBox *box)
 void replace_model(QTableView *view, QAbstractItemModel *model)
 {
     QAbstractItemModel *old = view->model();
-    QItemSelectionModel *old_selection = view->selectionModel();
-    view->setModel(model);
     // The polls replace these models every few seconds all day long.
-    if (old_selection && old_selection != view->selectionModel())
-        old_selection->deleteLater();
+    TableServices::set_model(view, model);
     if (old && old->parent() == view)
         old->deleteLater();
 }
@@ -49,14 +47,30 @@ KovraSqlTableModel *startlist_model(const Ui_PageQuistor &page)
 
 QList<int> startlist_ids(const Ui_PageQuistor &page, const QStringList &short_names)
 {
-    QList<int> ids;
+    return startlist_ids_by_state(page, {{QString(), short_names}}).value(QString());
+}
+
+QHash<QString, QList<int>> startlist_ids_by_state(const Ui_PageQuistor &page,
+                                                  const QHash<QString, QStringList> &short_names)
+{
+    QHash<QString, QList<int>> ids;
     const KovraSqlTableModel *model = startlist_model(page);
     if (!model)
         return ids;
+    // One pass over the start list, whatever the number of names: a heat has thousands of both.
+    QHash<QString, QString> state_of;
+    for (auto it = short_names.cbegin(); it != short_names.cend(); ++it) {
+        ids.insert(it.key(), {});
+        for (const QString &name : it.value())
+            state_of.insert(name, it.key());
+    }
     const int bib_column = model->fieldIndex(QStringLiteral("startnummer"));
-    for (int row = 0; row < model->rowCount(); ++row)
-        if (short_names.contains(model->index(row, bib_column).data().toString()))
-            ids << model->index(row, 0).data().toInt();
+    // The stored values, without the display's formatting and colours.
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const auto state = state_of.constFind(model->QSqlTableModel::data(model->index(row, bib_column)).toString());
+        if (state != state_of.cend())
+            ids[state.value()] << model->QSqlTableModel::data(model->index(row, 0)).toInt();
+    }
     return ids;
 }
 

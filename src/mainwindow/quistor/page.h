@@ -33,6 +33,9 @@ void show_placeholder(QTableView *view);
 KovraSqlTableModel *startlist_model(const Ui_PageQuistor &page);
 // The starter ids of the start-list rows whose bib is one of `short_names`.
 QList<int> startlist_ids(const Ui_PageQuistor &page, const QStringList &short_names);
+// The same for several lists at once, each under its key.
+QHash<QString, QList<int>> startlist_ids_by_state(const Ui_PageQuistor &page,
+                                                  const QHash<QString, QStringList> &short_names);
 
 // A timer of `owner` among the window's named timers, so closing stops it; its slot does nothing
 // once the window closes.

@@ -19,7 +19,7 @@ TimingResults::TimingResults(QObject *parent, const WindowServices &services, Ui
 {
 }
 
-void TimingResults::quistor_timing_results_display()
+void TimingResults::quistor_timing_results_display(const QString &geraete_index)
 {
     if (m_services.closing())
         return;
@@ -29,12 +29,6 @@ void TimingResults::quistor_timing_results_display()
     if (wettkampf_id == 0 || lauf == 0) {
         QuistorPage::show_placeholder(view);
         return;
-    }
-    QString selected_index;
-    if (qobject_cast<ResultsTableModel *>(view->model()) && view->selectionModel()) {
-        const QModelIndexList rows = view->selectionModel()->selectedRows(0);
-        if (!rows.isEmpty())
-            selected_index = rows.last().data().toString();
     }
     const QVariantMap heat{{QStringLiteral(":wettkampf_id"), wettkampf_id}, {QStringLiteral(":lauf_nr"), lauf}};
     const auto modus = static_cast<ResultsTableModel::Modus>(
@@ -49,30 +43,68 @@ void TimingResults::quistor_timing_results_display()
         QuistorPage::show_placeholder(view);
         return;
     }
-    auto *model = new ResultsTableModel(wettkampf_id, lauf, modus, view);
+    // After a finish or a correction most rows are as they were: only the changed ones change,
+    // so the table keeps its selection, position and column widths.
+    auto *model = qobject_cast<ResultsTableModel *>(view->model());
+    std::pair<int, int> geaendert;
+    if (model && model->wettkampf_id == wettkampf_id && model->lauf == lauf && model->modus() == modus
+        && (geraete_index.isEmpty() ? model->neu_lesen(geaendert) : model->neu_lesen(geraete_index, geaendert))) {
+        widen_columns(view, geaendert);
+    } else {
+        show_results_model(view, new ResultsTableModel(wettkampf_id, lauf, modus, view));
+        model = qobject_cast<ResultsTableModel *>(view->model());
+    }
+
+    QHash<QString, QStringList> by_state{{QStringLiteral("OK"), {}}, {QStringLiteral("DQ"), {}}, {QStringLiteral("NiZ"), {}}};
+    const int state_column = model->get_column_number(QStringLiteral("gueltig"));
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QString bib = model->index(row, 1).data().toString();
+        const QString shown = model->index(row, state_column).data().toString();
+        by_state[shown == QLatin1String("DQ") ? QStringLiteral("DQ") : shown == QLatin1String("NiZ") ? QStringLiteral("NiZ")
+                                                                                                    : QStringLiteral("OK")]
+            << bib;
+    }
+    if (KovraSqlTableModel *startlist = QuistorPage::startlist_model(m_page)) {
+        const QHash<QString, QList<int>> ids = QuistorPage::startlist_ids_by_state(m_page, by_state);
+        for (const QString &state : {QStringLiteral("OK"), QStringLiteral("DQ"), QStringLiteral("NiZ")})
+            // Every new list repaints the whole start list.
+            if (startlist->ids_to_color.ids(state) != ids.value(state) || !startlist->ids_to_color.states().contains(state))
+                startlist->set_ids_to_color(ids.value(state), state);
+    }
+}
+
+void TimingResults::show_results_model(QTableView *view, ResultsTableModel *model)
+{
+    QString selected_index;
+    if (qobject_cast<ResultsTableModel *>(view->model()) && view->selectionModel()) {
+        const QModelIndexList rows = view->selectionModel()->selectedRows(0);
+        if (!rows.isEmpty())
+            selected_index = rows.last().data().toString();
+    }
     QuistorPage::replace_model(view, model);
     if (!qobject_cast<RunnerStateHighlightedRowDelegate *>(view->itemDelegate()))
         view->setItemDelegate(new RunnerStateHighlightedRowDelegate(view));
     view->setColumnHidden(0, !m_services.config.debug_mode());
     view->resizeColumnsToContents();
-
-    QStringList dq, niz, ok;
-    const int state_column = model->get_column_number(QStringLiteral("gueltig"));
-    for (int row = 0; row < model->rowCount(); ++row) {
-        const QString bib = model->index(row, 1).data().toString();
-        const QString shown = model->index(row, state_column).data().toString();
-        (shown == QLatin1String("DQ") ? dq : shown == QLatin1String("NiZ") ? niz : ok) << bib;
-    }
-    if (KovraSqlTableModel *startlist = QuistorPage::startlist_model(m_page)) {
-        startlist->set_ids_to_color(QuistorPage::startlist_ids(m_page, ok), QStringLiteral("OK"));
-        startlist->set_ids_to_color(QuistorPage::startlist_ids(m_page, dq), QStringLiteral("DQ"));
-        startlist->set_ids_to_color(QuistorPage::startlist_ids(m_page, niz), QStringLiteral("NiZ"));
-    }
-
     if (selected_index.isEmpty())
         return;
     for (int row = 0; row < model->rowCount(); ++row)
         if (model->index(row, 0).data().toString() == selected_index)
             view->selectionModel()->select(model->index(row, 0),
                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+void TimingResults::widen_columns(QTableView *view, std::pair<int, int> geaendert)
+{
+    const auto [first, count] = geaendert;
+    QAbstractItemModel *model = view->model();
+    for (int column = 0; column < model->columnCount(); ++column) {
+        if (view->isColumnHidden(column))
+            continue;
+        int width = view->columnWidth(column);
+        for (int row = first; row < first + count; ++row)
+            width = std::max(width, view->sizeHintForIndex(model->index(row, column)).width());
+        if (width > view->columnWidth(column))
+            view->setColumnWidth(column, width);
+    }
 }

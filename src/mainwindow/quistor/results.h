@@ -5,7 +5,12 @@
 #include "mainwindow/window_services.h"
 
 #include <QObject>
+#include <QString>
 
+#include <utility>
+
+class QTableView;
+class ResultsTableModel;
 struct Heat;
 struct Ui_PageQuistor;
 
@@ -16,10 +21,16 @@ class TimingResults : public QObject
 public:
     TimingResults(QObject *parent, const WindowServices &services, Ui_PageQuistor &page, const Heat &heat);
 
-    // Keeps the selected row selected; a placeholder while the heat has no times.
-    void quistor_timing_results_display();
+    // Keeps the selected row selected; a placeholder while the heat has no times. After the
+    // finish of a timing index only its rows are read again.
+    void quistor_timing_results_display(const QString &geraete_index = {});
 
 private:
+    // Shows a new results model with the delegate, the column widths and the selection kept.
+    void show_results_model(QTableView *view, ResultsTableModel *model);
+    // Widens the columns the changed rows of the results table need.
+    static void widen_columns(QTableView *view, std::pair<int, int> geaendert);
+
     WindowServices m_services;
     Ui_PageQuistor &m_page;
     const Heat &m_heat;

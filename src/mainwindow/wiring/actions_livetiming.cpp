@@ -5,6 +5,7 @@
 #include "mainwindow/quistor/startwerk_livetiming.h"
 #include "mainwindow/quistor/velmor_livetiming.h"
 #include "mainwindow/wiring/actions.h"
+#include "mainwindow/wkv/swlt.h"
 #include "mainwindow/wkv/wkv_controller.h"
 
 void assign_livetiming_actions(ActionTable &table, LivetimingHandler &livetiming, WkvController &wkv)
@@ -26,6 +27,7 @@ void assign_livetiming_actions(ActionTable &table, LivetimingHandler &livetiming
     table.button("pushButtonSwltInfotext", "swlt_send_infotext", [&swlt] { swlt.swlt_send_infotext(); });
     table.button("pushButtonSwltTeilnehmerGet", "swlt_get_teilnehmer", [&swlt] { swlt.swlt_get_teilnehmer(); });
 
+    SwltImport &swlt_import = wkv.swlt_import();
     table.button("pushButtonImportTeilnehmerSwlt", "wkv_wettkaempfer_swlt_import_async",
-                 [&wkv] { wkv.wkv_wettkaempfer_swlt_import_async(); });
+                 [&swlt_import] { swlt_import.wkv_wettkaempfer_swlt_import_async(); });
 }

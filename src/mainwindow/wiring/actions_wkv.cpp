@@ -3,6 +3,14 @@
 
 #include "core/helper.h"
 #include "mainwindow/wiring/actions.h"
+#include "mainwindow/wkv/altersklassen.h"
+#include "mainwindow/wkv/import.h"
+#include "mainwindow/wkv/mdb.h"
+#include "mainwindow/wkv/meldesystem.h"
+#include "mainwindow/wkv/punktelisten.h"
+#include "mainwindow/wkv/startliste.h"
+#include "mainwindow/wkv/teilnehmer.h"
+#include "mainwindow/wkv/veranstaltungen.h"
 #include "mainwindow/wkv/wkv_controller.h"
 
 #include <QComboBox>
@@ -15,131 +23,157 @@ namespace {
 
 using Aktivierung = Altersklassen::Aktivierung;
 
-void assign_events_actions(ActionTable &table, WkvController &wkv)
+void assign_events_actions(ActionTable &table, EventsAndRaces &events, Participants &participants)
 {
-    table.menu_action("actionVeranstaltungen", "wkv_veranstaltungen_show", [&wkv] { wkv.wkv_veranstaltungen_show(); });
+    table.menu_action("actionVeranstaltungen", "wkv_veranstaltungen_show",
+                      [&events] { events.wkv_veranstaltungen_show(); });
     table.connect<QTabWidget>(ActionKind::TabBar, "tabWidgetWkvVeranstaltungen", &QTabWidget::tabBarClicked,
                               "wkv_veranstaltungen_tab_click_handler",
-                              [&wkv](int index) { wkv.wkv_veranstaltungen_tab_click_handler(index); });
-    table.button("pushButtonWkvVeranstaltungAnlegen",
-                 {"database_add_record",
-                  {"tableViewWkvVeranstaltungen", "description", ::tr("Veranstaltung hinzufügen")}},
-                 [&wkv] { wkv.wkv_veranstaltung_hinzufuegen(); });
-    table.button("pushButtonWkvWettkampfAnlegen", "wkv_wettkampf_edit", [&wkv] { wkv.wkv_wettkampf_edit(); });
-    table.button("pushButtonWkvTeilnehmerAkStartliste", "wkv_wettkaempfer_show", [&wkv] { wkv.wkv_wettkaempfer_show(); });
+                              [&events](int index) { events.wkv_veranstaltungen_tab_click_handler(index); });
+    table.button(
+        "pushButtonWkvVeranstaltungAnlegen",
+        {"database_add_record", {"tableViewWkvVeranstaltungen", "description", ::tr("Veranstaltung hinzufügen")}},
+        [&events] { events.wkv_veranstaltung_hinzufuegen(); });
+    table.button("pushButtonWkvWettkampfAnlegen", "wkv_wettkampf_edit", [&events] { events.wkv_wettkampf_edit(); });
+    table.button("pushButtonWkvTeilnehmerAkStartliste", "wkv_wettkaempfer_show",
+                 [&participants] { participants.wkv_wettkaempfer_show(); });
     table.connect<QTableView>(ActionKind::ContextMenu, "tableViewWkvVeranstaltungen",
                               &QWidget::customContextMenuRequested, "wkv_veranstaltungen_context_menu",
-                              [&wkv](const QPoint &position) { wkv.wkv_veranstaltungen_context_menu(position); });
+                              [&events](const QPoint &position) { events.wkv_veranstaltungen_context_menu(position); });
     table.connect<QTableView>(ActionKind::ContextMenu, "tableViewWkvWettkaempfe", &QWidget::customContextMenuRequested,
                               "wkv_wettkaempfe_context_menu",
-                              [&wkv](const QPoint &position) { wkv.wkv_wettkaempfe_context_menu(position); });
+                              [&events](const QPoint &position) { events.wkv_wettkaempfe_context_menu(position); });
 }
 
-void assign_participants_actions(ActionTable &table, WkvController &wkv)
+void assign_participants_actions(ActionTable &table, Participants &participants)
 {
-    table.menu_action("actionTeilnehmer", "wkv_wettkaempfer_show", [&wkv] { wkv.wkv_wettkaempfer_show(); });
+    table.menu_action("actionTeilnehmer", "wkv_wettkaempfer_show",
+                      [&participants] { participants.wkv_wettkaempfer_show(); });
     table.connect<QTabWidget>(ActionKind::TabBar, "tabWidgetWkvTeilnehmer", &QTabWidget::tabBarClicked,
-                              "wkv_tab_click_handler", [&wkv](int index) { wkv.wkv_tab_click_handler(index); });
-    table.button("pushButtonTeilnehmerHinzufuegen", "wkv_wettkaempfer_add", [&wkv] { wkv.wkv_wettkaempfer_add(); });
+                              "wkv_tab_click_handler",
+                              [&participants](int index) { participants.wkv_tab_click_handler(index); });
+    table.button("pushButtonTeilnehmerHinzufuegen", "wkv_wettkaempfer_add",
+                 [&participants] { participants.wkv_wettkaempfer_add(); });
     table.connect<QTableView>(ActionKind::ContextMenu, "tableViewWkvTeilnehmer", &QWidget::customContextMenuRequested,
-                              "wkv_teilnehmer_context_menu",
-                              [&wkv](const QPoint &position) { wkv.wkv_teilnehmer_context_menu(position); });
+                              "wkv_teilnehmer_context_menu", [&participants](const QPoint &position) {
+                                  participants.wkv_teilnehmer_context_menu(position);
+                              });
     table.button("pushButtonWkvAlleTeilnehmerHinzufuegen", "wkv_wettkaempfer_activate_all",
-                 [&wkv] { wkv.wkv_wettkaempfer_activate_all(); });
+                 [&participants] { participants.wkv_wettkaempfer_activate_all(); });
     table.button("pushButtonWkvDisziplinTeilnehmerHinzufuegen", "wkv_wettkaempfer_activate_discipline",
-                 [&wkv] { wkv.wkv_wettkaempfer_activate_discipline(); });
+                 [&participants] { participants.wkv_wettkaempfer_activate_discipline(); });
     table.context_action("tableViewWkvAkAlleTeilnehmer", ::tr("Zum Rennen hinzufügen..."), "wkv_wettkaempfer_activate",
-                         [&wkv] { wkv.wkv_wettkaempfer_activate(); });
+                         [&participants] { participants.wkv_wettkaempfer_activate(); });
     table.context_action("tableViewWkvAkAlleTeilnehmer", ::tr("Vom Rennen entfernen..."), "wkv_wettkaempfer_deactivate",
-                         [&wkv] { wkv.wkv_wettkaempfer_deactivate(); });
+                         [&participants] { participants.wkv_wettkaempfer_deactivate(); });
 }
 
-void assign_age_group_actions(ActionTable &table, WkvController &wkv)
+void assign_age_group_actions(ActionTable &table, AgeGroups &age_groups)
 {
     // Every refill of the box drops its slots and connects this method again.
     table.connect<QComboBox>(ActionKind::ComboBox, "comboBoxWkvVorlageBearbeiten", &QComboBox::currentIndexChanged,
-                             "wkv_altersklassen_vorlage_update", [&wkv] { wkv.wkv_altersklassen_vorlage_update(); });
+                             "wkv_altersklassen_vorlage_update",
+                             [&age_groups] { age_groups.wkv_altersklassen_vorlage_update(); });
     table.connect<QTableView>(ActionKind::ContextMenu, "tableViewWkvVorlagen", &QWidget::customContextMenuRequested,
-                              "wkv_altersklassen_vorlagen_context_menu",
-                              [&wkv](const QPoint &position) { wkv.wkv_altersklassen_vorlagen_context_menu(position); });
-    table.connect<QTableView>(ActionKind::ContextMenu, "tableViewWkvWettkampfAltersklassen",
-                              &QWidget::customContextMenuRequested, "wkv_wettkampf_altersklassen_context_menu",
-                              [&wkv](const QPoint &position) { wkv.wkv_wettkampf_altersklassen_context_menu(position); });
+                              "wkv_altersklassen_vorlagen_context_menu", [&age_groups](const QPoint &position) {
+                                  age_groups.wkv_altersklassen_vorlagen_context_menu(position);
+                              });
+    table.connect<QTableView>(
+        ActionKind::ContextMenu, "tableViewWkvWettkampfAltersklassen", &QWidget::customContextMenuRequested,
+        "wkv_wettkampf_altersklassen_context_menu",
+        [&age_groups](const QPoint &position) { age_groups.wkv_wettkampf_altersklassen_context_menu(position); });
     table.button("pushButtonAksNeuBerechnen", "wkv_starter_altersklassen_berechnen",
-                 [&wkv] { wkv.wkv_starter_altersklassen_berechnen(); });
+                 [&age_groups] { age_groups.wkv_starter_altersklassen_berechnen(); });
     table.button("pushButtonWkvAltersklassenImportVorlage", "wkv_altersklassen_set_from_template",
-                 [&wkv] { wkv.wkv_altersklassen_set_from_template(); });
-    table.button("pushButtonWkvVorlageUmbenennen", "wkv_vorlage_umbenennen", [&wkv] { wkv.wkv_vorlage_umbenennen(); });
-    table.button("pushButtonWkvVorlageLoeschen", "wkv_vorlage_loeschen", [&wkv] { wkv.wkv_vorlage_loeschen(); });
-    table.button("pushButtonWkvVorlageKopieren", "wkv_vorlage_kopieren", [&wkv] { wkv.wkv_vorlage_kopieren(); });
-    table.button("pushButtonWkvVorlageAnlegen", "wkv_vorlage_anlegen", [&wkv] { wkv.wkv_vorlage_anlegen(); });
+                 [&age_groups] { age_groups.wkv_altersklassen_set_from_template(); });
+    table.button("pushButtonWkvVorlageUmbenennen", "wkv_vorlage_umbenennen",
+                 [&age_groups] { age_groups.wkv_vorlage_umbenennen(); });
+    table.button("pushButtonWkvVorlageLoeschen", "wkv_vorlage_loeschen",
+                 [&age_groups] { age_groups.wkv_vorlage_loeschen(); });
+    table.button("pushButtonWkvVorlageKopieren", "wkv_vorlage_kopieren",
+                 [&age_groups] { age_groups.wkv_vorlage_kopieren(); });
+    table.button("pushButtonWkvVorlageAnlegen", "wkv_vorlage_anlegen",
+                 [&age_groups] { age_groups.wkv_vorlage_anlegen(); });
     table.button("pushButtonWkvAltersklassenNurDH", {"wkv_altersklassen_activate", {"dh_only"}},
-                 [&wkv] { wkv.wkv_altersklassen_activate(Aktivierung::dh_only); });
+                 [&age_groups] { age_groups.wkv_altersklassen_activate(Aktivierung::dh_only); });
     table.button("pushButtonWkvAltersklassenMagic", {"wkv_altersklassen_activate", {"min_3_per_ak"}},
-                 [&wkv] { wkv.wkv_altersklassen_activate(Aktivierung::min_3_per_ak); });
+                 [&age_groups] { age_groups.wkv_altersklassen_activate(Aktivierung::min_3_per_ak); });
     table.button("pushButtonWkvAltersklassenAlle", {"wkv_altersklassen_activate", {"all"}},
-                 [&wkv] { wkv.wkv_altersklassen_activate(Aktivierung::all); });
+                 [&age_groups] { age_groups.wkv_altersklassen_activate(Aktivierung::all); });
     table.shortcut("+", "tableViewWkvAkAltersklassen", {"wkv_altersklassen_activate", {"marked"}},
-                   [&wkv] { wkv.wkv_altersklassen_activate(Aktivierung::marked); });
+                   [&age_groups] { age_groups.wkv_altersklassen_activate(Aktivierung::marked); });
     table.shortcut("-", "tableViewWkvAkAltersklassen", "wkv_altersklassen_deactivate",
-                   [&wkv] { wkv.wkv_altersklassen_deactivate(); });
+                   [&age_groups] { age_groups.wkv_altersklassen_deactivate(); });
     table.context_action("tableViewWkvAkAltersklassen", ::tr("Zum Rennen hinzufügen..."),
-                         {"wkv_altersklassen_activate", {"marked"}}, [&wkv] { wkv.wkv_altersklassen_activate(Aktivierung::marked); });
+                         {"wkv_altersklassen_activate", {"marked"}},
+                         [&age_groups] { age_groups.wkv_altersklassen_activate(Aktivierung::marked); });
     table.context_action("tableViewWkvAkAltersklassen", ::tr("Vom Rennen entfernen..."), "wkv_altersklassen_deactivate",
-                         [&wkv] { wkv.wkv_altersklassen_deactivate(); });
+                         [&age_groups] { age_groups.wkv_altersklassen_deactivate(); });
 }
 
-void assign_start_list_actions(ActionTable &table, WkvController &wkv)
+void assign_start_list_actions(ActionTable &table, StartList &start_list, Participants &participants)
 {
     table.button("pushButtonWkvListenpunkteAktualisieren", "wkv_listenpunkte_aktualisieren",
-                 [&wkv] { wkv.wkv_listenpunkte_aktualisieren(); });
-    table.button("pushButtonWkvAuslosung", "wkv_startliste_auslosung", [&wkv] { wkv.wkv_startliste_auslosung(); });
+                 [&participants] { participants.wkv_listenpunkte_aktualisieren(); });
+    table.button("pushButtonWkvAuslosung", "wkv_startliste_auslosung",
+                 [&start_list] { start_list.wkv_startliste_auslosung(); });
     table.button("pushButtonWkvStartliste2erstellen", "wkv_startliste_lauf2_erstellen",
-                 [&wkv] { wkv.wkv_startliste_lauf2_erstellen(); });
-    table.button("pushButtonWkvStartlisteDrucken", "wkv_startliste_drucken", [&wkv] { wkv.wkv_startliste_drucken(); });
+                 [&start_list] { start_list.wkv_startliste_lauf2_erstellen(); });
+    table.button("pushButtonWkvStartlisteDrucken", "wkv_startliste_drucken",
+                 [&start_list] { start_list.wkv_startliste_drucken(); });
     table.button("pushButtonWkvStartlisteDruckvorschau", "wkv_startliste_druckvorschau",
-                 [&wkv] { wkv.wkv_startliste_druckvorschau(); });
+                 [&start_list] { start_list.wkv_startliste_druckvorschau(); });
     table.button("pushButtonWkvVerteillisteDrucken", "wkv_verteilliste_drucken",
-                 [&wkv] { wkv.wkv_verteilliste_drucken(); });
+                 [&start_list] { start_list.wkv_verteilliste_drucken(); });
     table.button("pushButtonWkvStnrVerteillisteDruckvorschau", "wkv_verteilliste_druckvorschau",
-                 [&wkv] { wkv.wkv_verteilliste_druckvorschau(); });
-    table.button("pushButtonStartlisteCsv", "wkv_startliste_csv_export", [&wkv] { wkv.wkv_startliste_csv_export(); });
-    table.link("labelQuistorStartlisteHinweise", "wkv_startliste_show", [&wkv] { wkv.wkv_startliste_show(); });
+                 [&start_list] { start_list.wkv_verteilliste_druckvorschau(); });
+    table.button("pushButtonStartlisteCsv", "wkv_startliste_csv_export",
+                 [&start_list] { start_list.wkv_startliste_csv_export(); });
+    table.link("labelQuistorStartlisteHinweise", "wkv_startliste_show",
+               [&participants] { participants.wkv_startliste_show(); });
     table.connect<QRadioButton>(ActionKind::Radio, "radioButtonStartlisteLauf2", &QRadioButton::toggled,
-                                "wkv_startliste_update", [&wkv](bool checked) { wkv.wkv_startliste_update(checked); });
+                                "wkv_startliste_update",
+                                [&start_list](bool checked) { start_list.wkv_startliste_update(checked); });
 }
 
 void assign_import_actions(ActionTable &table, WkvController &wkv)
 {
+    ParticipantImport &participant_import = wkv.participant_import();
+    MdbImport &mdb_import = wkv.mdb_import();
+    Registration &registration = wkv.registration();
+    PointsLists &points_lists = wkv.points_lists();
     table.button("pushButtonImportTeilnehmerCSV", "wkv_wettkaempfer_csv_import",
-                 [&wkv] { wkv.wkv_wettkaempfer_csv_import(); });
+                 [&participant_import] { participant_import.wkv_wettkaempfer_csv_import(); });
     table.button("pushButtonWkvWettkampfMdbImport", "wkv_wettkampf_mdb_import",
-                 [&wkv] { wkv.wkv_wettkampf_mdb_import(); });
+                 [&mdb_import] { mdb_import.wkv_wettkampf_mdb_import(); });
     table.button("buttonImportVeranstaltungen", "wkv_veranstaltungen_import_rkm_meldesystem_async",
-                 [&wkv] { wkv.wkv_veranstaltungen_import_rkm_meldesystem_async(); });
+                 [&registration] { registration.wkv_veranstaltungen_import_rkm_meldesystem_async(); });
     table.button("pushButtonImportTeilnehmerRkm", "wkv_wettkaempfer_rkm_meldesystem_import_async",
-                 [&wkv] { wkv.wkv_wettkaempfer_rkm_meldesystem_import_async(); });
-    table.menu_action("actionPunktelisten", "wkv_dsv_punktelisten_show", [&wkv] { wkv.wkv_dsv_punktelisten_show(); });
+                 [&registration] { registration.wkv_wettkaempfer_rkm_meldesystem_import_async(); });
+    table.menu_action("actionPunktelisten", "wkv_dsv_punktelisten_show",
+                      [&points_lists] { points_lists.wkv_dsv_punktelisten_show(); });
     table.button("pushButtonWkvDSVPunktelistenDownload", "wkv_dsv_punktelisten_download",
-                 [&wkv] { wkv.wkv_dsv_punktelisten_download(); });
+                 [&points_lists] { points_lists.wkv_dsv_punktelisten_download(); });
     table.button("pushButtonWkvPistenbuchListeDownload", "wkv_pistenbuch_liste_download",
-                 [&wkv] { wkv.wkv_pistenbuch_liste_download(); });
+                 [&points_lists] { points_lists.wkv_pistenbuch_liste_download(); });
     table.button("pushButtonWkvDSVPunktelisteImportieren", "wkv_dsv_punktelisten_file_import",
-                 [&wkv] { wkv.wkv_dsv_punktelisten_file_import(); });
+                 [&points_lists] { points_lists.wkv_dsv_punktelisten_file_import(); });
     table.connect<QWidget>(ActionKind::ContextMenu, "tableViewWkvDSVPunktelisten", &QWidget::customContextMenuRequested,
-                           "wkv_punktelisten_context_menu",
-                           [&wkv](const QPoint &position) { wkv.wkv_punktelisten_context_menu(position); });
+                           "wkv_punktelisten_context_menu", [&points_lists](const QPoint &position) {
+                               points_lists.wkv_punktelisten_context_menu(position);
+                           });
     table.connect<QLineEdit>(ActionKind::EditingFinished, "lineEditWkvPunktelistenSuche", &QLineEdit::editingFinished,
-                             "wkv_dsv_punktelisten_show", [&wkv] { wkv.wkv_dsv_punktelisten_show(); });
+                             "wkv_dsv_punktelisten_show",
+                             [&points_lists] { points_lists.wkv_dsv_punktelisten_show(); });
 }
 
 } // namespace
 
 void assign_wkv_actions(ActionTable &table, WkvController &wkv)
 {
-    assign_events_actions(table, wkv);
-    assign_participants_actions(table, wkv);
-    assign_age_group_actions(table, wkv);
-    assign_start_list_actions(table, wkv);
+    assign_events_actions(table, wkv.events(), wkv.participants());
+    assign_participants_actions(table, wkv.participants());
+    assign_age_group_actions(table, wkv.age_groups());
+    assign_start_list_actions(table, wkv.start_list(), wkv.participants());
     assign_import_actions(table, wkv);
 }

@@ -3,9 +3,11 @@
 // thread, and a second worker stores the rows through its own connection; both behind a busy box
 // with Abbrechen, so the window keeps working meanwhile.
 
-#include "mainwindow/wkv/wkv_controller.h"
+#include "mainwindow/wkv/import.h"
 
 #include "database/database.h"
+#include "mainwindow/wkv/busy_workers.h"
+#include "mainwindow/wkv/teilnehmer.h"
 #include "ui/dialogs/import_boxes.h"
 #include "ui/form/page_teilnehmer.h"
 #include "ui/shell/message_boxes.h"
@@ -13,21 +15,31 @@
 
 #include <QComboBox>
 
-void WkvController::wkv_wettkaempfer_csv_import()
+ParticipantImport::ParticipantImport(QObject *parent, const WindowServices &services, QWidget &page_stack,
+                                     const Ui_PageTeilnehmer &page, BusyWorkers &workers, Participants &participants)
+    : QObject(parent),
+      m_services(services),
+      m_page_stack(page_stack),
+      m_page(page),
+      m_workers(workers),
+      m_participants(participants)
 {
-    const qint64 event_id = m_pages.participants.comboBoxWkvAktuelleVeranstaltung->currentData().toLongLong();
-    const qint64 race_id = m_pages.participants.comboBoxWkvAkWettkampf->currentData().toLongLong();
+}
+
+void ParticipantImport::wkv_wettkaempfer_csv_import()
+{
+    const qint64 event_id = m_page.comboBoxWkvAktuelleVeranstaltung->currentData().toLongLong();
+    const qint64 race_id = m_page.comboBoxWkvAkWettkampf->currentData().toLongLong();
     if (event_id < 1) {
         m_services.boxes.show_error_message(tr("Es ist keine Veranstaltung ausgewählt!"));
         return;
     }
-    const QString path =
-        m_services.seams.prompts->open_file_name(&m_pages.page_stack, tr("Datei mit Teilnehmerliste öffnen"),
-                                                 QString(), CsvHelper::participant_file_filter());
+    const QString path = m_services.seams.prompts->open_file_name(&m_page_stack, tr("Datei mit Teilnehmerliste öffnen"),
+                                                                  QString(), CsvHelper::participant_file_filter());
     if (path.isEmpty() || m_services.closing())
         return;
     const auto progress = std::make_shared<WorkerProgress>();
-    start_download(
+    m_workers.start_download(
         QStringLiteral("read_participants_file"),
         [path, progress] { return QVariant::fromValue(CsvHelper::read_participants_file(path, progress.get())); },
         tr("Die Teilnehmerliste wird gelesen und geprüft..."),
@@ -39,7 +51,7 @@ void WkvController::wkv_wettkaempfer_csv_import()
         progress, tr("Import läuft"));
 }
 
-void WkvController::teilnehmer_speichern(const Teilnehmerdatei &datei, qint64 event_id, qint64 race_id)
+void ParticipantImport::teilnehmer_speichern(const Teilnehmerdatei &datei, qint64 event_id, qint64 race_id)
 {
     const std::optional<TeilnehmerPlan> plan =
         CsvHelper::participant_questions(datei, race_id > 0, import_fragen(m_services.boxes));
@@ -50,7 +62,7 @@ void WkvController::teilnehmer_speichern(const Teilnehmerdatei &datei, qint64 ev
     const auto shared = std::make_shared<const Teilnehmerdatei>(datei);
     const auto progress = std::make_shared<WorkerProgress>();
     const QString db_path = m_services.db_path;
-    start_download(
+    m_workers.start_download(
         QStringLiteral("store_participants"),
         [shared, plan = *plan, event_id, race_id, progress, db_path] {
             const KovraWriteConnection connection(db_path);
@@ -62,12 +74,12 @@ void WkvController::teilnehmer_speichern(const Teilnehmerdatei &datei, qint64 ev
         progress, tr("Import läuft"));
 }
 
-void WkvController::teilnehmer_gespeichert(const TeilnehmerGespeichert &gespeichert)
+void ParticipantImport::teilnehmer_gespeichert(const TeilnehmerGespeichert &gespeichert)
 {
     if (gespeichert.startnummern_doppelt)
         CsvHelper::warn_duplicate_bibs(import_fragen(m_services.boxes));
     m_services.boxes.msg_box(QMessageBox::Information, tr("Import aus Datei"),
                              tr("Es wurden %1 Teilnehmer importiert").arg(gespeichert.anzahl), QMessageBox::Ok,
                              QMessageBox::Ok);
-    wkv_wettkaempfer_show();
+    m_participants.wkv_wettkaempfer_show();
 }

@@ -3,10 +3,12 @@
 // race, its age groups, competitors and starters are written by a worker through its own
 // connection; the question about a race the event has already comes in between.
 
-#include "mainwindow/wkv/wkv_controller.h"
+#include "mainwindow/wkv/mdb.h"
 
 #include "core/q_worker.h"
 #include "database/database.h"
+#include "mainwindow/wkv/busy_workers.h"
+#include "mainwindow/wkv/veranstaltungen.h"
 #include "preparation/dsv_alpin.h"
 #include "ui/dialogs/import_boxes.h"
 #include "ui/form/page_veranstaltungen.h"
@@ -16,9 +18,20 @@
 #include <QItemSelectionModel>
 #include <QTableView>
 
-void WkvController::wkv_wettkampf_mdb_import()
+MdbImport::MdbImport(QObject *parent, const WindowServices &services, QWidget &page_stack,
+                     const Ui_PageVeranstaltungen &events_page, BusyWorkers &workers, EventsAndRaces &events)
+    : QObject(parent),
+      m_services(services),
+      m_page_stack(page_stack),
+      m_events_page(events_page),
+      m_workers(workers),
+      m_events(events)
 {
-    const QTableView *events = m_pages.events.tableViewWkvVeranstaltungen;
+}
+
+void MdbImport::wkv_wettkampf_mdb_import()
+{
+    const QTableView *events = m_events_page.tableViewWkvVeranstaltungen;
     if (!events->model() || events->model()->rowCount() == 0) {
         m_services.boxes.show_error_message(tr("Bitte zuerst eine Veranstaltung anlegen"));
         return;
@@ -29,15 +42,14 @@ void WkvController::wkv_wettkampf_mdb_import()
         return;
     }
     const qint64 event_id = events->model()->index(selected.first().row(), 0).data().toLongLong();
-    const QString path = m_services.seams.prompts->open_file_name(&m_pages.page_stack, tr(".mdb-Datei importieren"),
-                                                                  QString(),
-                                                                  tr(".mdb Dateien (*.mdb);;Alle Dateien (*.*)"));
+    const QString path = m_services.seams.prompts->open_file_name(
+        &m_page_stack, tr(".mdb-Datei importieren"), QString(), tr(".mdb Dateien (*.mdb);;Alle Dateien (*.*)"));
     if (path.isEmpty() || m_services.closing())
         return;
 
     const auto source = std::make_shared<MdbToolsSource>(m_services.seams.commands);
     const auto progress = std::make_shared<WorkerProgress>();
-    start_download(
+    m_workers.start_download(
         QStringLiteral("read_mdb"),
         [source, path] { return QVariant::fromValue(DsvAlpinImporter::read_mdb(path, *source)); },
         tr("Die .mdb-Datei wird gelesen und geprüft..."),
@@ -49,12 +61,12 @@ void WkvController::wkv_wettkampf_mdb_import()
         progress, tr("Import läuft"));
 }
 
-void WkvController::wkv_wettkampf_mdb_write(const DsvAlpinDatei &datei, qint64 event_id, DsvAlpinImporter::Modus modus)
+void MdbImport::wkv_wettkampf_mdb_write(const DsvAlpinDatei &datei, qint64 event_id, DsvAlpinImporter::Modus modus)
 {
     const auto shared = std::make_shared<const DsvAlpinDatei>(datei);
     const auto progress = std::make_shared<WorkerProgress>();
     const QString db_path = m_services.db_path;
-    start_download(
+    m_workers.start_download(
         QStringLiteral("write_mdb"),
         [shared, event_id, modus, progress, db_path] {
             const KovraWriteConnection connection(db_path);
@@ -65,20 +77,20 @@ void WkvController::wkv_wettkampf_mdb_write(const DsvAlpinDatei &datei, qint64 e
         [this, shared, event_id](const QVariant &count) {
             if (count.toInt() < 0) {
                 // Asked with no transaction open: the window goes on working while the box is shown.
-                const ImportAntwort antwort = DuplicateImport::ask(*m_services.seams.prompts, &m_pages.page_stack);
+                const ImportAntwort antwort = DuplicateImport::ask(*m_services.seams.prompts, &m_page_stack);
                 if (antwort == ImportAntwort::Ja)
                     wkv_wettkampf_mdb_write(*shared, event_id, DsvAlpinImporter::Modus::Ersetzen);
                 else if (antwort == ImportAntwort::Nein)
                     wkv_wettkampf_mdb_write(*shared, event_id, DsvAlpinImporter::Modus::Aktualisieren);
                 else
-                    wkv_veranstaltungen_show();
+                    m_events.wkv_veranstaltungen_show();
                 return;
             }
             m_services.boxes.msg_box(
                 QMessageBox::Information, tr("Import aus Datei"),
                 tr("Es wurden %1 Wettkämpfer aus\n%2 importiert.").arg(count.toInt()).arg(shared->mdb_path),
                 QMessageBox::Ok, QMessageBox::Ok);
-            wkv_veranstaltungen_show();
+            m_events.wkv_veranstaltungen_show();
         },
         progress, tr("Import läuft"));
 }

@@ -2,11 +2,15 @@
 // registrations of the event chosen on the participants page. The requests run as workers; the
 // answers are written in the GUI thread.
 
-#include "mainwindow/wkv/wkv_controller.h"
+#include "mainwindow/wkv/meldesystem.h"
 
 #include "core/exceptions.h"
 #include "core/q_worker.h"
 #include "database/database.h"
+#include "mainwindow/wkv/altersklassen.h"
+#include "mainwindow/wkv/startliste.h"
+#include "mainwindow/wkv/teilnehmer.h"
+#include "mainwindow/wkv/veranstaltungen.h"
 #include "preparation/meldesystem.h"
 #include "ui/form/page_teilnehmer.h"
 #include "ui/shell/guarded.h"
@@ -22,8 +26,22 @@ namespace {
 constexpr int first_import_year = 2000;
 } // namespace
 
-void WkvController::start_meldesystem_request(const QString &name, Worker::Fn fn,
-                                              std::function<void(const QVariant &)> on_result)
+Registration::Registration(QObject *parent, const WindowServices &services, QWidget &page_stack,
+                           const Ui_PageTeilnehmer &page, EventsAndRaces &events, Participants &participants,
+                           AgeGroups &age_groups, StartList &start_list)
+    : QObject(parent),
+      m_services(services),
+      m_page_stack(page_stack),
+      m_page(page),
+      m_events(events),
+      m_participants(participants),
+      m_age_groups(age_groups),
+      m_start_list(start_list)
+{
+}
+
+void Registration::start_meldesystem_request(const QString &name, Worker::Fn fn,
+                                             std::function<void(const QVariant &)> on_result)
 {
     auto *worker = new Worker(name, std::move(fn));
     connect(worker->is_signals, &WorkerSignals::result, this,
@@ -38,14 +56,14 @@ void WkvController::start_meldesystem_request(const QString &name, Worker::Fn fn
     QThreadPool::globalInstance()->start(worker);
 }
 
-void WkvController::wkv_veranstaltungen_import_rkm_meldesystem_async()
+void Registration::wkv_veranstaltungen_import_rkm_meldesystem_async()
 {
     const int this_year = m_services.seams.clock().date().year();
     QStringList years;
     for (int year = first_import_year; year <= this_year + 1; ++year)
         years << QString::number(year);
     const QString since = m_services.seams.prompts->item_input(
-        &m_pages.page_stack, tr("Veranstaltungen importieren"),
+        &m_page_stack, tr("Veranstaltungen importieren"),
         tr("Es werden alle Veranstaltungen seit dem angegeben Jahr aus dem Meldesystem importiert.\n"
            "Bereits zuvor importierte Veranstaltungen werden NICHT überschrieben.\n\nSeit:"),
         years, years.indexOf(QString::number(this_year)));
@@ -58,7 +76,7 @@ void WkvController::wkv_veranstaltungen_import_rkm_meldesystem_async()
                               [this](const QVariant &answer) { wkv_veranstaltungen_meldesystem_to_db(answer); });
 }
 
-void WkvController::wkv_veranstaltungen_meldesystem_to_db(const QVariant &answer)
+void Registration::wkv_veranstaltungen_meldesystem_to_db(const QVariant &answer)
 {
     if (m_services.closing())
         return;
@@ -75,12 +93,12 @@ void WkvController::wkv_veranstaltungen_meldesystem_to_db(const QVariant &answer
     } catch (const KovraError &error) {
         m_services.boxes.show_error_message(error.message);
     }
-    wkv_veranstaltungen_show();
+    m_events.wkv_veranstaltungen_show();
 }
 
-void WkvController::wkv_wettkaempfer_rkm_meldesystem_import_async()
+void Registration::wkv_wettkaempfer_rkm_meldesystem_import_async()
 {
-    const QComboBox *event_box = m_pages.participants.comboBoxWkvAktuelleVeranstaltung;
+    const QComboBox *event_box = m_page.comboBoxWkvAktuelleVeranstaltung;
     const qint64 event_id = event_box->currentData().toLongLong();
     const qint64 meldesystem_id =
         event_id > 0 ? KovraDatabase::select_one_field(QStringLiteral("SELECT id_meldesystem FROM veranstaltungen "
@@ -107,7 +125,7 @@ void WkvController::wkv_wettkaempfer_rkm_meldesystem_import_async()
         [this](const QVariant &answer) { wkv_wettkaempfer_write_rkm_meldesystem_meldungen_to_db(answer); });
 }
 
-void WkvController::wkv_wettkaempfer_write_rkm_meldesystem_meldungen_to_db(const QVariant &answer)
+void Registration::wkv_wettkaempfer_write_rkm_meldesystem_meldungen_to_db(const QVariant &answer)
 {
     if (m_services.closing())
         return;
@@ -118,7 +136,7 @@ void WkvController::wkv_wettkaempfer_write_rkm_meldesystem_meldungen_to_db(const
     } catch (const KovraError &error) {
         m_services.boxes.show_error_message(error.message);
     }
-    wkv_wettkaempfer_show();
-    wkv_altersklassen_wettkaempfer_update();
-    wkv_startliste_starter_show();
+    m_participants.wkv_wettkaempfer_show();
+    m_age_groups.wkv_altersklassen_wettkaempfer_update();
+    m_start_list.wkv_startliste_starter_show();
 }

@@ -1,7 +1,7 @@
 // Page 9: the stored points lists with their search, the two downloads, the import of a list
 // file and the take-over of list rows into the chosen event and race.
 
-#include "mainwindow/wkv/wkv_controller.h"
+#include "mainwindow/wkv/punktelisten.h"
 
 #include "core/config.h"
 #include "core/error_text.h"
@@ -11,29 +11,25 @@
 #include "database/database.h"
 #include "database/table_definitions_base.h"
 #include "mainwindow/table_services.h"
+#include "mainwindow/wkv/busy_workers.h"
 #include "preparation/dsv_punktelisten.h"
 #include "preparation/punktelisten.h"
 #include "ui/comboboxes.h"
 #include "ui/form/page_punktelisten.h"
 #include "ui/form/page_teilnehmer.h"
-#include "ui/progress_box.h"
 #include "ui/shell/guarded.h"
 #include "ui/shell/message_boxes.h"
 #include "ui/shell/windowseams.h"
 
 #include <QDebug>
 #include <QFileInfo>
-#include <QItemSelectionModel>
 #include <QMenu>
-#include <QPointer>
-#include <QProgressDialog>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
 #include <QSqlTableModel>
 #include <QTableView>
-#include <QThreadPool>
 
 namespace {
 
@@ -57,9 +53,20 @@ PunktelistenEintrag eintrag(const QSqlRecord &record)
 
 } // namespace
 
-void WkvController::wkv_dsv_punktelisten_show()
+PointsLists::PointsLists(QObject *parent, const WindowServices &services, QWidget &page_stack,
+                         Ui_PagePunktelisten &page, const Ui_PageTeilnehmer &participants_page, BusyWorkers &workers)
+    : QObject(parent),
+      m_services(services),
+      m_page_stack(page_stack),
+      m_page(page),
+      m_participants_page(participants_page),
+      m_workers(workers)
 {
-    Ui_PagePunktelisten &page = m_pages.points_lists;
+}
+
+void PointsLists::wkv_dsv_punktelisten_show()
+{
+    Ui_PagePunktelisten &page = m_page;
     m_services.show_page(Page::Punktelisten);
     ComboBoxes::combobox_dsv_listen_update(
         *m_services.seams.prompts, page.comboBoxWkvDSVPunktelisten,
@@ -78,101 +85,81 @@ void WkvController::wkv_dsv_punktelisten_show()
                      .arg(pattern);
     }
     QTableView *view = page.tableViewWkvDSVPunktelisten;
-    if (!m_state.punkte_model) {
+    if (!m_punkte_model) {
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        m_state.punkte_model = m_services.tables.show_table_contents(std::make_unique<TableDsvPunkte>(), view, where);
+        auto info = std::make_unique<TableDsvPunkte>();
+        info->in_teilen_lesen = true;
+        m_punkte_model = m_services.tables.show_table_contents(std::move(info), view, where);
         return;
     }
-    m_state.punkte_model->setFilter(where);
-    if (!m_state.punkte_model->select())
-        m_services.boxes.show_error_message(database_error_text(m_state.punkte_model->lastError()));
+    m_punkte_model->setFilter(where);
+    if (!m_punkte_model->select())
+        m_services.boxes.show_error_message(database_error_text(m_punkte_model->lastError()));
 }
 
-void WkvController::wkv_dsv_punktelisten_download()
+void PointsLists::punktelisten_verlassen()
+{
+    TableServices::clear_model(m_page.tableViewWkvDSVPunktelisten);
+    m_punkte_model = nullptr;
+}
+
+void PointsLists::wkv_dsv_punktelisten_download()
 {
     if (m_services.closing())
         return;
     const auto download = std::make_shared<const DsvPunktelistenDownload>(m_services.config, m_services.data_path);
     const auto progress = std::make_shared<WorkerProgress>();
-    start_download(QStringLiteral("download_and_extract"),
-                   [download, progress] { return QVariant(download->download_and_extract(progress.get())); },
-                   tr("Die DSV-Punktelisten werden heruntergeladen und importiert..."),
-                   [this, progress](const QVariant &paths) {
-                       // Abbrechen after the download: nothing is stored.
-                       if (!progress->cancelled())
-                           wkv_dsv_punktelisten_import(paths.toStringList());
-                   },
-                   progress);
+    m_workers.start_download(
+        QStringLiteral("download_and_extract"),
+        [download, progress] { return QVariant(download->download_and_extract(progress.get())); },
+        tr("Die DSV-Punktelisten werden heruntergeladen und importiert..."),
+        [this, progress](const QVariant &paths) {
+            // Abbrechen after the download: nothing is stored.
+            if (!progress->cancelled())
+                wkv_dsv_punktelisten_import(paths.toStringList());
+        },
+        progress);
 }
 
-void WkvController::wkv_pistenbuch_liste_download()
+void PointsLists::wkv_pistenbuch_liste_download()
 {
     if (m_services.closing())
         return;
     const auto download = std::make_shared<const PistenbuchPunktelistenDownload>(m_services.config);
     const auto progress = std::make_shared<WorkerProgress>();
-    start_download(QStringLiteral("download"),
-                   [download, progress] { return QVariant::fromValue(download->download(progress.get())); },
-                   tr("Die Pistenbuch-Liste wird heruntergeladen und importiert..."),
-                   [this, progress](const QVariant &rows) {
-                       if (!progress->cancelled())
-                           wkv_pistenbuch_liste_success(rows.value<Punkteliste>());
-                   },
-                   progress);
+    m_workers.start_download(
+        QStringLiteral("download"),
+        [download, progress] { return QVariant::fromValue(download->download(progress.get())); },
+        tr("Die Pistenbuch-Liste wird heruntergeladen und importiert..."),
+        [this, progress](const QVariant &rows) {
+            if (!progress->cancelled())
+                wkv_pistenbuch_liste_success(rows.value<Punkteliste>());
+        },
+        progress);
 }
 
-void WkvController::start_download(const QString &name, Worker::Fn fn, const QString &busy_text,
-                                   std::function<void(const QVariant &)> on_result,
-                                   std::shared_ptr<WorkerProgress> progress, const QString &busy_title)
-{
-    m_busy.download_progress_show(busy_title.isEmpty() ? tr("Download läuft") : busy_title, busy_text, progress);
-    // This worker's own box: a box shown by `on_result` for the next step stays open.
-    const QPointer<QProgressDialog> box = m_busy.download_progress();
-    const auto close_box = [box] { ProgressBox::close_box(box); };
-    auto *worker = new Worker(name, std::move(fn));
-    connect(worker->is_signals, &WorkerSignals::result, this,
-            guarded("download result", [this, close_box, on_result = std::move(on_result)](const QVariant &value) {
-                if (m_services.closing())
-                    return;
-                close_box();
-                on_result(value);
-            }));
-    connect(worker->is_signals, &WorkerSignals::error, this,
-            guarded("download_error", [this, close_box, progress](const QString &text) {
-                if (m_services.closing())
-                    return;
-                close_box();
-                // Abbrechen was the user's own choice: nothing to report.
-                if (!progress->cancelled())
-                    m_services.boxes.show_error_message(text);
-            }));
-    connect(worker->is_signals, &WorkerSignals::finished, this, guarded("download_progress_close", close_box));
-    // The global pool is the window's pool; closing the window clears and awaits it.
-    QThreadPool::globalInstance()->start(worker);
-}
-
-void WkvController::wkv_dsv_punktelisten_import(const QStringList &paths)
+void PointsLists::wkv_dsv_punktelisten_import(const QStringList &paths)
 {
     store_lists(QStringLiteral("import_lists_to_db"),
                 [paths](WorkerProgress &progress) { return DSVPunktelistenReader::import_lists_to_db(paths, &progress); },
                 tr("Import aus Datei"), tr("Es wurden %1 Wettkämpfer aus Punktelisten importiert"));
 }
 
-void WkvController::wkv_pistenbuch_liste_success(const Punkteliste &rows)
+void PointsLists::wkv_pistenbuch_liste_success(const Punkteliste &rows)
 {
     store_lists(QStringLiteral("import_df"),
                 [rows](WorkerProgress &progress) { return PistenbuchPunktelistenDownload::import_df(rows, &progress); },
                 tr("Import von Pistenbuch"), tr("Es wurden %1 Wettkämpfer aus der Pistenbuch Liste importiert"));
 }
 
-void WkvController::store_lists(const QString &name, std::function<int(WorkerProgress &)> import,
-                                const QString &title, const QString &text)
+void PointsLists::store_lists(const QString &name, std::function<int(WorkerProgress &)> import, const QString &title,
+                              const QString &text)
 {
     if (m_services.closing())
         return;
     const auto progress = std::make_shared<WorkerProgress>();
     const QString db_path = m_services.db_path;
-    start_download(
+    m_workers.start_download(
         name,
         [db_path, import = std::move(import), progress] {
             // The worker stores through a connection of its own; the window goes on meanwhile.
@@ -188,11 +175,11 @@ void WkvController::store_lists(const QString &name, std::function<int(WorkerPro
         progress, tr("Import läuft"));
 }
 
-void WkvController::wkv_dsv_punktelisten_file_import()
+void PointsLists::wkv_dsv_punktelisten_file_import()
 {
-    const QString path = m_services.seams.prompts->open_file_name(
-        &m_pages.page_stack, tr(".txt-Datei mit DSV Punkteliste importieren"), QString(),
-        tr(".txt Dateien (*.txt);;Alle Dateien (*.*)"));
+    const QString path =
+        m_services.seams.prompts->open_file_name(&m_page_stack, tr(".txt-Datei mit DSV Punkteliste importieren"),
+                                                 QString(), tr(".txt Dateien (*.txt);;Alle Dateien (*.*)"));
     if (path.isEmpty())
         return;
     if (!Punktelisten::dsv_liste(path)) {
@@ -213,13 +200,13 @@ void WkvController::wkv_dsv_punktelisten_file_import()
     wkv_dsv_punktelisten_import({path});
 }
 
-void WkvController::wkv_punktelisten_context_menu(const QPoint &position)
+void PointsLists::wkv_punktelisten_context_menu(const QPoint &position)
 {
-    QTableView *view = m_pages.points_lists.tableViewWkvDSVPunktelisten;
+    QTableView *view = m_page.tableViewWkvDSVPunktelisten;
     if (!view->model())
         return;
-    const QComboBox *event_box = m_pages.participants.comboBoxWkvAktuelleVeranstaltung;
-    const QComboBox *race_box = m_pages.participants.comboBoxWkvAkWettkampf;
+    const QComboBox *event_box = m_participants_page.comboBoxWkvAktuelleVeranstaltung;
+    const QComboBox *race_box = m_participants_page.comboBoxWkvAkWettkampf;
     const qint64 event_id = event_box->currentData().toLongLong();
     const qint64 race_id = race_box->currentData().toLongLong();
     const bool selected = view->selectionModel() && view->selectionModel()->hasSelection();
@@ -246,9 +233,9 @@ void WkvController::wkv_punktelisten_context_menu(const QPoint &position)
     punktelisten_uebernehmen(event_id, chosen == as_starters ? race_id : 0);
 }
 
-void WkvController::punktelisten_uebernehmen(qint64 event_id, qint64 race_id)
+void PointsLists::punktelisten_uebernehmen(qint64 event_id, qint64 race_id)
 {
-    QTableView *view = m_pages.points_lists.tableViewWkvDSVPunktelisten;
+    QTableView *view = m_page.tableViewWkvDSVPunktelisten;
     const auto *model = qobject_cast<const QSqlTableModel *>(view->model());
     QList<PunktelistenEintrag> rows;
     for (const QModelIndex &index : view->selectionModel()->selectedRows())
@@ -256,15 +243,13 @@ void WkvController::punktelisten_uebernehmen(qint64 event_id, qint64 race_id)
     const int count = WkvUebernahme::wettkaempfer_uebernehmen(rows, event_id, race_id);
     if (count <= 0)
         return;
-    const QString event = m_pages.participants.comboBoxWkvAktuelleVeranstaltung->currentText();
-    const QString text =
-        race_id > 0 ? tr("Es wurden %1 Wettkämpfer aus der Punkteliste zur Veranstaltung \"%2\" und als Starter "
-                         "zum Rennen \"%3\" hinzugefügt")
-                          .arg(count)
-                          .arg(event, m_pages.participants.comboBoxWkvAkWettkampf->currentText())
-                    : tr("Es wurden %1 Wettkämpfer aus der Punkteliste zur Veranstaltung \"%2\" hinzugefügt")
-                          .arg(count)
-                          .arg(event);
+    const QString event = m_participants_page.comboBoxWkvAktuelleVeranstaltung->currentText();
+    const QString text = race_id > 0
+        ? tr("Es wurden %1 Wettkämpfer aus der Punkteliste zur Veranstaltung \"%2\" und als Starter "
+             "zum Rennen \"%3\" hinzugefügt")
+              .arg(count)
+              .arg(event, m_participants_page.comboBoxWkvAkWettkampf->currentText())
+        : tr("Es wurden %1 Wettkämpfer aus der Punkteliste zur Veranstaltung \"%2\" hinzugefügt").arg(count).arg(event);
     m_services.boxes.msg_box(QMessageBox::Information, tr("Import aus Datei"), text, QMessageBox::Ok,
                              QMessageBox::Ok);
 }

@@ -1,15 +1,17 @@
 // The start-list tab: the run-1 draw, the run-2 order, the previews of both runs, the bib
-// distribution lists, their print and print preview, the CSV file and the list points.
+// distribution lists, their print and print preview and the CSV file.
+
+#include "mainwindow/wkv/startliste.h"
 
 #include "core/exceptions.h"
 #include "core/helper.h"
 #include "database/database.h"
 #include "database/table_definitions_base.h"
 #include "database/table_definitions_views.h"
-#include "mainwindow/wkv/wkv_controller.h"
+#include "mainwindow/wkv/chosen_race.h"
+#include "mainwindow/wkv/page.h"
 #include "mainwindow/window_helpers.h"
 #include "preparation/csv_helper.h"
-#include "preparation/listenpunkte.h"
 #include "preparation/startliste.h"
 #include "preparation/startliste_dokumente.h"
 #include "preparation/startliste_lauf_2.h"
@@ -20,6 +22,7 @@
 #include "ui/shell/message_boxes.h"
 #include "ui/shell/userprompts.h"
 #include "ui/shell/windowseams.h"
+#include "ui/vorschauaufbau.h"
 
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -43,6 +46,9 @@ bool lauf_2(const Ui_PageTeilnehmer &f)
     return f.radioButtonStartlisteLauf2->isChecked();
 }
 
+// Small enough that laying out one piece of a preview leaves the window responsive.
+constexpr int zeilen_je_teil = 15;
+
 // The table lists the starters in the order of the preview beside it: by the start positions of
 // the run shown, by bib in the mode that draws groups of equal start order.
 void sort_like_preview(QSqlTableModel *model, const Ui_PageTeilnehmer &f)
@@ -58,15 +64,31 @@ void sort_like_preview(QSqlTableModel *model, const Ui_PageTeilnehmer &f)
 
 } // namespace
 
-void WkvController::wkv_startliste_show()
+StartList::StartList(QObject *parent, const WindowServices &services, QWidget &page_stack, Ui_PageTeilnehmer &page,
+                     const ChosenRace &chosen, QPrinter &printer, QThreadPool &threadpool)
+    : QObject(parent),
+      m_services(services),
+      m_page_stack(page_stack),
+      m_page(page),
+      m_chosen(chosen),
+      m_printer(printer)
 {
-    m_pages.participants.tabWidgetWkvTeilnehmer->setCurrentIndex(3);
-    wkv_wettkaempfer_show();
+    const Vorschauaufbau::Umgebung umgebung{threadpool, services.closing, services.status_text};
+    m_state.startliste = new Vorschauaufbau(page.textEditWkvStartlisteVorschau, umgebung, QString(),
+                                            ::tr("Startliste wird aufgebaut …"), this);
+    m_state.verteilliste = new Vorschauaufbau(page.textEditWkvVerteilliste, umgebung, QString(),
+                                              ::tr("Startnummern-Verteillisten werden aufgebaut …"), this);
 }
 
-void WkvController::wkv_startliste_reset_options()
+void StartList::verteilliste_vorbereiten()
 {
-    Ui_PageTeilnehmer &f = m_pages.participants;
+    m_page.textEditWkvVerteilliste->hide();
+    Printing::druckvorbereitung(m_page.textEditWkvVerteilliste, m_printer);
+}
+
+void StartList::wkv_startliste_reset_options()
+{
+    Ui_PageTeilnehmer &f = m_page;
     f.comboBoxWkvStartreihenfolgeLauf1->setCurrentIndex(0);
     f.comboBoxWkvStartreihenfolgeLauf2->setCurrentIndex(0);
     f.radioButtonStartberechtigtLauf2Gueltige->setChecked(true);
@@ -74,20 +96,20 @@ void WkvController::wkv_startliste_reset_options()
     f.stackedWidgetWkvStartliste->setCurrentIndex(0);
 }
 
-void WkvController::wkv_startliste_update(bool)
+void StartList::wkv_startliste_update(bool)
 {
     wkv_startliste_starter_show();
 }
 
-void WkvController::wkv_startliste_starter_show()
+void StartList::wkv_startliste_starter_show()
 {
-    Ui_PageTeilnehmer &f = m_pages.participants;
+    Ui_PageTeilnehmer &f = m_page;
     ComboBoxes::combobox_startreihenfolge_1_init(
         f.comboBoxWkvStartreihenfolgeLauf1,
         {user_action(m_services.boxes, "wkv_startliste_modus_auslosung_changed",
                      [this] { wkv_startliste_modus_auslosung_changed(); })});
     ComboBoxes::combobox_startreihenfolge_2_init(f.comboBoxWkvStartreihenfolgeLauf2);
-    const int race = current_wettkampf();
+    const int race = m_chosen.current_wettkampf();
     std::optional<TableWettkaempfe::Entity> record;
     if (race > 0)
         record = KovraDatabase::fetch_entity<TableWettkaempfe>(race);
@@ -110,11 +132,12 @@ void WkvController::wkv_startliste_starter_show()
     } else {
         f.stackedWidgetWkvStartliste->setCurrentIndex(0);
     }
-    const auto [model, created] = filtered_model(
-        f.tableViewWkvStartliste, [] { return std::make_unique<TableVStartliste>(); },
+    const auto [model, created] = WkvPage::filtered_model(
+        m_services.tables, f.tableViewWkvStartliste, [] { return std::make_unique<TableVStartliste>(); },
         QStringLiteral("wettkampf_id = %1").arg(race));
     if (created)
-        on_submitted(model, "wkv_startliste_druckvorschau_update", [this] { wkv_startliste_druckvorschau_update(); });
+        WkvPage::on_submitted(this, m_services.boxes, model, "wkv_startliste_druckvorschau_update",
+                              [this] { wkv_startliste_druckvorschau_update(); });
     sort_like_preview(model, f);
     if (record) {
         const int laeufe = record->laeufe.toInt();
@@ -125,127 +148,159 @@ void WkvController::wkv_startliste_starter_show()
     wkv_startliste_druckvorschau_update();
 }
 
-void WkvController::wkv_startliste_auslosung()
+void StartList::wkv_startliste_auslosung()
 {
-    Ui_PageTeilnehmer &f = m_pages.participants;
-    const Startliste::Auslosungsauftrag auftrag{current_wettkampf(), f.comboBoxWkvAkWettkampf->currentText(),
+    Ui_PageTeilnehmer &f = m_page;
+    const Startliste::Auslosungsauftrag auftrag{m_chosen.current_wettkampf(), f.comboBoxWkvAkWettkampf->currentText(),
                                                 f.comboBoxWkvStartreihenfolgeLauf1->currentData().toInt(),
                                                 f.lineEditWkvStartlisteNummernAuslassen->text()};
     // The tab shows what was drawn, also after a refusal.
     const auto rebuild = qScopeGuard([this] { wkv_startliste_starter_show(); });
-    const std::optional<int> ausgelost =
-        Startliste::auslosung_starten(auftrag, m_state.random,
-                                      bestaetigung(QMessageBox::Ok, QMessageBox::Ok | QMessageBox::Cancel,
-                                                   QMessageBox::Cancel));
+    const std::optional<int> ausgelost = Startliste::auslosung_starten(
+        auftrag, m_state.random,
+        WkvPage::bestaetigung(m_services.boxes, QMessageBox::Ok, QMessageBox::Ok | QMessageBox::Cancel,
+                              QMessageBox::Cancel));
     if (ausgelost)
         m_services.show_status(tr("%1 Startnummern ausgelost").arg(*ausgelost));
 }
 
-void WkvController::wkv_startliste_modus_auslosung_changed()
+void StartList::wkv_startliste_modus_auslosung_changed()
 {
-    const int race = current_wettkampf();
-    const int mode = m_pages.participants.comboBoxWkvStartreihenfolgeLauf1->currentData().toInt();
+    const int race = m_chosen.current_wettkampf();
+    const int mode = m_page.comboBoxWkvStartreihenfolgeLauf1->currentData().toInt();
     if (race < 1 || mode == 0)
         return;
     Startliste::modus_speichern(race, mode);
-    if (auto *model = qobject_cast<QSqlTableModel *>(m_pages.participants.tableViewWkvStartliste->model()))
-        sort_like_preview(model, m_pages.participants);
+    if (auto *model = qobject_cast<QSqlTableModel *>(m_page.tableViewWkvStartliste->model()))
+        sort_like_preview(model, m_page);
     wkv_startliste_druckvorschau_update();
 }
 
-void WkvController::wkv_startliste_lauf2_erstellen()
+void StartList::wkv_startliste_lauf2_erstellen()
 {
-    Ui_PageTeilnehmer &f = m_pages.participants;
+    Ui_PageTeilnehmer &f = m_page;
     try {
-        startliste_lauf_2_erstellen(current_wettkampf(), f.radioButtonStartberechtigtLauf2Alle->isChecked(),
+        startliste_lauf_2_erstellen(m_chosen.current_wettkampf(), f.radioButtonStartberechtigtLauf2Alle->isChecked(),
                                     lauf_2_order(f));
     } catch (const KovraLogicException &) {
-        f.textEditWkvStartlisteVorschau->clear();
+        m_state.startliste->leeren();
         throw;
     }
     qobject_cast<QSqlTableModel *>(f.tableViewWkvStartliste->model())->select();
     wkv_startliste_druckvorschau_update_2();
 }
 
-void WkvController::wkv_startliste_druckvorschau_update()
+void StartList::wkv_startliste_druckvorschau_update()
 {
-    Ui_PageTeilnehmer &f = m_pages.participants;
+    Ui_PageTeilnehmer &f = m_page;
     if (lauf_2(f)) {
         wkv_startliste_druckvorschau_update_2();
         return;
     }
-    f.textEditWkvStartlisteVorschau->clear();
-    const int race = current_wettkampf();
+    const int race = m_chosen.current_wettkampf();
     const QAbstractItemModel *list = f.tableViewWkvStartliste->model();
-    const auto kopf = StartlistenDokumente::veranstaltung(current_veranstaltung());
+    const auto kopf = StartlistenDokumente::veranstaltung(m_chosen.current_veranstaltung());
     if (!list || list->rowCount() == 0 || !kopf) {
-        f.textEditWkvVerteilliste->clear();
+        m_state.startliste->leeren();
+        m_state.verteilliste->leeren();
         return;
     }
     const int mode = f.comboBoxWkvStartreihenfolgeLauf1->currentData().toInt();
-    const QMap<int, QString> gruppen = mode == int(Kovra::Startreihenfolge::nur_sr_gleiche_zusammen)
-                                           ? KovraDatabase::fetch_altersklassen_gruppen(race)
-                                           : QMap<int, QString>();
-    f.textEditWkvStartlisteVorschau->setHtml(
-        StartlistenDokumente::lauf_1(*kopf, f.comboBoxWkvAkWettkampf->currentText(), mode,
-                                     StartlistenDokumente::f_wert(race), StartlistenDokumente::zeilen_lauf_1(race, mode),
-                                     gruppen));
+    const QString text = f.comboBoxWkvAkWettkampf->currentText();
+    m_state.startliste->aufbauen(
+        QStringLiteral("1|%1|%2|%3|%4").arg(m_chosen.current_veranstaltung()).arg(race).arg(mode).arg(text),
+        [kopf = *kopf, text, mode, race] {
+            const QMap<int, QString> gruppen = mode == int(Kovra::Startreihenfolge::nur_sr_gleiche_zusammen)
+                                                   ? KovraDatabase::fetch_altersklassen_gruppen(race)
+                                                   : QMap<int, QString>();
+            const QList<StartlistenZeile> zeilen = StartlistenDokumente::zeilen_lauf_1(race, mode);
+            const int f_wert = StartlistenDokumente::f_wert(race);
+            return Vorschauaufbau::Liste{
+                StartlistenDokumente::lauf_1_teile(kopf, text, mode, f_wert, zeilen, gruppen, zeilen_je_teil),
+                StartlistenDokumente::lauf_1(kopf, text, mode, f_wert, zeilen, gruppen), {}};
+        });
     wkv_verteilliste_update();
 }
 
-void WkvController::wkv_startliste_druckvorschau_update_2()
+void StartList::wkv_startliste_druckvorschau_update_2()
 {
-    Ui_PageTeilnehmer &f = m_pages.participants;
-    f.textEditWkvStartlisteVorschau->clear();
-    const QList<Lauf2Zeile> zeilen = StartlistenDokumente::zeilen_lauf_2(current_wettkampf());
-    const auto kopf = StartlistenDokumente::veranstaltung(current_veranstaltung());
-    if (zeilen.isEmpty() || !kopf)
+    Ui_PageTeilnehmer &f = m_page;
+    const int race = m_chosen.current_wettkampf();
+    const auto kopf = StartlistenDokumente::veranstaltung(m_chosen.current_veranstaltung());
+    if (race < 1 || !kopf) {
+        m_state.startliste->leeren();
         return;
-    f.textEditWkvStartlisteVorschau->setHtml(
-        StartlistenDokumente::lauf_2(*kopf, f.comboBoxWkvAkWettkampf->currentText(), lauf_2_order(f), zeilen));
+    }
+    const QString text = f.comboBoxWkvAkWettkampf->currentText();
+    const Reihenfolge order = lauf_2_order(f);
+    m_state.startliste->aufbauen(
+        QStringLiteral("2|%1|%2|%3|%4").arg(m_chosen.current_veranstaltung()).arg(race).arg(int(order)).arg(text),
+        [kopf = *kopf, text, order, race] {
+            const QList<Lauf2Zeile> zeilen = StartlistenDokumente::zeilen_lauf_2(race);
+            if (zeilen.isEmpty())
+                return Vorschauaufbau::Liste{};
+            return Vorschauaufbau::Liste{StartlistenDokumente::lauf_2_teile(kopf, text, order, zeilen, zeilen_je_teil),
+                                         StartlistenDokumente::lauf_2(kopf, text, order, zeilen), {}};
+        });
 }
 
-void WkvController::wkv_verteilliste_update()
+void StartList::teilnehmer_verlassen()
 {
-    Ui_PageTeilnehmer &f = m_pages.participants;
-    f.textEditWkvVerteilliste->clear();
+    m_state.startliste->leeren();
+    m_state.verteilliste->leeren();
+}
+
+void StartList::wkv_verteilliste_update()
+{
+    Ui_PageTeilnehmer &f = m_page;
     const QAbstractItemModel *list = f.tableViewWkvStartliste->model();
-    const auto kopf = StartlistenDokumente::veranstaltung(current_veranstaltung());
-    if (!list || list->rowCount() == 0 || !kopf)
+    const auto kopf = StartlistenDokumente::veranstaltung(m_chosen.current_veranstaltung());
+    if (!list || list->rowCount() == 0 || !kopf) {
+        m_state.verteilliste->leeren();
         return;
-    f.textEditWkvVerteilliste->setHtml(StartlistenDokumente::verteilliste(
-        *kopf, f.comboBoxWkvAkWettkampf->currentText(),
-        StartlistenDokumente::zeilen_verteilliste(current_wettkampf())));
+    }
+    const int race = m_chosen.current_wettkampf();
+    const QString text = f.comboBoxWkvAkWettkampf->currentText();
+    m_state.verteilliste->aufbauen(QStringLiteral("%1|%2|%3").arg(m_chosen.current_veranstaltung()).arg(race).arg(text),
+                                   [kopf = *kopf, text, race] {
+                                       const QList<StartlistenZeile> zeilen =
+                                           StartlistenDokumente::zeilen_verteilliste(race);
+                                       return Vorschauaufbau::Liste{
+                                           StartlistenDokumente::verteilliste_teile(kopf, text, zeilen, zeilen_je_teil),
+                                           StartlistenDokumente::verteilliste(kopf, text, zeilen), {}};
+                                   });
 }
 
-QString WkvController::output_name(const QString &prefix, const QString &suffix) const
+QString StartList::output_name(const QString &prefix, const QString &suffix) const
 {
-    const int event = current_veranstaltung();
-    const int race = current_wettkampf();
+    const int event = m_chosen.current_veranstaltung();
+    const int race = m_chosen.current_wettkampf();
     if (event == 0 || race < 1)
         return prefix + suffix;
     return WindowHelpers::sanitize_filename(
         QStringLiteral("%1_%2_%3_%4%5")
             .arg(prefix, KovraDatabase::get_veranstaltung_short_name(event).toString(),
                  KovraDatabase::get_wettkampf_short_name(race).toString(),
-                 lauf_2(m_pages.participants) ? QStringLiteral("2") : QStringLiteral("1"), suffix));
+                 lauf_2(m_page) ? QStringLiteral("2") : QStringLiteral("1"), suffix));
 }
 
-void WkvController::wkv_startliste_csv_export()
+void StartList::wkv_startliste_csv_export()
 {
-    Ui_PageTeilnehmer &f = m_pages.participants;
-    if (current_veranstaltung() == 0)
+    Ui_PageTeilnehmer &f = m_page;
+    if (m_chosen.current_veranstaltung() == 0)
         throw KovraRuntimeException(tr("Bitte zuerst eine Veranstaltung wählen"));
-    if (current_wettkampf() < 1)
+    if (m_chosen.current_wettkampf() < 1)
         throw KovraRuntimeException(tr("Bitte zuerst ein Rennen wählen"));
     const QString path = m_services.seams.prompts->save_file_name(
-        &m_pages.page_stack, tr("Startliste als CSV-Datei speichern"),
-        m_services.user_data_path + QLatin1Char('/') + output_name(QStringLiteral("startliste"), QStringLiteral(".csv")),
+        &m_page_stack, tr("Startliste als CSV-Datei speichern"),
+        m_services.user_data_path + QLatin1Char('/')
+            + output_name(QStringLiteral("startliste"), QStringLiteral(".csv")),
         tr("CSV-Dateien (*.csv)"));
     if (path.isEmpty())
         return;
-    const int count = CsvHelper::save_startliste_csv(path, current_wettkampf(), lauf_2(f) ? 2 : 1,
-                                                     f.radioButtonStartberechtigtLauf2Alle->isChecked(), lauf_2_order(f));
+    const int count =
+        CsvHelper::save_startliste_csv(path, m_chosen.current_wettkampf(), lauf_2(f) ? 2 : 1,
+                                       f.radioButtonStartberechtigtLauf2Alle->isChecked(), lauf_2_order(f));
     m_services.boxes.msg_box(QMessageBox::Information, tr("Startliste gespeichert"),
                              tr("Es wurden %1 Starter in die Datei %2 geschrieben").arg(count).arg(path),
                              QMessageBox::Ok);
@@ -253,63 +308,56 @@ void WkvController::wkv_startliste_csv_export()
         m_services.show_status(Printing::gespeichert(path));
 }
 
-void WkvController::print(QTextEdit *document, const QString &file_name, bool own_logo)
+void StartList::print(Vorschauaufbau &aufbau, QTextEdit *document, const QString &file_name, bool own_logo)
 {
-    // A PDF lands in the export folder unless the user picks another in the dialog.
-    Printing::druckvorbereitung(document, m_printer, true, m_services.user_data_path + QLatin1Char('/') + file_name);
-    QPrintDialog dialog(&m_printer, &m_pages.page_stack);
-    if (m_services.seams.run_dialog(dialog) != QDialog::Accepted)
-        return;
-    const BusyBoxes busy(&m_services.window);
-    Printing::druck_mit_fusszeile(document, *dialog.printer(), busy, true,
-                                  own_logo ? Printing::get_own_logo(current_veranstaltung()) : QString());
-    m_services.show_status(Printing::druck_meldung(*dialog.printer()));
+    aufbau.wenn_fertig(user_action(m_services.boxes, "print", [this, document, file_name, own_logo] {
+        // A PDF lands in the export folder unless the user picks another in the dialog.
+        Printing::druckvorbereitung(document, m_printer, true, m_services.user_data_path + QLatin1Char('/') + file_name);
+        QPrintDialog dialog(&m_printer, &m_page_stack);
+        if (m_services.seams.run_dialog(dialog) != QDialog::Accepted)
+            return;
+        const BusyBoxes busy(&m_services.window);
+        Printing::druck_mit_fusszeile(document, *dialog.printer(), busy, true,
+                                      own_logo ? Printing::get_own_logo(m_chosen.current_veranstaltung()) : QString());
+        m_services.show_status(Printing::druck_meldung(*dialog.printer()));
+    }));
 }
 
-void WkvController::preview(QTextEdit *document, bool quistor_logo, bool own_logo)
+void StartList::preview(Vorschauaufbau &aufbau, QTextEdit *document, bool quistor_logo, bool own_logo)
 {
-    Printing::druckvorbereitung(document, m_printer, true);
-    QPrintPreviewDialog dialog(&m_printer, &m_pages.page_stack);
-    const QString logo = own_logo ? Printing::get_own_logo(current_veranstaltung()) : QString();
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
-            guarded("paint preview", [document, quistor_logo, logo](QPrinter *printer) {
-                Printing::druck_mit_fusszeile(*document->document(), document->logicalDpiX(), *printer, quistor_logo, logo);
-            }));
-    m_services.seams.run_dialog(dialog);
+    aufbau.wenn_fertig(user_action(m_services.boxes, "preview", [this, document, quistor_logo, own_logo] {
+        Printing::druckvorbereitung(document, m_printer, true);
+        QPrintPreviewDialog dialog(&m_printer, &m_page_stack);
+        const QString logo = own_logo ? Printing::get_own_logo(m_chosen.current_veranstaltung()) : QString();
+        connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
+                guarded("paint preview", [document, quistor_logo, logo](QPrinter *printer) {
+                    Printing::druck_mit_fusszeile(*document->document(), document->logicalDpiX(), *printer,
+                                                  quistor_logo, logo);
+                }));
+        m_services.seams.run_dialog(dialog);
+    }));
 }
 
-void WkvController::wkv_startliste_drucken()
+void StartList::wkv_startliste_drucken()
 {
-    Ui_PageTeilnehmer &f = m_pages.participants;
-    print(f.textEditWkvStartlisteVorschau, output_name(QStringLiteral("startliste"), QStringLiteral(".pdf")),
-          f.checkBoxStartlisteLogoDrucken->isChecked());
+    Ui_PageTeilnehmer &f = m_page;
+    print(*m_state.startliste, f.textEditWkvStartlisteVorschau,
+          output_name(QStringLiteral("startliste"), QStringLiteral(".pdf")), f.checkBoxStartlisteLogoDrucken->isChecked());
 }
 
-void WkvController::wkv_startliste_druckvorschau()
+void StartList::wkv_startliste_druckvorschau()
 {
-    Ui_PageTeilnehmer &f = m_pages.participants;
-    preview(f.textEditWkvStartlisteVorschau, true, f.checkBoxStartlisteLogoDrucken->isChecked());
+    Ui_PageTeilnehmer &f = m_page;
+    preview(*m_state.startliste, f.textEditWkvStartlisteVorschau, true, f.checkBoxStartlisteLogoDrucken->isChecked());
 }
 
-void WkvController::wkv_verteilliste_drucken()
+void StartList::wkv_verteilliste_drucken()
 {
-    print(m_pages.participants.textEditWkvVerteilliste,
+    print(*m_state.verteilliste, m_page.textEditWkvVerteilliste,
           output_name(QStringLiteral("startnummernverteillisten"), QStringLiteral(".pdf")), false);
 }
 
-void WkvController::wkv_verteilliste_druckvorschau()
+void StartList::wkv_verteilliste_druckvorschau()
 {
-    preview(m_pages.participants.textEditWkvVerteilliste, false, false);
-}
-
-void WkvController::wkv_listenpunkte_aktualisieren()
-{
-    const auto refresh = qScopeGuard([this] {
-        wkv_altersklassen_wettkaempfer_update();
-        wkv_startliste_starter_show();
-    });
-    const std::optional<QStringList> listen = Listenpunkte::aktualisieren(
-        current_wettkampf(), bestaetigung(QMessageBox::Ok, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel));
-    if (listen)
-        m_services.show_status(tr("Listenpunkte aus %1 übernommen").arg(listen->join(QStringLiteral(", "))));
+    preview(*m_state.verteilliste, m_page.textEditWkvVerteilliste, false, false);
 }

@@ -1,11 +1,12 @@
 // The participant import from the Startwerk portal on the participants page.
 
-#include "mainwindow/wkv/wkv_controller.h"
+#include "mainwindow/wkv/swlt.h"
 
 #include "core/exceptions.h"
 #include "core/helper.h"
 #include "core/q_worker.h"
 #include "database/database.h"
+#include "mainwindow/wkv/teilnehmer.h"
 #include "results/swlt.h"
 #include "results/swlt_datenbank.h"
 #include "ui/form/page_teilnehmer.h"
@@ -14,9 +15,15 @@
 
 #include <QThreadPool>
 
-void WkvController::wkv_wettkaempfer_swlt_import_async()
+SwltImport::SwltImport(QObject *parent, const WindowServices &services, const Ui_PageTeilnehmer &page,
+                       Participants &participants)
+    : QObject(parent), m_services(services), m_page(page), m_participants(participants)
 {
-    const Ui_PageTeilnehmer &f = m_pages.participants;
+}
+
+void SwltImport::wkv_wettkaempfer_swlt_import_async()
+{
+    const Ui_PageTeilnehmer &f = m_page;
     // Kept as stored: the portal and the local lookup both know the number with its leading zeros.
     const QString bewerb = KovraDatabase::select_one_field(
                                QStringLiteral("SELECT startwerk_de_bewerbsnr FROM veranstaltungen WHERE id = :id"),
@@ -64,7 +71,7 @@ void WkvController::wkv_wettkaempfer_swlt_import_async()
     swlt.pool->start(worker);
 }
 
-void WkvController::wkv_wettkaempfer_write_swlt_meldungen_to_db(const QString &bewerb, const QString &disziplin)
+void SwltImport::wkv_wettkaempfer_write_swlt_meldungen_to_db(const QString &bewerb, const QString &disziplin)
 {
     if (m_services.closing())
         return;
@@ -75,7 +82,7 @@ void WkvController::wkv_wettkaempfer_write_swlt_meldungen_to_db(const QString &b
                                  tr("Es wurden {0} Teilnehmer importiert")
                                      .replace(QLatin1String("{0}"), QString::number(inserted)),
                                  QMessageBox::Ok);
-        wkv_wettkaempfer_show();
+        m_participants.wkv_wettkaempfer_show();
     } catch (const KovraError &error) {
         // Nothing to import, no such event, a participant that fails the check or a database
         // error: the database is as it was.

@@ -1,17 +1,22 @@
 // The participants page: its event and race boxes, the tabs, the competitors of the event and
 // the starters of the race.
 
+#include "mainwindow/wkv/teilnehmer.h"
+
 #include "core/exceptions.h"
 #include "database/table_definitions_base.h"
 #include "mainwindow/table_services.h"
-#include "mainwindow/wkv/wkv_controller.h"
+#include "mainwindow/wkv/altersklassen.h"
+#include "mainwindow/wkv/chosen_race.h"
+#include "mainwindow/wkv/page.h"
+#include "mainwindow/wkv/startliste.h"
 #include "mainwindow/window_helpers.h"
+#include "preparation/listenpunkte.h"
 #include "preparation/starter.h"
 #include "preparation/wettkampf.h"
 #include "ui/comboboxes.h"
 #include "ui/form/page_teilnehmer.h"
 #include "ui/form/page_veranstaltungen.h"
-#include "ui/printing.h"
 #include "ui/shell/guarded.h"
 #include "ui/shell/message_boxes.h"
 #include "ui/shell/windowseams.h"
@@ -24,11 +29,6 @@
 
 namespace {
 
-int box_id(const QComboBox *box)
-{
-    return box->currentData().toInt();
-}
-
 QVariant selected_id(const QTableView *view)
 {
     if (!view->selectionModel())
@@ -39,50 +39,59 @@ QVariant selected_id(const QTableView *view)
 
 } // namespace
 
-int WkvController::current_veranstaltung() const
+Participants::Participants(QObject *parent, const WindowServices &services, QWidget &page_stack,
+                           Ui_PageTeilnehmer &page, const Ui_PageVeranstaltungen &events_page, const ChosenRace &chosen,
+                           AgeGroups &age_groups, StartList &start_list)
+    : QObject(parent),
+      m_services(services),
+      m_page_stack(page_stack),
+      m_page(page),
+      m_events_page(events_page),
+      m_chosen(chosen),
+      m_age_groups(age_groups),
+      m_start_list(start_list)
 {
-    return box_id(m_pages.participants.comboBoxWkvAktuelleVeranstaltung);
 }
 
-int WkvController::current_wettkampf() const
+void Participants::wkv_wettkaempfer_show()
 {
-    return box_id(m_pages.participants.comboBoxWkvAkWettkampf);
-}
-
-void WkvController::wkv_wettkaempfer_show()
-{
-    Ui_PageTeilnehmer &f = m_pages.participants;
-    f.textEditWkvVerteilliste->hide();
-    Printing::druckvorbereitung(f.textEditWkvVerteilliste, m_printer);
+    Ui_PageTeilnehmer &f = m_page;
+    m_start_list.verteilliste_vorbereiten();
     m_services.show_page(Page::Teilnehmer);
     // Filled with the page rather than at start-up: an empty database shows no error before it is used.
-    vorlagen_box_update();
+    m_age_groups.vorlagen_box_update();
     wkv_veranstaltungen_combobox_update();
-    if (current_veranstaltung() == 0) {
-        const QVariant event = selected_id(m_pages.events.tableViewWkvVeranstaltungen);
+    if (m_chosen.current_veranstaltung() == 0) {
+        const QVariant event = selected_id(m_events_page.tableViewWkvVeranstaltungen);
         if (!event.isNull()) {
             // Choosing the event runs the box's handlers: they show the page for it and refill the races.
             combobox_set_current_data(f.comboBoxWkvAktuelleVeranstaltung, event.toInt());
-            const QVariant race = selected_id(m_pages.events.tableViewWkvWettkaempfe);
+            const QVariant race = selected_id(m_events_page.tableViewWkvWettkaempfe);
             if (!race.isNull())
                 combobox_set_current_data(f.comboBoxWkvAkWettkampf, race.toInt());
         }
     }
-    const auto [model, created] = filtered_model(
-        f.tableViewWkvTeilnehmer, [] { return std::make_unique<TableWettkaempfer>(); },
-        QStringLiteral("veranstaltungs_id = %1").arg(current_veranstaltung()));
+    const auto [model, created] = WkvPage::filtered_model(
+        m_services.tables, f.tableViewWkvTeilnehmer, [] { return std::make_unique<TableWettkaempfer>(); },
+        QStringLiteral("veranstaltungs_id = %1").arg(m_chosen.current_veranstaltung()));
     if (created) {
-        sort_by(model, QStringLiteral("name"));
+        WkvPage::sort_by(model, QStringLiteral("name"));
         connect(model, &QAbstractItemModel::dataChanged, this,
                 user_action(m_services.boxes, "wkv_altersklassen_wettkaempfer_update",
-                            [this] { wkv_altersklassen_wettkaempfer_update(); }));
-        hide_columns(f.tableViewWkvTeilnehmer, {"id", "veranstaltungs_id"});
+                            [this] { m_age_groups.wkv_altersklassen_wettkaempfer_update(); }));
+        WkvPage::hide_columns(f.tableViewWkvTeilnehmer, {"id", "veranstaltungs_id"});
     }
 }
 
-void WkvController::wkv_veranstaltungen_combobox_update()
+void Participants::wkv_startliste_show()
 {
-    QComboBox *box = m_pages.participants.comboBoxWkvAktuelleVeranstaltung;
+    m_page.tabWidgetWkvTeilnehmer->setCurrentIndex(3);
+    wkv_wettkaempfer_show();
+}
+
+void Participants::wkv_veranstaltungen_combobox_update()
+{
+    QComboBox *box = m_page.comboBoxWkvAktuelleVeranstaltung;
     ComboBoxes::combobox_veranstaltungen_update(
         *m_services.seams.prompts, box,
         {user_action(m_services.boxes, "wkv_wettkaempfer_show", [this] { wkv_wettkaempfer_show(); }),
@@ -92,72 +101,73 @@ void WkvController::wkv_veranstaltungen_combobox_update()
     wkv_wettkaempfe_combobox_update();
 }
 
-void WkvController::wkv_wettkaempfe_combobox_update()
+void Participants::wkv_wettkaempfe_combobox_update()
 {
-    QComboBox *box = m_pages.participants.comboBoxWkvAkWettkampf;
+    QComboBox *box = m_page.comboBoxWkvAkWettkampf;
     disconnect(box, &QComboBox::currentIndexChanged, nullptr, nullptr);
     const int remembered = box->currentData().isValid() ? box->currentData().toInt() : -1;
     box->clear();
-    wkv_startliste_reset_options();
-    for (const BoxEintrag &entry : Wettkampf::box_eintraege(current_veranstaltung()))
+    m_start_list.wkv_startliste_reset_options();
+    for (const BoxEintrag &entry : Wettkampf::box_eintraege(m_chosen.current_veranstaltung()))
         box->addItem(entry.text, entry.data);
     combobox_set_current_data(box, remembered);
     connect(box, &QComboBox::currentIndexChanged, this,
             user_action(m_services.boxes, "wkv_altersklassen_wettkaempfer_update",
-                        [this] { wkv_altersklassen_wettkaempfer_update(); }));
+                        [this] { m_age_groups.wkv_altersklassen_wettkaempfer_update(); }));
     connect(box, &QComboBox::currentIndexChanged, this,
-            user_action(m_services.boxes, "wkv_startliste_starter_show", [this] { wkv_startliste_starter_show(); }));
-    wkv_altersklassen_wettkaempfer_update();
-    wkv_startliste_starter_show();
+            user_action(m_services.boxes, "wkv_startliste_starter_show",
+                        [this] { m_start_list.wkv_startliste_starter_show(); }));
+    m_age_groups.wkv_altersklassen_wettkaempfer_update();
+    m_start_list.wkv_startliste_starter_show();
 }
 
-void WkvController::wkv_tab_click_handler(int index)
+void Participants::wkv_tab_click_handler(int index)
 {
     switch (index) {
     case 0:
         wkv_wettkaempfer_show();
         break;
     case 1:
-        wkv_altersklassen_vorlage_update();
+        m_age_groups.wkv_altersklassen_vorlage_update();
         break;
     case 2:
-        wkv_altersklassen_wettkaempfer_update();
+        m_age_groups.wkv_altersklassen_wettkaempfer_update();
         break;
     case 3:
-        wkv_startliste_starter_show();
+        m_start_list.wkv_startliste_starter_show();
         break;
     default:
         break;
     }
 }
 
-std::unique_ptr<QMenu> WkvController::wkv_teilnehmer_menu()
+std::unique_ptr<QMenu> Participants::wkv_teilnehmer_menu()
 {
-    QTableView *view = m_pages.participants.tableViewWkvTeilnehmer;
+    QTableView *view = m_page.tableViewWkvTeilnehmer;
     if (!view->model())
         return nullptr;
-    auto menu = view_menu(view);
+    auto menu = WkvPage::view_menu(view);
     menu->addAction(tr("Teilnehmer hinzufügen"), this,
                     user_action(m_services.boxes, "wkv_wettkaempfer_add", [this] { wkv_wettkaempfer_add(); }));
-    add_delete_action(*menu, view, tr("Teilnehmer"), QStringLiteral("complete_name"));
+    WkvPage::add_delete_action(*menu, this, m_services, view, tr("Teilnehmer"), QStringLiteral("complete_name"));
     return menu;
 }
 
-void WkvController::wkv_teilnehmer_context_menu(const QPoint &position)
+void Participants::wkv_teilnehmer_context_menu(const QPoint &position)
 {
-    exec_menu(wkv_teilnehmer_menu(), m_pages.participants.tableViewWkvTeilnehmer, position);
+    WkvPage::exec_menu(m_services.seams, wkv_teilnehmer_menu(), m_page.tableViewWkvTeilnehmer, position);
 }
 
-void WkvController::wkv_wettkaempfer_add()
+void Participants::wkv_wettkaempfer_add()
 {
-    const int event = current_veranstaltung();
+    const int event = m_chosen.current_veranstaltung();
     if (event == 0)
         throw KovraRuntimeException(tr("Bitte zuerst in der Dropdown-Liste eine Veranstaltung wählen"));
     m_services.tables.database_add_record(
-        m_pages.participants.tableViewWkvTeilnehmer, &m_pages.page_stack,
-        {QStringLiteral("veranstaltungs_id"), QStringLiteral("id_meldesystem"), QStringLiteral("disziplinen_meldesystem"),
-         QStringLiteral("bezeichnung"), QStringLiteral("complete_name"), QStringLiteral("berechnete_ak"),
-         QStringLiteral("bezeichnung_kurz"), QStringLiteral("altersklasse_kurz")},
+        m_page.tableViewWkvTeilnehmer, &m_page_stack,
+        {QStringLiteral("veranstaltungs_id"), QStringLiteral("id_meldesystem"),
+         QStringLiteral("disziplinen_meldesystem"), QStringLiteral("bezeichnung"), QStringLiteral("complete_name"),
+         QStringLiteral("berechnete_ak"), QStringLiteral("bezeichnung_kurz"), QStringLiteral("altersklasse_kurz")},
         QStringLiteral("description"), tr("Teilnehmer hinzufügen"),
         tr("Hinweis: Wettkämpfer, die in einer Punkteliste geführt sind, können auf der Seite <a "
            "href=\"/wkv/punktelisten\">Punktelisten</a> selektiert und mit der rechten Maustaste in diese "
@@ -165,51 +175,65 @@ void WkvController::wkv_wettkaempfer_add()
         {{QStringLiteral("veranstaltungs_id"), QString::number(event)}});
 }
 
-void WkvController::wkv_wettkaempfer_activate()
+void Participants::wkv_wettkaempfer_activate()
 {
-    QTableView *view = m_pages.participants.tableViewWkvAkAlleTeilnehmer;
-    const QList<int> ids = selected_ids(view);
+    QTableView *view = m_page.tableViewWkvAkAlleTeilnehmer;
+    const QList<int> ids = WkvPage::selected_ids(view);
     if (ids.isEmpty())
         throw KovraRuntimeException(tr("Es wurden keine Zeilen zum Hinzufügen markiert"));
-    const int race = current_wettkampf();
+    const int race = m_chosen.current_wettkampf();
     const auto refresh = qScopeGuard([this, view] {
         qobject_cast<QSqlTableModel *>(view->model())->select();
-        wkv_altersklassen_zuordnen(false);
+        m_age_groups.wkv_altersklassen_zuordnen(false);
     });
     Starter::hinzufuegen(race, ids);
 }
 
-void WkvController::wkv_wettkaempfer_activate_all()
+void Participants::wkv_wettkaempfer_activate_all()
 {
-    m_pages.participants.tableViewWkvAkAlleTeilnehmer->selectAll();
+    m_page.tableViewWkvAkAlleTeilnehmer->selectAll();
     wkv_wettkaempfer_activate();
 }
 
-void WkvController::wkv_wettkaempfer_activate_discipline()
+void Participants::wkv_wettkaempfer_activate_discipline()
 {
-    const int race = current_wettkampf();
+    const int race = m_chosen.current_wettkampf();
     if (race < 1)
         throw KovraRuntimeException(tr("Bitte zuerst eine Veranstaltung mit Rennen auswählen."));
-    QTableView *view = m_pages.participants.tableViewWkvAkAlleTeilnehmer;
+    QTableView *view = m_page.tableViewWkvAkAlleTeilnehmer;
     const auto refresh = qScopeGuard([this, view] {
         if (auto *model = qobject_cast<QSqlTableModel *>(view->model()))
             model->select();
-        wkv_altersklassen_zuordnen(false);
+        m_age_groups.wkv_altersklassen_zuordnen(false);
     });
     Starter::gemeldete_hinzufuegen(race);
 }
 
-void WkvController::wkv_wettkaempfer_deactivate()
+void Participants::wkv_wettkaempfer_deactivate()
 {
-    Ui_PageTeilnehmer &f = m_pages.participants;
-    const QList<int> ids = selected_ids(f.tableViewWkvAkAlleTeilnehmer);
+    Ui_PageTeilnehmer &f = m_page;
+    const QList<int> ids = WkvPage::selected_ids(f.tableViewWkvAkAlleTeilnehmer);
     if (ids.isEmpty())
         throw KovraRuntimeException(tr("Es wurden keine Zeilen zum Entfernen markiert"));
     const auto refresh = qScopeGuard([this, &f] {
         for (QTableView *view : {f.tableViewWkvAkAlleTeilnehmer, f.tableViewWkvAkStarter})
             if (auto *model = qobject_cast<QSqlTableModel *>(view->model()))
                 model->select();
-        wkv_altersklassen_mark_active_rows();
+        m_age_groups.wkv_altersklassen_mark_active_rows();
     });
-    Starter::entfernen(current_wettkampf(), ids);
+    Starter::entfernen(m_chosen.current_wettkampf(), ids);
+}
+
+void Participants::wkv_listenpunkte_aktualisieren()
+{
+    const auto refresh = qScopeGuard([this] {
+        m_age_groups.wkv_altersklassen_wettkaempfer_update();
+        m_start_list.wkv_startliste_starter_show();
+    });
+    const std::optional<QStringList> listen =
+        Listenpunkte::aktualisieren(m_chosen.current_wettkampf(),
+                                    WkvPage::bestaetigung(m_services.boxes, QMessageBox::Ok,
+                                                          QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel));
+    if (listen)
+        m_services.show_status(tr("Listenpunkte aus %1 übernommen").arg(listen->join(QStringLiteral(", "))));
 }

@@ -1,9 +1,12 @@
 // The events page: the events, the races of the selected event and the race dialog.
 
+#include "mainwindow/wkv/veranstaltungen.h"
+
 #include "core/exceptions.h"
 #include "database/table_definitions_base.h"
 #include "mainwindow/table_services.h"
-#include "mainwindow/wkv/wkv_controller.h"
+#include "mainwindow/wkv/page.h"
+#include "mainwindow/wkv/teilnehmer.h"
 #include "preparation/wettkampf.h"
 #include "ui/delegates.h"
 #include "ui/dialogs/dialog_wettkampf_bearbeiten.h"
@@ -25,9 +28,15 @@ const char *no_races_tooltip = QT_TRANSLATE_NOOP("MainWindow", "Bitte erst Renne
 
 } // namespace
 
-void WkvController::wkv_veranstaltungen_show()
+EventsAndRaces::EventsAndRaces(QObject *parent, const WindowServices &services, Ui_PageVeranstaltungen &page,
+                               Participants &participants)
+    : QObject(parent), m_services(services), m_page(page), m_participants(participants)
 {
-    Ui_PageVeranstaltungen &f = m_pages.events;
+}
+
+void EventsAndRaces::wkv_veranstaltungen_show()
+{
+    Ui_PageVeranstaltungen &f = m_page;
     m_services.show_page(Page::Veranstaltungen);
     QTableView *view = f.tableViewWkvVeranstaltungen;
     if (!view->model()) {
@@ -35,8 +44,8 @@ void WkvController::wkv_veranstaltungen_show()
         view->selectRow(0);
         connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                 user_action(m_services.boxes, "wkv_wettkaempfe_show", [this] { wkv_wettkaempfe_show(); }));
-        on_submitted(model, "wkv_veranstaltungen_combobox_update", [this] {
-            wkv_veranstaltungen_combobox_update();
+        WkvPage::on_submitted(this, m_services.boxes, model, "wkv_veranstaltungen_combobox_update", [this] {
+            m_participants.wkv_veranstaltungen_combobox_update();
             emit events_submitted();
         });
     } else {
@@ -48,15 +57,15 @@ void WkvController::wkv_veranstaltungen_show()
     wkv_wettkaempfe_show();
 }
 
-void WkvController::wkv_veranstaltungen_tab_click_handler(int index)
+void EventsAndRaces::wkv_veranstaltungen_tab_click_handler(int index)
 {
     if (index == 0)
         wkv_veranstaltungen_show();
 }
 
-void WkvController::wkv_wettkaempfe_show()
+void EventsAndRaces::wkv_wettkaempfe_show()
 {
-    Ui_PageVeranstaltungen &f = m_pages.events;
+    Ui_PageVeranstaltungen &f = m_page;
     const QModelIndexList selected = f.tableViewWkvVeranstaltungen->selectionModel()->selectedRows();
     if (selected.isEmpty()) {
         f.pushButtonWkvTeilnehmerAkStartliste->setEnabled(false);
@@ -65,13 +74,14 @@ void WkvController::wkv_wettkaempfe_show()
     }
     const int event_id = selected.first().data().toInt();
     QTableView *view = f.tableViewWkvWettkaempfe;
-    const auto [model, created] = filtered_model(view, [] { return std::make_unique<TableWettkaempfe>(); },
-                                                 QStringLiteral("veranstaltungs_id = %1").arg(event_id));
+    const auto [model, created] = WkvPage::filtered_model(
+        m_services.tables, view, [] { return std::make_unique<TableWettkaempfe>(); },
+        QStringLiteral("veranstaltungs_id = %1").arg(event_id));
     if (created) {
         connect(model, &QAbstractItemModel::dataChanged, this,
                 user_action(m_services.boxes, "wkv_wettkaempfe_combobox_update",
-                            [this] { wkv_wettkaempfe_combobox_update(); }));
-        hide_columns(view, {"veranstaltungs_id", "f_wert"});
+                            [this] { m_participants.wkv_wettkaempfe_combobox_update(); }));
+        WkvPage::hide_columns(view, {"veranstaltungs_id", "f_wert"});
     }
     wkv_wettkaempfe_teilnehmer_button_state(view);
     // The race date editor offers the event's days.
@@ -86,39 +96,39 @@ void WkvController::wkv_wettkaempfe_show()
     }
 }
 
-void WkvController::wkv_wettkaempfe_teilnehmer_button_state(QTableView *races_view)
+void EventsAndRaces::wkv_wettkaempfe_teilnehmer_button_state(QTableView *races_view)
 {
-    QPushButton *button = m_pages.events.pushButtonWkvTeilnehmerAkStartliste;
+    QPushButton *button = m_page.pushButtonWkvTeilnehmerAkStartliste;
     const bool races = races_view->model() && races_view->model()->rowCount() > 0;
     button->setEnabled(races);
     button->setToolTip(races ? QString() : tr(no_races_tooltip));
 }
 
-void WkvController::wkv_veranstaltung_hinzufuegen()
+void EventsAndRaces::wkv_veranstaltung_hinzufuegen()
 {
-    m_services.tables.database_add_record(m_pages.events.tableViewWkvVeranstaltungen, &m_services.window, {},
+    m_services.tables.database_add_record(m_page.tableViewWkvVeranstaltungen, &m_services.window, {},
                                           QStringLiteral("description"), tr("Veranstaltung hinzufügen"));
 }
 
-std::unique_ptr<QMenu> WkvController::wkv_veranstaltungen_menu()
+std::unique_ptr<QMenu> EventsAndRaces::wkv_veranstaltungen_menu()
 {
-    QTableView *view = m_pages.events.tableViewWkvVeranstaltungen;
+    QTableView *view = m_page.tableViewWkvVeranstaltungen;
     if (!view->model())
         return nullptr;
-    auto menu = view_menu(view);
+    auto menu = WkvPage::view_menu(view);
     menu->addAction(tr("Veranstaltung hinzufügen"), this,
                     user_action(m_services.boxes, "database_add_record", [this] { wkv_veranstaltung_hinzufuegen(); }));
-    add_delete_action(*menu, view, tr("Veranstaltung"), QStringLiteral("bezeichnung"));
+    WkvPage::add_delete_action(*menu, this, m_services, view, tr("Veranstaltung"), QStringLiteral("bezeichnung"));
     return menu;
 }
 
-std::unique_ptr<QMenu> WkvController::wkv_wettkaempfe_menu()
+std::unique_ptr<QMenu> EventsAndRaces::wkv_wettkaempfe_menu()
 {
-    QTableView *view = m_pages.events.tableViewWkvWettkaempfe;
+    QTableView *view = m_page.tableViewWkvWettkaempfe;
     if (!view->model())
         return nullptr;
     const QModelIndexList rows = view->selectionModel()->selectedRows();
-    auto menu = view_menu(view);
+    auto menu = WkvPage::view_menu(view);
     menu->addAction(tr("Rennen hinzufügen"), this,
                     user_action(m_services.boxes, "wkv_wettkampf_edit", [this] { wkv_wettkampf_edit(); }));
     QAction *edit = menu->addAction(
@@ -126,23 +136,23 @@ std::unique_ptr<QMenu> WkvController::wkv_wettkaempfe_menu()
         user_action(m_services.boxes, "wkv_wettkampf_edit",
                     [this, id = rows.size() == 1 ? rows.first().data() : QVariant()] { wkv_wettkampf_edit(id); }));
     edit->setEnabled(rows.size() == 1);
-    add_delete_action(*menu, view, tr("Wettkampf"), QStringLiteral("disziplin"));
+    WkvPage::add_delete_action(*menu, this, m_services, view, tr("Wettkampf"), QStringLiteral("disziplin"));
     return menu;
 }
 
-void WkvController::wkv_veranstaltungen_context_menu(const QPoint &position)
+void EventsAndRaces::wkv_veranstaltungen_context_menu(const QPoint &position)
 {
-    exec_menu(wkv_veranstaltungen_menu(), m_pages.events.tableViewWkvVeranstaltungen, position);
+    WkvPage::exec_menu(m_services.seams, wkv_veranstaltungen_menu(), m_page.tableViewWkvVeranstaltungen, position);
 }
 
-void WkvController::wkv_wettkaempfe_context_menu(const QPoint &position)
+void EventsAndRaces::wkv_wettkaempfe_context_menu(const QPoint &position)
 {
-    exec_menu(wkv_wettkaempfe_menu(), m_pages.events.tableViewWkvWettkaempfe, position);
+    WkvPage::exec_menu(m_services.seams, wkv_wettkaempfe_menu(), m_page.tableViewWkvWettkaempfe, position);
 }
 
-void WkvController::wkv_wettkampf_edit(const QVariant &wettkampf_id)
+void EventsAndRaces::wkv_wettkampf_edit(const QVariant &wettkampf_id)
 {
-    Ui_PageVeranstaltungen &f = m_pages.events;
+    Ui_PageVeranstaltungen &f = m_page;
     QVariant event_id;
     if (wettkampf_id.isNull()) {
         QTableView *events = f.tableViewWkvVeranstaltungen;

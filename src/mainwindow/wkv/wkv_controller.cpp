@@ -1,100 +1,33 @@
 #include "mainwindow/wkv/wkv_controller.h"
 
-#include "database/table_definitions.h"
-#include "mainwindow/table_services.h"
-#include "models/q_sql_table_models.h"
-#include "ui/shell/guarded.h"
-#include "ui/shell/message_boxes.h"
-#include "ui/shell/windowseams.h"
+#include "mainwindow/wkv/altersklassen.h"
+#include "mainwindow/wkv/busy_workers.h"
+#include "mainwindow/wkv/import.h"
+#include "mainwindow/wkv/mdb.h"
+#include "mainwindow/wkv/meldesystem.h"
+#include "mainwindow/wkv/punktelisten.h"
+#include "mainwindow/wkv/startliste.h"
+#include "mainwindow/wkv/swlt.h"
+#include "mainwindow/wkv/teilnehmer.h"
+#include "mainwindow/wkv/veranstaltungen.h"
 
-#include <QItemSelectionModel>
-#include <QMenu>
-#include <QSqlRecord>
-#include <QTableView>
-
-WkvController::WkvController(QObject *parent, const WindowServices &services, const WkvPages &pages,
-                             QPrinter &printer)
-    : QObject(parent), m_services(services), m_pages(pages), m_printer(printer), m_busy(&services.window)
+WkvController::WkvController(QObject *parent, const WindowServices &services, const WkvPages &pages, QPrinter &printer,
+                             QThreadPool &threadpool)
+    : QObject(parent), m_chosen(pages.participants)
 {
-}
-
-Bestaetigung WkvController::bestaetigung(int yes, int buttons, int default_button) const
-{
-    return [this, yes, buttons, default_button](const QString &titel, const QString &text) {
-        return m_services.boxes.msg_box(QMessageBox::Warning, titel, text, QMessageBox::StandardButtons(buttons),
-                                        QMessageBox::StandardButton(default_button))
-               == yes;
-    };
-}
-
-void WkvController::on_submitted(QSqlTableModel *model, const char *method, std::function<void()> slot)
-{
-    auto action = user_action(m_services.boxes, method, std::move(slot));
-    if (auto *plain = qobject_cast<KovraSqlTableModel *>(model))
-        connect(plain, &KovraSqlTableModel::submitted, this, action);
-    else if (auto *relational = qobject_cast<KovraSqlRelationalTableModel *>(model))
-        connect(relational, &KovraSqlRelationalTableModel::submitted, this, action);
-}
-
-WkvController::FilteredModel WkvController::filtered_model(
-    QTableView *view, const std::function<std::unique_ptr<AbstractTableInfo>()> &make, const QString &filter) const
-{
-    if (auto *model = qobject_cast<QSqlTableModel *>(view->model())) {
-        model->setFilter(filter);
-        model->select();
-        return {model, false};
-    }
-    return {m_services.tables.show_table_contents(make(), view, filter), true};
-}
-
-void WkvController::hide_columns(QTableView *view, const QStringList &columns)
-{
-    const QSqlRecord record = qobject_cast<QSqlTableModel *>(view->model())->record();
-    for (const QString &column : columns)
-        view->setColumnHidden(record.indexOf(column), true);
-}
-
-void WkvController::sort_by(QSqlTableModel *model, const QString &column)
-{
-    model->sort(model->record().indexOf(column), Qt::AscendingOrder);
-}
-
-void WkvController::show_only_columns(QTableView *view, const QStringList &columns)
-{
-    const QSqlRecord record = qobject_cast<QSqlTableModel *>(view->model())->record();
-    for (int i = 0; i < record.count(); ++i)
-        view->setColumnHidden(i, !columns.contains(record.fieldName(i)));
-}
-
-QList<int> WkvController::selected_ids(QTableView *view)
-{
-    QList<int> ids;
-    if (view->selectionModel())
-        for (const QModelIndex &index : view->selectionModel()->selectedRows())
-            ids << index.data().toInt();
-    return ids;
-}
-
-std::unique_ptr<QMenu> WkvController::view_menu(QTableView *view)
-{
-    auto menu = std::make_unique<QMenu>(view);
-    QFont font = view->font();
-    font.setPointSize(11);
-    menu->setFont(font);
-    return menu;
-}
-
-void WkvController::exec_menu(std::unique_ptr<QMenu> menu, QTableView *view, const QPoint &position) const
-{
-    if (menu)
-        m_services.seams.run_menu(*menu, view->viewport()->mapToGlobal(position));
-}
-
-void WkvController::add_delete_action(QMenu &menu, QTableView *view, const QString &name, const QString &name_column)
-{
-    QAction *remove = menu.addAction(tr("markierte Zeile(n) löschen"), this,
-                                     user_action(m_services.boxes, "delete_record", [this, view, name, name_column] {
-                                         m_services.tables.delete_record(view, name, name_column);
-                                     }));
-    remove->setEnabled(view->selectionModel()->hasSelection());
+    QWidget &stack = pages.page_stack;
+    m_workers = new BusyWorkers(this, services);
+    m_start_list = new StartList(this, services, stack, pages.participants, m_chosen, printer, threadpool);
+    m_age_groups = new AgeGroups(this, services, stack, pages.participants, m_chosen, *m_start_list);
+    m_participants = new Participants(this, services, stack, pages.participants, pages.events, m_chosen, *m_age_groups,
+                                      *m_start_list);
+    m_events = new EventsAndRaces(this, services, pages.events, *m_participants);
+    connect(m_events, &EventsAndRaces::events_submitted, this, &WkvController::events_submitted);
+    m_participant_import =
+        new ParticipantImport(this, services, stack, pages.participants, *m_workers, *m_participants);
+    m_mdb_import = new MdbImport(this, services, stack, pages.events, *m_workers, *m_events);
+    m_registration = new Registration(this, services, stack, pages.participants, *m_events, *m_participants,
+                                      *m_age_groups, *m_start_list);
+    m_points_lists = new PointsLists(this, services, stack, pages.points_lists, pages.participants, *m_workers);
+    m_swlt_import = new SwltImport(this, services, pages.participants, *m_participants);
 }

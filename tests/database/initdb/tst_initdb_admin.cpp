@@ -82,6 +82,7 @@ private slots:
     void migrations();
     void missing_migration_stops_the_loop();
     void version_table_created_for_an_old_database();
+    void the_results_view_of_the_version_before_is_made_anew();
     void drop_database_and_stale_wal();
     void create_test_data_once_only();
     void failed_test_data_leaves_nothing();
@@ -330,8 +331,10 @@ void TestInitdbAdmin::migrations_data()
 {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<int>("run");
-    QTest::newRow("empty version table") << "" << 16;
-    QTest::newRow("middle version") << "2025-11-18_12-54" << 8;
+    const int alle = int(InitKovraDatabase::MIGRATIONS.size());
+    QTest::newRow("empty version table") << "" << alle;
+    QTest::newRow("middle version") << "2025-11-18_12-54"
+                                    << alle - int(InitKovraDatabase::MIGRATIONS.indexOf("2025-11-18_12-54")) - 1;
     QTest::newRow("current version") << InitKovraDatabase::CURRENT_SCHEMA_VERSION << 0;
     QTest::newRow("later version") << "2099-01-01_00-00" << 0;
 }
@@ -346,7 +349,7 @@ void TestInitdbAdmin::migrations()
         db.query(QStringLiteral("INSERT INTO schema_version VALUES (:v)"), {{QStringLiteral("v"), stored}});
     db.schema().disconnect();
     const QStringList done = db.schema().migrate(sql_folder());
-    QCOMPARE(done, InitKovraDatabase::MIGRATIONS.mid(16 - run));
+    QCOMPARE(done, InitKovraDatabase::MIGRATIONS.mid(InitKovraDatabase::MIGRATIONS.size() - run));
     QCOMPARE(versions(db).last(), qMax(stored, InitKovraDatabase::CURRENT_SCHEMA_VERSION));
     QVERIFY(db.schema().assert_schema());
 }
@@ -380,6 +383,22 @@ void TestInitdbAdmin::version_table_created_for_an_old_database()
     db.query(QStringLiteral("DROP TABLE schema_version"));
     db.schema().disconnect();
     QCOMPARE(db.schema().migrate(sql_folder()), InitKovraDatabase::MIGRATIONS);
+    QVERIFY(db.schema().assert_schema());
+}
+
+void TestInitdbAdmin::the_results_view_of_the_version_before_is_made_anew()
+{
+    TestDb db;
+    // The view as the version before it had it; dropping the view drops its update triggers too.
+    const QString before = db.value(QStringLiteral("SELECT sql FROM sqlite_schema WHERE name = 'v_ergebnisliste'"))
+                               .toString()
+                               .replace(QStringLiteral("GROUP BY s.id, s.wettkampf_id,"), QStringLiteral("GROUP BY s.id,"));
+    db.query(QStringLiteral("DROP VIEW v_ergebnisliste"));
+    db.query(before);
+    db.query(QStringLiteral("UPDATE schema_version SET version = '2026-08-10_23-12'"));
+    QCOMPARE(db.schema().check_schema().value(QStringLiteral("triggers")).count(QStringLiteral("Trigger fehlt")), 8);
+    db.schema().disconnect();
+    QCOMPARE(db.schema().migrate(sql_folder()), QStringList{QStringLiteral("2026-12-16_00-30")});
     QVERIFY(db.schema().assert_schema());
 }
 

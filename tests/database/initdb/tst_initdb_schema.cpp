@@ -126,6 +126,7 @@ private slots:
     void v_startliste_rows_and_updates();
     void v_ergebnisliste_rows_and_updates_data();
     void v_ergebnisliste_rows_and_updates();
+    void v_ergebnisliste_reads_only_the_race_filtered_for();
     void v_starter_for_zeiten_rows();
     void user_templates_survive_a_rebuild();
     void restore_gives_colliding_ids_new_ones();
@@ -183,6 +184,8 @@ void TestInitdbSchema::connection_settings()
     QVERIFY(schema.is_connected());
     QCOMPARE(db.value(QStringLiteral("PRAGMA foreign_keys")), QVariant(1));
     QCOMPARE(db.value(QStringLiteral("PRAGMA busy_timeout")), QVariant(5000));
+    QCOMPARE(db.value(QStringLiteral("PRAGMA journal_size_limit")), QVariant(2097152));
+    QCOMPARE(db.value(QStringLiteral("PRAGMA wal_autocheckpoint")), QVariant(500));
     schema.disconnect();
     schema.disconnect();
     QVERIFY(!schema.is_connected());
@@ -200,6 +203,9 @@ void TestInitdbSchema::connection_settings()
     QVERIFY(query.exec(QStringLiteral("SELECT datum_bis FROM veranstaltungen")) && query.next());
     QCOMPARE(query.value(0).toString(), QStringLiteral("2025-01-04"));
     QVERIFY(!query.exec(QStringLiteral("INSERT INTO wettkaempfe (veranstaltungs_id, name) VALUES (99, 'x')")));
+    // The program's connection keeps its write-ahead log small as well.
+    QVERIFY(query.exec(QStringLiteral("PRAGMA journal_size_limit")) && query.next());
+    QCOMPARE(query.value(0), QVariant(2097152));
 }
 
 void TestInitdbSchema::disconnect_rolls_back_an_open_transaction()
@@ -618,6 +624,18 @@ void TestInitdbSchema::v_ergebnisliste_rows_and_updates()
     QVERIFY(database_error([&] {
                 db.query(QStringLiteral("UPDATE v_ergebnisliste SET zeit_2_gueltig = 'XX' WHERE zeit_2 = 5000"));
             }).contains(QLatin1String("verweist auf einen Eintrag")));
+}
+
+// A race's rows are grouped from that race's starters alone, found through the race's index.
+void TestInitdbSchema::v_ergebnisliste_reads_only_the_race_filtered_for()
+{
+    TestDb db;
+    QStringList plan;
+    for (const QVariantList &row :
+         db.query(QStringLiteral("EXPLAIN QUERY PLAN SELECT * FROM v_ergebnisliste WHERE wettkampf_id = 7")))
+        plan << row.last().toString();
+    QVERIFY2(plan.contains(QStringLiteral("SEARCH s USING INDEX starter_idx_wettkampf_id (wettkampf_id=?)")),
+             qPrintable(plan.join(QLatin1Char('\n'))));
 }
 
 void TestInitdbSchema::v_starter_for_zeiten_rows()

@@ -167,6 +167,20 @@ private slots:
         QVERIFY(f.tableViewDbVeranstaltungen->editTriggers() != QAbstractItemView::NoEditTriggers);
     }
 
+    // Whole tables are read as the view scrolls, and let go with their reads once the page is left.
+    void leaving_the_tables_page_lets_its_tables_go()
+    {
+        Ui_MainWindow &f = m_window->form();
+        f.actionDatenbank_anzeigen->trigger();
+        f.tabWidgetDatenbank->setCurrentIndex(15);
+        QVERIFY(f.tableViewDbVeranstaltungen->model() && f.tableViewDbQuistorStationen->model());
+        f.actionStartseite->trigger();
+        QVERIFY(!f.tableViewDbVeranstaltungen->model());
+        QVERIFY(!f.tableViewDbQuistorStationen->model());
+        f.actionDatenbank_anzeigen->trigger();
+        QVERIFY(f.tableViewDbVeranstaltungen->model());
+    }
+
     void f5_reselects_the_shown_tables()
     {
         Ui_MainWindow &f = m_window->form();

@@ -3,6 +3,7 @@
 #include "mainwindow/ergebnisse/ergebnisse_controller.h"
 #include "mainwindow/mainwindow.h"
 #include "database/database.h"
+#include "database/transaction.h"
 #include "results/ergebnisse.h"
 #include "support/fullfilesystem.h"
 #include "support/racefixture.h"
@@ -16,11 +17,13 @@
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QBrush>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -28,6 +31,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlDatabase>
+#include <QStatusBar>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTableView>
@@ -275,6 +279,73 @@ private slots:
             block = block.next();
         QVERIFY(block.isValid());
         QVERIFY2(block.next().text().startsWith("Vereinsmeisterschaft"), qPrintable(block.next().text()));
+    }
+
+    // Printed right after a refresh of a large race the list is whole: the print waits, with
+    // the busy cursor and a word in the status bar, until the preview holds every runner.
+    void print_right_after_a_refresh_holds_every_runner()
+    {
+        constexpr int starters = 2000;
+        {
+            KovraTransaction transaction;
+            m_race->wettkampf({});
+            m_race->klasse("Schüler U14", "U14", "w", 1);
+            for (int i = 0; i < starters; ++i)
+                m_race->zeiten(m_race->starter({.klasse = 1}), QStringLiteral("OK %1").arg(5000 + i));
+            transaction.commit();
+        }
+        const QString pdf = m_out.filePath("liste.pdf");
+        m_run_dialog = print_to_pdf(pdf);
+        open_window();
+        QSignalSpy fertig(&m_window->ergebnisse(), &ErgebnisseController::vorschau_fertig);
+        open_page();
+        f().pushButtonErgebnislisteDrucken->click();
+        QVERIFY(!QFileInfo::exists(pdf));
+        QCOMPARE(QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor,
+                 Qt::WaitCursor);
+        QCOMPARE(m_window->statusBar()->currentMessage(), QString("Ergebnisliste wird aufgebaut …"));
+        // The preview says so too while it fills.
+        const auto *hinweis = f().textEditErgebnisseVorschau->findChild<QLabel *>();
+        QVERIFY(hinweis && !hinweis->isHidden());
+        QCOMPARE(hinweis->text(), QString("Ergebnisliste wird aufgebaut …"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(pdf).size() > 0, 120000);
+        QVERIFY(hinweis->isHidden());
+        QVERIFY(!QApplication::overrideCursor());
+        QCOMPARE(m_window->statusBar()->currentMessage(), "Gespeichert: " + pdf);
+        const QString text = pdf_text(pdf);
+        int missing = 0;
+        for (int i = 1; i <= starters; ++i)
+            missing += text.contains(QStringLiteral("Läufer %1, Vorname").arg(i)) ? 0 : 1;
+        QCOMPARE(missing, 0);
+    }
+
+    // The page reads its table and builds its preview once per change: a refresh with nothing
+    // changed reads nothing, one after a change reads again. Left, the page lets table and
+    // preview go and makes them anew when it is opened again.
+    void the_page_reads_the_race_again_only_after_a_change()
+    {
+        one_run_race();
+        open_window();
+        QSignalSpy fertig(&m_window->ergebnisse(), &ErgebnisseController::vorschau_fertig);
+        open_page();
+        QVERIFY(fertig.wait(20000));
+        QSignalSpy resets(f().tableViewErgebnisliste->model(), &QAbstractItemModel::modelReset);
+        m_window->ergebnisse().ergebnisse_update();
+        QTest::qWait(100);
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(fertig.count(), 1);
+
+        KovraDatabase::exec("UPDATE wettkaempfer SET name = 'Meier' WHERE name = 'Maier'");
+        m_window->ergebnisse().ergebnisse_update();
+        QCOMPARE(resets.count(), 1);
+        QTRY_VERIFY(vorschau().contains("Meier"));
+
+        f().actionVeranstaltungen->trigger();
+        QVERIFY(!f().tableViewErgebnisliste->model() || f().tableViewErgebnisliste->model()->rowCount() == 0);
+        QVERIFY(vorschau().isEmpty());
+        open_page();
+        QCOMPARE(f().tableViewErgebnisliste->model()->rowCount(), 3);
+        QTRY_VERIFY(vorschau().contains("Meier"));
     }
 
     void a_newer_refresh_drops_the_running_preview()

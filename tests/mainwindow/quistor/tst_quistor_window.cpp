@@ -15,6 +15,9 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMap>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -144,6 +147,97 @@ private slots:
         // The websocket message reached the status bar after the intake.
         QCOMPARE(websocket_label(), QString("Websocket: connected "));
         QVERIFY(form().plainTextEditQuistorSystem->toPlainText().contains("Websocket Message: "));
+    }
+
+    // With the timing page open, its start list of 600 runners being longer than a table model
+    // reads at once, 200 finishes still leave a small journal that folds back into the database.
+    void the_journal_stays_small_while_the_timing_page_is_open()
+    {
+        const QString race = QString::number(m_wettkampf_id);
+        const QString event = m.value("SELECT veranstaltungs_id FROM wettkaempfe WHERE id = " + race).toString();
+        m.exec(QStringLiteral("INSERT INTO wettkaempfer (id, veranstaltungs_id, name, vorname, geschlecht, jahrgang, verein)"
+                              " WITH RECURSIVE n(i) AS (SELECT 101 UNION ALL SELECT i + 1 FROM n WHERE i < 700)"
+                              " SELECT i, %1, 'Läufer ' || i, 'Vorname', 'w', 2010, 'SC Tal' FROM n")
+                   .arg(event));
+        m.exec(QStringLiteral("INSERT INTO starter (wettkampf_id, wettkaempfer_id, startnummer)"
+                              " SELECT %1, id, id FROM wettkaempfer WHERE id > 100")
+                   .arg(race));
+        choose_heat(1);
+        open_zeitnahme_tab();
+        connect_websocket();
+        QCOMPARE(form().tableViewQuistorStartliste->model()->rowCount(), 603);
+        m.exec(QStringLiteral("INSERT INTO zeiten (starter_id, wettkampf_id, lauf_nr, zeitstempel_start, gueltig,"
+                              " geraete_index, geraete_name) SELECT id, %1, 1, %2, 'AdS', startnummer, startnummer"
+                              " FROM starter WHERE wettkampf_id = %1 AND startnummer BETWEEN 101 AND 300")
+                   .arg(race)
+                   .arg(start_stamp));
+        QStringList frames;
+        for (int bib = 101; bib <= 300; ++bib) {
+            const qint64 stamp = finish_stamp + bib;
+            frames << FakeQuistor::timestamp_frame({QString::number(bib), "128", QString::number(stamp), QString::number(bib),
+                                                    at_stamp(stamp).time().toString("HH:mm:ss.zzz") + "0", "2026-02-03",
+                                                    QString::number(at_stamp(stamp).toSecsSinceEpoch())});
+        }
+        m.fake->send_frames(frames);
+        QTRY_COMPARE_WITH_TIMEOUT(m.value("SELECT count(*) FROM zeiten WHERE gueltig = 'OK'").toInt(), 200, 30000);
+        QTRY_COMPARE(results_rows(), 200);
+
+        const QString db = DataFolders::data_path() + "/quistor.sqlite";
+        QVERIFY2(QFileInfo(db + "-wal").size() < 4 * 1024 * 1024, qPrintable(QString::number(QFileInfo(db + "-wal").size())));
+        // Another connection folds every frame back: no read of the window holds any of them
+        // (tried again while the program's own checkpoint runs).
+        {
+            QSqlDatabase checker = QSqlDatabase::addDatabase("QSQLITE", "checker");
+            checker.setDatabaseName(db);
+            QVERIFY(checker.open());
+            const auto all_folded_back = [&checker] {
+                QSqlQuery checkpoint(checker);
+                return checkpoint.exec("PRAGMA wal_checkpoint(PASSIVE)") && checkpoint.next()
+                       && checkpoint.value(0).toInt() == 0 && checkpoint.value(2).toInt() == checkpoint.value(1).toInt();
+            };
+            QTRY_VERIFY(all_folded_back());
+        }
+        QSqlDatabase::removeDatabase("checker");
+    }
+
+    // A finish changes the table by its rows: the table's model stays, with its selection, and
+    // holds what a model made anew holds.
+    void a_finish_adds_its_row_to_the_table_it_shows()
+    {
+        choose_heat(1);
+        open_zeitnahme_tab();
+        connect_websocket();
+        const QString race = QString::number(m_wettkampf_id);
+        m.exec(QStringLiteral("INSERT INTO zeiten (starter_id, wettkampf_id, lauf_nr, zeitstempel_start, gueltig,"
+                              " geraete_index, geraete_name) SELECT id, %1, 1, %2 + startnummer, 'AdS', startnummer,"
+                              " startnummer FROM starter WHERE wettkampf_id = %1")
+                   .arg(race)
+                   .arg(start_stamp));
+        const auto finish = [this](int bib) {
+            const qint64 stamp = finish_stamp + bib;
+            m.fake->send_frames({FakeQuistor::timestamp_frame(
+                {QString::number(bib), "128", QString::number(stamp), QString::number(bib),
+                 at_stamp(stamp).time().toString("HH:mm:ss.zzz") + "0", "2026-02-03",
+                 QString::number(at_stamp(stamp).toSecsSinceEpoch())})});
+        };
+        finish(2);
+        QTRY_COMPARE(results_rows(), 1);
+        QTableView *view = form().tableViewQuistorErgebnisse;
+        auto *model = qobject_cast<ResultsTableModel *>(view->model());
+        view->selectRow(0);
+        QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+        QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+        finish(3);
+        finish(1);
+        QTRY_COMPARE(results_rows(), 3);
+        QCOMPARE(view->model(), model);
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(inserted.count(), 2);
+        // Newest start first; the selection stays on bib 2.
+        const ResultsTableModel fresh(m_wettkampf_id, 1);
+        QCOMPARE(model->rows(), fresh.rows());
+        QCOMPARE(results_cell(0, 1), QString("3"));
+        QCOMPARE(view->selectionModel()->selectedRows().value(0).row(), 1);
     }
 
     void finish_without_a_heat_is_kept_in_the_event_log_only()

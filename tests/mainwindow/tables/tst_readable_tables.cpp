@@ -5,6 +5,7 @@
 #include "mainwindow/quistor/quistor_controller.h"
 #include "mainwindow/quistor/results.h"
 #include "mainwindow/quistor/queue.h"
+#include "mainwindow/wkv/teilnehmer.h"
 #include "mainwindow/wkv/wkv_controller.h"
 #include "models/queue_models.h"
 #include "models/results_table_model.h"
@@ -95,7 +96,7 @@ private:
             f().pushButtonWkvTeilnehmerAkStartliste->click();
             const int tab = table == "tableViewWkvTeilnehmer" ? 0 : table == "tableViewWkvStartliste" ? 3 : 2;
             f().tabWidgetWkvTeilnehmer->setCurrentIndex(tab);
-            m_window->wkv().wkv_tab_click_handler(tab);
+            m_window->wkv().participants().wkv_tab_click_handler(tab);
         } else if (table == "tableViewErgebnisliste") {
             f().actionErgebnisliste->trigger();
             choose(f().comboBoxErgebnisseWettkampf, race);

@@ -2,7 +2,12 @@
 #include "core/config.h"
 #include "database/initdb.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/wkv/altersklassen.h"
+#include "mainwindow/wkv/startliste.h"
+#include "mainwindow/wkv/teilnehmer.h"
+#include "mainwindow/wkv/veranstaltungen.h"
 #include "mainwindow/wkv/wkv_controller.h"
+#include "support/pausemeter.h"
 #include "support/testmaincontext.h"
 #include "support/testseams.h"
 #include "ui/add_record_dialog.h"
@@ -10,6 +15,7 @@
 #include "ui/dialogs/dialog_altersklasse_hinzufuegen.h"
 #include "ui/dialogs/dialog_wettkampf_bearbeiten.h"
 #include "ui/form/mainwindow_form.h"
+#include "ui/vorschauaufbau.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -22,6 +28,7 @@
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QSqlTableModel>
+#include <QTabWidget>
 #include <QSqlQuery>
 #include <QStatusBar>
 #include <QTableView>
@@ -68,6 +75,13 @@ private:
         exec("INSERT INTO wettkaempfer (veranstaltungs_id, name, vorname, geschlecht, jahrgang, verein, verband) VALUES "
              "(1, 'Adler', 'Anna', 'w', 2010, 'SC Tal', 'SVQ'), (1, 'Berg', 'Ben', 'm', 2011, 'SC Tal', 'SVQ'), "
              "(1, 'Conrad', 'Cleo <C&C>', 'w', 2009, 'SV Berg', 'SVQ')");
+    }
+
+    // The start list's preview and the bib distribution lists are built off the window's thread.
+    void wait_for_the_previews() const
+    {
+        const StartListState &state = m_window->wkv().start_list().state();
+        QTRY_VERIFY(state.startliste->ist_fertig() && state.verteilliste->ist_fertig());
     }
 
     QString shown_texts() const
@@ -238,7 +252,7 @@ private slots:
             return int(QDialog::Accepted);
         };
         f.tableViewWkvWettkaempfe->selectRow(0);
-        std::unique_ptr<QMenu> menu = m_window->wkv().wkv_wettkaempfe_menu();
+        std::unique_ptr<QMenu> menu = m_window->wkv().events().wkv_wettkaempfe_menu();
         QAction *edit = menu_entry(*menu, "markierte Zeile bearbeiten");
         QVERIFY(edit && edit->isEnabled());
         edit->trigger();
@@ -255,7 +269,7 @@ private slots:
         Ui_MainWindow &f = m_window->form();
         f.actionVeranstaltungen->trigger();
         f.tableViewWkvVeranstaltungen->selectRow(0);
-        std::unique_ptr<QMenu> menu = m_window->wkv().wkv_veranstaltungen_menu();
+        std::unique_ptr<QMenu> menu = m_window->wkv().events().wkv_veranstaltungen_menu();
         m_prompts->answer(QMessageBox::No);
         menu_entry(*menu, "markierte Zeile(n) löschen")->trigger();
         QCOMPARE(m_prompts->boxes.size(), 1);
@@ -339,7 +353,7 @@ private slots:
             group.findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Ok)->click();
             return dialog.result();
         };
-        std::unique_ptr<QMenu> menu = m_window->wkv().wkv_wettkampf_altersklassen_menu();
+        std::unique_ptr<QMenu> menu = m_window->wkv().age_groups().wkv_wettkampf_altersklassen_menu();
         menu_entry(*menu, "Altersklasse hinzufügen")->trigger();
         QVERIFY2(m_prompts->boxes.size() == 1, qPrintable(shown_texts()));
         QCOMPARE(value("SELECT geschlecht || active FROM wettkampf_altersklassen WHERE altersklasse_kurz = 'G'"),
@@ -352,14 +366,14 @@ private slots:
         insert_race_with_competitors();
         open_participants();
         Ui_MainWindow &f = m_window->form();
-        m_window->wkv().wkv_tab_click_handler(2);
+        m_window->wkv().participants().wkv_tab_click_handler(2);
         QCOMPARE(f.tableViewWkvAkAlleTeilnehmer->model()->rowCount(), 3);
         f.pushButtonWkvAlleTeilnehmerHinzufuegen->click();
         f.pushButtonWkvAlleTeilnehmerHinzufuegen->click();
         QCOMPARE(value("SELECT count(*) FROM starter WHERE wettkampf_id = 1").toInt(), 3);
         QCOMPARE(f.tableViewWkvAkStarter->model()->rowCount(), 3);
 
-        m_window->wkv().wkv_tab_click_handler(3);
+        m_window->wkv().participants().wkv_tab_click_handler(3);
         f.comboBoxWkvStartreihenfolgeLauf1->setCurrentIndex(f.comboBoxWkvStartreihenfolgeLauf1->findData(6));
         f.lineEditWkvStartlisteNummernAuslassen->setText("2");
         f.pushButtonWkvAuslosung->click();
@@ -370,6 +384,7 @@ private slots:
         QCOMPARE(m_window->statusBar()->currentMessage(), QString("3 Startnummern ausgelost"));
         QCOMPARE(value("SELECT modus_auslosung FROM wettkaempfe WHERE id = 1").toInt(), 6);
         QCOMPARE(f.tableViewWkvStartliste->model()->rowCount(), 3);
+        wait_for_the_previews();
         const QString preview = f.textEditWkvStartlisteVorschau->toPlainText();
         QVERIFY2(preview.contains("Startliste") && preview.contains("12 Slalom (SL) - 1. Durchgang")
                      && preview.contains("Adler, Anna") && preview.contains("Conrad, Cleo <C&C>"),
@@ -404,7 +419,7 @@ private slots:
         exec("INSERT INTO starter (wettkampf_id, wettkaempfer_id) SELECT 1, id FROM wettkaempfer");
         open_participants();
         Ui_MainWindow &f = m_window->form();
-        m_window->wkv().wkv_tab_click_handler(3);
+        m_window->wkv().participants().wkv_tab_click_handler(3);
         f.comboBoxWkvStartreihenfolgeLauf1->setCurrentIndex(f.comboBoxWkvStartreihenfolgeLauf1->findData(1));
         f.pushButtonWkvAuslosung->click();
         QCOMPARE(m_prompts->boxes.size(), 1);
@@ -422,7 +437,7 @@ private slots:
         exec("UPDATE wettkaempfe SET modus_auslosung_2 = 3, alle_startberechtigt_2 = 1 WHERE id = 1");
         open_participants();
         Ui_MainWindow &f = m_window->form();
-        m_window->wkv().wkv_tab_click_handler(3);
+        m_window->wkv().participants().wkv_tab_click_handler(3);
         f.radioButtonStartlisteLauf2->setChecked(true);
         QCOMPARE(f.stackedWidgetWkvStartliste->currentIndex(), 1);
         QCOMPARE(f.comboBoxWkvStartreihenfolgeLauf2->currentData().toInt(), 3);
@@ -440,7 +455,36 @@ private slots:
 
         f.radioButtonStartlisteLauf1->setChecked(true);
         QCOMPARE(f.stackedWidgetWkvStartliste->currentIndex(), 0);
+        wait_for_the_previews();
         QVERIFY(f.textEditWkvStartlisteVorschau->toPlainText().contains("1. Durchgang"));
+    }
+
+    // The preview of a race of 2,000 starters is built off the window's thread: a click on the
+    // start-list tab after a change holds the window only briefly, and the preview then holds
+    // every starter as changed.
+    void the_start_list_tab_of_a_large_race_keeps_the_window_responsive()
+    {
+        insert_race_with_competitors();
+        exec("INSERT INTO wettkaempfer (id, veranstaltungs_id, name, vorname, geschlecht, jahrgang, verein, verband)"
+             " WITH RECURSIVE n(i) AS (SELECT 101 UNION ALL SELECT i + 1 FROM n WHERE i < 2100)"
+             " SELECT i, 1, 'Läufer ' || i, 'Vorname', 'w', 2010, 'SC ' || (i % 40), 'SVQ' FROM n");
+        exec("INSERT INTO starter (wettkampf_id, wettkaempfer_id, startnummer) SELECT 1, id, id FROM wettkaempfer"
+             " WHERE id > 100");
+        open_participants();
+        Ui_MainWindow &f = m_window->form();
+        wait_for_the_previews();
+        exec("UPDATE wettkaempfer SET verein = 'Skiclub Neu' WHERE id = 2100");
+
+        PauseMeter pauses;
+        f.tabWidgetWkvTeilnehmer->setCurrentIndex(3);
+        emit f.tabWidgetWkvTeilnehmer->tabBarClicked(3);
+        wait_for_the_previews();
+        pauses.stop();
+        QVERIFY2(pauses.longest_own_ms() < 150, qPrintable(QString::number(pauses.longest_own_ms())));
+        const QString preview = f.textEditWkvStartlisteVorschau->toPlainText();
+        for (int bib = 101; bib <= 2100; ++bib)
+            QVERIFY2(preview.contains(QStringLiteral("Läufer %1, Vorname").arg(bib)), qPrintable(QString::number(bib)));
+        QVERIFY(preview.contains("Skiclub Neu"));
     }
 
     void start_times_take_typed_digits_at_once()
@@ -482,7 +526,7 @@ private slots:
              "FROM starter s JOIN wettkaempfer w ON w.id = s.wettkaempfer_id WHERE w.name <> 'Adler'");
         open_participants();
         Ui_MainWindow &f = m_window->form();
-        m_window->wkv().wkv_tab_click_handler(3);
+        m_window->wkv().participants().wkv_tab_click_handler(3);
         const auto table = [&f] {
             const auto *model = qobject_cast<const QSqlTableModel *>(f.tableViewWkvStartliste->model());
             QStringList names;
@@ -498,10 +542,12 @@ private slots:
             return true;
         };
         QCOMPARE(table(), (QStringList{"Conrad", "Adler", "Berg"}));
+        wait_for_the_previews();
         QVERIFY2(preview_lists(table()), qPrintable(f.textEditWkvStartlisteVorschau->toPlainText()));
 
         f.radioButtonStartlisteLauf2->setChecked(true);
         QCOMPARE(table(), (QStringList{"Berg", "Conrad", "Adler"}));
+        wait_for_the_previews();
         QVERIFY2(preview_lists({"Berg", "Conrad"}), qPrintable(f.textEditWkvStartlisteVorschau->toPlainText()));
         QVERIFY(!f.textEditWkvStartlisteVorschau->toPlainText().contains("Adler"));
     }
@@ -511,14 +557,15 @@ private slots:
         insert_race_with_competitors();
         exec("INSERT INTO starter (wettkampf_id, wettkaempfer_id, startnummer) SELECT 1, id, id FROM wettkaempfer");
         open_participants();
-        m_window->wkv().wkv_tab_click_handler(3);
+        m_window->wkv().participants().wkv_tab_click_handler(3);
         const QString path = DataFolders::user_data_path() + "/startliste.pdf";
         QString preset;
         m_dialog = print_to_pdf(path, &preset);
         m_window->form().pushButtonWkvStartlisteDrucken->click();
+        // The print waits for the whole list; its PDF is proposed in the export folder, not in the
+        // program's working folder.
+        QTRY_COMPARE(preset, DataFolders::user_data_path() + "/startliste_VM_SL_1.pdf");
         QVERIFY2(m_prompts->boxes.isEmpty(), qPrintable(shown_texts()));
-        // Proposed in the export folder, not in the program's working folder.
-        QCOMPARE(preset, DataFolders::user_data_path() + "/startliste_VM_SL_1.pdf");
         QVERIFY(QFileInfo(path).size() > 1000);
         QCOMPARE(m_window->statusBar()->currentMessage(), "Gespeichert: " + path);
 
@@ -551,8 +598,9 @@ private slots:
         };
         Ui_MainWindow &f = m_window->form();
         QCOMPARE(column(f.tableViewWkvTeilnehmer->model(), "name"), german);
-        m_window->wkv().wkv_tab_click_handler(3);
+        m_window->wkv().participants().wkv_tab_click_handler(3);
         QCOMPARE(column(f.tableViewWkvStartliste->model(), "name"), german);
+        wait_for_the_previews();
         const QString preview = f.textEditWkvStartlisteVorschau->toPlainText();
         QList<qsizetype> positions;
         for (const QString &name : german)

@@ -611,18 +611,23 @@ private Q_SLOTS:
         const QList<OrderedRecord> rows = KovraTimesStore::fetch_current_times(W, 2);
         QCOMPARE(rows.size(), 4);
         QCOMPARE(rows.first().keys(), QStringList({"geraete_index", "zeit", "geraete_name", "wettkampf_altersklasse", "name",
-                                                   "verein", "gueltig", "zeit_1", "zeit_1_gueltig"}));
+                                                   "verein", "gueltig", "id", "zeit_1", "zeit_1_gueltig"}));
         const auto values = [](const OrderedRecord &row) {
             QVariantList out;
             for (const QString &key : row.keys())
                 out << row.value(key);
             return out;
         };
-        QCOMPARE(values(rows.at(0)), QVariantList({22, 5000, "55", NUL, NUL, NUL, "NiZ", NUL, NUL}));
-        QCOMPARE(values(rows.at(1)), QVariantList({21, 4450, "7", "U12", "Muster, Max", "SC Tal", "OK", 4510, "OK"}));
-        QCOMPARE(values(rows.at(2)), QVariantList({21, 4450, "7", "U12", "Muster, Max", "SC Tal", "OK", 4620, "DQ"}));
-        QCOMPARE(values(rows.at(3)).mid(0, 7), QVariantList({20, 4700, "8", "U12", "Berg, Ben", "SV See", "OK"}));
-        QCOMPARE(KovraTimesStore::fetch_current_times(W, 1).first().keys().size(), 7);
+        QCOMPARE(values(rows.at(0)), QVariantList({22, 5000, "55", NUL, NUL, NUL, "NiZ", 5, NUL, NUL}));
+        QCOMPARE(values(rows.at(1)), QVariantList({21, 4450, "7", "U12", "Muster, Max", "SC Tal", "OK", 4, 4510, "OK"}));
+        QCOMPARE(values(rows.at(2)), QVariantList({21, 4450, "7", "U12", "Muster, Max", "SC Tal", "OK", 4, 4620, "DQ"}));
+        QCOMPARE(values(rows.at(3)).mid(0, 8), QVariantList({20, 4700, "8", "U12", "Berg, Ben", "SV See", "OK", 3}));
+        // The rows of one timing index alone.
+        const QList<OrderedRecord> of_21 = KovraTimesStore::fetch_current_times(W, 2, QString("21"));
+        QCOMPARE(of_21.size(), 2);
+        QCOMPARE(values(of_21.at(0)), values(rows.at(1)));
+        QCOMPARE(values(of_21.at(1)), values(rows.at(2)));
+        QCOMPARE(KovraTimesStore::fetch_current_times(W, 1).first().keys().size(), 8);
         QCOMPARE(KovraTimesStore::fetch_current_times(W, 4).first().keys().last(), QString("zeit_3_gueltig"));
         QVERIFY(KovraTimesStore::fetch_current_times(0, 2).isEmpty());
     }

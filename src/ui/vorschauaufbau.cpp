@@ -1,0 +1,341 @@
+#include "ui/vorschauaufbau.h"
+
+#include "core/exceptions.h"
+#include "core/q_worker.h"
+#include "database/database.h"
+#include "ui/printing.h"
+#include "ui/shell/guarded.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QHash>
+#include <QLabel>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextEdit>
+#include <QTextFrame>
+#include <QTextTable>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <deque>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+namespace {
+
+// Gives the memory of a freed list back to the system: the many small blocks of a document stay
+// with the process otherwise.
+void speicher_zurueckgeben()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+// The window's share of one step of adding pieces.
+constexpr int schritt_ms = 8;
+
+std::unique_ptr<QTextDocument> dokument(const QString &html, QTextOption::WrapMode umbruch, const QString &stylesheet)
+{
+    auto document = std::make_unique<QTextDocument>();
+    QTextOption option = document->defaultTextOption();
+    option.setWrapMode(umbruch);
+    document->setDefaultTextOption(option);
+    document->setDefaultStyleSheet(stylesheet);
+    document->setHtml(html);
+    return document;
+}
+
+QList<QTextTable *> tabellen(const QTextDocument &document)
+{
+    QList<QTextTable *> tabellen;
+    for (QTextFrame *frame : document.rootFrame()->childFrames())
+        if (auto *table = qobject_cast<QTextTable *>(frame))
+            tabellen.append(table);
+    return tabellen;
+}
+
+// The column widths of a laid-out table, read from a row without spans: shares of its width for a
+// table that takes a share of the page, its own widths for a table as wide as its content. Empty
+// when no row lacks spans.
+QList<QTextLength> spaltenbreiten(QTextDocument &document, QTextTable *table)
+{
+    QAbstractTextDocumentLayout *layout = document.documentLayout();
+    const QRectF rahmen = layout->frameBoundingRect(table);
+    const bool anteilig = table->format().width().type() == QTextLength::PercentageLength;
+    for (int row = 0; row < table->rows(); ++row) {
+        QList<qreal> links;
+        for (int column = 0; column < table->columns(); ++column) {
+            const QTextTableCell cell = table->cellAt(row, column);
+            if (cell.columnSpan() != 1)
+                break;
+            links.append(layout->blockBoundingRect(cell.firstCursorPosition().block()).left());
+        }
+        if (links.size() != table->columns() || rahmen.width() <= 0)
+            continue;
+        links.append(rahmen.right());
+        QList<QTextLength> breiten;
+        for (qsizetype column = 0; column + 1 < links.size(); ++column) {
+            const qreal breite = links[column + 1] - links[column];
+            breiten.append(anteilig ? QTextLength(QTextLength::PercentageLength, 100.0 * breite / rahmen.width())
+                                    : QTextLength(QTextLength::FixedLength, breite));
+        }
+        return breiten;
+    }
+    return {};
+}
+
+// A table cut into pieces would size its columns piece by piece; each piece gets the columns the
+// whole table has on the printed page, so preview and print look as one table.
+void spalten_angleichen(const std::deque<std::unique_ptr<QTextDocument>> &teile, QTextDocument &ganz,
+                        const QSizeF &seite)
+{
+    ganz.setPageSize(seite);
+    ganz.documentLayout()->documentSize();
+    const QList<QTextTable *> ganze_tabellen = tabellen(ganz);
+    // The tables of the pieces in order, numbered by the table of the whole they belong to: the
+    // first table of every piece after the first goes on from the piece before.
+    QList<std::pair<QTextTable *, qsizetype>> stuecke;
+    QSet<qsizetype> geteilt;
+    qsizetype nummer = -1;
+    for (std::size_t t = 0; t < teile.size(); ++t) {
+        const QList<QTextTable *> eigene = tabellen(*teile[t]);
+        for (qsizetype i = 0; i < eigene.size(); ++i) {
+            if (t > 0 && i == 0)
+                geteilt.insert(nummer);
+            else
+                ++nummer;
+            stuecke.append({eigene.at(i), nummer});
+        }
+    }
+    if (nummer + 1 != ganze_tabellen.size())
+        return;
+    QAbstractTextDocumentLayout *layout = ganz.documentLayout();
+    QHash<qsizetype, std::pair<QList<QTextLength>, qreal>> spalten;
+    for (const qsizetype n : geteilt) {
+        QTextTable *table = ganze_tabellen.at(n);
+        spalten.insert(n, {spaltenbreiten(ganz, table), layout->frameBoundingRect(table).width()});
+    }
+    for (const auto &[table, n] : stuecke) {
+        const auto [breiten, gesamt] = spalten.value(n);
+        if (breiten.size() != table->columns())
+            continue;
+        QTextTableFormat format = table->format();
+        format.setColumnWidthConstraints(breiten);
+        if (format.width().type() != QTextLength::PercentageLength)
+            format.setWidth(QTextLength(QTextLength::FixedLength, gesamt));
+        table->setFormat(format);
+    }
+}
+
+} // namespace
+
+// The preview as documents of a few rows each, made in the worker's thread and handed to the
+// window's thread, which lays them out one step at a time.
+struct Vorschauaufbau::Aufbau
+{
+    std::deque<std::unique_ptr<QTextDocument>> teile;
+    QString meldung;
+};
+
+Vorschauaufbau::Vorschauaufbau(QTextEdit *edit, const Umgebung &umgebung, const QString &stylesheet,
+                               const QString &wartetext, QObject *parent)
+    : QObject(parent), m_edit(edit), m_umgebung(umgebung), m_stylesheet(stylesheet), m_wartetext(wartetext)
+{
+    // The list as wide as on the printed page, whatever the edit's width: a list laid out to the
+    // edit's width would be laid out anew, all of it, whenever the edit's width changes.
+    edit->setLineWrapMode(QTextEdit::FixedPixelWidth);
+    edit->setLineWrapColumnOrWidth(qRound(Printing::listenseite(edit->logicalDpiX()).width()));
+    m_hinweis = new QLabel(wartetext, edit);
+    m_hinweis->setStyleSheet(QStringLiteral("QLabel { background-color: #fff4c2; color: black; padding: 3px 8px;"
+                                            " border: 1px solid #c8a000; }"));
+    m_hinweis->adjustSize();
+    m_hinweis->hide();
+}
+
+Vorschauaufbau::~Vorschauaufbau()
+{
+    if (m_wartend)
+        QApplication::restoreOverrideCursor();
+}
+
+std::shared_ptr<QTextDocument> Vorschauaufbau::dokument_abgeben()
+{
+    QTextDocument *preview = m_edit->document();
+    // The edit's own first document stays with the edit.
+    if (preview->parent() != m_edit) {
+        m_edit->clear();
+        return nullptr;
+    }
+    m_edit->setDocument(new QTextDocument(m_edit));
+    preview->setParent(nullptr);
+    // Freeing a long list takes longer than the window may pause: it leaves the window's thread.
+    preview->moveToThread(nullptr);
+    return std::shared_ptr<QTextDocument>(preview);
+}
+
+void Vorschauaufbau::leeren()
+{
+    ++m_nummer;
+    m_stand.clear();
+    std::shared_ptr<QTextDocument> frueher = dokument_abgeben();
+    if (frueher)
+        m_umgebung.pool.start(new Worker(QStringLiteral("vorschau_freigeben"), [frueher]() mutable {
+            frueher.reset();
+            speicher_zurueckgeben();
+            return QVariant();
+        }));
+    beendet();
+}
+
+bool Vorschauaufbau::aufbauen(const QString &stand, Bauen bauen)
+{
+    const QString neuer_stand = stand + QLatin1Char('|') + KovraDatabase::datenstand();
+    if (neuer_stand == m_stand)
+        return false;
+    ++m_nummer;
+    m_stand = neuer_stand;
+    m_laeuft = true;
+    hinweis_zeigen(true);
+    const quint64 nummer = m_nummer;
+    auto aufbau = std::make_shared<Aufbau>();
+    const QTextOption::WrapMode umbruch = m_edit->wordWrapMode();
+    const QSizeF seite = Printing::listenseite(m_edit->logicalDpiX());
+    const QString db_file = QSqlDatabase::database().databaseName();
+    const QString stylesheet = m_stylesheet;
+    QThread *gui = thread();
+    auto *worker = new Worker(QStringLiteral("vorschau_aufbauen"), [aufbau, bauen = std::move(bauen), umbruch, seite,
+                                                                     db_file, stylesheet, gui,
+                                                                     frueher = dokument_abgeben()]() mutable {
+        frueher.reset();
+        Liste liste;
+        {
+            // A large list takes longer to read than the window may pause.
+            const KovraReadConnection verbindung(db_file);
+            liste = bauen();
+        }
+        aufbau->meldung = liste.meldung;
+        for (const QString &html : std::as_const(liste.teile))
+            aufbau->teile.push_back(dokument(html, umbruch, stylesheet));
+        if (aufbau->teile.size() > 1 && !liste.ganz.isEmpty())
+            spalten_angleichen(aufbau->teile, *dokument(liste.ganz, umbruch, stylesheet), seite);
+        for (const auto &teil : aufbau->teile)
+            teil->moveToThread(gui);
+        return QVariant(true);
+    });
+    connect(worker->is_signals, &WorkerSignals::result, this,
+            guarded("vorschau_installieren", [this, nummer, aufbau] { installieren(nummer, aufbau); }));
+    connect(worker->is_signals, &WorkerSignals::error, this,
+            guarded("vorschau_installieren", [this, nummer](const QString &text) {
+                if (m_umgebung.closing() || nummer != m_nummer)
+                    return;
+                m_edit->setPlainText(text);
+                // A list that could not be made is not printed.
+                if (m_wartend) {
+                    m_wartend = nullptr;
+                    QApplication::restoreOverrideCursor();
+                    m_umgebung.status({});
+                }
+                beendet();
+            }));
+    m_umgebung.pool.start(worker);
+    return true;
+}
+
+void Vorschauaufbau::installieren(quint64 nummer, const std::shared_ptr<Aufbau> &aufbau)
+{
+    if (m_umgebung.closing() || nummer != m_nummer)
+        return;
+    if (!aufbau->meldung.isEmpty())
+        m_edit->setPlainText(aufbau->meldung);
+    if (aufbau->teile.empty()) {
+        beendet();
+        return;
+    }
+    // The edit's own first document goes with setDocument; an earlier preview is ours to delete.
+    QTextDocument *earlier_preview = m_edit->document()->parent() == m_edit ? m_edit->document() : nullptr;
+    std::unique_ptr<QTextDocument> document = std::move(aufbau->teile.front());
+    aufbau->teile.pop_front();
+    // The pieces added later are no steps for the user to undo.
+    document->setUndoRedoEnabled(false);
+    document->setParent(m_edit);
+    m_edit->setDocument(document.release());
+    if (earlier_preview)
+        earlier_preview->deleteLater();
+    weiter(nummer, aufbau);
+}
+
+void Vorschauaufbau::weiter(quint64 nummer, const std::shared_ptr<Aufbau> &aufbau)
+{
+    if (aufbau->teile.empty()) {
+        m_edit->document()->setUndoRedoEnabled(true);
+        beendet();
+        return;
+    }
+    QTimer::singleShot(0, this, guarded("vorschau_installieren", [this, nummer, aufbau] { fortsetzen(nummer, aufbau); }));
+}
+
+void Vorschauaufbau::fortsetzen(quint64 nummer, const std::shared_ptr<Aufbau> &aufbau)
+{
+    if (m_umgebung.closing() || nummer != m_nummer)
+        return;
+    QTextDocument *document = m_edit->document();
+    QElapsedTimer schritt;
+    schritt.start();
+    while (!aufbau->teile.empty() && schritt.elapsed() < schritt_ms) {
+        QTextCursor ende(document);
+        ende.movePosition(QTextCursor::End);
+        ende.insertFragment(QTextDocumentFragment(aufbau->teile.front().get()));
+        aufbau->teile.pop_front();
+        // Laid out now, piece by piece: left to the layout's own steps, a long list would be laid
+        // out later in steps that grow to the whole list.
+        document->documentLayout()->documentSize();
+    }
+    weiter(nummer, aufbau);
+}
+
+void Vorschauaufbau::beendet()
+{
+    m_laeuft = false;
+    hinweis_zeigen(false);
+    emit fertig();
+    if (m_wartend) {
+        const std::function<void()> aktion = std::exchange(m_wartend, nullptr);
+        QApplication::restoreOverrideCursor();
+        m_umgebung.status({});
+        aktion();
+    }
+}
+
+void Vorschauaufbau::wenn_fertig(std::function<void()> aktion)
+{
+    if (!m_laeuft) {
+        aktion();
+        return;
+    }
+    if (!m_wartend) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_umgebung.status(m_wartetext);
+    }
+    m_wartend = std::move(aktion);
+}
+
+void Vorschauaufbau::hinweis_zeigen(bool zeigen)
+{
+    if (!m_hinweis)
+        return;
+    if (zeigen) {
+        m_hinweis->move(qMax(0, m_edit->width() - m_hinweis->width() - 24), 6);
+        m_hinweis->raise();
+    }
+    m_hinweis->setVisible(zeigen);
+}
