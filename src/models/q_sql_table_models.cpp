@@ -500,16 +500,18 @@ QString VStartlisteTableModel::orderByClause() const
 
 QStringList VResultsTableModel::key_columns() const
 {
-    return {QStringLiteral("starter_id"), QStringLiteral("zeit_1"), QStringLiteral("zeit_2"), QStringLiteral("zeit_3"),
-            QStringLiteral("zeit_4")};
+    return QStringList{QStringLiteral("starter_id")} + Kovra::je_lauf(QStringLiteral("zeit_%1"));
 }
 
 bool VResultsTableModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
     if (role != Qt::EditRole)
         return false;
-    static const QList<int> editable = {12, 13, 15, 16, 18, 19, 21, 22};
-    if (!editable.contains(index.column())) {
+    bool editable = false;
+    for (int lauf = 1; lauf <= Kovra::MAX_LAEUFE && !editable; ++lauf)
+        editable = index.column() == table_info->get_column_number(QStringLiteral("zeit_%1_gueltig").arg(lauf))
+                   || index.column() == table_info->get_column_number(QStringLiteral("kommentar_%1").arg(lauf));
+    if (!editable) {
         qCritical().noquote() << QStringLiteral("invalid column index %1 for update of v_ergebnisliste requested")
                                      .arg(index.column());
         return false;

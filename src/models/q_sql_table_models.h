@@ -197,7 +197,7 @@ class VResultsTableModel : public KovraSqlTableModel
 public:
     using KovraSqlTableModel::KovraSqlTableModel;
 
-    // Only the validity and comment columns of the four runs can be edited.
+    // Only the validity and comment columns of the runs can be edited.
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
 protected:

@@ -28,12 +28,6 @@
 #include <QTableView>
 #include <QTextEdit>
 
-namespace {
-
-constexpr int max_laeufe = 4;
-
-} // namespace
-
 void ErgebnisseController::ergebnisse_show()
 {
     Ui_PageErgebnisse &f = m_pages.ergebnisse;
@@ -192,7 +186,7 @@ void ErgebnisseController::laeufe_update(int laeufe)
 void ErgebnisseController::show_columns_of_runs(int laeufe)
 {
     QTableView *view = m_pages.ergebnisse.tableViewErgebnisliste;
-    for (int lauf = 1; lauf <= max_laeufe; ++lauf) {
+    for (int lauf = 1; lauf <= Kovra::MAX_LAEUFE; ++lauf) {
         const QString zeit = QStringLiteral("zeit_%1").arg(lauf);
         for (const QString &column : {zeit, zeit + QStringLiteral("_gueltig"), QStringLiteral("kommentar_%1").arg(lauf),
                                       zeit + QStringLiteral("_zwischenzeit_1"), zeit + QStringLiteral("_zwischenzeit_2")})

@@ -45,7 +45,7 @@ void ErgebnisseController::ergebnisse_zeit_nicht_werten(const QModelIndex &index
     }
     const KovraSqlTableModel &model = *m_state.model;
     int lauf = 0;
-    for (int n = 1; n <= 4 && lauf == 0; ++n)
+    for (int n = 1; n <= Kovra::MAX_LAEUFE && lauf == 0; ++n)
         if (model.fieldIndex(QStringLiteral("zeit_%1").arg(n)) == index.column())
             lauf = n;
     if (lauf == 0) {

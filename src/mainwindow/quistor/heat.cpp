@@ -179,8 +179,9 @@ void HeatSelection::quistor_ui_display_current_heat_info()
         m_services.tables.show_table_contents(std::make_unique<TableVStartliste>(true), startlist,
                                               QStringLiteral("wettkampf_id = NULL"));
         startlist->setItemDelegate(new RunnerStateHighlightedRowDelegate(startlist));
-        for (int column = 12; column <= 15; ++column)
-            startlist->hideColumn(column);
+        const TableVStartliste columns;
+        for (int lauf = 1; lauf <= Kovra::MAX_LAEUFE; ++lauf)
+            startlist->hideColumn(columns.get_column_number(QStringLiteral("startposition_%1").arg(lauf)));
     }
     if (wettkampf_id > 0 && lauf > 0) {
         choose_heat(wettkampf_id, lauf);
@@ -191,9 +192,7 @@ void HeatSelection::quistor_ui_display_current_heat_info()
         f.labelQuistorCurrentHeatInfo->setPalette(QPalette());
         KovraSqlTableModel *model = QuistorPage::startlist_model(m_page);
         model->setFilter(QStringLiteral("wettkampf_id = %1").arg(wettkampf_id));
-        const QString position = lauf >= 2 && lauf <= 4 ? QStringLiteral("startposition_%1").arg(lauf)
-                                                        : QStringLiteral("startposition_1");
-        model->setSort(model->fieldIndex(position), Qt::AscendingOrder);
+        model->setSort(model->fieldIndex(TableVStartliste::startposition(lauf)), Qt::AscendingOrder);
         model->select();
         model->set_startlist_not_at_start(wettkampf_id, lauf);
     } else {

@@ -261,7 +261,7 @@ void StartwerkLivetiming::swlt_send_startliste()
                              "ORDER BY startnummer")
             : QStringLiteral("SELECT starter_id FROM v_startliste WHERE wettkampf_id = :wettkampf_id "
                              "AND startposition_%1 < 9999 ORDER BY startposition_%1")
-                  .arg(std::clamp(race.lauf_nr, 2, 4));
+                  .arg(std::clamp(race.lauf_nr, 2, Kovra::MAX_LAEUFE));
     QStringList ids;
     try {
         const auto rows = KovraDatabase::select(sql, {{QStringLiteral(":wettkampf_id"), race.wettkampf_id}});

@@ -1,6 +1,7 @@
 #include "mainwindow/quistor/velmor_livetiming.h"
 
 #include "core/config.h"
+#include "core/constants.h"
 #include "core/exceptions.h"
 #include "core/helper.h"
 #include "database/database.h"
@@ -159,15 +160,15 @@ void VelmorLivetiming::vlt_send_laufzeit(const QVariantMap &data)
     for (const char *key : {"startnummer", "name", "geschlecht", "jahrgang", "verein", "verband"})
         runner.insert(QString::fromLatin1(key), row.value(QString::fromLatin1(key)));
     runner.insert(QStringLiteral("ak_kurz"), row.value(QStringLiteral("wettkampf_altersklasse_kurz")));
-    for (int lauf = 1; lauf <= 4; ++lauf) {
+    for (int lauf = 1; lauf <= Kovra::MAX_LAEUFE; ++lauf) {
         const QString zeit = QStringLiteral("zeit_%1").arg(lauf);
         const QString gueltig = row.value(zeit + QStringLiteral("_gueltig")).toString();
         runner.insert(zeit, lauf > race.lauf_nr                  ? QString()
                             : gueltig == QLatin1String("OK") ? long_time(row.value(zeit))
                                                              : gueltig);
     }
-    for (int lauf = 1; lauf <= 4; ++lauf)
-        for (int zz = 1; zz <= 3; ++zz) {
+    for (int lauf = 1; lauf <= Kovra::MAX_LAEUFE; ++lauf)
+        for (int zz = 1; zz <= Kovra::ZWISCHENZEITEN_JE_LAUF; ++zz) {
             const QString key = QStringLiteral("zeit_%1_zwischenzeit_%2").arg(lauf).arg(zz);
             runner.insert(key, long_time(row.value(key)));
         }

@@ -3,6 +3,7 @@
 
 #include "mainwindow/wkv/startliste.h"
 
+#include "core/constants.h"
 #include "core/exceptions.h"
 #include "core/helper.h"
 #include "database/database.h"
@@ -141,7 +142,7 @@ void StartList::wkv_startliste_starter_show()
     sort_like_preview(model, f);
     if (record) {
         const int laeufe = record->laeufe.toInt();
-        for (int run = 1; run <= 4; ++run)
+        for (int run = 1; run <= Kovra::MAX_LAEUFE; ++run)
             f.tableViewWkvStartliste->setColumnHidden(
                 model->record().indexOf(QStringLiteral("startposition_%1").arg(run)), run > laeufe);
     }

@@ -157,6 +157,10 @@ private slots:
             if (date->minimumDate() != QDate(2025, 1, 10) || date->maximumDate() != QDate(2025, 1, 12)
                 || date->date() != QDate(2025, 1, 10))
                 return int(QDialog::Rejected);
+            // One to four runs, one preset.
+            const auto *laeufe = race.findChild<QSpinBox *>("spinBoxLaeufe");
+            if (laeufe->minimum() != 1 || laeufe->maximum() != 4 || laeufe->value() != 1)
+                return int(QDialog::Rejected);
             race.findChild<QLineEdit *>("lineEditName")->setText("Slalom");
             race.findChild<QComboBox *>("comboBoxDisziplin")->setCurrentIndex(1);
             race.findChild<QComboBox *>("comboBoxKategorie")->setCurrentIndex(1);
