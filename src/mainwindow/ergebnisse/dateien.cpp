@@ -5,7 +5,7 @@
 #include "core/exceptions.h"
 #include "core/helper.h"
 #include "database/database.h"
-#include "mainwindow/mainwindow.h"
+#include "mainwindow/window_helpers.h"
 #include "results/dsv_xml_export.h"
 #include "results/ergebnisse_csv.h"
 #include "ui/form/page_ergebnisse.h"
@@ -114,7 +114,7 @@ void ErgebnisDateien::ergebnisse_xml_speichern()
     const QString path = m_services.seams.prompts->save_file_name(
         &m_services.window, tr("Ergebnisliste im DSV XML-Format speichern"),
         m_services.user_data_path + QLatin1Char('/')
-            + MainWindow::sanitize_filename(name.join(QLatin1Char('_')) + QStringLiteral(".xml")),
+            + WindowHelpers::sanitize_filename(name.join(QLatin1Char('_')) + QStringLiteral(".xml")),
         tr("XML-Dateien (*.xml)"));
     if (path.isEmpty())
         return;
@@ -139,7 +139,7 @@ void ErgebnisDateien::ergebnisse_ergebnisliste_csv_speichern()
         m_services.boxes.show_error_message(tr("Es liegen noch keine Ergebnisse vor"));
         return;
     }
-    const QString name = MainWindow::sanitize_filename(
+    const QString name = WindowHelpers::sanitize_filename(
         QStringLiteral("ergebnisliste_%1_%2_%3.csv")
             .arg(KovraDatabase::get_veranstaltung_short_name(a.wettkampf.veranstaltungs_id).toString(),
                  KovraDatabase::get_wettkampf_short_name(a.wettkampf_id).toString(), QString::number(a.lauf)));

@@ -5,8 +5,8 @@
 
 #include "mainwindow/ergebnisse/auswahl.h"
 #include "mainwindow/ergebnisse/vorschau.h"
+#include "mainwindow/window_helpers.h"
 
-#include "mainwindow/mainwindow.h"
 #include "ui/form/page_ergebnisse.h"
 #include "ui/shell/guarded.h"
 #include "ui/shell/windowseams.h"
@@ -37,7 +37,7 @@ void ErgebnisDruck::ergebnisse_ergebnisliste_drucken()
     m_vorschau.aufbau().wenn_fertig(user_action(m_services.boxes, "ergebnisse_ergebnisliste_drucken", [this] {
         const QString stem = ErgebnisBoxen::file_stem(m_page);
         const QString name = stem.isEmpty() ? QStringLiteral("ergebnisliste.pdf")
-                                            : MainWindow::sanitize_filename(stem + QStringLiteral(".pdf"));
+                                            : WindowHelpers::sanitize_filename(stem + QStringLiteral(".pdf"));
         QPrinter &printer = m_printer();
         QTextEdit *edit = m_page.textEditErgebnisseVorschau;
         // A PDF lands in the program's documents folder unless the user picks another.

@@ -11,8 +11,9 @@
 #include "core/settings.h"
 #include "database/database.h"
 #include "database/table_definitions_views.h"
-#include "mainwindow/mainwindow.h"
 #include "mainwindow/table_services.h"
+#include "mainwindow/window_helpers.h"
+#include "ui/shell/windowseams.h"
 #include "models/q_sql_table_models.h"
 #include "ui/comboboxes.h"
 #include "ui/form/page_ergebnisse.h"
@@ -160,8 +161,8 @@ void ErgebnisSeite::ergebnisse_combobox_veranstaltungen_update()
     ComboBoxes::combobox_veranstaltungen_update(
         *m_services.seams.prompts, box,
         {[this](int) { ergebnisse_combobox_wettkaempfe_update(); },
-         [box](int) { MainWindow::combobox_adjust_label_styling(box); }});
-    MainWindow::combobox_adjust_label_styling(box);
+         [box](int) { WindowHelpers::combobox_adjust_label_styling(box); }});
+    WindowHelpers::combobox_adjust_label_styling(box);
     ergebnisse_combobox_wettkaempfe_update();
 }
 

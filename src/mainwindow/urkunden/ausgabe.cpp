@@ -5,9 +5,10 @@
 #include "core/helper.h"
 #include "database/database.h"
 #include "database/table_definitions.h"
-#include "mainwindow/mainwindow.h"
 #include "mainwindow/urkunden/urkunden_handler.h"
+#include "mainwindow/window_helpers.h"
 #include "ui/form/page_urkunden.h"
+#include "ui/shell/guarded.h"
 #include "ui/shell/message_boxes.h"
 #include "ui/shell/windowseams.h"
 
@@ -32,7 +33,7 @@ QString UrkundenAusgabe::dateiname(const QString &suffix) const
     const auto wettkampf = KovraDatabase::fetch_entity<TableWettkaempfe>(m_seite.wettkampf_id());
     if (!veranstaltung || !wettkampf)
         return QStringLiteral("urkunden") + suffix;
-    return MainWindow::sanitize_filename(QStringLiteral("urkunden_") + veranstaltung->bezeichnung_kurz.toString()
+    return WindowHelpers::sanitize_filename(QStringLiteral("urkunden_") + veranstaltung->bezeichnung_kurz.toString()
                                          + QLatin1Char('_') + wettkampf->disziplin.toString() + suffix);
 }
 

@@ -2,7 +2,7 @@
 
 #include "core/app_context.h"
 #include "core/helper.h"
-#include "mainwindow/mainwindow.h"
+#include "mainwindow/window_helpers.h"
 #include "ui/comboboxes.h"
 #include "ui/form/page_urkunden.h"
 #include "ui/shell/guarded.h"
@@ -123,8 +123,8 @@ void UrkundenHandler::urkunden_combobox_veranstaltungen_update()
     QComboBox *box = m_page.comboBoxUrkundenVeranstaltung;
     ComboBoxes::combobox_veranstaltungen_update(*m_services.seams.prompts, box,
                                                 {[this](int) { urkunden_combobox_wettkaempfe_update(); },
-                                                 [box](int) { MainWindow::combobox_adjust_label_styling(box); }});
-    MainWindow::combobox_adjust_label_styling(box);
+                                                 [box](int) { WindowHelpers::combobox_adjust_label_styling(box); }});
+    WindowHelpers::combobox_adjust_label_styling(box);
     urkunden_combobox_wettkaempfe_update();
 }
 
@@ -134,7 +134,7 @@ void UrkundenHandler::urkunden_combobox_wettkaempfe_update()
     ComboBoxes::combobox_wettkaempfe_update(*m_services.seams.prompts, f.comboBoxUrkundenVeranstaltung,
                                             f.comboBoxUrkundenWettkampf, nullptr,
                                             {[this](int) { urkunden_wettkampf_changed(); }});
-    MainWindow::combobox_adjust_label_styling(f.comboBoxUrkundenWettkampf);
+    WindowHelpers::combobox_adjust_label_styling(f.comboBoxUrkundenWettkampf);
     // Another event's lines must not stay on the certificates of this one.
     urkunden_wettkampf_changed();
 }
@@ -142,7 +142,7 @@ void UrkundenHandler::urkunden_combobox_wettkaempfe_update()
 void UrkundenHandler::urkunden_wettkampf_changed()
 {
     Ui_PageUrkunden &f = m_page;
-    MainWindow::combobox_adjust_label_styling(f.comboBoxUrkundenWettkampf);
+    WindowHelpers::combobox_adjust_label_styling(f.comboBoxUrkundenWettkampf);
     f.lineEditUrkundenDisziplin->clear();
     f.lineEditUrkundenVeranstaltung->clear();
     f.lineEditUrkundenOrtDatum->clear();

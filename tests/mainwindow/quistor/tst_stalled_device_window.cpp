@@ -1,5 +1,6 @@
 #include "mainwindow/admin/admin_controller.h"
 #include "mainwindow/admin/backup.h"
+#include "mainwindow/quistor/queue.h"
 #include "support/pausemeter.h"
 #include "support/quistorwindowfixture.h"
 #include "support/testmaincontext.h"
@@ -128,7 +129,7 @@ private slots:
         m.window->admin().backup().create_test_data();
         m.choose_heat(m.value("SELECT id FROM wettkaempfe WHERE name = 'Riesenslalom'").toInt(), 1);
         for (int i = 0; i < 3; ++i)
-            m.quistor().quistor_timing_fetch_queue_pending_and_status_async();
+            m.quistor().start_queue().quistor_timing_fetch_queue_pending_and_status_async();
         QTRY_COMPARE(timing_requests(), 1);
         m.window->close();
         // The call under way ends at its time-out; none of the waiting ones follows it.

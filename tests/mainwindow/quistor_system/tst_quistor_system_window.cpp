@@ -1,6 +1,7 @@
 #include "mainwindow/admin/admin_controller.h"
 #include "mainwindow/admin/backup.h"
 #include "mainwindow/quistor/dialog_timestamps_import.h"
+#include "mainwindow/quistor/system.h"
 #include "support/quistorwindowfixture.h"
 #include "support/testmaincontext.h"
 #include "timing/quistor_timestamps.h"
@@ -36,7 +37,7 @@ private:
     void fetch_system()
     {
         form().letzteAktualisierungLineEdit->clear();
-        quistor().quistor_system_fetch_info_async();
+        quistor().system().quistor_system_fetch_info_async();
         QTRY_VERIFY(!form().letzteAktualisierungLineEdit->text().isEmpty());
     }
 
