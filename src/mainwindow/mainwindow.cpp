@@ -188,7 +188,7 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
                     m_wkv->start_list().teilnehmer_verlassen();
                     break;
                 case Page::Ergebnisse:
-                    m_ergebnisse->seite().ergebnisse_verlassen();
+                    m_ergebnisse->page().ergebnisse_verlassen();
                     break;
                 default:
                     break;
@@ -309,7 +309,7 @@ void MainWindow::internal_link_activated(const QString &link)
     } else if (link == QLatin1String("/quistor/system"))
         m_quistor->quistor_system_show();
     else if (link == QLatin1String("/auswertung/ergebnislisten"))
-        m_ergebnisse->seite().ergebnisse_show();
+        m_ergebnisse->page().ergebnisse_show();
     else if (link == QLatin1String("/auswertung/urkunden"))
         m_urkunden->urkunden_handler().urkunden_show();
     else if (link == QLatin1String("/Urkunden"))

@@ -7,12 +7,12 @@
 #include <QComboBox>
 #include <QSpinBox>
 
-Ergebnisse::ModusGesamtzeit ErgebnisAuswahl::wertung() const
+Ergebnisse::ModusGesamtzeit ResultsChoice::wertung() const
 {
     return static_cast<Ergebnisse::ModusGesamtzeit>(wettkampf.modus_wertung.toInt());
 }
 
-Ergebnisse::Auswahl ErgebnisAuswahl::liste() const
+Ergebnisse::Auswahl ResultsChoice::liste() const
 {
     return {.wettkampf_id = wettkampf_id,
             .lauf = lauf,
@@ -25,7 +25,7 @@ Ergebnisse::Auswahl ErgebnisAuswahl::liste() const
             .zwischenzeiten = zwischenzeiten};
 }
 
-Ergebnisse::Druckauswahl ErgebnisAuswahl::druck(const QVariantMap &veranstaltung) const
+Ergebnisse::Druckauswahl ResultsChoice::druck(const QVariantMap &veranstaltung) const
 {
     return {.veranstaltung = veranstaltung,
             .wettkampf = wettkampf,
@@ -37,7 +37,7 @@ Ergebnisse::Druckauswahl ErgebnisAuswahl::druck(const QVariantMap &veranstaltung
             .zwischenzeiten = zwischenzeiten};
 }
 
-namespace ErgebnisBoxen {
+namespace ErgebnissePage {
 
 int combobox_data(const QComboBox *box, int fallback)
 {
@@ -56,9 +56,9 @@ QString verband(const Ui_PageErgebnisse &page)
     return box->currentIndex() > 0 ? box->currentText() : QString();
 }
 
-ErgebnisAuswahl auswahl(const Ui_PageErgebnisse &f)
+ResultsChoice auswahl(const Ui_PageErgebnisse &f)
 {
-    ErgebnisAuswahl a;
+    ResultsChoice a;
     a.wettkampf_id = wettkampf_id(f);
     a.lauf = combobox_data(f.comboBoxErgebnisseLauf, 1);
     if (a.wettkampf_id != 0)
@@ -85,4 +85,4 @@ QString file_stem(const Ui_PageErgebnisse &page)
              KovraDatabase::get_wettkampf_short_name(race).toString());
 }
 
-} // namespace ErgebnisBoxen
+} // namespace ErgebnissePage

@@ -12,7 +12,7 @@ class QComboBox;
 struct Ui_PageErgebnisse;
 
 // The page's current choices.
-struct ErgebnisAuswahl
+struct ResultsChoice
 {
     int wettkampf_id = 0;
     int lauf = 1;
@@ -28,15 +28,15 @@ struct ErgebnisAuswahl
     Ergebnisse::Druckauswahl druck(const QVariantMap &veranstaltung) const;
 };
 
-namespace ErgebnisBoxen {
+namespace ErgebnissePage {
 
 // The box's item data, or `fallback` for none or 0.
 int combobox_data(const QComboBox *box, int fallback);
-ErgebnisAuswahl auswahl(const Ui_PageErgebnisse &page);
+ResultsChoice auswahl(const Ui_PageErgebnisse &page);
 int wettkampf_id(const Ui_PageErgebnisse &page);
 // The chosen association, "" for none.
 QString verband(const Ui_PageErgebnisse &page);
 // "ergebnisliste_<event>_<race>" without extension, or "" without event or race.
 QString file_stem(const Ui_PageErgebnisse &page);
 
-} // namespace ErgebnisBoxen
+} // namespace ErgebnissePage

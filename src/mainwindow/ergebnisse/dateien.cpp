@@ -42,19 +42,19 @@ std::pair<QString, QString> eingabe(const DsvXmlExport::Pflichtfeld &feld)
 
 } // namespace
 
-ErgebnisDateien::ErgebnisDateien(QObject *parent, const WindowServices &services, const Ui_PageErgebnisse &page)
+ResultFiles::ResultFiles(QObject *parent, const WindowServices &services, const Ui_PageErgebnisse &page)
     : QObject(parent), m_services(services), m_page(page)
 {
 }
 
-QString ErgebnisDateien::xml_tooltip(const ErgebnisAuswahl &auswahl)
+QString ResultFiles::xml_tooltip(const ResultsChoice &auswahl)
 {
     if (auswahl.wettkampf_id == 0 || DsvXmlExport::kategorie_abgedeckt(auswahl.wettkampf.modus))
         return tr("Die Ergebnisse des Rennens als DSV-XML-Datei mit ZIP-Archiv speichern");
     return kategorie_hinweis() + QLatin1Char(' ') + tr("Dieses Rennen gehört zu keiner dieser Kategorien.");
 }
 
-bool ErgebnisDateien::xml_pflichtfelder_vollstaendig(int wettkampf_id) const
+bool ResultFiles::xml_pflichtfelder_vollstaendig(int wettkampf_id) const
 {
     const QList<DsvXmlExport::Pflichtfeld> fehlend = DsvXmlExport::fehlende_pflichtfelder(wettkampf_id);
     if (fehlend.isEmpty())
@@ -72,9 +72,9 @@ bool ErgebnisDateien::xml_pflichtfelder_vollstaendig(int wettkampf_id) const
     return false;
 }
 
-void ErgebnisDateien::ergebnisse_xml_speichern()
+void ResultFiles::ergebnisse_xml_speichern()
 {
-    const ErgebnisAuswahl a = ErgebnisBoxen::auswahl(m_page);
+    const ResultsChoice a = ErgebnissePage::auswahl(m_page);
     if (a.wettkampf_id == 0) {
         m_services.boxes.show_error_message(tr("Bitte wählen Sie zuerst einen Wettkampf aus"));
         return;
@@ -127,9 +127,9 @@ void ErgebnisDateien::ergebnisse_xml_speichern()
                              QMessageBox::Ok, QMessageBox::Ok);
 }
 
-void ErgebnisDateien::ergebnisse_ergebnisliste_csv_speichern()
+void ResultFiles::ergebnisse_ergebnisliste_csv_speichern()
 {
-    const ErgebnisAuswahl a = ErgebnisBoxen::auswahl(m_page);
+    const ResultsChoice a = ErgebnissePage::auswahl(m_page);
     if (a.wettkampf_id == 0) {
         m_services.boxes.show_error_message(tr("Bitte wählen Sie zuerst einen Wettkampf aus"));
         return;

@@ -11,19 +11,19 @@
 
 struct Ui_PageErgebnisse;
 
-class ErgebnisDateien : public QObject
+class ResultFiles : public QObject
 {
     Q_OBJECT
 
 public:
-    ErgebnisDateien(QObject *parent, const WindowServices &services, const Ui_PageErgebnisse &page);
+    ResultFiles(QObject *parent, const WindowServices &services, const Ui_PageErgebnisse &page);
 
     // The federation XML file of the chosen race with its ZIP archive.
     void ergebnisse_xml_speichern();
     // The list as the preview shows it, as a CSV file.
     void ergebnisse_ergebnisliste_csv_speichern();
     // Says on the XML button whether the federation file covers the chosen race.
-    static QString xml_tooltip(const ErgebnisAuswahl &auswahl);
+    static QString xml_tooltip(const ResultsChoice &auswahl);
 
 private:
     // Names every missing mandatory field of the XML file with the place where it is entered and

@@ -17,14 +17,14 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
-ErgebnisDruck::ErgebnisDruck(QObject *parent, const WindowServices &services, Ui_PageErgebnisse &page,
-                             ErgebnisVorschau &vorschau, std::function<QPrinter &()> printer)
+ResultsPrinting::ResultsPrinting(QObject *parent, const WindowServices &services, Ui_PageErgebnisse &page,
+                                 ResultsPreview &vorschau, std::function<QPrinter &()> printer)
     : QObject(parent), m_services(services), m_page(page), m_vorschau(vorschau), m_printer(std::move(printer)),
       m_busy(&services.window)
 {
 }
 
-QString ErgebnisDruck::own_logo() const
+QString ResultsPrinting::own_logo() const
 {
     if (!m_page.checkBoxErgebnisseLogoDrucken->isChecked())
         return {};
@@ -32,10 +32,10 @@ QString ErgebnisDruck::own_logo() const
     return Printing::get_own_logo(veranstaltung.isValid() ? veranstaltung.toInt() : 0);
 }
 
-void ErgebnisDruck::ergebnisse_ergebnisliste_drucken()
+void ResultsPrinting::ergebnisse_ergebnisliste_drucken()
 {
     m_vorschau.aufbau().wenn_fertig(user_action(m_services.boxes, "ergebnisse_ergebnisliste_drucken", [this] {
-        const QString stem = ErgebnisBoxen::file_stem(m_page);
+        const QString stem = ErgebnissePage::file_stem(m_page);
         const QString name = stem.isEmpty() ? QStringLiteral("ergebnisliste.pdf")
                                             : WindowHelpers::sanitize_filename(stem + QStringLiteral(".pdf"));
         QPrinter &printer = m_printer();
@@ -50,7 +50,7 @@ void ErgebnisDruck::ergebnisse_ergebnisliste_drucken()
     }));
 }
 
-void ErgebnisDruck::ergebnisse_ergebnisliste_druckvorschau()
+void ResultsPrinting::ergebnisse_ergebnisliste_druckvorschau()
 {
     m_vorschau.aufbau().wenn_fertig(user_action(m_services.boxes, "ergebnisse_ergebnisliste_druckvorschau", [this] {
         QPrintPreviewDialog preview(&m_printer(), &m_services.window);
@@ -61,7 +61,7 @@ void ErgebnisDruck::ergebnisse_ergebnisliste_druckvorschau()
     }));
 }
 
-void ErgebnisDruck::ergebnisse_ergebnisliste_druckvorschau_paint(QPrinter *printer)
+void ResultsPrinting::ergebnisse_ergebnisliste_druckvorschau_paint(QPrinter *printer)
 {
     QTextEdit *edit = m_page.textEditErgebnisseVorschau;
     Printing::druckvorbereitung(edit, *printer);

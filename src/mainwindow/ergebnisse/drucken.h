@@ -10,18 +10,18 @@
 
 #include <functional>
 
-class ErgebnisVorschau;
+class ResultsPreview;
 class QPrinter;
 struct Ui_PageErgebnisse;
 
-class ErgebnisDruck : public QObject
+class ResultsPrinting : public QObject
 {
     Q_OBJECT
 
 public:
     // `printer` is the window's printer of all print and preview actions, made after the groups.
-    ErgebnisDruck(QObject *parent, const WindowServices &services, Ui_PageErgebnisse &page, ErgebnisVorschau &vorschau,
-                  std::function<QPrinter &()> printer);
+    ResultsPrinting(QObject *parent, const WindowServices &services, Ui_PageErgebnisse &page, ResultsPreview &vorschau,
+                    std::function<QPrinter &()> printer);
 
     void ergebnisse_ergebnisliste_drucken();
     void ergebnisse_ergebnisliste_druckvorschau();
@@ -32,7 +32,7 @@ private:
 
     WindowServices m_services;
     Ui_PageErgebnisse &m_page;
-    ErgebnisVorschau &m_vorschau;
+    ResultsPreview &m_vorschau;
     std::function<QPrinter &()> m_printer;
     BusyBoxes m_busy;
 };

@@ -10,12 +10,12 @@
 ErgebnisseController::ErgebnisseController(QObject *parent, const WindowServices &services,
                                            const ErgebnissePages &pages)
     : QObject(parent),
-      m_vorschau(new ErgebnisVorschau(this, pages.ergebnisse.textEditErgebnisseVorschau,
-                                      {pages.threadpool, services.closing, services.status_text})),
-      m_seite(new ErgebnisSeite(this, services, pages.ergebnisse, *m_vorschau)),
-      m_dateien(new ErgebnisDateien(this, services, pages.ergebnisse)),
-      m_druck(new ErgebnisDruck(this, services, pages.ergebnisse, *m_vorschau, pages.printer)),
-      m_zeit_nicht_werten(new ZeitNichtWerten(this, services, pages.ergebnisse, *m_seite))
+      m_preview(new ResultsPreview(this, pages.ergebnisse.textEditErgebnisseVorschau,
+                                   {pages.threadpool, services.closing, services.status_text})),
+      m_page(new ResultsPage(this, services, pages.ergebnisse, *m_preview)),
+      m_files(new ResultFiles(this, services, pages.ergebnisse)),
+      m_printing(new ResultsPrinting(this, services, pages.ergebnisse, *m_preview, pages.printer)),
+      m_uncounted_time(new UncountedTime(this, services, pages.ergebnisse, *m_page))
 {
-    connect(&m_vorschau->aufbau(), &Vorschauaufbau::fertig, this, &ErgebnisseController::vorschau_fertig);
+    connect(&m_preview->aufbau(), &Vorschauaufbau::fertig, this, &ErgebnisseController::vorschau_fertig);
 }

@@ -14,13 +14,13 @@
 
 #include <functional>
 
-class ErgebnisDateien;
-class ErgebnisDruck;
-class ErgebnisSeite;
-class ErgebnisVorschau;
+class ResultFiles;
+class ResultsPrinting;
+class ResultsPage;
+class ResultsPreview;
 class QPrinter;
 class QThreadPool;
-class ZeitNichtWerten;
+class UncountedTime;
 struct Ui_PageErgebnisse;
 
 // The form pages of the group, with the window's printer and thread pool.
@@ -39,20 +39,20 @@ class ErgebnisseController : public QObject
 public:
     ErgebnisseController(QObject *parent, const WindowServices &services, const ErgebnissePages &pages);
 
-    ErgebnisSeite &seite() const { return *m_seite; }
-    ErgebnisVorschau &vorschau() const { return *m_vorschau; }
-    ErgebnisDateien &dateien() const { return *m_dateien; }
-    ErgebnisDruck &druck() const { return *m_druck; }
-    ZeitNichtWerten &zeit_nicht_werten() const { return *m_zeit_nicht_werten; }
+    ResultsPage &page() const { return *m_page; }
+    ResultsPreview &preview() const { return *m_preview; }
+    ResultFiles &files() const { return *m_files; }
+    ResultsPrinting &printing() const { return *m_printing; }
+    UncountedTime &uncounted_time() const { return *m_uncounted_time; }
 
 signals:
     // The preview of the newest refresh is complete.
     void vorschau_fertig();
 
 private:
-    ErgebnisVorschau *m_vorschau;
-    ErgebnisSeite *m_seite;
-    ErgebnisDateien *m_dateien;
-    ErgebnisDruck *m_druck;
-    ZeitNichtWerten *m_zeit_nicht_werten;
+    ResultsPreview *m_preview;
+    ResultsPage *m_page;
+    ResultFiles *m_files;
+    ResultsPrinting *m_printing;
+    UncountedTime *m_uncounted_time;
 };

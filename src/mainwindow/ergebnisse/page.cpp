@@ -30,13 +30,13 @@
 #include <QTableView>
 #include <QTextEdit>
 
-ErgebnisSeite::ErgebnisSeite(QObject *parent, const WindowServices &services, Ui_PageErgebnisse &page,
-                             ErgebnisVorschau &vorschau)
+ResultsPage::ResultsPage(QObject *parent, const WindowServices &services, Ui_PageErgebnisse &page,
+                         ResultsPreview &vorschau)
     : QObject(parent), m_services(services), m_page(page), m_vorschau(vorschau)
 {
 }
 
-void ErgebnisSeite::ergebnisse_show()
+void ResultsPage::ergebnisse_show()
 {
     Ui_PageErgebnisse &f = m_page;
     f.labelErgebnisseHinweisKontextmenu->hide();
@@ -57,14 +57,14 @@ void ErgebnisSeite::ergebnisse_show()
     ergebnisse_combobox_veranstaltungen_update();
 }
 
-void ErgebnisSeite::ergebnisse_verlassen()
+void ResultsPage::ergebnisse_verlassen()
 {
     m_vorschau.aufbau().leeren();
     TableServices::clear_model(m_page.tableViewErgebnisliste);
     m_state.model = nullptr;
 }
 
-void ErgebnisSeite::restore_choice()
+void ResultsPage::restore_choice()
 {
     if (m_state.choice_restored)
         return;
@@ -82,7 +82,7 @@ void ErgebnisSeite::restore_choice()
     const QVariant event = KovraDatabase::select_one_field(
         QStringLiteral("SELECT veranstaltungs_id FROM wettkaempfe WHERE id = :id"), {{QStringLiteral(":id"), wettkampf_id}});
     Ui_PageErgebnisse &f = m_page;
-    if (!event.isValid() || ErgebnisBoxen::combobox_data(f.comboBoxErgebnisseWettkampf, 0) != 0)
+    if (!event.isValid() || ErgebnissePage::combobox_data(f.comboBoxErgebnisseWettkampf, 0) != 0)
         return;
     combobox_preselect(f.comboBoxErgebnisseVeranstaltung, event.toInt());
     combobox_preselect(f.comboBoxErgebnisseWettkampf, wettkampf_id);
@@ -91,7 +91,7 @@ void ErgebnisSeite::restore_choice()
         combobox_preselect(f.comboBoxErgebnisseLauf, lauf);
 }
 
-void ErgebnisSeite::store_choice(int wettkampf_id, int lauf)
+void ResultsPage::store_choice(int wettkampf_id, int lauf)
 {
     if (wettkampf_id == 0 || m_state.stored_choice == std::pair(wettkampf_id, lauf))
         return;
@@ -105,7 +105,7 @@ void ErgebnisSeite::store_choice(int wettkampf_id, int lauf)
     }
 }
 
-void ErgebnisSeite::connect_signals_once()
+void ResultsPage::connect_signals_once()
 {
     if (m_state.signals_connected)
         return;
@@ -118,7 +118,7 @@ void ErgebnisSeite::connect_signals_once()
     connect(f.checkBoxErgebnisseZwischenzeitenAnzeigen, &QCheckBox::stateChanged, this, update);
 }
 
-QString ErgebnisSeite::table_filter(const ErgebnisAuswahl &a) const
+QString ResultsPage::table_filter(const ResultsChoice &a) const
 {
     QString filter = QStringLiteral("wettkampf_id = %1").arg(a.wettkampf_id);
     if (a.verband_modus == Ergebnisse::ModusVerband::NurEinVerband) {
@@ -130,9 +130,9 @@ QString ErgebnisSeite::table_filter(const ErgebnisAuswahl &a) const
     return filter;
 }
 
-void ErgebnisSeite::show_results_table()
+void ResultsPage::show_results_table()
 {
-    const QString filter = table_filter(ErgebnisBoxen::auswahl(m_page));
+    const QString filter = table_filter(ErgebnissePage::auswahl(m_page));
     if (m_state.model) {
         m_state.model->zeigen(filter);
         return;
@@ -149,13 +149,13 @@ void ErgebnisSeite::show_results_table()
             user_action(m_services.boxes, "ergebnisse_update", [this] { ergebnisse_update(); }), Qt::QueuedConnection);
 }
 
-void ErgebnisSeite::ergebnisse_toggle_vorschau()
+void ResultsPage::ergebnisse_toggle_vorschau()
 {
     QWidget *vorschau = m_page.widgetErgebnisseVorschau;
     vorschau->setVisible(!vorschau->isVisible());
 }
 
-void ErgebnisSeite::ergebnisse_combobox_veranstaltungen_update()
+void ResultsPage::ergebnisse_combobox_veranstaltungen_update()
 {
     QComboBox *box = m_page.comboBoxErgebnisseVeranstaltung;
     ComboBoxes::combobox_veranstaltungen_update(
@@ -166,7 +166,7 @@ void ErgebnisSeite::ergebnisse_combobox_veranstaltungen_update()
     ergebnisse_combobox_wettkaempfe_update();
 }
 
-void ErgebnisSeite::ergebnisse_combobox_wettkaempfe_update()
+void ResultsPage::ergebnisse_combobox_wettkaempfe_update()
 {
     Ui_PageErgebnisse &f = m_page;
     ComboBoxes::combobox_wettkaempfe_update(*m_services.seams.prompts, f.comboBoxErgebnisseVeranstaltung,
@@ -175,12 +175,12 @@ void ErgebnisSeite::ergebnisse_combobox_wettkaempfe_update()
     ergebnisse_update();
 }
 
-void ErgebnisSeite::laeufe_update(int laeufe)
+void ResultsPage::laeufe_update(int laeufe)
 {
     QComboBox *box = m_page.comboBoxErgebnisseLauf;
     if (box->count() == laeufe)
         return;
-    const int previous = ErgebnisBoxen::combobox_data(box, 1);
+    const int previous = ErgebnissePage::combobox_data(box, 1);
     // Refilled without its handler, so the refill itself computes nothing.
     disconnect(box, &QComboBox::currentIndexChanged, nullptr, nullptr);
     box->clear();
@@ -191,7 +191,7 @@ void ErgebnisSeite::laeufe_update(int laeufe)
             user_action(m_services.boxes, "ergebnisse_update", [this] { ergebnisse_update(); }));
 }
 
-void ErgebnisSeite::show_columns_of_runs(int laeufe)
+void ResultsPage::show_columns_of_runs(int laeufe)
 {
     QTableView *view = m_page.tableViewErgebnisliste;
     for (int lauf = 1; lauf <= Kovra::MAX_LAEUFE; ++lauf) {
@@ -202,20 +202,20 @@ void ErgebnisSeite::show_columns_of_runs(int laeufe)
     }
 }
 
-void ErgebnisSeite::ergebnisse_update()
+void ResultsPage::ergebnisse_update()
 {
     if (m_services.closing())
         return;
     ++m_state.refresh;
     Ui_PageErgebnisse &f = m_page;
-    ErgebnisAuswahl a = ErgebnisBoxen::auswahl(m_page);
+    ResultsChoice a = ErgebnissePage::auswahl(m_page);
     laeufe_update(a.laeufe());
-    a.lauf = ErgebnisBoxen::combobox_data(f.comboBoxErgebnisseLauf, 1);
+    a.lauf = ErgebnissePage::combobox_data(f.comboBoxErgebnisseLauf, 1);
     store_choice(a.wettkampf_id, a.lauf);
 
     ComboBoxes::combobox_verbaende_update(f.comboBoxErgebnisseVerbaende, a.wettkampf_id,
                                           {[this](int) { ergebnisse_update(); }});
-    a.verband = ErgebnisBoxen::verband(m_page);
+    a.verband = ErgebnissePage::verband(m_page);
     if (m_state.model) {
         m_state.model->zeigen(table_filter(a));
         show_columns_of_runs(a.laeufe());
@@ -232,7 +232,7 @@ void ErgebnisSeite::ergebnisse_update()
         f.stackedWidgetErgebnisseVerbandswertung->setCurrentIndex(1);
     }
     f.comboBoxErgebnisseAltersklassen->setEnabled(a.verband_modus != Ergebnisse::ModusVerband::Teamwertung);
-    f.pushButtonErgebnisseXmlSpeichern->setToolTip(ErgebnisDateien::xml_tooltip(a));
+    f.pushButtonErgebnisseXmlSpeichern->setToolTip(ResultFiles::xml_tooltip(a));
 
     if (a.wettkampf_id == 0) {
         m_vorschau.aufbau().leeren();
@@ -245,7 +245,7 @@ void ErgebnisSeite::ergebnisse_update()
         m_vorschau.aufbau().leeren();
 }
 
-void ErgebnisSeite::mark_multiple_times(int race)
+void ResultsPage::mark_multiple_times(int race)
 {
     const auto rows = KovraDatabase::select(
         QStringLiteral("SELECT s.startnummer, z.lauf_nr FROM zeiten z JOIN starter s ON s.id = z.starter_id"

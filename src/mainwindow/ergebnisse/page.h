@@ -10,7 +10,7 @@
 
 #include <utility>
 
-class ErgebnisVorschau;
+class ResultsPreview;
 class KovraSqlTableModel;
 struct Ui_PageErgebnisse;
 
@@ -29,12 +29,12 @@ struct ErgebnisseState
     std::pair<int, int> stored_choice{0, 0};
 };
 
-class ErgebnisSeite : public QObject
+class ResultsPage : public QObject
 {
     Q_OBJECT
 
 public:
-    ErgebnisSeite(QObject *parent, const WindowServices &services, Ui_PageErgebnisse &page, ErgebnisVorschau &vorschau);
+    ResultsPage(QObject *parent, const WindowServices &services, Ui_PageErgebnisse &page, ResultsPreview &vorschau);
 
     const ErgebnisseState &state() const { return m_state; }
 
@@ -53,13 +53,13 @@ private:
     void restore_choice();
     void store_choice(int wettkampf_id, int lauf);
     void show_results_table();
-    QString table_filter(const ErgebnisAuswahl &auswahl) const;
+    QString table_filter(const ResultsChoice &auswahl) const;
     void laeufe_update(int laeufe);
     void show_columns_of_runs(int laeufe);
     void mark_multiple_times(int wettkampf_id);
 
     WindowServices m_services;
     Ui_PageErgebnisse &m_page;
-    ErgebnisVorschau &m_vorschau;
+    ResultsPreview &m_vorschau;
     ErgebnisseState m_state;
 };

@@ -39,7 +39,7 @@ struct Vorschauliste
 };
 
 // The lists of the preview with their data; none without an event row.
-QList<Vorschauliste> vorschaulisten(const ErgebnisAuswahl &a)
+QList<Vorschauliste> vorschaulisten(const ResultsChoice &a)
 {
     const auto veranstaltung = veranstaltung_of(a.wettkampf.veranstaltungs_id);
     if (!veranstaltung)
@@ -61,17 +61,17 @@ QList<Vorschauliste> vorschaulisten(const ErgebnisAuswahl &a)
 
 } // namespace
 
-const QString ErgebnisVorschau::vorschau_stylesheet = QStringLiteral(
+const QString ResultsPreview::vorschau_stylesheet = QStringLiteral(
     "body { font-family: 'DejaVu Sans Mono', monospace; color: black; background-color: white; }"
     " td, th { color: black; font-family: 'DejaVu Sans Mono', monospace; font-size: 9pt; }");
 
-ErgebnisVorschau::ErgebnisVorschau(QObject *parent, QTextEdit *edit, const Vorschauaufbau::Umgebung &umgebung)
+ResultsPreview::ResultsPreview(QObject *parent, QTextEdit *edit, const Vorschauaufbau::Umgebung &umgebung)
     : QObject(parent),
       m_aufbau(new Vorschauaufbau(edit, umgebung, vorschau_stylesheet, ::tr("Ergebnisliste wird aufgebaut …"), this))
 {
 }
 
-void ErgebnisVorschau::vorschau_update(const ErgebnisAuswahl &a)
+void ResultsPreview::vorschau_update(const ResultsChoice &a)
 {
     const QString stand = QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
                               .arg(a.wettkampf_id)

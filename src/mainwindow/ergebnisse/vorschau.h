@@ -11,15 +11,15 @@
 
 class QTextEdit;
 
-class ErgebnisVorschau : public QObject
+class ResultsPreview : public QObject
 {
     Q_OBJECT
 
 public:
-    ErgebnisVorschau(QObject *parent, QTextEdit *edit, const Vorschauaufbau::Umgebung &umgebung);
+    ResultsPreview(QObject *parent, QTextEdit *edit, const Vorschauaufbau::Umgebung &umgebung);
 
     // Builds the preview of the choice unless it shows it already.
-    void vorschau_update(const ErgebnisAuswahl &auswahl);
+    void vorschau_update(const ResultsChoice &auswahl);
     // The builder: emptied when the page is left, awaited by printing.
     Vorschauaufbau &aufbau() const { return *m_aufbau; }
 

@@ -17,13 +17,13 @@
 #include <QMenu>
 #include <QTableView>
 
-ZeitNichtWerten::ZeitNichtWerten(QObject *parent, const WindowServices &services, Ui_PageErgebnisse &page,
-                                 ErgebnisSeite &seite)
-    : QObject(parent), m_services(services), m_page(page), m_seite(seite)
+UncountedTime::UncountedTime(QObject *parent, const WindowServices &services, Ui_PageErgebnisse &page,
+                             ResultsPage &results_page)
+    : QObject(parent), m_services(services), m_page(page), m_results_page(results_page)
 {
 }
 
-void ZeitNichtWerten::ergebnisliste_context_menu(const QPoint &position)
+void UncountedTime::ergebnisliste_context_menu(const QPoint &position)
 {
     QTableView *view = m_page.tableViewErgebnisliste;
     const QModelIndex index = view->indexAt(position);
@@ -45,13 +45,13 @@ void ZeitNichtWerten::ergebnisliste_context_menu(const QPoint &position)
         ergebnisse_zeit_nicht_werten(index);
 }
 
-void ZeitNichtWerten::ergebnisse_zeit_nicht_werten(const QModelIndex &index)
+void UncountedTime::ergebnisse_zeit_nicht_werten(const QModelIndex &index)
 {
-    if (!index.isValid() || !m_seite.state().model) {
+    if (!index.isValid() || !m_results_page.state().model) {
         qCritical("Ungültiger Index aus tableViewErgebnisliste an ergebnisse_zeit_nicht_werten übergeben");
         return;
     }
-    const KovraSqlTableModel &model = *m_seite.state().model;
+    const KovraSqlTableModel &model = *m_results_page.state().model;
     int lauf = 0;
     for (int n = 1; n <= Kovra::MAX_LAEUFE && lauf == 0; ++n)
         if (model.fieldIndex(QStringLiteral("zeit_%1").arg(n)) == index.column())
@@ -83,5 +83,5 @@ void ZeitNichtWerten::ergebnisse_zeit_nicht_werten(const QModelIndex &index)
     if (m_services.boxes.msg_box(QMessageBox::Warning, tr("Zeit nicht werten"), text) != QMessageBox::Ok)
         return;
     KovraTimesStore::invalidate_time(race, lauf, startnummer, QVariant(), hundertstel);
-    m_seite.ergebnisse_update();
+    m_results_page.ergebnisse_update();
 }

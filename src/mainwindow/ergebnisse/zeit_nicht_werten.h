@@ -6,17 +6,17 @@
 
 #include <QObject>
 
-class ErgebnisSeite;
+class ResultsPage;
 class QModelIndex;
 class QPoint;
 struct Ui_PageErgebnisse;
 
-class ZeitNichtWerten : public QObject
+class UncountedTime : public QObject
 {
     Q_OBJECT
 
 public:
-    ZeitNichtWerten(QObject *parent, const WindowServices &services, Ui_PageErgebnisse &page, ErgebnisSeite &seite);
+    UncountedTime(QObject *parent, const WindowServices &services, Ui_PageErgebnisse &page, ResultsPage &results_page);
 
     // Only a run-time cell marked for several times offers "Zeit nicht werten".
     void ergebnisliste_context_menu(const QPoint &position);
@@ -26,5 +26,5 @@ public:
 private:
     WindowServices m_services;
     Ui_PageErgebnisse &m_page;
-    ErgebnisSeite &m_seite;
+    ResultsPage &m_results_page;
 };

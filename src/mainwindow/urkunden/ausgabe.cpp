@@ -20,30 +20,30 @@
 #include <QScopeGuard>
 #include <QTextEdit>
 
-UrkundenAusgabe::UrkundenAusgabe(QObject *parent, const WindowServices &services, Ui_PageUrkunden &page,
-                                 const UrkundenHandler &seite, std::function<QPrinter &()> printer)
-    : QObject(parent), m_services(services), m_page(page), m_seite(seite), m_printer(std::move(printer)),
+CertificateOutputs::CertificateOutputs(QObject *parent, const WindowServices &services, Ui_PageUrkunden &page,
+                                       const UrkundenHandler &handler, std::function<QPrinter &()> printer)
+    : QObject(parent), m_services(services), m_page(page), m_handler(handler), m_printer(std::move(printer)),
       m_busy(&services.window)
 {
 }
 
-QString UrkundenAusgabe::dateiname(const QString &suffix) const
+QString CertificateOutputs::dateiname(const QString &suffix) const
 {
-    const auto veranstaltung = KovraDatabase::fetch_entity<TableVeranstaltungen>(m_seite.veranstaltung_id());
-    const auto wettkampf = KovraDatabase::fetch_entity<TableWettkaempfe>(m_seite.wettkampf_id());
+    const auto veranstaltung = KovraDatabase::fetch_entity<TableVeranstaltungen>(m_handler.veranstaltung_id());
+    const auto wettkampf = KovraDatabase::fetch_entity<TableWettkaempfe>(m_handler.wettkampf_id());
     if (!veranstaltung || !wettkampf)
         return QStringLiteral("urkunden") + suffix;
     return WindowHelpers::sanitize_filename(QStringLiteral("urkunden_") + veranstaltung->bezeichnung_kurz.toString()
                                          + QLatin1Char('_') + wettkampf->disziplin.toString() + suffix);
 }
 
-QString UrkundenAusgabe::speicherort(const QString &titel, const QString &suffix, const QString &filter) const
+QString CertificateOutputs::speicherort(const QString &titel, const QString &suffix, const QString &filter) const
 {
     return m_services.seams.prompts->save_file_name(
         &m_services.window, titel, m_services.user_data_path + QLatin1Char('/') + dateiname(suffix), filter);
 }
 
-void UrkundenAusgabe::urkunden_drucken()
+void CertificateOutputs::urkunden_drucken()
 {
     QPrinter &printer = m_printer();
     QTextEdit *vorschau = m_page.textEditUrkundenVorschau;
@@ -62,7 +62,7 @@ void UrkundenAusgabe::urkunden_drucken()
     m_services.show_status(Printing::druck_meldung(printer));
 }
 
-void UrkundenAusgabe::urkunden_druckvorschau()
+void CertificateOutputs::urkunden_druckvorschau()
 {
     QTextEdit *vorschau = m_page.textEditUrkundenVorschau;
     QPrintPreviewDialog dialog(&m_printer(), &m_services.window);
@@ -74,7 +74,7 @@ void UrkundenAusgabe::urkunden_druckvorschau()
     m_services.seams.run_dialog(dialog);
 }
 
-void UrkundenAusgabe::urkunden_html_speichern()
+void CertificateOutputs::urkunden_html_speichern()
 {
     m_services.boxes.msg_box(QMessageBox::Information, ::tr("Hinweis zum HTML-Format"),
                              ::tr("Wenn die HTML-Datei mit den Urkunden gedruckt werden soll,\n"
@@ -89,15 +89,15 @@ void UrkundenAusgabe::urkunden_html_speichern()
     m_services.show_status(Printing::gespeichert(path));
 }
 
-void UrkundenAusgabe::urkunden_export_serienbrief_csv()
+void CertificateOutputs::urkunden_export_serienbrief_csv()
 {
-    if (m_seite.wettkampf_id() == 0)
+    if (m_handler.wettkampf_id() == 0)
         return;
-    const QList<OrderedRecord> zeilen = m_seite.ergebnisliste();
+    const QList<OrderedRecord> zeilen = m_handler.ergebnisliste();
     const QString path =
         speicherort(::tr("CSV-Datei für Serienbrief speichern"), QStringLiteral(".csv"), ::tr("CSV-Dateien (*.csv)"));
     if (path.isEmpty())
         return;
-    Urkunden::serienbrief_csv_speichern(path, zeilen, m_seite.texte(), m_seite.verband_modus());
+    Urkunden::serienbrief_csv_speichern(path, zeilen, m_handler.texte(), m_handler.verband_modus());
     m_services.show_status(Printing::gespeichert(path));
 }

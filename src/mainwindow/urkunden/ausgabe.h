@@ -15,14 +15,14 @@ class QPrinter;
 class UrkundenHandler;
 struct Ui_PageUrkunden;
 
-class UrkundenAusgabe : public QObject
+class CertificateOutputs : public QObject
 {
     Q_OBJECT
 
 public:
     // `printer` is the window's printer, made after the groups.
-    UrkundenAusgabe(QObject *parent, const WindowServices &services, Ui_PageUrkunden &page,
-                    const UrkundenHandler &seite, std::function<QPrinter &()> printer);
+    CertificateOutputs(QObject *parent, const WindowServices &services, Ui_PageUrkunden &page,
+                       const UrkundenHandler &handler, std::function<QPrinter &()> printer);
 
     // The preview document on A4 without footer.
     void urkunden_drucken();
@@ -40,7 +40,7 @@ private:
 
     WindowServices m_services;
     Ui_PageUrkunden &m_page;
-    const UrkundenHandler &m_seite;
+    const UrkundenHandler &m_handler;
     std::function<QPrinter &()> m_printer;
     BusyBoxes m_busy;
 };

@@ -1,7 +1,7 @@
 #pragma once
 // The certificates group: the page of one race's certificates with its text fields saved per
 // event and the preview (UrkundenHandler), and its outputs: printing, the print preview, the
-// HTML file and the mail-merge CSV (UrkundenAusgabe), which read what the page shows.
+// HTML file and the mail-merge CSV (CertificateOutputs), which read what the page shows.
 
 #include "mainwindow/window_services.h"
 
@@ -10,7 +10,7 @@
 #include <functional>
 
 class QPrinter;
-class UrkundenAusgabe;
+class CertificateOutputs;
 class UrkundenHandler;
 struct Ui_PageUrkunden;
 
@@ -29,9 +29,9 @@ public:
     UrkundenController(QObject *parent, const WindowServices &services, const UrkundenPages &pages);
 
     UrkundenHandler &urkunden_handler() const { return *m_urkunden_handler; }
-    UrkundenAusgabe &ausgabe() const { return *m_ausgabe; }
+    CertificateOutputs &outputs() const { return *m_outputs; }
 
 private:
     UrkundenHandler *m_urkunden_handler;
-    UrkundenAusgabe *m_ausgabe;
+    CertificateOutputs *m_outputs;
 };

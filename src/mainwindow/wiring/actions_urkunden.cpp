@@ -14,14 +14,14 @@ void assign_urkunden_actions(ActionTable &table, UrkundenController &urkunden)
     UrkundenHandler &h = urkunden.urkunden_handler();
     table.menu_action("actionUrkunden", "urkunden_show", [&h] { h.urkunden_show(); });
 
-    UrkundenAusgabe &ausgabe = urkunden.ausgabe();
-    table.button("pushButtonUrkundenDrucken", "urkunden_drucken", [&ausgabe] { ausgabe.urkunden_drucken(); });
+    CertificateOutputs &outputs = urkunden.outputs();
+    table.button("pushButtonUrkundenDrucken", "urkunden_drucken", [&outputs] { outputs.urkunden_drucken(); });
     table.button("pushButtonUrkundenDruckvorschau", "urkunden_druckvorschau",
-                 [&ausgabe] { ausgabe.urkunden_druckvorschau(); });
+                 [&outputs] { outputs.urkunden_druckvorschau(); });
     table.button("pushButtonUrkundenSpeichern", "urkunden_html_speichern",
-                 [&ausgabe] { ausgabe.urkunden_html_speichern(); });
+                 [&outputs] { outputs.urkunden_html_speichern(); });
     table.button("pushButtonUrkundenCsv", "urkunden_export_serienbrief_csv",
-                 [&ausgabe] { ausgabe.urkunden_export_serienbrief_csv(); });
+                 [&outputs] { outputs.urkunden_export_serienbrief_csv(); });
 
     const std::pair<const char *, const char *> textfelder[] = {
         {"lineEditUrkundenVeranstalter", "veranstalter"},   {"lineEditUrkundenVeranstaltung", "veranstaltung"},

@@ -383,7 +383,7 @@ private slots:
     {
         m.choose_heat(m_race, 1);
         quistor().heat_selection().quistor_ui_combobox_veranstaltungen_update();
-        m.window->ergebnisse().seite().ergebnisse_show();
+        m.window->ergebnisse().page().ergebnisse_show();
         const auto choose = [](QComboBox *box, int data) { box->setCurrentIndex(box->findData(data)); };
         choose(form().comboBoxErgebnisseVeranstaltung,
                m.value("SELECT veranstaltungs_id FROM wettkaempfe WHERE id = " + QString::number(m_race)).toInt());
@@ -407,7 +407,7 @@ private slots:
         quistor().quistor_system_show();
         QCOMPARE(form().comboBoxQuistorDurchgang->currentData().toInt(), 1);
         QCOMPARE(form().labelQuistorCurrentHeatInfo->text(), QString("Zeitnahme-Test, Riesenslalom (RS), 1. Lauf"));
-        m.window->ergebnisse().seite().ergebnisse_show();
+        m.window->ergebnisse().page().ergebnisse_show();
         QCOMPARE(form().comboBoxErgebnisseWettkampf->currentData().toInt(), m_race);
         QCOMPARE(form().comboBoxErgebnisseLauf->currentData().toInt(), 2);
         QVERIFY(m.prompts->boxes.isEmpty());
