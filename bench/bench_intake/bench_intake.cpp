@@ -15,6 +15,7 @@
 #include "database/initdb.h"
 #include "database/transaction.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/startup.h"
 #include "mainwindow/quistor/quistor_controller.h"
 #include "models/results_table_model.h"
 #include "support/fakequistor.h"
@@ -253,7 +254,7 @@ int oversized_frames(VelmorAppContext &context, Ziele &ziele)
     config.set(QStringLiteral("Quistor"), QStringLiteral("websocket_url"), fake.websocket_url());
     QDir().mkpath(DataFolders::data_path());
     QDir().mkpath(DataFolders::user_data_path());
-    InitKovraDatabase(MainWindow::database_file(config, DataFolders::data_path())).create_tables();
+    InitKovraDatabase(database_file(config, DataFolders::data_path())).create_tables();
     int status = 0;
     {
         MainWindow window(config, context, DataFolders::data_path(), DataFolders::user_data_path(),

@@ -11,6 +11,7 @@
 #include "database/collation.h"
 #include "database/database.h"
 #include "mainwindow/ergebnisse/ergebnisse_controller.h"
+#include "mainwindow/ergebnisse/page.h"
 #include "results/ergebnisse.h"
 #include "ui/form/mainwindow_form.h"
 
@@ -252,7 +253,7 @@ void teil_seite(VelmorAppContext &context, const QString &saison, const QString 
                                            " FROM starter WHERE wettkampf_id = :r ORDER BY id LIMIT 1)"),
                             {{QStringLiteral(":v"), QStringLiteral("Vorname %1").arg(i)},
                              {QStringLiteral(":r"), Saisondatenbank::grosses_rennen}});
-        page.append(double(bis_zur_vorschau([&w] { w->ergebnisse().ergebnisse_update(); }).eigene_ms));
+        page.append(double(bis_zur_vorschau([&w] { w->ergebnisse().page().ergebnisse_update(); }).eigene_ms));
         auto *document = new QTextDocument(f.textEditErgebnisseVorschau);
         document->setHtml(html);
         at_once.append(double(laengste_pause([&f, document] { f.textEditErgebnisseVorschau->setDocument(document); },
@@ -268,7 +269,7 @@ void teil_seite(VelmorAppContext &context, const QString &saison, const QString 
     KovraDatabase::exec(QStringLiteral("UPDATE wettkaempfer SET vorname = 'Vorname' WHERE id = (SELECT wettkaempfer_id"
                                        " FROM starter WHERE wettkampf_id = :r ORDER BY id LIMIT 1)"),
                         {{QStringLiteral(":r"), Saisondatenbank::grosses_rennen}});
-    ziele.arbeit(bis_zur_vorschau([&w] { w->ergebnisse().ergebnisse_update(); }).fertig,
+    ziele.arbeit(bis_zur_vorschau([&w] { w->ergebnisse().page().ergebnisse_update(); }).fertig,
                  QStringLiteral("die Vorschau wurde nicht fertig"));
     QAbstractItemModel *tabelle = f.tableViewErgebnisliste->model();
     while (tabelle->canFetchMore({}))

@@ -4,6 +4,14 @@
 
 namespace Kovra {
 
+QStringList je_lauf(const QString &muster, int anzahl)
+{
+    QStringList teile;
+    for (int lauf = 1; lauf <= anzahl; ++lauf)
+        teile.append(muster.arg(lauf));
+    return teile;
+}
+
 QList<QString> RunnerState::all()
 {
     return {OK, NIZ, DQ, ADS, NAS, READY, ACTIVE, MULTIPLE};

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <optional>
@@ -13,6 +14,15 @@ namespace Kovra {
 // The competition number of the Startwerk portal's test event: the form's pre-fill, the test
 // data and the timing page's comparisons all use it.
 inline constexpr const char *SWLT_TEST_BEWERBSNR = "01122";
+
+// The largest number of runs of a race; runs are numbered 1 to MAX_LAEUFE. The views, their
+// update triggers, the catalogue, the pages and both live-timing feeds carry one set of columns
+// per run up to it.
+inline constexpr int MAX_LAEUFE = 4;
+// The intermediate times of one run (the times table's columns zwischenzeit1 to 3).
+inline constexpr int ZWISCHENZEITEN_JE_LAUF = 3;
+// `muster` once for each run 1 to `anzahl`, its %1 replaced by the run's number.
+QStringList je_lauf(const QString &muster, int anzahl = MAX_LAEUFE);
 
 // Run states (stored in the times' validity column) and display states of a runner. Compared
 // with texts from the database or the device directly, case-sensitively.
@@ -93,8 +103,8 @@ struct FWerte
     static QVariant get_f_wert(const QVariant &disziplin, const QVariant &default_value = QVariant());
 };
 
-// The scoring mode and the start orders of runs 2 to 4. The results class carries them as
-// nested types (`Ergebnisse::ModusGesamtzeit`) by deriving from this.
+// The scoring mode and the start orders of the runs after the first. The results class carries
+// them as nested types (`Ergebnisse::ModusGesamtzeit`) by deriving from this.
 struct ErgebnisseModi
 {
     enum class ModusGesamtzeit : int {

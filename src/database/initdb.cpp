@@ -1,5 +1,6 @@
 #include "database/initdb.h"
 
+#include "core/constants.h"
 #include "core/exceptions.h"
 #include "core/helper.h"
 #include "core/logs.h"
@@ -15,18 +16,23 @@
 namespace {
 
 using Creation = QString (InitKovraDatabase::*)(bool);
+using RunCreation = QString (InitKovraDatabase::*)(int, bool);
 
-struct SchemaObject
+// One object of the schema, or with `create_for_run` one for each run, its name a pattern
+// with the run's number for %1.
+struct SchemaEntry
 {
     const char *kind;
     const char *name;
     Creation create;
+    RunCreation create_for_run;
 };
 
-#define KOVRA_OBJECT(kind, name) {kind, #name, &InitKovraDatabase::name}
+#define KOVRA_OBJECT(kind, name) {kind, #name, &InitKovraDatabase::name, nullptr}
+#define KOVRA_OBJECT_PER_RUN(kind, pattern, creation) {kind, pattern, nullptr, &InitKovraDatabase::creation}
 
 // Creation order: tables (with their reference rows), views, triggers, indexes.
-const SchemaObject schema_objects[] = {
+const SchemaEntry schema_entries[] = {
     KOVRA_OBJECT("table", schema_version),
     KOVRA_OBJECT("table", quistor_stationen),
     KOVRA_OBJECT("table", altersklassen_vorlagen),
@@ -55,20 +61,11 @@ const SchemaObject schema_objects[] = {
     KOVRA_OBJECT("trigger", v_starter_ak_update),
     KOVRA_OBJECT("trigger", v_starter_ak_update_2),
     KOVRA_OBJECT("trigger", v_starter_sn_update),
-    KOVRA_OBJECT("trigger", v_startliste_sp1_update),
-    KOVRA_OBJECT("trigger", v_startliste_sp2_update),
-    KOVRA_OBJECT("trigger", v_startliste_sp3_update),
-    KOVRA_OBJECT("trigger", v_startliste_sp4_update),
+    KOVRA_OBJECT_PER_RUN("trigger", "v_startliste_sp%1_update", v_startliste_sp_update),
     KOVRA_OBJECT("trigger", v_startliste_ak_update),
     KOVRA_OBJECT("trigger", v_startliste_sn_update),
-    KOVRA_OBJECT("trigger", v_ergebnisliste_z1g_update),
-    KOVRA_OBJECT("trigger", v_ergebnisliste_z2g_update),
-    KOVRA_OBJECT("trigger", v_ergebnisliste_z3g_update),
-    KOVRA_OBJECT("trigger", v_ergebnisliste_z4g_update),
-    KOVRA_OBJECT("trigger", v_ergebnisliste_k1_update),
-    KOVRA_OBJECT("trigger", v_ergebnisliste_k2_update),
-    KOVRA_OBJECT("trigger", v_ergebnisliste_k3_update),
-    KOVRA_OBJECT("trigger", v_ergebnisliste_k4_update),
+    KOVRA_OBJECT_PER_RUN("trigger", "v_ergebnisliste_z%1g_update", v_ergebnisliste_zg_update),
+    KOVRA_OBJECT_PER_RUN("trigger", "v_ergebnisliste_k%1_update", v_ergebnisliste_k_update),
     KOVRA_OBJECT("trigger", zeiten_remove_duplicate_nas),
     KOVRA_OBJECT("index", wettkaempfe_idx_veranstaltungs_id),
     KOVRA_OBJECT("index", wettkaempfe_uidx_veranstaltungs_id_code),
@@ -87,21 +84,53 @@ const SchemaObject schema_objects[] = {
     KOVRA_OBJECT("index", dsv_punkte_idx_dsv_id),
 };
 
+#undef KOVRA_OBJECT_PER_RUN
 #undef KOVRA_OBJECT
+
+struct SchemaObject
+{
+    const char *kind;
+    QString name;
+    const SchemaEntry *entry;
+    int lauf;
+
+    QString create(InitKovraDatabase &schema, bool execute) const
+    {
+        return entry->create ? (schema.*(entry->create))(execute) : (schema.*(entry->create_for_run))(lauf, execute);
+    }
+};
+
+// Every object in creation order, those of the runs expanded.
+const QList<SchemaObject> &schema_objects()
+{
+    static const QList<SchemaObject> objects = [] {
+        QList<SchemaObject> all;
+        for (const SchemaEntry &entry : schema_entries) {
+            if (entry.create) {
+                all.append({entry.kind, QString::fromLatin1(entry.name), &entry, 0});
+                continue;
+            }
+            for (int lauf = 1; lauf <= Kovra::MAX_LAEUFE; ++lauf)
+                all.append({entry.kind, QString::fromLatin1(entry.name).arg(lauf), &entry, lauf});
+        }
+        return all;
+    }();
+    return objects;
+}
 
 QStringList object_names(const char *kind)
 {
     QStringList names;
-    for (const SchemaObject &object : schema_objects)
+    for (const SchemaObject &object : schema_objects())
         if (qstrcmp(object.kind, kind) == 0)
-            names.append(QString::fromLatin1(object.name));
+            names.append(object.name);
     return names;
 }
 
 const SchemaObject *find_object(const QString &name)
 {
-    for (const SchemaObject &object : schema_objects)
-        if (name == QLatin1String(object.name))
+    for (const SchemaObject &object : schema_objects())
+        if (name == object.name)
             return &object;
     return nullptr;
 }
@@ -203,11 +232,11 @@ QList<QVariantList> InitKovraDatabase::run(const QString &sql, const QVariantMap
     return rows;
 }
 
-QString InitKovraDatabase::create_object(const char *name, const char *sql, bool execute,
+QString InitKovraDatabase::create_object(const QString &name, const QString &sql, bool execute,
                                          std::initializer_list<const char *> reference_rows)
 {
-    qInfo() << name;
-    const QString text = QString::fromUtf8(sql).trimmed();
+    qInfo().noquote() << name;
+    const QString text = sql.trimmed();
     if (!execute)
         return text;
     run(text);
@@ -219,12 +248,12 @@ QString InitKovraDatabase::create_object(const char *name, const char *sql, bool
 QString InitKovraDatabase::creation_text(const QString &name)
 {
     const SchemaObject *object = find_object(name);
-    return object ? (this->*(object->create))(false) : QString();
+    return object ? object->create(*this, false) : QString();
 }
 
 void InitKovraDatabase::create_by_name(const QString &name)
 {
-    (this->*(find_object(name)->create))(true);
+    find_object(name)->create(*this, true);
 }
 
 void InitKovraDatabase::run_in_transaction(const std::function<void()> &work)

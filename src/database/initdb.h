@@ -118,18 +118,10 @@ public:
     QString v_starter_sn_update(bool execute = true);
     QString v_startliste_ak_update(bool execute = true);
     QString v_startliste_sn_update(bool execute = true);
-    QString v_startliste_sp1_update(bool execute = true);
-    QString v_startliste_sp2_update(bool execute = true);
-    QString v_startliste_sp3_update(bool execute = true);
-    QString v_startliste_sp4_update(bool execute = true);
-    QString v_ergebnisliste_z1g_update(bool execute = true);
-    QString v_ergebnisliste_z2g_update(bool execute = true);
-    QString v_ergebnisliste_z3g_update(bool execute = true);
-    QString v_ergebnisliste_z4g_update(bool execute = true);
-    QString v_ergebnisliste_k1_update(bool execute = true);
-    QString v_ergebnisliste_k2_update(bool execute = true);
-    QString v_ergebnisliste_k3_update(bool execute = true);
-    QString v_ergebnisliste_k4_update(bool execute = true);
+    // The objects of one run, named with its number (v_startliste_sp2_update).
+    QString v_startliste_sp_update(int lauf, bool execute = true);
+    QString v_ergebnisliste_zg_update(int lauf, bool execute = true);
+    QString v_ergebnisliste_k_update(int lauf, bool execute = true);
 
     QString schema_version(bool execute = true);
     QString zeiten_gueltigkeit(bool execute = true);
@@ -151,7 +143,7 @@ public:
 
 private:
     // The common body of every creation operation.
-    QString create_object(const char *name, const char *sql, bool execute,
+    QString create_object(const QString &name, const QString &sql, bool execute,
                           std::initializer_list<const char *> reference_rows = {});
     void create_by_name(const QString &name);
     // One statement on the open connection, timed for the slow-query log.

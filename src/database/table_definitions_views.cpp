@@ -1,5 +1,6 @@
 #include "database/table_definitions_views.h"
 
+#include "core/constants.h"
 #include "core/helper.h"
 
 namespace {
@@ -48,9 +49,14 @@ TableVStartliste::TableVStartliste(bool apply_maxlength) : AbstractTableInfo(tab
     add_column({.position = 10, .name = "punkte", .display_name = tr("Punkte"), .is_mutable = false,
                 .display_alignment = right, .width = 70, .is_decimal = true});
     add_column({.position = 11, .name = "code", .display_name = tr("Code"), .is_mutable = false, .width = 70});
-    for (int lauf = 1; lauf <= 4; ++lauf)
+    for (int lauf = 1; lauf <= Kovra::MAX_LAEUFE; ++lauf)
         add_column({.position = 11 + lauf, .name = QStringLiteral("startposition_%1").arg(lauf),
                     .display_name = tr("Startposition %1. Lauf").arg(lauf), .display_alignment = right, .width = 40});
+}
+
+QString TableVStartliste::startposition(int lauf)
+{
+    return QStringLiteral("startposition_%1").arg(lauf >= 2 && lauf <= Kovra::MAX_LAEUFE ? lauf : 1);
 }
 
 TableVErgebnisliste::TableVErgebnisliste(bool apply_maxlength) : AbstractTableInfo(table_name, apply_maxlength)
@@ -72,7 +78,7 @@ TableVErgebnisliste::TableVErgebnisliste(bool apply_maxlength) : AbstractTableIn
     add_column({.position = 9, .name = "verein", .display_name = tr("Verein"), .is_mutable = false, .maxlength = 20});
     add_column({.position = 10, .name = "verband", .display_name = tr("Verband"), .is_mutable = false});
     int position = 11;
-    for (int lauf = 1; lauf <= 4; ++lauf) {
+    for (int lauf = 1; lauf <= Kovra::MAX_LAEUFE; ++lauf) {
         add_column({.position = position++, .name = QStringLiteral("zeit_%1").arg(lauf),
                     .display_name = tr("Zeit %1. Lauf").arg(lauf), .is_mutable = false, .is_milliseconds = true});
         add_column({.position = position++, .name = QStringLiteral("zeit_%1_gueltig").arg(lauf),
@@ -80,10 +86,10 @@ TableVErgebnisliste::TableVErgebnisliste(bool apply_maxlength) : AbstractTableIn
         add_column({.position = position++, .name = QStringLiteral("kommentar_%1").arg(lauf),
                     .display_name = tr("DQ Grund %1.DG").arg(lauf)});
     }
-    for (int lauf = 1; lauf <= 4; ++lauf) {
-        for (int zz = 1; zz <= 3; ++zz)
+    for (int lauf = 1; lauf <= Kovra::MAX_LAEUFE; ++lauf) {
+        for (int zz = 1; zz <= Kovra::ZWISCHENZEITEN_JE_LAUF; ++zz)
             add_column({.position = position++, .name = QStringLiteral("zeit_%1_zwischenzeit_%2").arg(lauf).arg(zz),
                         .display_name = tr("%1. DG ZZ%2").arg(lauf).arg(zz), .is_mutable = false,
-                        .hidden = zz == 3, .is_milliseconds = true});
+                        .hidden = zz == Kovra::ZWISCHENZEITEN_JE_LAUF, .is_milliseconds = true});
     }
 }

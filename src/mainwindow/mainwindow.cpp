@@ -7,13 +7,18 @@
 #include "core/exceptions.h"
 #include "core/helper.h"
 #include "core/q_worker.h"
-#include "core/settings.h"
 #include "database/database.h"
 #include "mainwindow/admin/admin_controller.h"
+#include "mainwindow/admin/tables.h"
 #include "mainwindow/ergebnisse/ergebnisse_controller.h"
-#include "mainwindow/quistor/livetiming_handler.h"
+#include "mainwindow/ergebnisse/page.h"
+#include "mainwindow/quistor/heat.h"
+#include "mainwindow/quistor/intake.h"
 #include "mainwindow/quistor/quistor_controller.h"
+#include "mainwindow/sounds.h"
+#include "mainwindow/startup.h"
 #include "mainwindow/table_services.h"
+#include "mainwindow/themes.h"
 #include "mainwindow/urkunden/urkunden_controller.h"
 #include "mainwindow/urkunden/urkunden_handler.h"
 #include "mainwindow/wkv/punktelisten.h"
@@ -32,6 +37,7 @@
 #include <QCloseEvent>
 #include <QDebug>
 #include <QFileInfo>
+#include <QMenuBar>
 #include <QPrinter>
 #include <QResizeEvent>
 #include <QStatusBar>
@@ -46,12 +52,43 @@ constexpr int maximise_up_to_width = 1920;
 constexpr int minimum_screen_width = 1280;
 // How long the status bar says what an action wrote or did.
 constexpr int status_duration_ms = 10000;
-} // namespace
 
-QString MainWindow::database_file(const KovraConfig &config, const QString &data_path)
+// Hides what only developers use; the buttons the device page enables later start disabled.
+void apply_debug_mode(Ui_MainWindow &f, QMenuBar &menu_bar, const KovraConfig &config)
 {
-    return data_path + QLatin1Char('/') + settings::get(config, settings::kovra::db_name);
+    f.pushButtonQuistorSync->setEnabled(false);
+    f.pushButtonQuistorStations->setEnabled(false);
+    if (!config.debug_mode()) {
+        menu_bar.removeAction(f.menuDatenbank->menuAction());
+        f.pushButtonQuistorWlanPassword->hide();
+        f.plainTextEditQuistorSystem->hide();
+        f.plainTextEditSwltResponse->hide();
+        f.verticalLayoutTabSwlt->setAlignment(Qt::AlignTop);
+        f.verticalLayoutTabSystem->setAlignment(Qt::AlignTop);
+    }
+    // The registration-system imports are wired but not offered on screen.
+    f.buttonImportVeranstaltungen->hide();
+    f.pushButtonImportTeilnehmerRkm->hide();
 }
+
+// Throws KovraApplicationError after its box when the database cannot be opened.
+QSqlDatabase open_database(const QString &file, const MessageBoxes &boxes)
+{
+    const QString path = QFileInfo(file).absoluteFilePath();
+    try {
+        return KovraDatabase::open_default_connection(path);
+    } catch (const KovraDatabaseException &error) {
+        qCritical().noquote() << error.message;
+        boxes.show_error_message(tr("Fehler beim Öffnen der Datenbank in {0}: \n{1}")
+                                       .replace(QLatin1String("{0}"), path)
+                                       .replace(QLatin1String("{1}"), error.message));
+        throw KovraApplicationError(tr("Das Programm kann nicht ohne Datenbank gestartet werden. Fehler:\n{0}")
+                                        .replace(QLatin1String("{0}"),
+                                                 tr("Das Programm kann nicht ohne Datenbank gestartet werden")));
+    }
+}
+
+} // namespace
 
 MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QString &data_path,
                        const QString &user_data_path, WindowSeams seams)
@@ -71,13 +108,8 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
     if (m_seams.screen_width(nullptr) <= maximise_up_to_width)
         showMaximized();
 
-    m_soundfiles = {
-        {QStringLiteral("start"), m_appctxt.get_resource(QStringLiteral("sounds/start.wav"))},
-        {QStringLiteral("stop"), m_appctxt.get_resource(QStringLiteral("sounds/stop.wav"))},
-        {QStringLiteral("intermediate"), m_appctxt.get_resource(QStringLiteral("sounds/intermediate.wav"))},
-    };
-    for (const QString &path : std::as_const(m_soundfiles))
-        m_seams.sound->preload(path);
+    m_themes = std::make_unique<ThemeSwitcher>(m_config, *m_form);
+    m_sounds = std::make_unique<SoundBoard>(m_seams.sound);
 
     m_threadpool = QThreadPool::globalInstance();
     // Owned by the application, not by the window: shutdown neither clears nor awaits it.
@@ -124,40 +156,20 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
         this, shared,
         {*m_form->stackedWidget, *m_form, *m_form, *m_form, *m_form->buttonGroupDbDisplayType});
     m_quistor = new QuistorController(
-        this, shared, {*m_form},
+        this, shared, {*m_form, *m_form->buttonGroupSwltTypZeiten},
         {*statusBar(), m_timers, *m_threadpool, *m_threadpool_quistor,
-         [this](const QVariant &result, const QString &uri) { show_webservice_result_debug_info(result, uri); },
-         [this](const QString &sound) { play_sound(sound); },
+         [this](const QString &sound) { m_sounds->play_sound(sound); },
          [this](const QString &link) { internal_link_activated(link); },
          [this](const QString &version) {
              return m_version_check ? m_version_check->add_firmware_version_notice(version) : version;
          }});
     connect(this, &MainWindow::resized, &m_quistor->statusbar_handler(), &StatusbarHandler::statusbar_update_size_label);
 
-    Ui_MainWindow &f = *m_form;
-    m_livetiming = new LivetimingHandler(
-        this, shared,
-        {f, *f.buttonGroupSwltTypZeiten, *m_quistor->statusbar_handler().statusbar_livetiming_widget},
-        {m_webservices, *m_threadpool, m_swlt_webservices, *m_threadpool_swlt},
-        {[this] { return m_quistor->heat(); },
-         [&f] {
-             const auto *startlist = qobject_cast<const KovraSqlTableModel *>(f.tableViewQuistorStartliste->model());
-             return startlist ? startlist->ids_to_color.ids(QStringLiteral("AdS")) : QList<int>();
-         }});
-    // Every stored time and every start reaches both live timings.
-    connect(m_quistor, &QuistorController::timing_event_stored, m_livetiming,
-            guarded("livetiming_event_stored",
-                    [this](const QVariantMap &record) { m_livetiming->livetiming_event_stored(record); }));
-    connect(m_quistor, &QuistorController::runners_on_course_changed, m_livetiming,
-            guarded("livetiming_runners_on_course",
-                    [this](const QStringList &names) { m_livetiming->livetiming_runners_on_course(names); }));
-    connect(m_quistor, &QuistorController::race_left, m_livetiming,
-            guarded("vlt_disconnect_if_connected", [this] { m_livetiming->vlt_disconnect_if_connected(); }));
     m_wkv = new WkvController(this, shared, {*m_form->stackedWidget, *m_form, *m_form, *m_form}, *m_printer,
                               *m_threadpool);
     connect(m_wkv, &WkvController::events_submitted, m_quistor,
             user_action(m_boxes, "quistor_ui_combobox_veranstaltungen_update",
-                        [this] { m_quistor->quistor_ui_combobox_veranstaltungen_update(); }));
+                        [this] { m_quistor->heat_selection().quistor_ui_combobox_veranstaltungen_update(); }));
     m_ergebnisse =
         new ErgebnisseController(this, shared, {*m_form, [this]() -> QPrinter & { return *m_printer; }, *m_threadpool});
     m_urkunden = new UrkundenController(this, shared, {*m_form, [this]() -> QPrinter & { return *m_printer; }});
@@ -167,7 +179,7 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
     connect(m_form->stackedWidget, &QStackedWidget::currentChanged, this, guarded("page_left", [this](int page) {
                 switch (std::exchange(m_page, static_cast<Page>(page))) {
                 case Page::Datenbank:
-                    m_admin->database_page_left();
+                    m_admin->tables().database_page_left();
                     break;
                 case Page::Punktelisten:
                     m_wkv->points_lists().punktelisten_verlassen();
@@ -176,7 +188,7 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
                     m_wkv->start_list().teilnehmer_verlassen();
                     break;
                 case Page::Ergebnisse:
-                    m_ergebnisse->ergebnisse_verlassen();
+                    m_ergebnisse->page().ergebnisse_verlassen();
                     break;
                 default:
                     break;
@@ -193,9 +205,9 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
     }
     m_action_rows = table.rows();
 
-    apply_debug_mode();
-    open_database();
-    m_quistor->quistor_restore_heat();
+    apply_debug_mode(*m_form, *menuBar(), m_config);
+    m_db = open_database(database_file(m_config, m_data_path), m_boxes);
+    m_quistor->heat_selection().quistor_restore_heat();
     if (KovraApplication *app = KovraApplication::instance())
         app->set_error_box([this](const QString &text) { m_boxes.show_error_message(text); });
 
@@ -206,40 +218,6 @@ MainWindow::~MainWindow()
 {
     if (KovraApplication *app = KovraApplication::instance())
         app->set_error_box({});
-}
-
-void MainWindow::apply_debug_mode()
-{
-    Ui_MainWindow &f = *m_form;
-    f.pushButtonQuistorSync->setEnabled(false);
-    f.pushButtonQuistorStations->setEnabled(false);
-    if (!m_config.debug_mode()) {
-        menuBar()->removeAction(f.menuDatenbank->menuAction());
-        f.pushButtonQuistorWlanPassword->hide();
-        f.plainTextEditQuistorSystem->hide();
-        f.plainTextEditSwltResponse->hide();
-        f.verticalLayoutTabSwlt->setAlignment(Qt::AlignTop);
-        f.verticalLayoutTabSystem->setAlignment(Qt::AlignTop);
-    }
-    // The registration-system imports are wired but not offered on screen.
-    f.buttonImportVeranstaltungen->hide();
-    f.pushButtonImportTeilnehmerRkm->hide();
-}
-
-void MainWindow::open_database()
-{
-    const QString path = QFileInfo(database_file(m_config, m_data_path)).absoluteFilePath();
-    try {
-        m_db = KovraDatabase::open_default_connection(path);
-    } catch (const KovraDatabaseException &error) {
-        qCritical().noquote() << error.message;
-        m_boxes.show_error_message(tr("Fehler beim Öffnen der Datenbank in {0}: \n{1}")
-                                       .replace(QLatin1String("{0}"), path)
-                                       .replace(QLatin1String("{1}"), error.message));
-        throw KovraApplicationError(tr("Das Programm kann nicht ohne Datenbank gestartet werden. Fehler:\n{0}")
-                                        .replace(QLatin1String("{0}"),
-                                                 tr("Das Programm kann nicht ohne Datenbank gestartet werden")));
-    }
 }
 
 void MainWindow::show()
@@ -274,7 +252,7 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     // The frames still waiting are stored as usual first; only then do slots stop working.
-    m_quistor->quistor_websocket_shutdown();
+    m_quistor->intake().quistor_websocket_shutdown();
     m_about_to_close = true;
     qInfo("stopping all timers");
     for (QTimer *timer : std::as_const(m_timers))
@@ -309,15 +287,13 @@ void MainWindow::startseite_show()
     show_page(Page::Startseite);
 }
 
-void MainWindow::switch_page(Page page, QTabWidget *tabs, int tab)
-{
-    show_page(page);
-    tabs->setCurrentIndex(tab);
-}
-
 void MainWindow::internal_link_activated(const QString &link)
 {
     Ui_MainWindow &f = *m_form;
+    const auto switch_page = [this](Page page, QTabWidget *tabs, int tab) {
+        show_page(page);
+        tabs->setCurrentIndex(tab);
+    };
     if (link == QLatin1String("/wkv/veranstaltungen")) {
         m_wkv->events().wkv_veranstaltungen_show();
     } else if (link == QLatin1String("/wkv/teilnehmer")) {
@@ -333,7 +309,7 @@ void MainWindow::internal_link_activated(const QString &link)
     } else if (link == QLatin1String("/quistor/system"))
         m_quistor->quistor_system_show();
     else if (link == QLatin1String("/auswertung/ergebnislisten"))
-        m_ergebnisse->ergebnisse_show();
+        m_ergebnisse->page().ergebnisse_show();
     else if (link == QLatin1String("/auswertung/urkunden"))
         m_urkunden->urkunden_handler().urkunden_show();
     else if (link == QLatin1String("/Urkunden"))

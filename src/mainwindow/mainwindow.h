@@ -14,21 +14,19 @@
 #include <QString>
 
 #include <memory>
-#include <optional>
 
 class AdminController;
-class LivetimingHandler;
 class ErgebnisseController;
 class KovraConfig;
 class KovraWebservices;
-class QComboBox;
-class QPlainTextEdit;
 class QPrinter;
 class QuistorController;
 class QThreadPool;
 class QTimer;
 class SwltWebservices;
+class SoundBoard;
 class TableServices;
+class ThemeSwitcher;
 class UrkundenController;
 class Ui_MainWindow;
 class VelmorAppContext;
@@ -48,9 +46,6 @@ public:
     // Shows the window on the start page; called once by start-up after construction.
     void show();
 
-    // The race database: the setting `db_name` of `Kovra` in the data folder.
-    static QString database_file(const KovraConfig &config, const QString &data_path);
-
     // True from the first step of closeEvent on: timer and worker slots then return at once,
     // no new worker starts and no error box appears.
     bool about_to_close() const { return m_about_to_close; }
@@ -60,12 +55,6 @@ public:
     void startseite_show();
     // Links inside labels: paths of the program's own pages, or "/Urkunden" for the folder.
     void internal_link_activated(const QString &link);
-
-    // Themes: switches to theme 0 to 4, or with no id to the next one, stores the choice in
-    // the local configuration and repaints labels that carry their own colours.
-    void toggle_palette(std::optional<int> theme = std::nullopt);
-    // The palette of the current theme.
-    static QPalette get_palette();
 
     // Shared services.
     Ui_MainWindow &form() const { return *m_form; }
@@ -79,34 +68,14 @@ public:
     QThreadPool &threadpool_quistor() const { return *m_threadpool_quistor; }
     // Named timers; all are children of the window and live in the GUI thread.
     QHash<QString, QTimer *> &timers() { return m_timers; }
-    KovraWebservices &webservices() const { return *m_webservices; }
-    // The one printer of all print and preview actions.
-    QPrinter &printer() const { return *m_printer; }
     // Created by show(); a child of the window.
     VersionCheck *version_check() const { return m_version_check; }
     // The rows of the table of user commands, as wired.
     const QList<ActionRow> &action_rows() const { return m_action_rows; }
-
-    // One debug entry about a device answer on top of the device's debug box.
-    void show_webservice_result_debug_info(const QVariant &result, const QString &uri);
-    // "start", "stop" or "intermediate"; returns at once, any other key does nothing.
-    void play_sound(const QString &sound);
-    // Developer key F9: shows a notice, then raises an error that nothing catches.
-    void trigger_error();
-    // Puts `new_text` on top of the box and keeps at most `max_lines` lines, each cut to
-    // `debug_max_line_length` characters.
-    static void prepend_text(QPlainTextEdit *text_edit, const QString &new_text, int max_lines);
-    static constexpr qsizetype debug_max_line_length = 500;
-    // Removes quotes and turns "/" into "_", for default names of saved files.
-    static QString sanitize_filename(const QString &filename);
-    // Colours the label of a selection box (its name with "comboBox" replaced by "label") red
-    // while nothing is chosen in the box.
-    static void combobox_adjust_label_styling(QComboBox *combo_box);
+    ThemeSwitcher &themes() const { return *m_themes; }
 
     // The controllers of the feature groups.
     AdminController &admin() const { return *m_admin; }
-    // The device page's live timings (Velmor and the Startwerk portal).
-    LivetimingHandler &livetiming() const { return *m_livetiming; }
     QuistorController &quistor() const { return *m_quistor; }
     WkvController &wkv() const { return *m_wkv; }
     ErgebnisseController &ergebnisse() const { return *m_ergebnisse; }
@@ -120,10 +89,6 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void open_database();
-    void apply_debug_mode();
-    void switch_page(Page page, QTabWidget *tabs, int tab);
-
     KovraConfig &m_config;
     VelmorAppContext &m_appctxt;
     const QString m_data_path;
@@ -135,7 +100,8 @@ private:
     std::unique_ptr<Ui_MainWindow> m_form;
     MessageBoxes m_boxes;
     std::unique_ptr<TableServices> m_tables;
-    QHash<QString, QString> m_soundfiles;
+    std::unique_ptr<ThemeSwitcher> m_themes;
+    std::unique_ptr<SoundBoard> m_sounds;
     QHash<QString, QTimer *> m_timers;
     QThreadPool *m_threadpool = nullptr;
     QThreadPool *m_threadpool_quistor = nullptr;
@@ -148,7 +114,6 @@ private:
     std::unique_ptr<QPrinter> m_printer;
     VersionCheck *m_version_check = nullptr;
     AdminController *m_admin = nullptr;
-    LivetimingHandler *m_livetiming = nullptr;
     QuistorController *m_quistor = nullptr;
     WkvController *m_wkv = nullptr;
     ErgebnisseController *m_ergebnisse = nullptr;

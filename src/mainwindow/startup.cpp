@@ -14,6 +14,7 @@
 #include "mainwindow/crashreporter.h"
 #include "ui/shell/guarded.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/themes.h"
 #include "ui/palettes.h"
 #include "ui/shell/message_boxes.h"
 
@@ -165,7 +166,7 @@ bool is_empty_race_database(const QString &db_path, const QString &absolute, con
 // has been compared with the expected schema.
 void prepare_database(const KovraConfig &config, const QString &data_path, const MessageBoxes &boxes)
 {
-    const QString db_path = MainWindow::database_file(config, data_path);
+    const QString db_path = database_file(config, data_path);
     const QString absolute = QFileInfo(db_path).absoluteFilePath();
     qInfo().noquote() << "looking for database in " + absolute;
     InitKovraDatabase initdb(db_path);
@@ -236,6 +237,11 @@ void show_startup_failure(const MessageBoxes &boxes, const QString &text)
 
 } // namespace
 
+QString database_file(const KovraConfig &config, const QString &data_path)
+{
+    return data_path + QLatin1Char('/') + settings::get(config, settings::kovra::db_name);
+}
+
 void run_program(int &argc, char **argv, const StartupOptions &options)
 {
     CrashReporter reporter(QString::fromUtf8(BuildSettings::CRASH_REPORT_ENDPOINT),
@@ -297,7 +303,7 @@ void run_program(int &argc, char **argv, const StartupOptions &options)
             }
             appctxt.set_main_window(window.get());
             window->show();
-            window->toggle_palette(configured_theme(config));
+            window->themes().toggle_palette(configured_theme(config));
             QObject::connect(appctxt.app(), &QCoreApplication::aboutToQuit, window.get(), guarded("cleanup", [&window] {
                 window->db().close();
                 qInfo("finished cleaning up");

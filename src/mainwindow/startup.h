@@ -4,9 +4,15 @@
 
 #include "ui/shell/windowseams.h"
 
+#include <QString>
+
 #include <functional>
 
+class KovraConfig;
 class MainWindow;
+
+// The race database: the setting `db_name` of `Kovra` in the data folder.
+QString database_file(const KovraConfig &config, const QString &data_path);
 
 struct StartupOptions
 {

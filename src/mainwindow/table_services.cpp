@@ -19,15 +19,6 @@
 
 #include <algorithm>
 
-namespace {
-
-KovraModelRules *rules_of(QAbstractItemModel *model)
-{
-    return dynamic_cast<KovraModelRules *>(model);
-}
-
-} // namespace
-
 TableServices::TableServices(QWidget &window, const MessageBoxes &boxes, std::function<int(QDialog &)> run_dialog,
                              std::function<void(const QString &)> open_link, QTableView *events_view,
                              QTableView *races_view)
@@ -61,15 +52,12 @@ QSqlTableModel *TableServices::show_table_contents(std::unique_ptr<AbstractTable
                                                    const QString &sql_where,
                                                    QSqlTableModel::EditStrategy edit_strategy) const
 {
-    QSqlTableModel *model = get_table_model(std::move(table_info), target);
-    const AbstractTableInfo &info = *rules_of(model)->table_info;
+    KovraSqlTableModel *model = get_table_model(std::move(table_info), target);
+    const AbstractTableInfo &info = *model->table_info;
     if (!sql_where.isEmpty())
         model->setFilter(sql_where);
     const auto report = [&boxes = m_boxes](const QString &text) { boxes.show_error_message(text); };
-    if (auto *plain = qobject_cast<KovraSqlTableModel *>(model))
-        QObject::connect(plain, &KovraSqlTableModel::error, target, guarded("table error", report));
-    else if (auto *relational = qobject_cast<KovraSqlRelationalTableModel *>(model))
-        QObject::connect(relational, &KovraSqlRelationalTableModel::error, target, guarded("table error", report));
+    QObject::connect(model, &KovraSqlTableModel::error, target, guarded("table error", report));
     model->setEditStrategy(edit_strategy);
     const int sort_column = info.sortiert_nach.isEmpty() ? -1 : model->fieldIndex(info.sortiert_nach);
     if (sort_column >= 0)
@@ -143,11 +131,10 @@ void TableServices::database_add_record(QTableView *table_view, QWidget *parent,
                                         const QString &label_mode, const QString &title, const QString &info_text,
                                         const QList<QPair<QString, QString>> &presets) const
 {
-    auto *model = qobject_cast<QSqlTableModel *>(table_view->model());
-    KovraModelRules *rules = rules_of(model);
-    if (!model || !rules)
+    auto *model = qobject_cast<KovraSqlTableModel *>(table_view->model());
+    if (!model)
         return;
-    AddRecordDialog dialog(*rules->table_info, parent ? parent : &m_window, extra_hidden_fields, label_mode, title,
+    AddRecordDialog dialog(*model->table_info, parent ? parent : &m_window, extra_hidden_fields, label_mode, title,
                            info_text);
     // The link opens once the dialog has closed.
     QObject::connect(&dialog, &AddRecordDialog::internal_link_requested, &m_window,
@@ -156,7 +143,7 @@ void TableServices::database_add_record(QTableView *table_view, QWidget *parent,
                      });
     if (m_run_dialog(dialog) != QDialog::Accepted)
         return;
-    const QString failure = insert_record(*rules->table_info, dialog.get_inputs() + presets);
+    const QString failure = insert_record(*model->table_info, dialog.get_inputs() + presets);
     if (!failure.isEmpty())
         m_boxes.show_error_message(failure);
     model->select();
@@ -181,9 +168,9 @@ void TableServices::delete_record(QTableView *table_view, const QString &name, c
     }
     std::sort(rows.begin(), rows.end());
     // A table without the name column names its rows by their id (column 0).
-    const KovraModelRules *rules = rules_of(model);
-    const int column = rules && rules->table_info->columns.contains(name_column)
-                           ? rules->table_info->get_column_number(name_column)
+    const auto *catalogue_model = qobject_cast<const KovraSqlTableModel *>(model);
+    const int column = catalogue_model && catalogue_model->table_info->columns.contains(name_column)
+                           ? catalogue_model->table_info->get_column_number(name_column)
                            : 0;
     QStringList names;
     for (int row : std::as_const(rows))

@@ -266,117 +266,113 @@ QString KovraModelRules::refusal_text(const QSqlError &error)
     return ::tr("Die Eingabe konnte nicht gespeichert werden.") + QLatin1Char('\n') + database_error_text(error);
 }
 
-template <class Base, class Self>
-KovraSqlModel<Base, Self>::KovraSqlModel(std::unique_ptr<AbstractTableInfo> info, QObject *parent)
-    : Base(parent), KovraModelRules(std::move(info))
+KovraSqlTableModel::KovraSqlTableModel(std::unique_ptr<AbstractTableInfo> info, QObject *parent, Relations relations)
+    : QSqlRelationalTableModel(parent), KovraModelRules(std::move(info)), m_relational(relations == Relations::Resolved)
 {
-    this->setTable(table_info->table_name);
+    setTable(table_info->table_name);
+    if (!m_relational)
+        return;
+    setJoinMode(QSqlRelationalTableModel::LeftJoin);
+    const QStringList real = table_info->real_column_names();
+    for (int i = 0; i < real.size(); ++i) {
+        const ColumnInfo &column = table_info->column(i);
+        if (column.has_relation())
+            setRelation(i, column.relation);
+    }
 }
 
-template <class Base, class Self>
-bool KovraSqlModel<Base, Self>::select()
+bool KovraSqlTableModel::select()
 {
     QElapsedTimer timer;
     timer.start();
     ++m_reads;
     // Taken before the read: a change made meanwhile by another connection reads again next time.
     const QString stand = KovraDatabase::datenstand();
-    const bool ok = Base::select();
+    const bool ok = QSqlRelationalTableModel::select();
     // Read to the end: a result read in part holds its read open, and while a read is open the
     // write-ahead log cannot be folded back into the database, so it grows with every write.
-    while (ok && !table_info->in_teilen_lesen && this->canFetchMore())
-        this->fetchMore();
+    while (ok && !table_info->in_teilen_lesen && canFetchMore())
+        fetchMore();
     m_gelesen = ok ? stand : QString();
-    m_gelesen_filter = this->filter();
-    log_slow(relational, "select", timer.elapsed(), table_info->table_name, this->selectStatement());
+    m_gelesen_filter = filter();
+    log_slow(m_relational, "select", timer.elapsed(), table_info->table_name, selectStatement());
     return ok;
 }
 
-template <class Base, class Self>
-bool KovraSqlModel<Base, Self>::zeigen(const QString &filter)
+bool KovraSqlTableModel::zeigen(const QString &filter)
 {
     if (aktuell(filter))
         return true;
     const quint64 reads = m_reads;
     // The base reads again by itself when it holds a result.
-    Base::setFilter(filter);
+    QSqlRelationalTableModel::setFilter(filter);
     return m_reads != reads ? !m_gelesen.isEmpty() : select();
 }
 
-template <class Base, class Self>
-bool KovraSqlModel<Base, Self>::aktuell(const QString &filter) const
+bool KovraSqlTableModel::aktuell(const QString &filter) const
 {
     return !m_gelesen.isEmpty() && filter == m_gelesen_filter && m_gelesen == KovraDatabase::datenstand();
 }
 
-template <class Base, class Self>
-Qt::ItemFlags KovraSqlModel<Base, Self>::flags(const QModelIndex &index) const
+Qt::ItemFlags KovraSqlTableModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
     return catalogue_flags(index.column());
 }
 
-template <class Base, class Self>
-bool KovraSqlModel<Base, Self>::setData(const QModelIndex &index, const QVariant &value, int role)
+bool KovraSqlTableModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    const bool ok = Base::setData(index, role == Qt::EditRole ? trimmed_value(index.column(), value) : value, role);
+    const bool ok = QSqlRelationalTableModel::setData(index, role == Qt::EditRole ? trimmed_value(index.column(), value) : value, role);
     if (ok)
         has_changes = true;
     return ok;
 }
 
-template <class Base, class Self>
-void KovraSqlModel<Base, Self>::setSort(int column, Qt::SortOrder order)
+void KovraSqlTableModel::setSort(int column, Qt::SortOrder order)
 {
     m_sort_column = column;
     m_sort_order = order;
-    Base::setSort(column, order);
+    QSqlRelationalTableModel::setSort(column, order);
 }
 
-template <class Base, class Self>
-void KovraSqlModel<Base, Self>::sort(int column, Qt::SortOrder order)
+void KovraSqlTableModel::sort(int column, Qt::SortOrder order)
 {
-    if (column == m_sort_column && order == m_sort_order && !this->isDirty() && aktuell(this->filter()))
+    if (column == m_sort_column && order == m_sort_order && !isDirty() && aktuell(filter()))
         return;
-    Base::sort(column, order);
+    QSqlRelationalTableModel::sort(column, order);
 }
 
-template <class Base, class Self>
-QStringList KovraSqlModel<Base, Self>::key_columns() const
+QStringList KovraSqlTableModel::key_columns() const
 {
     return {QStringLiteral("id")};
 }
 
-template <class Base, class Self>
-bool KovraSqlModel<Base, Self>::updateRowInTable(int row, const QSqlRecord &values)
+bool KovraSqlTableModel::updateRowInTable(int row, const QSqlRecord &values)
 {
-    const QSqlError failure = write_changes(values, this->QSqlQueryModel::record(row), key_columns());
+    const QSqlError failure = write_changes(values, QSqlQueryModel::record(row), key_columns());
     if (!failure.isValid())
         return true;
-    this->setLastError(failure);
+    setLastError(failure);
     return false;
 }
 
-template <class Base, class Self>
-bool KovraSqlModel<Base, Self>::submit()
+bool KovraSqlTableModel::submit()
 {
-    const bool ok = Base::submit();
-    Self &self = static_cast<Self &>(*this);
+    const bool ok = QSqlRelationalTableModel::submit();
     if (!ok) {
-        const QString text = refusal_text(this->lastError());
-        qWarning().noquote() << this->lastError().nativeErrorCode() << this->lastError().text();
+        const QString text = refusal_text(lastError());
+        qWarning().noquote() << lastError().nativeErrorCode() << lastError().text();
         select();
-        Q_EMIT self.error(text);
+        Q_EMIT error(text);
     } else if (has_changes) {
         has_changes = false;
-        Q_EMIT self.submitted();
+        Q_EMIT submitted();
     }
     return ok;
 }
 
-template <class Base, class Self>
-QVariant KovraSqlModel<Base, Self>::data(const QModelIndex &index, int role) const
+QVariant KovraSqlTableModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid())
         return QVariant();
@@ -384,22 +380,22 @@ QVariant KovraSqlModel<Base, Self>::data(const QModelIndex &index, int role) con
     if (role == Qt::BackgroundRole || role == Qt::ForegroundRole) {
         if (ids_to_color.isEmpty())
             return QVariant();
-        const auto cell = [&](int c) { return Base::data(this->index(index.row(), c)); };
-        const QVariant brush = state_brush(cell, column, role == Qt::BackgroundRole, !relational);
-        return brush.isValid() ? brush : Base::data(index, role);
+        const auto cell = [&](int c) { return QSqlRelationalTableModel::data(this->index(index.row(), c)); };
+        const QVariant brush = state_brush(cell, column, role == Qt::BackgroundRole, !m_relational);
+        return brush.isValid() ? brush : QSqlRelationalTableModel::data(index, role);
     }
-    if (!relational && role == Qt::UserRole)
-        return Base::data(index, Qt::DisplayRole);
+    if (!m_relational && role == Qt::UserRole)
+        return QSqlRelationalTableModel::data(index, Qt::DisplayRole);
     if (role == Qt::DisplayRole) {
         QElapsedTimer timer;
         timer.start();
-        const QVariant raw = Base::data(index, role);
-        log_slow(relational, "data statement", timer.elapsed(), table_info->table_name, QString());
-        return shortened(column, formatted(column, raw, time_scale_of(table_info->table_name, relational), !relational));
+        const QVariant raw = QSqlRelationalTableModel::data(index, role);
+        log_slow(m_relational, "data statement", timer.elapsed(), table_info->table_name, QString());
+        return shortened(column, formatted(column, raw, time_scale_of(table_info->table_name, m_relational), !m_relational));
     }
-    if (!relational && role == Qt::ToolTipRole) {
-        const QString full = formatted(column, Base::data(index, Qt::DisplayRole),
-                                       time_scale_of(table_info->table_name, relational), true)
+    if (!m_relational && role == Qt::ToolTipRole) {
+        const QString full = formatted(column, QSqlRelationalTableModel::data(index, Qt::DisplayRole),
+                                       time_scale_of(table_info->table_name, m_relational), true)
                                  .toString();
         return is_shortened(column, full) ? QVariant(full) : QVariant();
     }
@@ -410,39 +406,55 @@ QVariant KovraSqlModel<Base, Self>::data(const QModelIndex &index, int role) con
         if (bold.isValid())
             return bold;
     }
-    return Base::data(index, role);
+    return QSqlRelationalTableModel::data(index, role);
 }
 
-template <class Base, class Self>
-void KovraSqlModel<Base, Self>::set_ids_to_color(const QList<int> &ids, const QString &state)
+void KovraSqlTableModel::set_ids_to_color(const QList<int> &ids, const QString &state)
 {
     ids_to_color.set(state, ids);
     announce_colours();
 }
 
-template <class Base, class Self>
-void KovraSqlModel<Base, Self>::announce_colours()
+void KovraSqlTableModel::announce_colours()
 {
-    if (this->rowCount() > 0 && this->columnCount() > 0)
-        Q_EMIT this->dataChanged(this->index(0, 0), this->index(this->rowCount() - 1, this->columnCount() - 1),
+    if (rowCount() > 0 && columnCount() > 0)
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
                                  {Qt::BackgroundRole, Qt::ForegroundRole});
-}
-
-template class KovraSqlModel<QSqlTableModel, KovraSqlTableModel>;
-template class KovraSqlModel<QSqlRelationalTableModel, KovraSqlRelationalTableModel>;
-
-KovraSqlTableModel::KovraSqlTableModel(std::unique_ptr<AbstractTableInfo> info, QObject *parent)
-    : KovraSqlModel(std::move(info), parent)
-{
 }
 
 QString KovraSqlTableModel::selectStatement() const
 {
     // The catalogue's columns, generated ones included: model column i is catalogue column i.
-    return with_filter_and_order(QStringLiteral("SELECT %1 FROM %2")
-                                     .arg(table_info->real_column_names().join(QStringLiteral(", ")),
-                                          table_info->table_name),
-                                 filter(), orderByClause());
+    const QString table = table_info->table_name;
+    const QStringList real = table_info->real_column_names();
+    if (!m_relational)
+        return with_filter_and_order(QStringLiteral("SELECT %1 FROM %2").arg(real.join(QStringLiteral(", ")), table),
+                                     filter(), orderByClause());
+    // Relation columns show the related display value under the header name Qt's relational model
+    // gives them.
+    QStringList labels;
+    for (const QString &name : table_info->column_positions)
+        if (table_info->columns.value(name).is_virtual)
+            labels << name;
+    QStringList columns;
+    QStringList joins;
+    int relationNumber = 0;
+    for (int i = 0; i < real.size(); ++i) {
+        const ColumnInfo &column = table_info->column(i);
+        if (!column.has_relation()) {
+            columns << table + QLatin1Char('.') + column.name;
+            continue;
+        }
+        const QString alias = QStringLiteral("relTblAl_%1").arg(i);
+        const QString header = labels.value(relationNumber++, column.relation.displayColumn());
+        columns << QStringLiteral("%1.%2 AS %3").arg(alias, column.relation.displayColumn(), header);
+        joins << QStringLiteral("LEFT JOIN %1 %2 ON %3.%4 = %2.%5")
+                     .arg(column.relation.tableName(), alias, table, column.name, column.relation.indexColumn());
+    }
+    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QStringLiteral(", ")), table);
+    if (!joins.isEmpty())
+        sql += QLatin1Char(' ') + joins.join(QLatin1Char(' '));
+    return with_filter_and_order(sql, filter(), orderByClause());
 }
 
 QString KovraSqlTableModel::orderByClause() const
@@ -450,7 +462,13 @@ QString KovraSqlTableModel::orderByClause() const
     const QStringList real = table_info->real_column_names();
     if (m_sort_column < 0 || m_sort_column >= real.size())
         return QString();
-    return order_clause(real.at(m_sort_column), m_sort_order);
+    if (!m_relational)
+        return order_clause(real.at(m_sort_column), m_sort_order);
+    const ColumnInfo &column = table_info->column(m_sort_column);
+    if (column.has_relation())
+        return order_clause(QStringLiteral("relTblAl_%1.%2").arg(m_sort_column).arg(column.relation.displayColumn()),
+                            m_sort_order);
+    return order_clause(table_info->table_name + QLatin1Char('.') + column.name, m_sort_order);
 }
 
 void KovraSqlTableModel::set_ids_to_color(const QHash<int, QList<int>> &columns_by_startnummer)
@@ -515,16 +533,18 @@ QString VStartlisteTableModel::orderByClause() const
 
 QStringList VResultsTableModel::key_columns() const
 {
-    return {QStringLiteral("starter_id"), QStringLiteral("zeit_1"), QStringLiteral("zeit_2"), QStringLiteral("zeit_3"),
-            QStringLiteral("zeit_4")};
+    return QStringList{QStringLiteral("starter_id")} + Kovra::je_lauf(QStringLiteral("zeit_%1"));
 }
 
 bool VResultsTableModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
     if (role != Qt::EditRole)
         return false;
-    static const QList<int> editable = {12, 13, 15, 16, 18, 19, 21, 22};
-    if (!editable.contains(index.column())) {
+    bool editable = false;
+    for (int lauf = 1; lauf <= Kovra::MAX_LAEUFE && !editable; ++lauf)
+        editable = index.column() == table_info->get_column_number(QStringLiteral("zeit_%1_gueltig").arg(lauf))
+                   || index.column() == table_info->get_column_number(QStringLiteral("kommentar_%1").arg(lauf));
+    if (!editable) {
         qCritical().noquote() << QStringLiteral("invalid column index %1 for update of v_ergebnisliste requested")
                                      .arg(index.column());
         return false;
@@ -532,62 +552,7 @@ bool VResultsTableModel::setData(const QModelIndex &index, const QVariant &value
     return KovraSqlTableModel::setData(index, value, role);
 }
 
-KovraSqlRelationalTableModel::KovraSqlRelationalTableModel(std::unique_ptr<AbstractTableInfo> info, QObject *parent)
-    : KovraSqlModel(std::move(info), parent)
-{
-    setJoinMode(QSqlRelationalTableModel::LeftJoin);
-    const QStringList real = table_info->real_column_names();
-    for (int i = 0; i < real.size(); ++i) {
-        const ColumnInfo &column = table_info->column(i);
-        if (column.has_relation())
-            setRelation(i, column.relation);
-    }
-}
-
-QString KovraSqlRelationalTableModel::selectStatement() const
-{
-    // Built from the catalogue so that generated columns take part; relation columns show the
-    // related display value under the header name Qt's relational model gives them.
-    const QString table = table_info->table_name;
-    const QStringList real = table_info->real_column_names();
-    QStringList labels;
-    for (const QString &name : table_info->column_positions)
-        if (table_info->columns.value(name).is_virtual)
-            labels << name;
-    QStringList columns;
-    QStringList joins;
-    int relationNumber = 0;
-    for (int i = 0; i < real.size(); ++i) {
-        const ColumnInfo &column = table_info->column(i);
-        if (!column.has_relation()) {
-            columns << table + QLatin1Char('.') + column.name;
-            continue;
-        }
-        const QString alias = QStringLiteral("relTblAl_%1").arg(i);
-        const QString header = labels.value(relationNumber++, column.relation.displayColumn());
-        columns << QStringLiteral("%1.%2 AS %3").arg(alias, column.relation.displayColumn(), header);
-        joins << QStringLiteral("LEFT JOIN %1 %2 ON %3.%4 = %2.%5")
-                     .arg(column.relation.tableName(), alias, table, column.name, column.relation.indexColumn());
-    }
-    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QStringLiteral(", ")), table);
-    if (!joins.isEmpty())
-        sql += QLatin1Char(' ') + joins.join(QLatin1Char(' '));
-    return with_filter_and_order(sql, filter(), orderByClause());
-}
-
-QString KovraSqlRelationalTableModel::orderByClause() const
-{
-    const QStringList real = table_info->real_column_names();
-    if (m_sort_column < 0 || m_sort_column >= real.size())
-        return QString();
-    const ColumnInfo &column = table_info->column(m_sort_column);
-    if (column.has_relation())
-        return order_clause(QStringLiteral("relTblAl_%1.%2").arg(m_sort_column).arg(column.relation.displayColumn()),
-                            m_sort_order);
-    return order_clause(table_info->table_name + QLatin1Char('.') + column.name, m_sort_order);
-}
-
-QSqlTableModel *get_table_model(std::unique_ptr<AbstractTableInfo> table_info, QObject *parent)
+KovraSqlTableModel *get_table_model(std::unique_ptr<AbstractTableInfo> table_info, QObject *parent)
 {
     const QString model_class = table_info->model_class;
     if (model_class == QLatin1String("VStarterTableModel"))
@@ -596,7 +561,7 @@ QSqlTableModel *get_table_model(std::unique_ptr<AbstractTableInfo> table_info, Q
         return new VStartlisteTableModel(std::move(table_info), parent);
     if (model_class == QLatin1String("VResultsTableModel"))
         return new VResultsTableModel(std::move(table_info), parent);
-    if (table_info->has_relations)
-        return new KovraSqlRelationalTableModel(std::move(table_info), parent);
-    return new KovraSqlTableModel(std::move(table_info), parent);
+    const auto relations =
+        table_info->has_relations ? KovraSqlTableModel::Relations::Resolved : KovraSqlTableModel::Relations::Stored;
+    return new KovraSqlTableModel(std::move(table_info), parent, relations);
 }

@@ -10,12 +10,10 @@
 #include <QPair>
 #include <QSqlError>
 #include <QSqlRelationalTableModel>
-#include <QSqlTableModel>
 #include <QVariant>
 
 #include <functional>
 #include <memory>
-#include <type_traits>
 
 // The colour lists of a model: runner state -> row ids (column 0), and for "Multiple" start
 // number -> the column numbers to colour. The order in which a state was first given is kept.
@@ -37,7 +35,7 @@ private:
     QHash<int, QList<int>> m_multiple;
 };
 
-// The catalogue rules both model classes apply to flags, writes and display.
+// The catalogue rules the table model applies to flags, writes and display.
 class KovraModelRules
 {
 public:
@@ -49,9 +47,6 @@ public:
     // The colour lists as the highlighted-row delegate reads them: state -> list of row ids.
     QVariantMap ids_to_color_map() const;
     bool has_changes = false;
-    // Shows the rows `filter` selects, reading them again only when the filter or the database's
-    // contents changed since the last read.
-    virtual bool zeigen(const QString &filter) = 0;
 
 protected:
     // The catalogue column of a model column; nothing (and a warning) beyond the catalogue.
@@ -84,16 +79,27 @@ private:
     const int m_real_columns;
 };
 
-// The one implementation of the editable models over Qt's table model `Base`. `Self` is the
-// final class, which declares the signals `submitted()` and `error(text)`.
-template <class Base, class Self>
-class KovraSqlModel : public Base, public KovraModelRules
+// The editable model over a catalogue table or view. Qt's relational model with no relation set
+// is its plain table model, so one class serves both displays: with `Relations::Resolved` each
+// relation column shows the related row's display value (under the header name Qt's relational
+// model gives it); with `Relations::Stored` every column shows what is stored, shortened texts
+// carry their whole text as tool tip, dates follow the catalogue's display format and a
+// "Multiple" colour marks single time cells.
+class KovraSqlTableModel : public QSqlRelationalTableModel, public KovraModelRules
 {
+    Q_OBJECT
+    Q_PROPERTY(QVariantMap ids_to_color READ ids_to_color_map)
+
 public:
-    KovraSqlModel(std::unique_ptr<AbstractTableInfo> table_info, QObject *parent);
+    enum class Relations { Stored, Resolved };
+
+    explicit KovraSqlTableModel(std::unique_ptr<AbstractTableInfo> table_info, QObject *parent = nullptr,
+                                Relations relations = Relations::Stored);
 
     bool select() override;
-    bool zeigen(const QString &filter) override;
+    // Shows the rows `filter` selects, reading them again only when the filter or the database's
+    // contents changed since the last read.
+    bool zeigen(const QString &filter);
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -107,36 +113,6 @@ public:
     void sort(int column, Qt::SortOrder order) override;
 
     void set_ids_to_color(const QList<int> &ids, const QString &state);
-
-protected:
-    static constexpr bool relational = std::is_same_v<Base, QSqlRelationalTableModel>;
-
-    bool updateRowInTable(int row, const QSqlRecord &values) override;
-    // The columns that address a row when an edit is written.
-    virtual QStringList key_columns() const;
-    // Repaints the whole table: colours are computed at paint time.
-    void announce_colours();
-
-    int m_sort_column = -1;
-    Qt::SortOrder m_sort_order = Qt::AscendingOrder;
-    // Whether the last read was successful, with `filter`, and nothing changed since.
-    bool aktuell(const QString &filter) const;
-
-    // The database's contents as the last successful read found them; empty before one.
-    QString m_gelesen;
-    QString m_gelesen_filter;
-    quint64 m_reads = 0;
-};
-
-class KovraSqlTableModel : public KovraSqlModel<QSqlTableModel, KovraSqlTableModel>
-{
-    Q_OBJECT
-    Q_PROPERTY(QVariantMap ids_to_color READ ids_to_color_map)
-
-public:
-    explicit KovraSqlTableModel(std::unique_ptr<AbstractTableInfo> table_info, QObject *parent = nullptr);
-
-    using KovraSqlModel::set_ids_to_color;
     void set_ids_to_color(const QHash<int, QList<int>> &columns_by_startnummer);
     // Colours the starters of a start list who are not at start in `run` (start-list view only).
     // For another heat than before, the result colours (OK, DQ, NiZ) of the former heat go first.
@@ -149,31 +125,27 @@ Q_SIGNALS:
 protected:
     QString selectStatement() const override;
     QString orderByClause() const override;
+    bool updateRowInTable(int row, const QSqlRecord &values) override;
+    // The columns that address a row when an edit is written.
+    virtual QStringList key_columns() const;
+
+    int m_sort_column = -1;
+    Qt::SortOrder m_sort_order = Qt::AscendingOrder;
 
 private:
+    // Repaints the whole table: colours are computed at paint time.
+    void announce_colours();
+    // Whether the last read was successful, with `filter`, and nothing changed since.
+    bool aktuell(const QString &filter) const;
+
+    const bool m_relational;
+    // The database's contents as the last successful read found them; empty before one.
+    QString m_gelesen;
+    QString m_gelesen_filter;
+    quint64 m_reads = 0;
     // The race and run the start list's colours belong to.
     QPair<int, int> m_coloured_heat;
 };
-
-class KovraSqlRelationalTableModel : public KovraSqlModel<QSqlRelationalTableModel, KovraSqlRelationalTableModel>
-{
-    Q_OBJECT
-    Q_PROPERTY(QVariantMap ids_to_color READ ids_to_color_map)
-
-public:
-    explicit KovraSqlRelationalTableModel(std::unique_ptr<AbstractTableInfo> table_info, QObject *parent = nullptr);
-
-Q_SIGNALS:
-    void submitted();
-    void error(const QString &text);
-
-protected:
-    QString selectStatement() const override;
-    QString orderByClause() const override;
-};
-
-extern template class KovraSqlModel<QSqlTableModel, KovraSqlTableModel>;
-extern template class KovraSqlModel<QSqlRelationalTableModel, KovraSqlRelationalTableModel>;
 
 // Rows are addressed by the starter's `id`, as in the plain model.
 class VStarterTableModel : public KovraSqlTableModel
@@ -205,13 +177,13 @@ class VResultsTableModel : public KovraSqlTableModel
 public:
     using KovraSqlTableModel::KovraSqlTableModel;
 
-    // Only the validity and comment columns of the four runs can be edited.
+    // Only the validity and comment columns of the runs can be edited.
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
 protected:
     QStringList key_columns() const override;
 };
 
-// The model a catalogue entry asks for: its own view model class, else the relational model
-// when it has relations, else the plain model.
-QSqlTableModel *get_table_model(std::unique_ptr<AbstractTableInfo> table_info, QObject *parent = nullptr);
+// The model a catalogue entry asks for: its own view model class, else the table model, with
+// its relations resolved when it has any.
+KovraSqlTableModel *get_table_model(std::unique_ptr<AbstractTableInfo> table_info, QObject *parent = nullptr);

@@ -1,5 +1,6 @@
 #include "models/results_table_model.h"
 
+#include "core/constants.h"
 #include "database/database.h"
 #include "timing/times_store.h"
 #include "ui/palettes.h"
@@ -23,7 +24,7 @@ QString shortened(const QVariant &value, int limit)
 QList<OrderedRecord> results_rows(int wettkampf_id, int lauf, ResultsTableModel::Modus modus,
                                   const std::optional<QString> &geraete_index = std::nullopt)
 {
-    const int earlier_runs = std::min(lauf, 4) - 1;
+    const int earlier_runs = std::min(lauf, Kovra::MAX_LAEUFE) - 1;
     // One key list shared by every row: a heat has thousands of them.
     QStringList keys{"i", "n", "full_name", "verein", "team", "t", "gueltig"};
     for (int earlier = 1; earlier <= earlier_runs; ++earlier)
@@ -62,13 +63,14 @@ ResultsTableModel::ResultsTableModel(int wettkampf_id, int lauf, Modus modus, QO
     column_names = {{"i", tr("idx")},         {"n", tr("StartNr")},   {"full_name", tr("Name")},
                     {"verein", tr("Verein")}, {"team", tr("AK")},     {"t", tr("Laufzeit")},
                     {"gueltig", tr("Status")}};
-    for (int earlier = 1; earlier < std::min(lauf, 4); ++earlier)
+    for (int earlier = 1; earlier < std::min(lauf, Kovra::MAX_LAEUFE); ++earlier)
         column_names.append({QStringLiteral("zeit_%1_gueltig").arg(earlier), tr("%1.DG").arg(earlier)});
     if (lauf >= 2)
         column_names.append({QStringLiteral("gesamt"), tr("Gesamtzeit")});
     time_columns = {"t", "gesamt"};
     left_aligned_columns = {"i", "full_name", "verein"};
-    center_aligned_columns = {"n", "team", "gueltig", "zeit_1_gueltig", "zeit_2_gueltig", "zeit_3_gueltig"};
+    center_aligned_columns = QStringList{"n", "team", "gueltig"}
+                             + Kovra::je_lauf(QStringLiteral("zeit_%1_gueltig"), Kovra::MAX_LAEUFE - 1);
     bold_columns = {"n", "t", "gueltig"};
 }
 

@@ -1,6 +1,7 @@
 #include "results/dsv_xml_export.h"
 
 #include "core/buildsettings.h"
+#include "core/constants.h"
 #include "core/exceptions.h"
 #include "core/file_writer.h"
 #include "core/helper.h"
@@ -173,7 +174,7 @@ public:
         m_wettkampf = *wettkampf;
         m_veranstaltung = KovraDatabase::fetch_entity<TableVeranstaltungen>(m_wettkampf.veranstaltungs_id)
                               .value_or(TableVeranstaltungen::Entity{});
-        m_laeufe = std::clamp(m_wettkampf.laeufe.toInt(), 1, 4);
+        m_laeufe = std::clamp(m_wettkampf.laeufe.toInt(), 1, Kovra::MAX_LAEUFE);
         pruefe_pflichtfelder();
 
         Zuschlagsberechnung berechnung(wettkampf_id);
@@ -528,7 +529,8 @@ QString DsvXmlExport::convert_status(const QVariant &total_text)
     static const QList<std::pair<QString, QString>> codes{{Kovra::RunnerState::NIZ, QStringLiteral("DNF")},
                                                           {Kovra::RunnerState::DQ, QStringLiteral("DSQ")},
                                                           {Kovra::RunnerState::NAS, QStringLiteral("DNS")}};
-    static const QRegularExpression lauf_ziffer(QStringLiteral("^[1-4]?$"));
+    static_assert(Kovra::MAX_LAEUFE <= 9, "a run is one digit after the state");
+    static const QRegularExpression lauf_ziffer(QStringLiteral("^[1-%1]?$").arg(Kovra::MAX_LAEUFE));
     for (const auto &[zustand, code] : codes)
         if (text.startsWith(zustand) && lauf_ziffer.match(text.mid(zustand.size())).hasMatch())
             return code + text.mid(zustand.size());

@@ -91,19 +91,18 @@ QString zwischenzeit_schluessel(int lauf, int kanal)
 // The keys of a result row, in row order.
 QStringList schluessel(int lauf, bool zwischenzeiten)
 {
-    QStringList keys{QStringLiteral("ak"),           QStringLiteral("ak_kurz"),      QStringLiteral("rang"),
-                     QStringLiteral("rang_verband"), QStringLiteral("zeit_1"),       QStringLiteral("zeit_2"),
-                     QStringLiteral("zeit_3"),       QStringLiteral("zeit_4"),       QStringLiteral("kommentar_1"),
-                     QStringLiteral("kommentar_2"),  QStringLiteral("kommentar_3"),  QStringLiteral("kommentar_4"),
-                     QStringLiteral("gesamt"),       QStringLiteral("startnummer"),  QStringLiteral("name"),
-                     QStringLiteral("jahrgang"),     QStringLiteral("geschlecht"),   QStringLiteral("verein"),
-                     QStringLiteral("verband"),      QStringLiteral("gestartet"),    QStringLiteral("diff"),
-                     QStringLiteral("rennpunkte"),   QStringLiteral("listenpunkte"), QStringLiteral("klasse"),
-                     QStringLiteral("code"),         QStringLiteral("teamzeit"),
-                     QStringLiteral("rennpunkte_gerundet")};
+    QStringList keys{QStringLiteral("ak"), QStringLiteral("ak_kurz"), QStringLiteral("rang"),
+                     QStringLiteral("rang_verband")};
+    keys << Kovra::je_lauf(QStringLiteral("zeit_%1")) << Kovra::je_lauf(QStringLiteral("kommentar_%1"));
+    keys << QStringList{QStringLiteral("gesamt"),       QStringLiteral("startnummer"),  QStringLiteral("name"),
+                        QStringLiteral("jahrgang"),     QStringLiteral("geschlecht"),   QStringLiteral("verein"),
+                        QStringLiteral("verband"),      QStringLiteral("gestartet"),    QStringLiteral("diff"),
+                        QStringLiteral("rennpunkte"),   QStringLiteral("listenpunkte"), QStringLiteral("klasse"),
+                        QStringLiteral("code"),         QStringLiteral("teamzeit"),
+                        QStringLiteral("rennpunkte_gerundet")};
     if (zwischenzeiten)
         for (int n = 1; n <= lauf; ++n)
-            for (int k = 1; k <= 3; ++k)
+            for (int k = 1; k <= Kovra::ZWISCHENZEITEN_JE_LAUF; ++k)
                 keys.append(zwischenzeit_schluessel(n, k));
     return keys;
 }
@@ -117,11 +116,11 @@ struct Spalten
         gruppe = gruppierung.spalte.isEmpty() ? -1 : at(gruppierung.spalte);
         diff = at(gruppierung.diff);
         rang = at(gruppierung.rang);
-        for (int n = 1; n <= 4; ++n) {
+        for (int n = 1; n <= Kovra::MAX_LAEUFE; ++n) {
             zeit[n - 1] = at(QStringLiteral("zeit_%1").arg(n));
             zustand[n - 1] = at(QStringLiteral("zeit_%1_gueltig").arg(n));
             kommentar[n - 1] = at(QStringLiteral("kommentar_%1").arg(n));
-            for (int k = 1; k <= 3; ++k)
+            for (int k = 1; k <= Kovra::ZWISCHENZEITEN_JE_LAUF; ++k)
                 zwischenzeit[n - 1][k - 1] = at(zwischenzeit_schluessel(n, k));
         }
         altersklasse = at(QStringLiteral("altersklasse"));
@@ -146,10 +145,10 @@ struct Spalten
     int gruppe;
     int diff;
     int rang;
-    std::array<int, 4> zeit;
-    std::array<int, 4> zustand;
-    std::array<int, 4> kommentar;
-    std::array<std::array<int, 3>, 4> zwischenzeit;
+    std::array<int, Kovra::MAX_LAEUFE> zeit;
+    std::array<int, Kovra::MAX_LAEUFE> zustand;
+    std::array<int, Kovra::MAX_LAEUFE> kommentar;
+    std::array<std::array<int, Kovra::ZWISCHENZEITEN_JE_LAUF>, Kovra::MAX_LAEUFE> zwischenzeit;
     int altersklasse;
     int altersklasse_kurz;
     int ak_order;

@@ -57,14 +57,14 @@ public:
         // The penalty time of "m" or "w"; nothing for any other gender.
         std::optional<int> fuer(const QString &geschlecht) const;
     };
-    // Runs 1 to 4, each present.
+    // Runs 1 to Kovra::MAX_LAEUFE, each present.
     using PenaltyZeiten = QMap<int, PenaltyZeit>;
 
-    // The statement of a race's list for runs 1 to `lauf` (1 to 4). It carries ":wettkampf_id"
+    // The statement of a race's list for runs 1 to `lauf` (1 to Kovra::MAX_LAEUFE). It carries ":wettkampf_id"
     // and, with `verband_filter`, ":verband", which the caller binds. With `penalty_zeiten` the
     // runs count their penalty-substituted times (a penalty statement). The F-value enters only
     // when it is a whole number from 0 to 9999, without association filter and penalty.
-    // Throws KovraLogicException for a run count outside 1 to 4.
+    // Throws KovraLogicException for a run count outside 1 to Kovra::MAX_LAEUFE.
     static QString sql_ergebnisliste(int lauf = 1, ModusKlasse ak_modus = ModusKlasse::NachAltersklasse,
                                      bool verband_filter = false, const QVariant &f_wert = {},
                                      ModusGesamtzeit wertungsmodus = ModusGesamtzeit::Addition,
@@ -103,14 +103,14 @@ public:
     };
 
     // The result rows of a list in list order, every value ready for display. Keys in order:
-    // ak, ak_kurz, rang, rang_verband, zeit_1 … zeit_4, kommentar_1 … kommentar_4, gesamt,
-    // startnummer, name, jahrgang, geschlecht, verein, verband, gestartet, diff, rennpunkte,
-    // listenpunkte, klasse, code, teamzeit, rennpunkte_gerundet (the race points as shown and
-    // printed: rounded once, half up, from the exact value to two decimals, "3.36"; "" for
-    // none), and with intermediates zeit_R_zwischenzeit_K for the evaluated runs R and K = 1 to 3.
-    // `rang`, `rang_verband` and (by start order) `klasse` are whole numbers or "", `gestartet` 0
-    // or 1; `rennpunkte`, `listenpunkte`, `startnummer` and `jahrgang` keep their stored types
-    // ("" for none); everything else is text.
+    // ak, ak_kurz, rang, rang_verband, zeit_1 … zeit_N, kommentar_1 … kommentar_N (N being
+    // Kovra::MAX_LAEUFE), gesamt, startnummer, name, jahrgang, geschlecht, verein, verband,
+    // gestartet, diff, rennpunkte, listenpunkte, klasse, code, teamzeit, rennpunkte_gerundet (the
+    // race points as shown and printed: rounded once, half up, from the exact value to two
+    // decimals, "3.36"; "" for none), and with intermediates zeit_R_zwischenzeit_K for the
+    // evaluated runs R and K = 1 to 3. `rang`, `rang_verband` and (by start order) `klasse` are
+    // whole numbers or "", `gestartet` 0 or 1; `rennpunkte`, `listenpunkte`, `startnummer` and
+    // `jahrgang` keep their stored types ("" for none); everything else is text.
     // A penalty race gives no list for one association or without gender separation.
     static QList<OrderedRecord> ergebnisliste(const Auswahl &auswahl);
 

@@ -64,8 +64,7 @@ bool bester_lauf_zaehlt(const Ergebnisse::Druckauswahl &auswahl)
     return auswahl.wettkampf.modus_wertung.toInt() == int(Ergebnisse::ModusGesamtzeit::Best) && auswahl.lauf >= 2;
 }
 
-const QStringList laufzeiten{QStringLiteral("zeit_1"), QStringLiteral("zeit_2"), QStringLiteral("zeit_3"),
-                             QStringLiteral("zeit_4")};
+const QStringList laufzeiten = Kovra::je_lauf(QStringLiteral("zeit_%1"));
 const QStringList ausfaelle{Kovra::RunnerState::NAS, Kovra::RunnerState::NIZ, Kovra::RunnerState::DQ};
 
 // The run in which the runner went out ("NaS", "NiZ" or "DQ"); 0 while he is in. Outside a

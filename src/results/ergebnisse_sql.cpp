@@ -2,6 +2,7 @@
 
 #include "results/ergebnisse.h"
 
+#include "core/constants.h"
 #include "core/exceptions.h"
 #include "core/helper.h"
 #include "database/database.h"
@@ -41,10 +42,7 @@ public:
     // `muster` with %1 replaced by each run number, joined by `trenner`.
     QString je_lauf(const QString &muster, const QString &trenner) const
     {
-        QStringList teile;
-        for (int n = 1; n <= m_anzahl; ++n)
-            teile.append(muster.arg(n));
-        return teile.join(trenner);
+        return Kovra::je_lauf(muster, m_anzahl).join(trenner);
     }
 
     QString summe(const QString &muster) const
@@ -98,7 +96,7 @@ QString Ergebnisse::sql_ergebnisliste(int lauf, ModusKlasse ak_modus, bool verba
                                       ModusGesamtzeit wertungsmodus, bool zwischenzeiten,
                                       const std::optional<PenaltyZeiten> &penalty_zeiten)
 {
-    if (lauf < 1 || lauf > 4)
+    if (lauf < 1 || lauf > Kovra::MAX_LAEUFE)
         throw KovraLogicException(QStringLiteral("Ergebnisliste für %1 Läufe angefordert").arg(lauf));
     const Laeufe laeufe(lauf);
     const bool penalty = penalty_zeiten.has_value();
@@ -287,7 +285,7 @@ Ergebnisse::PenaltyZeiten Ergebnisse::get_penalty_zeiten(int wettkampf_id, const
             tr("penalty_faktor ist ein Prozentwert und muss zwischen 1 und 100 liegen (Standard: 30)"));
 
     PenaltyZeiten zeiten;
-    for (int lauf = 1; lauf <= 4; ++lauf)
+    for (int lauf = 1; lauf <= Kovra::MAX_LAEUFE; ++lauf)
         zeiten.insert(lauf, PenaltyZeit{});
     const auto rows = KovraDatabase::select(QStringLiteral(R"(
 SELECT z.lauf_nr, lower(w.geschlecht), min(z.zeit)
@@ -295,10 +293,11 @@ FROM zeiten z
 JOIN starter s ON s.id = z.starter_id
 JOIN wettkaempfer w ON w.id = s.wettkaempfer_id
 WHERE z.wettkampf_id = :wettkampf_id AND z.gueltig = 'OK' AND w.geschlecht IN ('m', 'w')
-    AND z.lauf_nr BETWEEN 1 AND 4
+    AND z.lauf_nr BETWEEN 1 AND :max_laeufe
 GROUP BY z.lauf_nr, lower(w.geschlecht)
 )"),
-                                            {{QStringLiteral(":wettkampf_id"), wettkampf_id}});
+                                            {{QStringLiteral(":wettkampf_id"), wettkampf_id},
+                                             {QStringLiteral(":max_laeufe"), Kovra::MAX_LAEUFE}});
     for (const QVariant &row : rows.value_or(QVariantList())) {
         const QVariantList values = row.toList();
         PenaltyZeit &lauf = zeiten[values.at(0).toInt()];

@@ -1,5 +1,6 @@
 #include "results/zuschlag.h"
 
+#include "core/constants.h"
 #include "core/helper.h"
 #include "database/database.h"
 #include "results/ergebnisse.h"
@@ -189,7 +190,7 @@ bool Zuschlagsberechnung::calculate()
     // Added times whatever the race's own scoring, ranked per gender.
     Ergebnisse::Auswahl auswahl;
     auswahl.wettkampf_id = wettkampf_id;
-    auswahl.lauf = std::clamp(wettkampf->laeufe.toInt(), 1, 4);
+    auswahl.lauf = std::clamp(wettkampf->laeufe.toInt(), 1, Kovra::MAX_LAEUFE);
     auswahl.verband_modus = Ergebnisse::ModusVerband::Alle;
     auswahl.ak_modus = Ergebnisse::ModusKlasse::NachGeschlecht;
     auswahl.f_wert = f_wert;

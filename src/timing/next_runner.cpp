@@ -1,6 +1,7 @@
 #include "timing/next_runner.h"
 
 #include "database/database.h"
+#include "database/table_definitions_views.h"
 
 #include <algorithm>
 
@@ -25,7 +26,7 @@ std::optional<QString> first_bib(QList<StartlistRunner>::const_iterator from, QL
 // The start list of the race in the start order of the run (run 1's for any other number).
 QList<StartlistRunner> fetch_startlist(int wettkampf_id, int lauf_nr)
 {
-    const QString position = QStringLiteral("startposition_%1").arg(lauf_nr >= 2 && lauf_nr <= 4 ? lauf_nr : 1);
+    const QString position = TableVStartliste::startposition(lauf_nr);
     const auto rows = KovraDatabase::select(
         QStringLiteral("SELECT starter_id, startnummer FROM v_startliste WHERE wettkampf_id = :wettkampf_id "
                        "ORDER BY %1, starter_id")

@@ -649,7 +649,7 @@ QList<OrderedRecord> KovraTimesStore::fetch_current_times(int wettkampf_id, int 
         "WHERE z.wettkampf_id = :wettkampf_id AND z.lauf_nr = :lauf_nr AND z.gueltig NOT IN ('AdS', 'NaS')%1)")
                          .arg(index_filter);
     QString joins;
-    for (int earlier = 1; earlier < std::min(lauf_nr, 4); ++earlier) {
+    for (int earlier = 1; earlier < std::min(lauf_nr, Kovra::MAX_LAEUFE); ++earlier) {
         keys << QStringLiteral("zeit_%1").arg(earlier) << QStringLiteral("zeit_%1_gueltig").arg(earlier);
         columns += QStringLiteral(", z%1.zeit, z%1.gueltig").arg(earlier);
         tables += QStringLiteral(", z%1 AS MATERIALIZED (SELECT geraete_name, zeit, gueltig FROM zeiten "

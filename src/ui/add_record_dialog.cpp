@@ -1,5 +1,6 @@
 #include "ui/add_record_dialog.h"
 
+#include "core/constants.h"
 #include "core/helper.h"
 #include "ui/widgets.h"
 
@@ -42,7 +43,7 @@ QWidget *make_editor(EditorKind kind, QWidget *parent)
     }
     case EditorKind::LaeufeInputDelegate: {
         auto *spin = new QSpinBox(parent);
-        spin->setRange(1, 4);
+        spin->setRange(1, Kovra::MAX_LAEUFE);
         return spin;
     }
     case EditorKind::DateInputDelegate: {

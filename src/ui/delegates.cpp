@@ -1,5 +1,6 @@
 #include "ui/delegates.h"
 
+#include "core/constants.h"
 #include "core/helper.h"
 #include "database/table_definitions_base.h"
 #include "ui/palettes.h"
@@ -231,8 +232,8 @@ QWidget *YearInputDelegate::createEditor(QWidget *parent, const QStyleOptionView
 QWidget *LaeufeInputDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const
 {
     auto *editor = new QSpinBox(parent);
-    editor->setRange(1, 4);
-    editor->setToolTip(::tr("Anzahl der Läufe, 1 bis 4"));
+    editor->setRange(1, Kovra::MAX_LAEUFE);
+    editor->setToolTip(::tr("Anzahl der Läufe, 1 bis %1").arg(Kovra::MAX_LAEUFE));
     return editor;
 }
 

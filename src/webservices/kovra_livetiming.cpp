@@ -13,8 +13,6 @@ namespace {
 
 const QString kLivetiming = QStringLiteral("VelmorLivetiming");
 constexpr char16_t kEmDash = u'\u2014';
-constexpr int kRuns = 4;
-constexpr int kIntermediates = 3;
 
 QByteArray ascii_json(const OrderedRecord &record)
 {
@@ -61,10 +59,10 @@ OrderedRecord competitor(const OrderedRecord &row, qint64 bib)
         {QStringLiteral("association"), row.value(QStringLiteral("verband")).toString()},
         {QStringLiteral("age_group"), row.value(QStringLiteral("ak_kurz")).toString()},
     };
-    for (int run = 1; run <= kRuns; ++run)
+    for (int run = 1; run <= Kovra::MAX_LAEUFE; ++run)
         runner.insert(QStringLiteral("time_%1").arg(run), time_text(row.value(QStringLiteral("zeit_%1").arg(run))));
-    for (int run = 1; run <= kRuns; ++run)
-        for (int k = 1; k <= kIntermediates; ++k)
+    for (int run = 1; run <= Kovra::MAX_LAEUFE; ++run)
+        for (int k = 1; k <= Kovra::ZWISCHENZEITEN_JE_LAUF; ++k)
             runner.insert(QStringLiteral("intermediate_%1_%2").arg(run).arg(k),
                           time_text(row.value(QStringLiteral("zeit_%1_zwischenzeit_%2").arg(run).arg(k))));
     return runner;

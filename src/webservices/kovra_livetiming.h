@@ -17,8 +17,8 @@ QByteArray connect(const TableWettkaempfe::Entity &wettkampf, const TableVeranst
                    const QString &infotext);
 
 // The runners of result rows (keys startnummer, name, geschlecht, jahrgang, verein, verband,
-// ak_kurz, zeit_1 … zeit_4, zeit_R_zwischenzeit_K) in their order, with bib and year as
-// numbers and times with "." for ",". Rows whose bib is no whole number (forerunners) are left
+// ak_kurz, zeit_1 … zeit_N for N = Kovra::MAX_LAEUFE, zeit_R_zwischenzeit_K) in their order,
+// with bib and year as numbers and times with "." for ",". Rows whose bib is no whole number (forerunners) are left
 // out; a year outside 1925 to 2030 is logged and still sent.
 QByteArray times(qint64 race_id, const QList<OrderedRecord> &rows);
 

@@ -10,7 +10,10 @@
 #include "core/helper.h"
 #include "database/initdb.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/quistor/corrections.h"
 #include "mainwindow/quistor/quistor_controller.h"
+#include "mainwindow/quistor/results.h"
+#include "mainwindow/quistor/queue.h"
 #include "mainwindow/wkv/teilnehmer.h"
 #include "mainwindow/wkv/wkv_controller.h"
 #include "models/q_custom_table_models.h"
@@ -297,20 +300,20 @@ private:
         const int row = row_of(model, model->fieldIndex("startnummer"), bib);
         QVERIFY2(row >= 0, qPrintable("no start-list row of bib " + bib));
         view->selectRow(row);
-        quistor().quistor_timing_not_at_start();
+        quistor().start_queue().quistor_timing_not_at_start();
         QCOMPARE(state_of(bib, lauf), QString("NaS"));
     }
 
     void disqualify(const QString &bib, const QString &reason)
     {
-        quistor().quistor_timing_results_display();
+        quistor().results().quistor_timing_results_display();
         QTableView *view = f().tableViewQuistorErgebnisse;
         const auto *model = qobject_cast<ResultsTableModel *>(view->model());
         QVERIFY(model);
         const int row = row_of(model, model->get_column_number("n"), bib);
         QVERIFY2(row >= 0, qPrintable("no times row of bib " + bib));
         view->selectRow(row);
-        const std::unique_ptr<QMenu> menu = quistor().quistor_timing_results_menu();
+        const std::unique_ptr<QMenu> menu = quistor().corrections().quistor_timing_results_menu();
         QVERIFY(menu);
         const QList<QAction *> actions = menu->actions();
         const auto dq = std::find_if(actions.cbegin(), actions.cend(),
@@ -368,7 +371,7 @@ private:
 
             if (role == Role::DidNotFinish) {
                 m_prompts->answer(QMessageBox::Ok);
-                quistor().quistor_timing_queue_set_dnf_async(start.i.toInt(), bib);
+                quistor().start_queue().quistor_timing_queue_set_dnf_async(start.i.toInt(), bib);
                 QCOMPARE(state_of(bib, lauf), QString("NiZ"));
                 QTRY_VERIFY(m_fake->on_course().isEmpty());
                 runner.status[lauf] = "NiZ";

@@ -7,6 +7,7 @@
 #include "core/config.h"
 #include "database/initdb.h"
 #include "mainwindow/admin/admin_controller.h"
+#include "mainwindow/admin/backup.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/quistor/quistor_controller.h"
 #include "support/fakequistor.h"
@@ -122,7 +123,7 @@ public:
     // The test event's race "Riesenslalom" with starters of bibs 1 to `count`; its id.
     int add_runners(int count)
     {
-        window->admin().create_test_data();
+        window->admin().backup().create_test_data();
         const int race = value("SELECT id FROM wettkaempfe WHERE name = 'Riesenslalom'").toInt();
         const QString event = value("SELECT veranstaltungs_id FROM wettkaempfe WHERE id = " + QString::number(race)).toString();
         for (int bib = 1; bib <= count; ++bib) {

@@ -1,6 +1,6 @@
 // Backup, restore, rebuild and test data of the administration group.
 
-#include "mainwindow/admin/admin_controller.h"
+#include "mainwindow/admin/backup.h"
 
 #include "core/helper.h"
 #include "database/database.h"
@@ -33,7 +33,12 @@ void close_application_connection()
 
 } // namespace
 
-void AdminController::database_backup()
+DatabaseBackup::DatabaseBackup(QObject *parent, const WindowServices &services)
+    : QObject(parent), m_services(services)
+{
+}
+
+void DatabaseBackup::database_backup()
 {
     KovraDatabase::checkpoint();
     const QString path = SqlConsole::backup_file_name(m_services.user_data_path, m_services.seams.clock());
@@ -43,7 +48,7 @@ void AdminController::database_backup()
                              QMessageBox::Ok);
 }
 
-void AdminController::write_safety_backup(InitKovraDatabase &schema, const QString &keep) const
+void DatabaseBackup::write_safety_backup(InitKovraDatabase &schema, const QString &keep) const
 {
     QString path = SqlConsole::backup_file_name(m_services.user_data_path, m_services.seams.clock());
     // A backup made within the same second has the same name; the file about to be restored
@@ -53,7 +58,7 @@ void AdminController::write_safety_backup(InitKovraDatabase &schema, const QStri
     schema.backup_database(path);
 }
 
-void AdminController::database_rebuild()
+void DatabaseBackup::database_rebuild()
 {
     const int choice = m_services.boxes.msg_box(
         QMessageBox::Warning, ::tr("Datenbank leeren und neu aufbauen?"),
@@ -81,7 +86,7 @@ void AdminController::database_rebuild()
     m_services.window.close();
 }
 
-void AdminController::database_restore()
+void DatabaseBackup::database_restore()
 {
     const QString path = m_services.seams.prompts->open_file_name(
         &m_services.window, ::tr("SQL-Datei mit Datenbank-Backup öffnen"), m_services.user_data_path,
@@ -117,7 +122,7 @@ void AdminController::database_restore()
     m_services.window.close();
 }
 
-void AdminController::database_generate_testdata()
+void DatabaseBackup::database_generate_testdata()
 {
     InitKovraDatabase(m_services.db_path).create_test_data();
     m_services.boxes.msg_box(QMessageBox::Information, ::tr("Information"),
@@ -125,7 +130,7 @@ void AdminController::database_generate_testdata()
     m_services.window.close();
 }
 
-void AdminController::create_test_data()
+void DatabaseBackup::create_test_data()
 {
     InitKovraDatabase(m_services.db_path).create_test_data();
 }

@@ -1,6 +1,6 @@
 // The SQL page and the schema check of the administration group.
 
-#include "mainwindow/admin/admin_controller.h"
+#include "mainwindow/admin/sql.h"
 
 #include "core/helper.h"
 #include "database/initdb.h"
@@ -10,9 +10,14 @@
 
 #include <QSqlQuery>
 
-void AdminController::database_show_sql_form()
+SqlPage::SqlPage(QObject *parent, const WindowServices &services, Ui_PageSql &sql, Ui_PageDbSchema &schema)
+    : QObject(parent), m_services(services), m_sql(sql), m_schema(schema)
 {
-    Ui_PageSql &f = m_pages.sql;
+}
+
+void SqlPage::database_show_sql_form()
+{
+    Ui_PageSql &f = m_sql;
     if (f.labelSqlSqliteVersion->text().isEmpty()) {
         QSqlQuery query;
         const QString application =
@@ -23,18 +28,18 @@ void AdminController::database_show_sql_form()
     m_services.show_page(Page::Sql);
 }
 
-void AdminController::database_execute_sql()
+void SqlPage::database_execute_sql()
 {
-    Ui_PageSql &f = m_pages.sql;
+    Ui_PageSql &f = m_sql;
     f.textEditSqlResult->clear();
     InitKovraDatabase schema(m_services.db_path);
     f.textEditSqlResult->setPlainText(SqlConsole::execute(f.textEditSql->toPlainText(), QSqlDatabase::database(), schema));
 }
 
-void AdminController::database_show_schema_check()
+void SqlPage::database_show_schema_check()
 {
     m_services.show_page(Page::DbSchema);
-    Ui_PageDbSchema &f = m_pages.schema;
+    Ui_PageDbSchema &f = m_schema;
     const QMap<QString, QString> report = InitKovraDatabase(m_services.db_path).check_schema();
     f.DbSchemaTabellenLineEdit->setText(report.value(QStringLiteral("tables")));
     f.DbSchemaIndizesLineEdit->setText(report.value(QStringLiteral("indexes")));

@@ -1,10 +1,12 @@
 // The tables page of the administration group and the time difference of two log rows.
 
-#include "mainwindow/admin/admin_controller.h"
+#include "mainwindow/admin/tables.h"
 
 #include "core/error_text.h"
 #include "core/helper.h"
+#include "database/table_catalogue.h"
 #include "database/table_definitions.h"
+#include "database/table_definitions_timing.h"
 #include "mainwindow/table_services.h"
 #include "models/q_sql_table_models.h"
 #include "ui/form/page_datenbank.h"
@@ -20,12 +22,34 @@
 #include <QSqlRecord>
 #include <QTableView>
 
-bool AdminController::raw_display() const
+namespace {
+
+// Tab i of the tables page shows catalogue entry i; the reference tables are never edited there.
+QList<DatabaseTab> database_tabs(const Ui_PageDatenbank &f)
 {
-    return m_pages.display_type.checkedButton() == m_pages.tables.radioButtonDbRawData;
+    const QStringList reference_tables = {TableQuistorStationen::table_name, TableZeitenGueltigkeit::table_name};
+    const QList<CatalogueEntry> &entries = table_catalogue();
+    QList<DatabaseTab> tabs;
+    for (int i = 0; i < entries.size(); ++i)
+        tabs.append({f.tabWidgetDatenbank->widget(i)->findChild<QTableView *>(),
+                     [make = entries[i].make] { return make(false); }, reference_tables.contains(entries[i].table_name)});
+    return tabs;
 }
 
-void AdminController::fill_tab(const DatabaseTab &tab)
+} // namespace
+
+TablesPage::TablesPage(QObject *parent, const WindowServices &services, Ui_PageDatenbank &page,
+                       QButtonGroup &display_type)
+    : QObject(parent), m_services(services), m_page(page), m_display_type(display_type), m_state{database_tabs(page)}
+{
+}
+
+bool TablesPage::raw_display() const
+{
+    return m_display_type.checkedButton() == m_page.radioButtonDbRawData;
+}
+
+void TablesPage::fill_tab(const DatabaseTab &tab)
 {
     std::unique_ptr<AbstractTableInfo> info = tab.table_info();
     info->in_teilen_lesen = true;
@@ -37,45 +61,45 @@ void AdminController::fill_tab(const DatabaseTab &tab)
         tab.view->setEditTriggers(QAbstractItemView::NoEditTriggers);
 }
 
-void AdminController::database_show()
+void TablesPage::database_show()
 {
     m_services.show_page(Page::Datenbank);
-    RefreshingTabWidget *tabs = m_pages.tables.tabWidgetDatenbank;
+    RefreshingTabWidget *tabs = m_page.tabWidgetDatenbank;
     tabs->setCurrentIndex(0);
-    connect(tabs, &RefreshingTabWidget::refresh_requested, this, &AdminController::database_refresh,
+    connect(tabs, &RefreshingTabWidget::refresh_requested, this, &TablesPage::database_refresh,
             Qt::UniqueConnection);
     fill_tab(m_state.tabs.first());
 }
 
-void AdminController::database_tab_change_handler()
+void TablesPage::database_tab_change_handler()
 {
-    const int index = m_pages.tables.tabWidgetDatenbank->currentIndex();
+    const int index = m_page.tabWidgetDatenbank->currentIndex();
     if (index < 0 || index >= m_state.tabs.size() || m_state.tabs[index].view->model())
         return;
     fill_tab(m_state.tabs[index]);
 }
 
-void AdminController::database_change_display_mode()
+void TablesPage::database_change_display_mode()
 {
     database_page_left();
     database_show();
 }
 
-void AdminController::database_page_left()
+void TablesPage::database_page_left()
 {
     // Editors of the formatted display must not stay on the raw columns either.
     for (const DatabaseTab &tab : std::as_const(m_state.tabs))
         TableServices::clear_model(tab.view);
 }
 
-void AdminController::database_refresh()
+void TablesPage::database_refresh()
 {
     for (const DatabaseTab &tab : std::as_const(m_state.tabs))
         if (auto *model = qobject_cast<QSqlTableModel *>(tab.view->model()))
             model->select();
 }
 
-QSqlTableModel *AdminController::show_table_contents_raw(std::unique_ptr<AbstractTableInfo> table_info,
+QSqlTableModel *TablesPage::show_table_contents_raw(std::unique_ptr<AbstractTableInfo> table_info,
                                                          QTableView *target)
 {
     const QString table_name = table_info->table_name;
@@ -99,7 +123,7 @@ QSqlTableModel *AdminController::show_table_contents_raw(std::unique_ptr<Abstrac
     return model;
 }
 
-void AdminController::compute_time_diff(QTableView *table_view)
+void TablesPage::compute_time_diff(QTableView *table_view)
 {
     const auto *model = qobject_cast<const QSqlQueryModel *>(table_view->model());
     const QModelIndexList rows = table_view->selectionModel() ? table_view->selectionModel()->selectedRows()

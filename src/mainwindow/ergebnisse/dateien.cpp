@@ -1,29 +1,19 @@
 // The result files of the page: the results CSV and the federation XML file.
 
-#include "mainwindow/ergebnisse/ergebnisse_controller.h"
+#include "mainwindow/ergebnisse/dateien.h"
 
 #include "core/exceptions.h"
 #include "core/helper.h"
 #include "database/database.h"
-#include "mainwindow/mainwindow.h"
+#include "mainwindow/window_helpers.h"
 #include "results/dsv_xml_export.h"
 #include "results/ergebnisse_csv.h"
 #include "ui/form/page_ergebnisse.h"
+#include "ui/printing.h"
 #include "ui/shell/message_boxes.h"
 #include "ui/shell/windowseams.h"
 
 #include <QComboBox>
-
-QString ErgebnisseController::file_stem() const
-{
-    const QVariant veranstaltung = m_pages.ergebnisse.comboBoxErgebnisseVeranstaltung->currentData();
-    const int race = wettkampf_id();
-    if (!veranstaltung.isValid() || veranstaltung.toInt() == 0 || race == 0)
-        return {};
-    return QStringLiteral("ergebnisliste_%1_%2")
-        .arg(KovraDatabase::get_veranstaltung_short_name(veranstaltung).toString(),
-             KovraDatabase::get_wettkampf_short_name(race).toString());
-}
 
 namespace {
 
@@ -52,14 +42,19 @@ std::pair<QString, QString> eingabe(const DsvXmlExport::Pflichtfeld &feld)
 
 } // namespace
 
-QString ErgebnisseController::xml_tooltip(const Auswahl &auswahl)
+ResultFiles::ResultFiles(QObject *parent, const WindowServices &services, const Ui_PageErgebnisse &page)
+    : QObject(parent), m_services(services), m_page(page)
+{
+}
+
+QString ResultFiles::xml_tooltip(const ResultsChoice &auswahl)
 {
     if (auswahl.wettkampf_id == 0 || DsvXmlExport::kategorie_abgedeckt(auswahl.wettkampf.modus))
         return tr("Die Ergebnisse des Rennens als DSV-XML-Datei mit ZIP-Archiv speichern");
     return kategorie_hinweis() + QLatin1Char(' ') + tr("Dieses Rennen gehört zu keiner dieser Kategorien.");
 }
 
-bool ErgebnisseController::xml_pflichtfelder_vollstaendig(int wettkampf_id) const
+bool ResultFiles::xml_pflichtfelder_vollstaendig(int wettkampf_id) const
 {
     const QList<DsvXmlExport::Pflichtfeld> fehlend = DsvXmlExport::fehlende_pflichtfelder(wettkampf_id);
     if (fehlend.isEmpty())
@@ -77,9 +72,9 @@ bool ErgebnisseController::xml_pflichtfelder_vollstaendig(int wettkampf_id) cons
     return false;
 }
 
-void ErgebnisseController::ergebnisse_xml_speichern()
+void ResultFiles::ergebnisse_xml_speichern()
 {
-    const Auswahl a = auswahl();
+    const ResultsChoice a = ErgebnissePage::auswahl(m_page);
     if (a.wettkampf_id == 0) {
         m_services.boxes.show_error_message(tr("Bitte wählen Sie zuerst einen Wettkampf aus"));
         return;
@@ -119,7 +114,7 @@ void ErgebnisseController::ergebnisse_xml_speichern()
     const QString path = m_services.seams.prompts->save_file_name(
         &m_services.window, tr("Ergebnisliste im DSV XML-Format speichern"),
         m_services.user_data_path + QLatin1Char('/')
-            + MainWindow::sanitize_filename(name.join(QLatin1Char('_')) + QStringLiteral(".xml")),
+            + WindowHelpers::sanitize_filename(name.join(QLatin1Char('_')) + QStringLiteral(".xml")),
         tr("XML-Dateien (*.xml)"));
     if (path.isEmpty())
         return;
@@ -132,9 +127,9 @@ void ErgebnisseController::ergebnisse_xml_speichern()
                              QMessageBox::Ok, QMessageBox::Ok);
 }
 
-void ErgebnisseController::ergebnisse_ergebnisliste_csv_speichern()
+void ResultFiles::ergebnisse_ergebnisliste_csv_speichern()
 {
-    const Auswahl a = auswahl();
+    const ResultsChoice a = ErgebnissePage::auswahl(m_page);
     if (a.wettkampf_id == 0) {
         m_services.boxes.show_error_message(tr("Bitte wählen Sie zuerst einen Wettkampf aus"));
         return;
@@ -144,7 +139,7 @@ void ErgebnisseController::ergebnisse_ergebnisliste_csv_speichern()
         m_services.boxes.show_error_message(tr("Es liegen noch keine Ergebnisse vor"));
         return;
     }
-    const QString name = MainWindow::sanitize_filename(
+    const QString name = WindowHelpers::sanitize_filename(
         QStringLiteral("ergebnisliste_%1_%2_%3.csv")
             .arg(KovraDatabase::get_veranstaltung_short_name(a.wettkampf.veranstaltungs_id).toString(),
                  KovraDatabase::get_wettkampf_short_name(a.wettkampf_id).toString(), QString::number(a.lauf)));

@@ -1,13 +1,15 @@
 // Printing and the print preview of the result list: both take the whole list, waiting for the
 // preview while it fills.
 
-#include "mainwindow/ergebnisse/ergebnisse_controller.h"
+#include "mainwindow/ergebnisse/drucken.h"
 
-#include "mainwindow/mainwindow.h"
+#include "mainwindow/ergebnisse/auswahl.h"
+#include "mainwindow/ergebnisse/vorschau.h"
+#include "mainwindow/window_helpers.h"
+
 #include "ui/form/page_ergebnisse.h"
 #include "ui/shell/guarded.h"
 #include "ui/shell/windowseams.h"
-#include "ui/vorschauaufbau.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,22 +17,29 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
-QString ErgebnisseController::own_logo() const
+ResultsPrinting::ResultsPrinting(QObject *parent, const WindowServices &services, Ui_PageErgebnisse &page,
+                                 ResultsPreview &vorschau, std::function<QPrinter &()> printer)
+    : QObject(parent), m_services(services), m_page(page), m_vorschau(vorschau), m_printer(std::move(printer)),
+      m_busy(&services.window)
 {
-    if (!m_pages.ergebnisse.checkBoxErgebnisseLogoDrucken->isChecked())
+}
+
+QString ResultsPrinting::own_logo() const
+{
+    if (!m_page.checkBoxErgebnisseLogoDrucken->isChecked())
         return {};
-    const QVariant veranstaltung = m_pages.ergebnisse.comboBoxErgebnisseVeranstaltung->currentData();
+    const QVariant veranstaltung = m_page.comboBoxErgebnisseVeranstaltung->currentData();
     return Printing::get_own_logo(veranstaltung.isValid() ? veranstaltung.toInt() : 0);
 }
 
-void ErgebnisseController::ergebnisse_ergebnisliste_drucken()
+void ResultsPrinting::ergebnisse_ergebnisliste_drucken()
 {
-    m_state.vorschau->wenn_fertig(user_action(m_services.boxes, "ergebnisse_ergebnisliste_drucken", [this] {
-        const QString stem = file_stem();
+    m_vorschau.aufbau().wenn_fertig(user_action(m_services.boxes, "ergebnisse_ergebnisliste_drucken", [this] {
+        const QString stem = ErgebnissePage::file_stem(m_page);
         const QString name = stem.isEmpty() ? QStringLiteral("ergebnisliste.pdf")
-                                            : MainWindow::sanitize_filename(stem + QStringLiteral(".pdf"));
-        QPrinter &printer = m_pages.printer();
-        QTextEdit *edit = m_pages.ergebnisse.textEditErgebnisseVorschau;
+                                            : WindowHelpers::sanitize_filename(stem + QStringLiteral(".pdf"));
+        QPrinter &printer = m_printer();
+        QTextEdit *edit = m_page.textEditErgebnisseVorschau;
         // A PDF lands in the program's documents folder unless the user picks another.
         Printing::druckvorbereitung(edit, printer, true, m_services.user_data_path + QLatin1Char('/') + name);
         QPrintDialog dialog(&printer, &m_services.window);
@@ -41,10 +50,10 @@ void ErgebnisseController::ergebnisse_ergebnisliste_drucken()
     }));
 }
 
-void ErgebnisseController::ergebnisse_ergebnisliste_druckvorschau()
+void ResultsPrinting::ergebnisse_ergebnisliste_druckvorschau()
 {
-    m_state.vorschau->wenn_fertig(user_action(m_services.boxes, "ergebnisse_ergebnisliste_druckvorschau", [this] {
-        QPrintPreviewDialog preview(&m_pages.printer(), &m_services.window);
+    m_vorschau.aufbau().wenn_fertig(user_action(m_services.boxes, "ergebnisse_ergebnisliste_druckvorschau", [this] {
+        QPrintPreviewDialog preview(&m_printer(), &m_services.window);
         connect(&preview, &QPrintPreviewDialog::paintRequested, this,
                 user_action(m_services.boxes, "ergebnisse_ergebnisliste_druckvorschau_paint",
                             [this](QPrinter *printer) { ergebnisse_ergebnisliste_druckvorschau_paint(printer); }));
@@ -52,9 +61,9 @@ void ErgebnisseController::ergebnisse_ergebnisliste_druckvorschau()
     }));
 }
 
-void ErgebnisseController::ergebnisse_ergebnisliste_druckvorschau_paint(QPrinter *printer)
+void ResultsPrinting::ergebnisse_ergebnisliste_druckvorschau_paint(QPrinter *printer)
 {
-    QTextEdit *edit = m_pages.ergebnisse.textEditErgebnisseVorschau;
+    QTextEdit *edit = m_page.textEditErgebnisseVorschau;
     Printing::druckvorbereitung(edit, *printer);
     Printing::druck_mit_fusszeile(edit, *printer, m_busy, true, own_logo());
 }

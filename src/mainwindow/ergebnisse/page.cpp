@@ -1,6 +1,9 @@
 // The results page: opening it, the selection boxes, the results table and its refresh.
 
-#include "mainwindow/ergebnisse/ergebnisse_controller.h"
+#include "mainwindow/ergebnisse/page.h"
+
+#include "mainwindow/ergebnisse/dateien.h"
+#include "mainwindow/ergebnisse/vorschau.h"
 
 #include "core/config.h"
 #include "core/constants.h"
@@ -8,14 +11,14 @@
 #include "core/settings.h"
 #include "database/database.h"
 #include "database/table_definitions_views.h"
-#include "mainwindow/mainwindow.h"
 #include "mainwindow/table_services.h"
+#include "mainwindow/window_helpers.h"
+#include "ui/shell/windowseams.h"
 #include "models/q_sql_table_models.h"
 #include "ui/comboboxes.h"
 #include "ui/form/page_ergebnisse.h"
 #include "ui/shell/guarded.h"
 #include "ui/shell/message_boxes.h"
-#include "ui/vorschauaufbau.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,15 +30,15 @@
 #include <QTableView>
 #include <QTextEdit>
 
-namespace {
-
-constexpr int max_laeufe = 4;
-
-} // namespace
-
-void ErgebnisseController::ergebnisse_show()
+ResultsPage::ResultsPage(QObject *parent, const WindowServices &services, Ui_PageErgebnisse &page,
+                         ResultsPreview &vorschau)
+    : QObject(parent), m_services(services), m_page(page), m_vorschau(vorschau)
 {
-    Ui_PageErgebnisse &f = m_pages.ergebnisse;
+}
+
+void ResultsPage::ergebnisse_show()
+{
+    Ui_PageErgebnisse &f = m_page;
     f.labelErgebnisseHinweisKontextmenu->hide();
     m_services.show_page(Page::Ergebnisse);
     const QList<Ergebnisse::ModusVerband> verband_modi = {
@@ -54,14 +57,14 @@ void ErgebnisseController::ergebnisse_show()
     ergebnisse_combobox_veranstaltungen_update();
 }
 
-void ErgebnisseController::ergebnisse_verlassen()
+void ResultsPage::ergebnisse_verlassen()
 {
-    m_state.vorschau->leeren();
-    TableServices::clear_model(m_pages.ergebnisse.tableViewErgebnisliste);
+    m_vorschau.aufbau().leeren();
+    TableServices::clear_model(m_page.tableViewErgebnisliste);
     m_state.model = nullptr;
 }
 
-void ErgebnisseController::restore_choice()
+void ResultsPage::restore_choice()
 {
     if (m_state.choice_restored)
         return;
@@ -78,8 +81,8 @@ void ErgebnisseController::restore_choice()
     m_state.stored_choice = {wettkampf_id, lauf};
     const QVariant event = KovraDatabase::select_one_field(
         QStringLiteral("SELECT veranstaltungs_id FROM wettkaempfe WHERE id = :id"), {{QStringLiteral(":id"), wettkampf_id}});
-    Ui_PageErgebnisse &f = m_pages.ergebnisse;
-    if (!event.isValid() || combobox_data(f.comboBoxErgebnisseWettkampf, 0) != 0)
+    Ui_PageErgebnisse &f = m_page;
+    if (!event.isValid() || ErgebnissePage::combobox_data(f.comboBoxErgebnisseWettkampf, 0) != 0)
         return;
     combobox_preselect(f.comboBoxErgebnisseVeranstaltung, event.toInt());
     combobox_preselect(f.comboBoxErgebnisseWettkampf, wettkampf_id);
@@ -88,7 +91,7 @@ void ErgebnisseController::restore_choice()
         combobox_preselect(f.comboBoxErgebnisseLauf, lauf);
 }
 
-void ErgebnisseController::store_choice(int wettkampf_id, int lauf)
+void ResultsPage::store_choice(int wettkampf_id, int lauf)
 {
     if (wettkampf_id == 0 || m_state.stored_choice == std::pair(wettkampf_id, lauf))
         return;
@@ -102,12 +105,12 @@ void ErgebnisseController::store_choice(int wettkampf_id, int lauf)
     }
 }
 
-void ErgebnisseController::connect_signals_once()
+void ResultsPage::connect_signals_once()
 {
     if (m_state.signals_connected)
         return;
     m_state.signals_connected = true;
-    Ui_PageErgebnisse &f = m_pages.ergebnisse;
+    Ui_PageErgebnisse &f = m_page;
     const auto update = user_action(m_services.boxes, "ergebnisse_update", [this] { ergebnisse_update(); });
     connect(f.comboBoxErgebnisseVerbandModus, &QComboBox::currentIndexChanged, this, update);
     connect(f.comboBoxErgebnisseAltersklassen, &QComboBox::currentIndexChanged, this, update);
@@ -115,7 +118,7 @@ void ErgebnisseController::connect_signals_once()
     connect(f.checkBoxErgebnisseZwischenzeitenAnzeigen, &QCheckBox::stateChanged, this, update);
 }
 
-QString ErgebnisseController::table_filter(const Auswahl &a) const
+QString ResultsPage::table_filter(const ResultsChoice &a) const
 {
     QString filter = QStringLiteral("wettkampf_id = %1").arg(a.wettkampf_id);
     if (a.verband_modus == Ergebnisse::ModusVerband::NurEinVerband) {
@@ -127,14 +130,14 @@ QString ErgebnisseController::table_filter(const Auswahl &a) const
     return filter;
 }
 
-void ErgebnisseController::show_results_table()
+void ResultsPage::show_results_table()
 {
-    const QString filter = table_filter(auswahl());
+    const QString filter = table_filter(ErgebnissePage::auswahl(m_page));
     if (m_state.model) {
         m_state.model->zeigen(filter);
         return;
     }
-    QTableView *view = m_pages.ergebnisse.tableViewErgebnisliste;
+    QTableView *view = m_page.tableViewErgebnisliste;
     auto info = std::make_unique<TableVErgebnisliste>(true);
     info->sortiert_nach = QStringLiteral("startnummer");
     QSqlTableModel *model = m_services.tables.show_table_contents(std::move(info), view, filter);
@@ -146,38 +149,38 @@ void ErgebnisseController::show_results_table()
             user_action(m_services.boxes, "ergebnisse_update", [this] { ergebnisse_update(); }), Qt::QueuedConnection);
 }
 
-void ErgebnisseController::ergebnisse_toggle_vorschau()
+void ResultsPage::ergebnisse_toggle_vorschau()
 {
-    QWidget *vorschau = m_pages.ergebnisse.widgetErgebnisseVorschau;
+    QWidget *vorschau = m_page.widgetErgebnisseVorschau;
     vorschau->setVisible(!vorschau->isVisible());
 }
 
-void ErgebnisseController::ergebnisse_combobox_veranstaltungen_update()
+void ResultsPage::ergebnisse_combobox_veranstaltungen_update()
 {
-    QComboBox *box = m_pages.ergebnisse.comboBoxErgebnisseVeranstaltung;
+    QComboBox *box = m_page.comboBoxErgebnisseVeranstaltung;
     ComboBoxes::combobox_veranstaltungen_update(
         *m_services.seams.prompts, box,
         {[this](int) { ergebnisse_combobox_wettkaempfe_update(); },
-         [box](int) { MainWindow::combobox_adjust_label_styling(box); }});
-    MainWindow::combobox_adjust_label_styling(box);
+         [box](int) { WindowHelpers::combobox_adjust_label_styling(box); }});
+    WindowHelpers::combobox_adjust_label_styling(box);
     ergebnisse_combobox_wettkaempfe_update();
 }
 
-void ErgebnisseController::ergebnisse_combobox_wettkaempfe_update()
+void ResultsPage::ergebnisse_combobox_wettkaempfe_update()
 {
-    Ui_PageErgebnisse &f = m_pages.ergebnisse;
+    Ui_PageErgebnisse &f = m_page;
     ComboBoxes::combobox_wettkaempfe_update(*m_services.seams.prompts, f.comboBoxErgebnisseVeranstaltung,
                                             f.comboBoxErgebnisseWettkampf, nullptr,
                                             {[this](int) { ergebnisse_update(); }});
     ergebnisse_update();
 }
 
-void ErgebnisseController::laeufe_update(int laeufe)
+void ResultsPage::laeufe_update(int laeufe)
 {
-    QComboBox *box = m_pages.ergebnisse.comboBoxErgebnisseLauf;
+    QComboBox *box = m_page.comboBoxErgebnisseLauf;
     if (box->count() == laeufe)
         return;
-    const int previous = combobox_data(box, 1);
+    const int previous = ErgebnissePage::combobox_data(box, 1);
     // Refilled without its handler, so the refill itself computes nothing.
     disconnect(box, &QComboBox::currentIndexChanged, nullptr, nullptr);
     box->clear();
@@ -188,10 +191,10 @@ void ErgebnisseController::laeufe_update(int laeufe)
             user_action(m_services.boxes, "ergebnisse_update", [this] { ergebnisse_update(); }));
 }
 
-void ErgebnisseController::show_columns_of_runs(int laeufe)
+void ResultsPage::show_columns_of_runs(int laeufe)
 {
-    QTableView *view = m_pages.ergebnisse.tableViewErgebnisliste;
-    for (int lauf = 1; lauf <= max_laeufe; ++lauf) {
+    QTableView *view = m_page.tableViewErgebnisliste;
+    for (int lauf = 1; lauf <= Kovra::MAX_LAEUFE; ++lauf) {
         const QString zeit = QStringLiteral("zeit_%1").arg(lauf);
         for (const QString &column : {zeit, zeit + QStringLiteral("_gueltig"), QStringLiteral("kommentar_%1").arg(lauf),
                                       zeit + QStringLiteral("_zwischenzeit_1"), zeit + QStringLiteral("_zwischenzeit_2")})
@@ -199,20 +202,20 @@ void ErgebnisseController::show_columns_of_runs(int laeufe)
     }
 }
 
-void ErgebnisseController::ergebnisse_update()
+void ResultsPage::ergebnisse_update()
 {
     if (m_services.closing())
         return;
     ++m_state.refresh;
-    Ui_PageErgebnisse &f = m_pages.ergebnisse;
-    Auswahl a = auswahl();
+    Ui_PageErgebnisse &f = m_page;
+    ResultsChoice a = ErgebnissePage::auswahl(m_page);
     laeufe_update(a.laeufe());
-    a.lauf = combobox_data(f.comboBoxErgebnisseLauf, 1);
+    a.lauf = ErgebnissePage::combobox_data(f.comboBoxErgebnisseLauf, 1);
     store_choice(a.wettkampf_id, a.lauf);
 
     ComboBoxes::combobox_verbaende_update(f.comboBoxErgebnisseVerbaende, a.wettkampf_id,
                                           {[this](int) { ergebnisse_update(); }});
-    a.verband = verband();
+    a.verband = ErgebnissePage::verband(m_page);
     if (m_state.model) {
         m_state.model->zeigen(table_filter(a));
         show_columns_of_runs(a.laeufe());
@@ -229,20 +232,20 @@ void ErgebnisseController::ergebnisse_update()
         f.stackedWidgetErgebnisseVerbandswertung->setCurrentIndex(1);
     }
     f.comboBoxErgebnisseAltersklassen->setEnabled(a.verband_modus != Ergebnisse::ModusVerband::Teamwertung);
-    f.pushButtonErgebnisseXmlSpeichern->setToolTip(xml_tooltip(a));
+    f.pushButtonErgebnisseXmlSpeichern->setToolTip(ResultFiles::xml_tooltip(a));
 
     if (a.wettkampf_id == 0) {
-        m_state.vorschau->leeren();
+        m_vorschau.aufbau().leeren();
         return;
     }
     mark_multiple_times(a.wettkampf_id);
     if (m_state.model && m_state.model->rowCount() > 0)
-        vorschau_update(a);
+        m_vorschau.vorschau_update(a);
     else
-        m_state.vorschau->leeren();
+        m_vorschau.aufbau().leeren();
 }
 
-void ErgebnisseController::mark_multiple_times(int race)
+void ResultsPage::mark_multiple_times(int race)
 {
     const auto rows = KovraDatabase::select(
         QStringLiteral("SELECT s.startnummer, z.lauf_nr FROM zeiten z JOIN starter s ON s.id = z.starter_id"
@@ -261,7 +264,7 @@ void ErgebnisseController::mark_multiple_times(int race)
     if (m_state.model)
         m_state.model->set_ids_to_color(columns_by_startnummer);
     // The hint to the menu stays only while a marked cell offers it.
-    m_pages.ergebnisse.labelErgebnisseHinweisKontextmenu->setVisible(!columns_by_startnummer.isEmpty());
+    m_page.labelErgebnisseHinweisKontextmenu->setVisible(!columns_by_startnummer.isEmpty());
     if (!rows || rows->isEmpty())
         return;
 

@@ -1,11 +1,11 @@
 // The preview of the result list: read on its own connection, rendered and parsed into documents
 // of a few rows each on a worker, and installed piece by piece (see Vorschauaufbau).
 
-#include "mainwindow/ergebnisse/ergebnisse_controller.h"
+#include "mainwindow/ergebnisse/vorschau.h"
 
 #include "core/exceptions.h"
+#include "core/helper.h"
 #include "database/database.h"
-#include "ui/vorschauaufbau.h"
 
 #include <QDate>
 
@@ -30,13 +30,16 @@ constexpr int zeilen_je_teil = 15;
 // Not empty: Qt gives the break of an empty division to the block after it, which then ends its page.
 const QString seitenumbruch = QStringLiteral("<div style=\"page-break-after: always\">&nbsp;</div>");
 
-} // namespace
+// One printed list of the preview: its choice, its database data and its rows.
+struct Vorschauliste
+{
+    Ergebnisse::Druckauswahl auswahl;
+    Ergebnisse::Druckdaten daten;
+    QList<OrderedRecord> starter;
+};
 
-const QString ErgebnisseController::vorschau_stylesheet = QStringLiteral(
-    "body { font-family: 'DejaVu Sans Mono', monospace; color: black; background-color: white; }"
-    " td, th { color: black; font-family: 'DejaVu Sans Mono', monospace; font-size: 9pt; }");
-
-QList<ErgebnisseController::Vorschauliste> ErgebnisseController::vorschaulisten(const Auswahl &a)
+// The lists of the preview with their data; none without an event row.
+QList<Vorschauliste> vorschaulisten(const ResultsChoice &a)
 {
     const auto veranstaltung = veranstaltung_of(a.wettkampf.veranstaltungs_id);
     if (!veranstaltung)
@@ -56,7 +59,19 @@ QList<ErgebnisseController::Vorschauliste> ErgebnisseController::vorschaulisten(
     return listen;
 }
 
-void ErgebnisseController::vorschau_update(const Auswahl &a)
+} // namespace
+
+const QString ResultsPreview::vorschau_stylesheet = QStringLiteral(
+    "body { font-family: 'DejaVu Sans Mono', monospace; color: black; background-color: white; }"
+    " td, th { color: black; font-family: 'DejaVu Sans Mono', monospace; font-size: 9pt; }");
+
+ResultsPreview::ResultsPreview(QObject *parent, QTextEdit *edit, const Vorschauaufbau::Umgebung &umgebung)
+    : QObject(parent),
+      m_aufbau(new Vorschauaufbau(edit, umgebung, vorschau_stylesheet, ::tr("Ergebnisliste wird aufgebaut …"), this))
+{
+}
+
+void ResultsPreview::vorschau_update(const ResultsChoice &a)
 {
     const QString stand = QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
                               .arg(a.wettkampf_id)
@@ -66,7 +81,7 @@ void ErgebnisseController::vorschau_update(const Auswahl &a)
                               .arg(int(a.ak_modus))
                               .arg(a.team_size)
                               .arg(a.zwischenzeiten);
-    m_state.vorschau->aufbauen(stand, [a] {
+    m_aufbau->aufbauen(stand, [a] {
         QList<Vorschauliste> listen;
         try {
             listen = vorschaulisten(a);

@@ -1,6 +1,8 @@
 // Several times of one runner in one run: the marked cells' menu and taking one time out of the run.
 
-#include "mainwindow/ergebnisse/ergebnisse_controller.h"
+#include "mainwindow/ergebnisse/zeit_nicht_werten.h"
+
+#include "mainwindow/ergebnisse/page.h"
 
 #include "core/constants.h"
 #include "models/q_sql_table_models.h"
@@ -15,9 +17,15 @@
 #include <QMenu>
 #include <QTableView>
 
-void ErgebnisseController::ergebnisliste_context_menu(const QPoint &position)
+UncountedTime::UncountedTime(QObject *parent, const WindowServices &services, Ui_PageErgebnisse &page,
+                             ResultsPage &results_page)
+    : QObject(parent), m_services(services), m_page(page), m_results_page(results_page)
 {
-    QTableView *view = m_pages.ergebnisse.tableViewErgebnisliste;
+}
+
+void UncountedTime::ergebnisliste_context_menu(const QPoint &position)
+{
+    QTableView *view = m_page.tableViewErgebnisliste;
     const QModelIndex index = view->indexAt(position);
     if (!index.isValid())
         return;
@@ -37,15 +45,15 @@ void ErgebnisseController::ergebnisliste_context_menu(const QPoint &position)
         ergebnisse_zeit_nicht_werten(index);
 }
 
-void ErgebnisseController::ergebnisse_zeit_nicht_werten(const QModelIndex &index)
+void UncountedTime::ergebnisse_zeit_nicht_werten(const QModelIndex &index)
 {
-    if (!index.isValid() || !m_state.model) {
+    if (!index.isValid() || !m_results_page.state().model) {
         qCritical("Ungültiger Index aus tableViewErgebnisliste an ergebnisse_zeit_nicht_werten übergeben");
         return;
     }
-    const KovraSqlTableModel &model = *m_state.model;
+    const KovraSqlTableModel &model = *m_results_page.state().model;
     int lauf = 0;
-    for (int n = 1; n <= 4 && lauf == 0; ++n)
+    for (int n = 1; n <= Kovra::MAX_LAEUFE && lauf == 0; ++n)
         if (model.fieldIndex(QStringLiteral("zeit_%1").arg(n)) == index.column())
             lauf = n;
     if (lauf == 0) {
@@ -75,5 +83,5 @@ void ErgebnisseController::ergebnisse_zeit_nicht_werten(const QModelIndex &index
     if (m_services.boxes.msg_box(QMessageBox::Warning, tr("Zeit nicht werten"), text) != QMessageBox::Ok)
         return;
     KovraTimesStore::invalidate_time(race, lauf, startnummer, QVariant(), hundertstel);
-    ergebnisse_update();
+    m_results_page.ergebnisse_update();
 }

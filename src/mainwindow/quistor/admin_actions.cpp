@@ -2,8 +2,11 @@
 // websocket, restart, re-synchronisation, loudspeaker, radio channel, intermediate modules, the
 // finish time window and the number of concurrently running times.
 
-#include "mainwindow/quistor/quistor_controller.h"
+#include "mainwindow/quistor/admin_actions.h"
 
+#include "mainwindow/quistor/device_calls.h"
+#include "mainwindow/quistor/page.h"
+#include "mainwindow/quistor/system.h"
 #include "timing/quistor.h"
 #include "timing/websockets.h"
 #include "ui/dialogs/quistor_admin_dialogs.h"
@@ -13,28 +16,21 @@
 
 #include <QWebSocket>
 
-QWidget *QuistorController::page_stack() const
+AdminActions::AdminActions(QObject *parent, const WindowServices &services, Ui_PageQuistor &page, DeviceCalls &calls,
+                           const DeviceState &device, KovraWebsockets &websockets)
+    : QObject(parent), m_services(services), m_page(page), m_device(calls), m_state(device), m_websockets(websockets)
 {
-    return m_pages.quistor.pageQuistor->parentWidget();
 }
 
-void QuistorController::quistor_device_command(const char *name, const DeviceCall &call, bool with_reboot)
-{
-    start_device_call(
-        name, call,
-        [this](const QVariant &result, const QVariantMap &args) { quistor_ui_display_messagebox_ok(result, args); },
-        {}, {{"with_reboot", with_reboot}});
-}
-
-bool QuistorController::quistor_confirm(const QString &title, const QString &text) const
+bool AdminActions::quistor_confirm(const QString &title, const QString &text) const
 {
     return m_services.boxes.msg_box(QMessageBox::Warning, title, text) == QMessageBox::Ok;
 }
 
-void QuistorController::quistor_system_change_wlan_password_async()
+void AdminActions::quistor_system_change_wlan_password_async()
 {
     const QString password = m_services.seams.prompts->masked_text_input(
-        page_stack(), tr("WLAN Passwort ändern"),
+        QuistorPage::page_stack(m_page), tr("WLAN Passwort ändern"),
         tr("Hinweis: durch 5 aufeinanderfolgende Neustarts kann das Passwort auf \"13572468\" zurückgesetzt werden.\n"
            "Hinweis: nach der Passwortänderung wird die WLAN-Verbindung abbrechen\n"
            "und muss manuell mit dem neuen Passwort wiederhergestellt werden.\n\n"
@@ -42,68 +38,68 @@ void QuistorController::quistor_system_change_wlan_password_async()
     if (password.isNull())
         return;
     // The name is all that reaches the worker's log line; the password stays inside the call.
-    quistor_device_command("system_post_wlan_password",
+    m_device.quistor_device_command("system_post_wlan_password",
                            [password](const QuistorWebservices &c) { return c.system_post_wlan_password(password); });
 }
 
-void QuistorController::quistor_system_full_reset_async()
+void AdminActions::quistor_system_full_reset_async()
 {
     if (!quistor_confirm(tr("Zeiten bereinigen"),
                          tr("Sind Sie sicher, dass sie alle Zeitnahmen auf dem Gerät löschen wollen? Dies kann nicht "
                             "rückgängig gemacht werden.")))
         return;
-    quistor_device_command("system_post_full_reset",
+    m_device.quistor_device_command("system_post_full_reset",
                            [](const QuistorWebservices &c) { return c.system_post_full_reset(); });
 }
 
-void QuistorController::quistor_system_reconnect_websocket()
+void AdminActions::quistor_system_reconnect_websocket()
 {
-    if (m_websockets->websocket_client->state() != QAbstractSocket::UnconnectedState)
-        m_websockets->quistor_websocket_close();
-    m_websockets->quistor_websocket_do_ping();
+    if (m_websockets.websocket_client->state() != QAbstractSocket::UnconnectedState)
+        m_websockets.quistor_websocket_close();
+    m_websockets.quistor_websocket_do_ping();
 }
 
-void QuistorController::quistor_system_restart_async(bool force)
+void AdminActions::quistor_system_restart_async(bool force)
 {
     if (!force &&
         !quistor_confirm(tr("System Neustart"), tr("Während des System-Neustarts werden laufende Timer angehalten und "
                                                    "gelöscht! Möchten Sie jetzt neustarten?")))
         return;
-    quistor_device_command("system_post_restart",
+    m_device.quistor_device_command("system_post_restart",
                            [](const QuistorWebservices &c) { return c.system_post_restart(); });
 }
 
-void QuistorController::quistor_system_sync_clock_async()
+void AdminActions::quistor_system_sync_clock_async()
 {
     if (!quistor_confirm(tr("Synchronisation"), tr("Während des Synchronisationsvorgangs werden laufende Timer "
                                                    "angehalten und gelöscht! Möchten Sie jetzt synchronisieren?")))
         return;
     // A restart re-synchronises every module.
-    quistor_device_command("system_post_restart",
+    m_device.quistor_device_command("system_post_restart",
                            [](const QuistorWebservices &c) { return c.system_post_restart(); });
 }
 
-void QuistorController::quistor_system_set_loudspeaker_async()
+void AdminActions::quistor_system_set_loudspeaker_async()
 {
     const QStringList items = {tr("Aus"), tr("An")};
-    const QString chosen = m_services.seams.prompts->item_input(page_stack(), tr("Audio Signal"),
+    const QString chosen = m_services.seams.prompts->item_input(QuistorPage::page_stack(m_page), tr("Audio Signal"),
                                                                  tr("Audio Signal:"), items, m_state.loudspeaker ? 1 : 0);
     if (chosen.isNull())
         return;
     const int onoff = chosen == items[1] ? 1 : 0;
-    quistor_device_command(
+    m_device.quistor_device_command(
         "system_post_set_loudspeaker",
         [onoff](const QuistorWebservices &c) { return c.system_post_set_loudspeaker(onoff); }, false);
 }
 
-void QuistorController::quistor_system_set_channel_async()
+void AdminActions::quistor_system_set_channel_async()
 {
     const QStringList items = {"0", "1", "2"};
     bool whole = false;
     const int known = m_state.channel.toInt(&whole);
     const int current = whole ? std::max(0, int(items.indexOf(QString::number(known)))) : 0;
     const QString channel = m_services.seams.prompts->item_input(
-        page_stack(), tr("Kanal wechseln"),
+        QuistorPage::page_stack(m_page), tr("Kanal wechseln"),
         tr("Achtung! Der Kanal sollte nur gewechselt werden, wenn alle Geräte miteinander verbunden sind.\n"
            "Sonst muss auf jedem nicht verbundenen Gerät der Kanalwechsel nachgeholt werden.\n"
            "Nach dem  Kanalwechsel starten alle Geräte neu.\n\n"
@@ -111,25 +107,25 @@ void QuistorController::quistor_system_set_channel_async()
         items, current);
     if (channel.isNull())
         return;
-    quistor_device_command("system_post_switch_channel",
+    m_device.quistor_device_command("system_post_switch_channel",
                            [channel](const QuistorWebservices &c) { return c.system_post_switch_channel(channel); });
 }
 
-void QuistorController::quistor_system_manage_stations_async()
+void AdminActions::quistor_system_manage_stations_async()
 {
-    QuistorStationsSelectDialog dialog(page_stack(), m_state.stations);
+    QuistorStationsSelectDialog dialog(QuistorPage::page_stack(m_page), m_state.stations);
     if (m_services.seams.run_dialog(dialog) != QDialog::Accepted)
         return;
     const StationFlags flags = dialog.get_flags();
     // The device restarts the modules after any change of registration.
-    start_device_call("system_post_set_stations",
+    m_device.start_device_call("system_post_set_stations",
         [flags](const QuistorWebservices &c) { return c.system_post_set_stations(flags); },
         [this](const QVariant &, const QVariantMap &) { quistor_system_restart_async(true); });
 }
 
-void QuistorController::quistor_system_set_time_window()
+void AdminActions::quistor_system_set_time_window()
 {
-    DialogQuistorChangeWindow dialog(page_stack());
+    DialogQuistorChangeWindow dialog(QuistorPage::page_stack(m_page));
     if (m_services.seams.run_dialog(dialog) != QDialog::Accepted)
         return;
     const QVariantMap inputs = dialog.get_inputs();
@@ -137,18 +133,18 @@ void QuistorController::quistor_system_set_time_window()
     // The one-thread device pool keeps the order: the beginning is set before the end.
     for (const QString border : {"begin", "end"}) {
         const QString value = inputs.value(border == QLatin1String("begin") ? "minimum" : "maximum").toString();
-        start_device_call("timing_post_set_window",
+        m_device.start_device_call("timing_post_set_window",
             [border, value](const QuistorWebservices &c) { return c.timing_post_set_window(border, value); }, ignore);
     }
 }
 
-void QuistorController::quistor_timing_set_concurrent_timers()
+void AdminActions::quistor_timing_set_concurrent_timers()
 {
-    IntegerInputDialog dialog(page_stack());
+    IntegerInputDialog dialog(QuistorPage::page_stack(m_page));
     if (m_services.seams.run_dialog(dialog) != QDialog::Accepted)
         return;
     const int value = dialog.get_value();
-    start_device_call("timing_post_set_concurrent_timers",
+    m_device.start_device_call("timing_post_set_concurrent_timers",
         [value](const QuistorWebservices &c) { return c.timing_post_set_concurrent_timers(value); },
         [](const QVariant &, const QVariantMap &) {});
 }

@@ -1,29 +1,45 @@
 // The device's event-log backups: the enciphered qsr log and the CSV of all events saved in the
 // data folder, and the import of either file into the timing log with the merge into the heat.
 
-#include "mainwindow/quistor/quistor_controller.h"
+#include "mainwindow/quistor/backups.h"
 
 #include "core/exceptions.h"
 #include "core/file_writer.h"
 #include "database/database.h"
 #include "database/table_definitions_base.h"
 #include "database/transaction.h"
+#include "mainwindow/quistor/device_calls.h"
 #include "mainwindow/quistor/dialog_timestamps_import.h"
+#include "mainwindow/quistor/page.h"
+#include "mainwindow/quistor/results.h"
+#include "mainwindow/quistor/system.h"
+#include "timing/heat.h"
 #include "timing/quistor.h"
-#include "timing/quistor_timestamps.h"
 #include "timing/times_store.h"
 #include "ui/shell/message_boxes.h"
 #include "ui/shell/windowseams.h"
 
 #include <QDir>
 
-void QuistorController::quistor_download_qsr()
+EventLogBackups::EventLogBackups(QObject *parent, const WindowServices &services, Ui_PageQuistor &page,
+                                 const Heat &heat, DeviceCalls &device, const SystemTab &system, TimingResults &results)
+    : QObject(parent),
+      m_services(services),
+      m_page(page),
+      m_heat(heat),
+      m_device(device),
+      m_system(system),
+      m_results(results)
 {
-    start_device_call("get_fis_qsr", [](const QuistorWebservices &c) { return c.get_fis_qsr(); },
+}
+
+void EventLogBackups::quistor_download_qsr()
+{
+    m_device.start_device_call("get_fis_qsr", [](const QuistorWebservices &c) { return c.get_fis_qsr(); },
         [this](const QVariant &result, const QVariantMap &) { quistor_save_qsr(result); });
 }
 
-void QuistorController::quistor_save_qsr(const QVariant &result)
+void EventLogBackups::quistor_save_qsr(const QVariant &result)
 {
     if (m_services.closing())
         return;
@@ -35,13 +51,13 @@ void QuistorController::quistor_save_qsr(const QVariant &result)
     quistor_write_backup(QuistorTimestamps::Backup::Qsr, bytes);
 }
 
-void QuistorController::quistor_download_all_events()
+void EventLogBackups::quistor_download_all_events()
 {
-    start_device_call("timing_get_all_events", [](const QuistorWebservices &c) { return c.timing_get_all_events(); },
+    m_device.start_device_call("timing_get_all_events", [](const QuistorWebservices &c) { return c.timing_get_all_events(); },
         [this](const QVariant &result, const QVariantMap &) { quistor_save_all_events(result); });
 }
 
-void QuistorController::quistor_save_all_events(const QVariant &result)
+void EventLogBackups::quistor_save_all_events(const QVariant &result)
 {
     if (m_services.closing())
         return;
@@ -53,10 +69,10 @@ void QuistorController::quistor_save_all_events(const QVariant &result)
     quistor_write_backup(QuistorTimestamps::Backup::Csv, QuistorTimestamps::events_csv(events));
 }
 
-void QuistorController::quistor_write_backup(QuistorTimestamps::Backup kind, const QByteArray &bytes)
+void EventLogBackups::quistor_write_backup(QuistorTimestamps::Backup kind, const QByteArray &bytes)
 {
     const QString path = QDir(m_services.data_path)
-                             .filePath(QuistorTimestamps::backup_file_name(kind, quistor_station_name(),
+                             .filePath(QuistorTimestamps::backup_file_name(kind, m_system.quistor_station_name(),
                                                                            m_services.seams.clock()));
     try {
         KovraFileWriter::write_file(path, bytes);
@@ -69,13 +85,13 @@ void QuistorController::quistor_write_backup(QuistorTimestamps::Backup kind, con
                              QMessageBox::Ok);
 }
 
-void QuistorController::quistor_timing_import_timestamps()
+void EventLogBackups::quistor_timing_import_timestamps()
 {
-    if (!heat().is_chosen()) {
+    if (!m_heat.is_chosen()) {
         m_services.boxes.show_error_message(tr("Bitte zuerst einen Wettkampf und einen Lauf auswählen"));
         return;
     }
-    const auto wettkampf = KovraDatabase::fetch_entity<TableWettkaempfe>(heat().wettkampf_id);
+    const auto wettkampf = KovraDatabase::fetch_entity<TableWettkaempfe>(m_heat.wettkampf_id);
     const QString datum = wettkampf ? wettkampf->datum.toString() : QString();
     if (datum.isEmpty()) {
         m_services.boxes.show_error_message(
@@ -91,7 +107,7 @@ void QuistorController::quistor_timing_import_timestamps()
     try {
         const DataFrame table =
             QuistorTimestamps::read_timestamps_from_file(path, QuistorTimestamps::qsr_key(m_services.config));
-        DialogTimestampsImportieren dialog(page_stack(), table);
+        DialogTimestampsImportieren dialog(QuistorPage::page_stack(m_page), table);
         if (m_services.seams.run_dialog(dialog) != QDialog::Accepted)
             return;
         if (dialog.selected_timestamps.row_count() == 0) {
@@ -101,7 +117,7 @@ void QuistorController::quistor_timing_import_timestamps()
         // Stored and merged together, so a failure leaves both tables as they were.
         KovraTransaction transaction;
         const int imported = QuistorTimestamps::save_timestamps_to_log(dialog.selected_timestamps);
-        KovraTimesStore::merge_missing_times_from_log_to_zeiten(heat(), m_services.seams.clock, datum);
+        KovraTimesStore::merge_missing_times_from_log_to_zeiten(m_heat, m_services.seams.clock, datum);
         transaction.commit();
         m_services.boxes.msg_box(
             QMessageBox::Information, tr("Information"),
@@ -113,5 +129,5 @@ void QuistorController::quistor_timing_import_timestamps()
     } catch (const KovraError &e) {
         m_services.boxes.show_error_message(e.message);
     }
-    quistor_timing_results_display();
+    m_results.quistor_timing_results_display();
 }

@@ -2,7 +2,14 @@
 // that does not count, giving an attempt to another bib, editing the two stamps of a time and
 // entering a time by hand.
 
-#include "mainwindow/quistor/quistor_controller.h"
+#include "mainwindow/quistor/corrections.h"
+
+#include "mainwindow/quistor/device_calls.h"
+#include "mainwindow/quistor/intake.h"
+#include "mainwindow/quistor/queue.h"
+#include "mainwindow/quistor/results.h"
+#include "mainwindow/quistor/swap.h"
+#include "timing/heat.h"
 
 #include "core/exceptions.h"
 #include "database/database.h"
@@ -22,16 +29,31 @@
 namespace {
 
 // Rows entered by hand have no timing index; the device knows nothing of them.
-bool device_row(const QuistorController::ResultsRow &row)
+bool device_row(const Corrections::ResultsRow &row)
 {
     return !row.tindex.isEmpty();
 }
 
 } // namespace
 
-std::optional<QuistorController::ResultsRow> QuistorController::quistor_results_row(int row) const
+Corrections::Corrections(QObject *parent, const WindowServices &services, Ui_PageQuistor &page, const Heat &heat,
+                         DeviceCalls &device, Intake &intake, StartQueue &queue, FinishSwap &swap,
+                         TimingResults &results)
+    : QObject(parent),
+      m_services(services),
+      m_page(page),
+      m_heat(heat),
+      m_device(device),
+      m_intake(intake),
+      m_queue(queue),
+      m_swap(swap),
+      m_results(results)
 {
-    auto *model = qobject_cast<CustomTableModel *>(m_pages.quistor.tableViewQuistorErgebnisse->model());
+}
+
+std::optional<Corrections::ResultsRow> Corrections::quistor_results_row(int row) const
+{
+    auto *model = qobject_cast<CustomTableModel *>(m_page.tableViewQuistorErgebnisse->model());
     if (!model)
         return std::nullopt;
     const auto text = [&](int column) { return model->data(model->index(row, column)).toString(); };
@@ -39,19 +61,19 @@ std::optional<QuistorController::ResultsRow> QuistorController::quistor_results_
                       model->rows().value(row).value("t")};
 }
 
-QList<int> QuistorController::quistor_selected_results_rows() const
+QList<int> Corrections::quistor_selected_results_rows() const
 {
     QList<int> rows;
-    const QTableView *view = m_pages.quistor.tableViewQuistorErgebnisse;
+    const QTableView *view = m_page.tableViewQuistorErgebnisse;
     if (view->selectionModel())
         for (const QModelIndex &index : view->selectionModel()->selectedRows())
             rows << index.row();
     return rows;
 }
 
-std::unique_ptr<QMenu> QuistorController::quistor_timing_results_menu()
+std::unique_ptr<QMenu> Corrections::quistor_timing_results_menu()
 {
-    QTableView *view = m_pages.quistor.tableViewQuistorErgebnisse;
+    QTableView *view = m_page.tableViewQuistorErgebnisse;
     auto menu = std::make_unique<QMenu>(view);
     QFont font = menu->font();
     font.setPointSize(11);
@@ -79,11 +101,11 @@ std::unique_ptr<QMenu> QuistorController::quistor_timing_results_menu()
     };
     const auto dnf = [&] {
         add(tr("markierten Läufer \"nicht im Ziel\" setzen"), "quistor_timing_queue_set_dnf_async",
-            [this, row] { quistor_timing_queue_set_dnf_async(row.tindex.toInt(), row.bib); }, device);
+            [this, row] { m_queue.quistor_timing_queue_set_dnf_async(row.tindex.toInt(), row.bib); }, device);
     };
     const auto swap = [&] {
         add(tr("Zielzeitstempel tauschen"), "quistor_timing_fetch_neighbors_for_swap",
-            [this, row] { quistor_timing_fetch_neighbors_for_swap(row.tindex); }, device);
+            [this, row] { m_swap.quistor_timing_fetch_neighbors_for_swap(row.tindex); }, device);
     };
     const auto rename = [&] {
         add(tr("Startnummer ändern"), "quistor_timing_edit_name_for_tindex", [this, view, selected] {
@@ -109,14 +131,14 @@ std::unique_ptr<QMenu> QuistorController::quistor_timing_results_menu()
     return menu;
 }
 
-void QuistorController::quistor_timing_results_context_menu(const QPoint &position)
+void Corrections::quistor_timing_results_context_menu(const QPoint &position)
 {
     const std::unique_ptr<QMenu> menu = quistor_timing_results_menu();
     if (menu)
-        m_services.seams.run_menu(*menu, m_pages.quistor.tableViewQuistorErgebnisse->viewport()->mapToGlobal(position));
+        m_services.seams.run_menu(*menu, m_page.tableViewQuistorErgebnisse->viewport()->mapToGlobal(position));
 }
 
-std::optional<QuistorController::ResultsRow> QuistorController::quistor_checked_row(bool needs_bib) const
+std::optional<Corrections::ResultsRow> Corrections::quistor_checked_row(bool needs_bib) const
 {
     const QList<int> selected = quistor_selected_results_rows();
     if (selected.size() > 1) {
@@ -140,17 +162,17 @@ std::optional<QuistorController::ResultsRow> QuistorController::quistor_checked_
     return row;
 }
 
-void QuistorController::quistor_store_correction(const std::function<void()> &change)
+void Corrections::quistor_store_correction(const std::function<void()> &change)
 {
     try {
         change();
     } catch (const KovraRuntimeException &e) {
         m_services.boxes.show_error_message(e.message);
     }
-    quistor_timing_results_display();
+    m_results.quistor_timing_results_display();
 }
 
-void QuistorController::quistor_timing_mark_dq(bool undo)
+void Corrections::quistor_timing_mark_dq(bool undo)
 {
     const std::optional<ResultsRow> row = quistor_checked_row();
     if (!row)
@@ -173,11 +195,11 @@ void QuistorController::quistor_timing_mark_dq(bool undo)
         reason = typed;
     }
     quistor_store_correction([&] {
-        KovraTimesStore::mark_dq(row->bib, row->tindex, heat().wettkampf_id, heat().lauf_nr, undo, reason);
+        KovraTimesStore::mark_dq(row->bib, row->tindex, m_heat.wettkampf_id, m_heat.lauf_nr, undo, reason);
     });
 }
 
-void QuistorController::quistor_timing_invalidate()
+void Corrections::quistor_timing_invalidate()
 {
     // A stray impulse has no bib; its row is known by its timing index or its time.
     const std::optional<ResultsRow> row = quistor_checked_row(false);
@@ -197,14 +219,14 @@ void QuistorController::quistor_timing_invalidate()
         return;
     quistor_store_correction([&] {
         if (device_row(*row))
-            KovraTimesStore::invalidate_time(heat().wettkampf_id, heat().lauf_nr, row->bib, row->tindex);
+            KovraTimesStore::invalidate_time(m_heat.wettkampf_id, m_heat.lauf_nr, row->bib, row->tindex);
         else
-            KovraTimesStore::invalidate_time(heat().wettkampf_id, heat().lauf_nr, row->bib, QVariant(),
+            KovraTimesStore::invalidate_time(m_heat.wettkampf_id, m_heat.lauf_nr, row->bib, QVariant(),
                                              row->time.isNull() ? 0 : row->time.toLongLong());
     });
 }
 
-void QuistorController::quistor_timing_edit_name_for_tindex(const QModelIndex &index)
+void Corrections::quistor_timing_edit_name_for_tindex(const QModelIndex &index)
 {
     const QAbstractItemModel *model = index.model();
     if (!model || !qobject_cast<const CustomTableModel *>(model))
@@ -217,35 +239,35 @@ void QuistorController::quistor_timing_edit_name_for_tindex(const QModelIndex &i
         tr("Kurzname (max. 5 Zeichen)/Startnummer für Index %1:").arg(tindex), QString());
     if (name.isEmpty())
         return;
-    const bool on_course = model == m_pages.quistor.tableViewQuistorActive->model();
+    const bool on_course = model == m_page.tableViewQuistorActive->model();
     const QString short_name = name.left(5);
     const int timing_index = tindex.toInt();
-    start_device_call("timing_post_set_name",
+    m_device.start_device_call("timing_post_set_name",
         [short_name, timing_index](const QuistorWebservices &c) { return c.timing_post_set_name(short_name, timing_index); },
         [this, on_course](const QVariant &result, const QVariantMap &) {
             const bool renamed = quistor_timing_name_for_tindex_edited(result);
             if (on_course)
-                quistor_timing_fetch_queue_pending_and_status_async();
+                m_queue.quistor_timing_fetch_queue_pending_and_status_async();
             else if (renamed)
-                quistor_timing_fetch_raw_results_async(true);
+                m_intake.quistor_timing_fetch_raw_results_async(true);
         });
 }
 
-bool QuistorController::quistor_timing_name_for_tindex_edited(const QVariant &answer)
+bool Corrections::quistor_timing_name_for_tindex_edited(const QVariant &answer)
 {
     const QVariantMap r = answer.toMap().value("r").toMap();
     if (r.value("result").toString() != QLatin1String("Ok")) {
         m_services.boxes.show_error_message(r.value("result").toString());
         return false;
     }
-    KovraTimesStore::update_name_in_zeiten(heat().wettkampf_id, heat().lauf_nr, answer.toMap().value("index"),
+    KovraTimesStore::update_name_in_zeiten(m_heat.wettkampf_id, m_heat.lauf_nr, answer.toMap().value("index"),
                                            answer.toMap().value("new_name").toString());
     return true;
 }
 
-void QuistorController::quistor_timing_edit_row()
+void Corrections::quistor_timing_edit_row()
 {
-    if (!heat().is_chosen()) {
+    if (!m_heat.is_chosen()) {
         m_services.boxes.show_error_message(tr("Es muss ein Wettkampf und Lauf ausgewählt sein"));
         return;
     }
@@ -261,7 +283,7 @@ void QuistorController::quistor_timing_edit_row()
     const QString match = QStringLiteral("wettkampf_id = :w AND lauf_nr = :l AND geraete_name = :n AND "
                                          "IFNULL(geraete_index, 0) = :i");
     const QVariantMap params = {
-        {":w", heat().wettkampf_id}, {":l", heat().lauf_nr}, {":n", row->bib}, {":i", row->tindex.toInt()}};
+        {":w", m_heat.wettkampf_id}, {":l", m_heat.lauf_nr}, {":n", row->bib}, {":i", row->tindex.toInt()}};
     const QVariantList stored =
         KovraDatabase::select("SELECT IFNULL(zeitstempel_start, 0), IFNULL(zeitstempel_ziel, 0) FROM zeiten WHERE " +
                                   match,
@@ -320,19 +342,19 @@ void QuistorController::quistor_timing_edit_row()
     qWarning().noquote() << QStringLiteral("Manuelle Zeitstempel-Änderung: Die Zeitstempel von Startnummer %1 "
                                                     "in Lauf %2 wurden von %3 / %4 auf %5 / %6 geändert!")
                                          .arg(row->bib)
-                                         .arg(heat().lauf_nr)
+                                         .arg(m_heat.lauf_nr)
                                          .arg(old_start)
                                          .arg(old_stop)
                                          .arg(start)
                                          .arg(stop);
     m_services.boxes.msg_box(QMessageBox::Information, tr("Information"), tr("Die Änderung wurde gespeichert."),
                              QMessageBox::Ok);
-    quistor_timing_results_display();
+    m_results.quistor_timing_results_display();
 }
 
-void QuistorController::quistor_timing_add_row()
+void Corrections::quistor_timing_add_row()
 {
-    if (!heat().is_chosen()) {
+    if (!m_heat.is_chosen()) {
         m_services.boxes.show_error_message(tr("Es muss ein Wettkampf und Lauf ausgewählt sein"));
         return;
     }
@@ -344,12 +366,12 @@ void QuistorController::quistor_timing_add_row()
     const int stop = dialog.data.value("zeitstempel_ziel").toInt();
     const QVariant starter_id = KovraDatabase::select_one_field(
         "SELECT id FROM starter WHERE wettkampf_id = :w AND startnummer = :n",
-        {{":w", heat().wettkampf_id}, {":n", bib}});
+        {{":w", m_heat.wettkampf_id}, {":n", bib}});
     if (!starter_id.isValid() || starter_id.isNull()) {
         m_services.boxes.show_error_message(tr("In diesem Rennen gibt es keinen Starter mit Startnummer %1").arg(bib));
         return;
     }
-    const QVariantMap starter_run = {{":w", heat().wettkampf_id}, {":l", heat().lauf_nr}, {":s", starter_id}};
+    const QVariantMap starter_run = {{":w", m_heat.wettkampf_id}, {":l", m_heat.lauf_nr}, {":s", starter_id}};
     QStringList states;
     for (const QVariant &state : KovraDatabase::select("SELECT gueltig FROM zeiten WHERE wettkampf_id = :w AND "
                                                        "lauf_nr = :l AND starter_id = :s AND gueltig <> 'NaS' "
@@ -389,8 +411,8 @@ void QuistorController::quistor_timing_add_row()
         row);
     const QString values = QStringLiteral("Startnummer %1, Wettkampf %2, Lauf %3, Start %4, Ziel %5")
                                .arg(bib)
-                               .arg(heat().wettkampf_id)
-                               .arg(heat().lauf_nr)
+                               .arg(m_heat.wettkampf_id)
+                               .arg(m_heat.lauf_nr)
                                .arg(start)
                                .arg(stop);
     if (inserted == 1) {
@@ -402,5 +424,5 @@ void QuistorController::quistor_timing_add_row()
     } else {
         qWarning().noquote() << "Speichern der manuell hinzugefügten Zeit für " + values + " fehlgeschlagen";
     }
-    quistor_timing_results_display();
+    m_results.quistor_timing_results_display();
 }

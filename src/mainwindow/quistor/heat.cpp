@@ -1,13 +1,16 @@
-// The device page: opening it, its tabs, the choice of the heat being timed and the start list.
+// The choice of the heat being timed and the start list of the device page.
+
+#include "mainwindow/quistor/heat.h"
 
 #include "core/config.h"
-#include "core/constants.h"
 #include "core/helper.h"
 #include "database/database.h"
 #include "database/table_definitions_views.h"
-#include "mainwindow/mainwindow.h"
-#include "mainwindow/quistor/quistor_controller.h"
+#include "mainwindow/quistor/device_calls.h"
+#include "mainwindow/quistor/intake.h"
+#include "mainwindow/quistor/page.h"
 #include "mainwindow/table_services.h"
+#include "mainwindow/window_helpers.h"
 #include "models/q_sql_table_models.h"
 #include "timing/intake.h"
 #include "timing/quistor.h"
@@ -16,88 +19,40 @@
 #include "ui/form/page_quistor.h"
 #include "ui/palettes.h"
 #include "ui/statusbar.h"
-#include "ui/shell/guarded.h"
 #include "ui/shell/message_boxes.h"
 #include "ui/shell/windowseams.h"
 
 #include <QRegularExpression>
-#include <QTimer>
 
-namespace {
-
-constexpr int results_interval_ms = 4010;
-
-int box_id(const QComboBox *box)
+HeatSelection::HeatSelection(QObject *parent, const WindowServices &services, Ui_PageQuistor &page,
+                             HeatChoice &choice, DeviceCalls &device, Intake &intake, StatusbarHandler &statusbar,
+                             std::function<void(const QString &link)> open_link)
+    : QObject(parent),
+      m_services(services),
+      m_page(page),
+      m_choice(choice),
+      m_device(device),
+      m_intake(intake),
+      m_statusbar(statusbar),
+      m_open_link(std::move(open_link))
 {
-    const QVariant data = box->currentData();
-    return data.isValid() ? data.toInt() : 0;
 }
 
-} // namespace
-
-void QuistorController::quistor_system_show()
+void HeatSelection::quistor_ui_combobox_veranstaltungen_update()
 {
-    Ui_PageQuistor &f = m_pages.quistor;
-    m_services.show_page(Page::Quistor);
-    f.tabWidgetQuistor->setCurrentIndex(f.tabWidgetQuistor->indexOf(f.tabQuistorSystem));
-    quistor_system_poll_start();
-    // After a restart the boxes show the heat being timed once they are filled.
-    if (heat().is_chosen() && box_id(f.comboBoxQuistorWettkampf) == 0) {
-        const int event = KovraDatabase::select_one_field(QStringLiteral("SELECT veranstaltungs_id FROM wettkaempfe WHERE id = :id"),
-                                                          {{QStringLiteral(":id"), heat().wettkampf_id}})
-                              .toInt();
-        combobox_preselect(f.comboBoxQuistorVeranstaltung, event);
-        combobox_preselect(f.comboBoxQuistorWettkampf, heat().wettkampf_id);
-        combobox_preselect(f.comboBoxQuistorDurchgang, heat().lauf_nr);
-    }
-    quistor_ui_combobox_veranstaltungen_update();
-    // The buttons line up with their fields once the page has its final layout.
-    QTimer::singleShot(0, this, guarded("platform_adjustments", [this] { platform_adjustments(); }));
-}
-
-void QuistorController::quistor_tab_click_handler(int index)
-{
-    Ui_PageQuistor &f = m_pages.quistor;
-    if (index == 1) {
-        quistor_ui_display_current_heat_info();
-        quistor_timing_results_display();
-        f.tableViewQuistorStartliste->setFocus();
-        quistor_timing_results_update_timer();
-    } else if (index == 2) {
-        const QString number = f.swltBewerbsnummerLineEdit->text();
-        if (!number.isEmpty() && number != QLatin1String(Kovra::SWLT_TEST_BEWERBSNR))
-            return;
-        // The portal gets the heat's times, so its login is the heat's event's.
-        const auto login = KovraDatabase::select(
-            heat().is_chosen()
-                ? QStringLiteral("SELECT v.startwerk_de_bewerbsnr, v.startwerk_de_passwort FROM veranstaltungen v "
-                                 "JOIN wettkaempfe w ON w.veranstaltungs_id = v.id WHERE w.id = :id")
-                : QStringLiteral("SELECT startwerk_de_bewerbsnr, startwerk_de_passwort FROM veranstaltungen "
-                                 "WHERE id = :id"),
-            {{QStringLiteral(":id"), heat().is_chosen() ? heat().wettkampf_id : box_id(f.comboBoxQuistorVeranstaltung)}});
-        if (login && !login->isEmpty()) {
-            const QVariantList row = login->first().toList();
-            f.swltBewerbsnummerLineEdit->setText(row.value(0).toString());
-            f.swltPasswortLineEdit->setText(row.value(1).toString());
-        }
-    }
-}
-
-void QuistorController::quistor_ui_combobox_veranstaltungen_update()
-{
-    QComboBox *box = m_pages.quistor.comboBoxQuistorVeranstaltung;
+    QComboBox *box = m_page.comboBoxQuistorVeranstaltung;
     const bool filled = ComboBoxes::combobox_veranstaltungen_update(
         *m_services.seams.prompts, box,
         {[this](int) { quistor_ui_combobox_wettkaempfe_update(); },
-         [box](int) { MainWindow::combobox_adjust_label_styling(box); }});
+         [box](int) { WindowHelpers::combobox_adjust_label_styling(box); }});
     if (filled)
         quistor_ui_combobox_wettkaempfe_update();
-    MainWindow::combobox_adjust_label_styling(box);
+    WindowHelpers::combobox_adjust_label_styling(box);
 }
 
-void QuistorController::quistor_ui_combobox_wettkaempfe_update()
+void HeatSelection::quistor_ui_combobox_wettkaempfe_update()
 {
-    Ui_PageQuistor &f = m_pages.quistor;
+    Ui_PageQuistor &f = m_page;
     ComboBoxes::combobox_wettkaempfe_update(*m_services.seams.prompts, f.comboBoxQuistorVeranstaltung,
                                             f.comboBoxQuistorWettkampf, f.comboBoxQuistorDurchgang,
                                             {[this](int) { quistor_ui_combobox_laeufe_update(); },
@@ -106,41 +61,41 @@ void QuistorController::quistor_ui_combobox_wettkaempfe_update()
     quistor_check_for_existing_times();
 }
 
-void QuistorController::quistor_ui_combobox_laeufe_update()
+void HeatSelection::quistor_ui_combobox_laeufe_update()
 {
-    Ui_PageQuistor &f = m_pages.quistor;
+    Ui_PageQuistor &f = m_page;
     ComboBoxes::combobox_laeufe_update(f.comboBoxQuistorDurchgang, f.comboBoxQuistorWettkampf,
                                        {[this](int) { quistor_current_heat_changed(); }});
     quistor_ui_display_current_heat_info();
 }
 
-void QuistorController::quistor_check_for_existing_times()
+void HeatSelection::quistor_check_for_existing_times()
 {
-    Ui_PageQuistor &f = m_pages.quistor;
-    const int race = box_id(f.comboBoxQuistorWettkampf);
+    Ui_PageQuistor &f = m_page;
+    const int race = QuistorPage::box_id(f.comboBoxQuistorWettkampf);
     const int times = KovraDatabase::select_one_field(QStringLiteral("SELECT count(*) FROM zeiten WHERE wettkampf_id = :id"),
                                                       {{QStringLiteral(":id"), race}})
                           .toInt();
     static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
     const QString next_index = f.nextIndexIDXLineEdit->text();
     if (race == 0 || times != 0 || !digits.match(next_index).hasMatch() || next_index.toLongLong() <= 10
-        || m_state.advice_pending)
+        || m_advice_pending)
         return;
     // Whether deleting is safe shows only in the device's events.
-    m_state.advice_pending = true;
-    start_device_call(
+    m_advice_pending = true;
+    m_device.start_device_call(
         "timing_get_all_events", [](const QuistorWebservices &client) { return client.timing_get_all_events(); },
         [this](const QVariant &result, const QVariantMap &) {
-            m_state.advice_pending = false;
+            m_advice_pending = false;
             quistor_advise_on_device_events(result);
         },
         [this](const QString &text) {
-            m_state.advice_pending = false;
+            m_advice_pending = false;
             qWarning().noquote() << "Zeitstempel der Anlage nicht abgerufen: " + text;
         });
 }
 
-void QuistorController::quistor_advise_on_device_events(const QVariant &result)
+void HeatSelection::quistor_advise_on_device_events(const QVariant &result)
 {
     QVariantList events;
     try {
@@ -177,22 +132,22 @@ void QuistorController::quistor_advise_on_device_events(const QVariant &result)
     if (answer != 2)
         return;
     // The answer in hand is the device's list; storing it is the fetch.
-    if (const std::optional<FetchedEvents> fetched = quistor_timing_raw_results_save(result))
-        m_services.boxes.msg_box(QMessageBox::Information, ::tr("Abruf erfolgreich"), fetch_summary(*fetched),
+    if (const std::optional<FetchedEvents> fetched = m_intake.quistor_timing_raw_results_save(result))
+        m_services.boxes.msg_box(QMessageBox::Information, ::tr("Abruf erfolgreich"), Intake::fetch_summary(*fetched),
                                  QMessageBox::Ok);
 }
 
-void QuistorController::quistor_current_heat_changed()
+void HeatSelection::quistor_current_heat_changed()
 {
-    Ui_PageQuistor &f = m_pages.quistor;
-    const int lauf = box_id(f.comboBoxQuistorDurchgang);
-    replace_model(f.tableViewQuistorErgebnisse, nullptr);
+    Ui_PageQuistor &f = m_page;
+    const int lauf = QuistorPage::box_id(f.comboBoxQuistorDurchgang);
+    QuistorPage::replace_model(f.tableViewQuistorErgebnisse, nullptr);
     if (lauf == 2) {
         const int orders =
             KovraDatabase::select_one_field(
                 QStringLiteral("SELECT count(*) FROM startreihenfolge sr JOIN starter s ON s.id = sr.starter_id "
                                "WHERE sr.lauf = 2 AND s.wettkampf_id = :id"),
-                {{QStringLiteral(":id"), box_id(f.comboBoxQuistorWettkampf)}})
+                {{QStringLiteral(":id"), QuistorPage::box_id(f.comboBoxQuistorWettkampf)}})
                 .toInt();
         if (orders == 0) {
             const QString run = QString::number(lauf);
@@ -206,7 +161,7 @@ void QuistorController::quistor_current_heat_changed()
                     .replace(QLatin1String("{lauf_nr}"), run),
                 QMessageBox::Ok, QMessageBox::Ok, Qt::AutoText, ::tr(" zum Startlisten-Tab "));
             if (answer == 2) {
-                m_frame.open_link(QStringLiteral("/wkv/startliste"));
+                m_open_link(QStringLiteral("/wkv/startliste"));
                 return;
             }
         }
@@ -214,23 +169,19 @@ void QuistorController::quistor_current_heat_changed()
     quistor_ui_display_current_heat_info();
 }
 
-KovraSqlTableModel *QuistorController::startlist_model() const
+void HeatSelection::quistor_ui_display_current_heat_info()
 {
-    return qobject_cast<KovraSqlTableModel *>(m_pages.quistor.tableViewQuistorStartliste->model());
-}
-
-void QuistorController::quistor_ui_display_current_heat_info()
-{
-    Ui_PageQuistor &f = m_pages.quistor;
-    const int wettkampf_id = box_id(f.comboBoxQuistorWettkampf);
-    const int lauf = box_id(f.comboBoxQuistorDurchgang);
+    Ui_PageQuistor &f = m_page;
+    const int wettkampf_id = QuistorPage::box_id(f.comboBoxQuistorWettkampf);
+    const int lauf = QuistorPage::box_id(f.comboBoxQuistorDurchgang);
     QTableView *startlist = f.tableViewQuistorStartliste;
-    if (!startlist_model()) {
+    if (!QuistorPage::startlist_model(m_page)) {
         m_services.tables.show_table_contents(std::make_unique<TableVStartliste>(true), startlist,
                                               QStringLiteral("wettkampf_id = NULL"));
         startlist->setItemDelegate(new RunnerStateHighlightedRowDelegate(startlist));
-        for (int column = 12; column <= 15; ++column)
-            startlist->hideColumn(column);
+        const TableVStartliste columns;
+        for (int lauf = 1; lauf <= Kovra::MAX_LAEUFE; ++lauf)
+            startlist->hideColumn(columns.get_column_number(QStringLiteral("startposition_%1").arg(lauf)));
     }
     if (wettkampf_id > 0 && lauf > 0) {
         choose_heat(wettkampf_id, lauf);
@@ -239,11 +190,9 @@ void QuistorController::quistor_ui_display_current_heat_info()
                                                            f.comboBoxQuistorDurchgang->currentText()}
                                                    .join(QStringLiteral(", ")));
         f.labelQuistorCurrentHeatInfo->setPalette(QPalette());
-        KovraSqlTableModel *model = startlist_model();
+        KovraSqlTableModel *model = QuistorPage::startlist_model(m_page);
         model->setFilter(QStringLiteral("wettkampf_id = %1").arg(wettkampf_id));
-        const QString position = lauf >= 2 && lauf <= 4 ? QStringLiteral("startposition_%1").arg(lauf)
-                                                        : QStringLiteral("startposition_1");
-        model->setSort(model->fieldIndex(position), Qt::AscendingOrder);
+        model->setSort(model->fieldIndex(TableVStartliste::startposition(lauf)), Qt::AscendingOrder);
         model->select();
         model->set_startlist_not_at_start(wettkampf_id, lauf);
     } else {
@@ -254,28 +203,19 @@ void QuistorController::quistor_ui_display_current_heat_info()
     }
 }
 
-void QuistorController::choose_heat(int wettkampf_id, int lauf_nr)
+void HeatSelection::choose_heat(int wettkampf_id, int lauf_nr)
 {
     // The boxes alone change nothing: timing and both live timings follow the heat.
     const int before = heat().wettkampf_id;
-    if (!m_heat.choose(wettkampf_id, lauf_nr))
+    if (!m_choice.choose(wettkampf_id, lauf_nr))
         return;
-    m_statusbar->statusbar_update_heat(HeatChoice::describe(heat()));
+    m_statusbar.statusbar_update_heat(HeatChoice::describe(heat()));
     if (before != 0 && before != wettkampf_id)
         emit race_left();
 }
 
-void QuistorController::quistor_restore_heat()
+void HeatSelection::quistor_restore_heat()
 {
-    if (m_heat.restore())
-        m_statusbar->statusbar_update_heat(HeatChoice::describe(heat()));
-}
-
-void QuistorController::quistor_timing_results_update_timer()
-{
-    QTimer *timer = m_frame.timers.value(QStringLiteral("quistor_results"));
-    if (!timer || timer->isActive() || m_services.closing())
-        return;
-    quistor_timing_fetch_queue_pending_and_status_async();
-    m_services.seams.start_timer(*timer, results_interval_ms);
+    if (m_choice.restore())
+        m_statusbar.statusbar_update_heat(HeatChoice::describe(heat()));
 }

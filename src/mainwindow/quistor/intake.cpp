@@ -1,31 +1,61 @@
 // Device events reaching the heat: websocket messages, the fetch of all events, the poll of the
 // start queue and runners on course, hand times, the simulator keys and the re-send of stamps.
 
+#include "mainwindow/quistor/intake.h"
+
 #include "core/exceptions.h"
 #include "core/helper.h"
-#include "database/database.h"
-#include "mainwindow/mainwindow.h"
-#include "mainwindow/quistor/quistor_controller.h"
-#include "timing/intake.h"
-#include "timing/quistor.h"
+#include "core/ordered_json.h"
+#include "mainwindow/quistor/debug_box.h"
+#include "mainwindow/quistor/device_calls.h"
+#include "mainwindow/quistor/results.h"
 #include "mainwindow/quistor/storage_alarm.h"
+#include "timing/heat.h"
+#include "timing/quistor.h"
 #include "timing/times_store.h"
 #include "timing/websockets.h"
-#include "ui/form/page_quistor.h"
+#include "ui/shell/guarded.h"
 #include "ui/shell/message_boxes.h"
 #include "ui/shell/windowseams.h"
 
+#include <QDebug>
 #include <QStatusBar>
+#include <QWebSocket>
 
-void QuistorController::debug_line(const QString &text)
+Intake::Intake(QObject *parent, const WindowServices &services, const Heat &heat, DeviceCalls &device, DebugBox &debug,
+               TimingResults &results, KovraWebsockets &websockets, const IntakeFrame &frame)
+    : QObject(parent),
+      m_services(services),
+      m_heat(heat),
+      m_device(device),
+      m_debug(debug),
+      m_results(results),
+      m_websockets(websockets),
+      m_frame(frame),
+      m_intake(services.seams.clock),
+      m_alarm(new StorageAlarm(this, frame.statusbar, services.boxes, services.seams, frame.timers))
 {
-    MainWindow::prepend_text(m_pages.quistor.plainTextEditQuistorSystem,
-                             m_services.seams.clock().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"))
-                                 + QStringLiteral("  -  ") + text,
-                             m_state.debug_max_lines);
+    connect(m_alarm, &StorageAlarm::retry, this, guarded("quistor_timing_store_kept", [this] {
+                if (!m_services.closing())
+                    quistor_timing_store_kept();
+            }));
 }
 
-void QuistorController::quistor_message_received(const QString &message)
+void Intake::quistor_websocket_shutdown()
+{
+    qInfo("closing websocket before shutdown");
+    m_websockets.quistor_websocket_close();
+    if (m_intake.kept_count() > 0 && m_intake.store_kept().refused)
+        for (const QVariantMap &record : m_intake.kept_records())
+            qCritical().noquote() << "Zeitstempel beim Beenden nicht gespeichert, er steht noch auf der Anlage: "
+                                         + QString::fromUtf8(OrderedJson::write(record));
+    QWebSocket &client = *m_websockets.websocket_client;
+    disconnect(&client, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), nullptr, nullptr);
+    disconnect(&client, &QWebSocket::pong, nullptr, nullptr);
+    disconnect(&m_websockets, &KovraWebsockets::message_received, nullptr, nullptr);
+}
+
+void Intake::quistor_message_received(const QString &message)
 {
     if (m_services.closing() || !EventIntake::is_event_text(message))
         return;
@@ -35,26 +65,26 @@ void QuistorController::quistor_message_received(const QString &message)
                                     .arg(message.size())
                                     .arg(KovraWebsockets::max_frame_length);
         qWarning().noquote() << warning;
-        debug_line(warning);
+        m_debug.debug_line(warning);
         return;
     }
-    debug_line(QStringLiteral("Websocket Message: ") + message);
+    m_debug.debug_line(QStringLiteral("Websocket Message: ") + message);
     const std::optional<Impulse> impulse = EventIntake::parse(message);
     if (!impulse)
         return;
     if (!impulse->sound().isEmpty())
         m_frame.play_sound(impulse->sound());
-    intake_outcome(m_intake.take(*impulse, heat()));
-    quistor_timing_fetch_queue_pending_and_status_async();
+    intake_outcome(m_intake.take(*impulse, m_heat));
+    emit impulse_taken();
 }
 
-void QuistorController::intake_outcome(const EventIntake::Outcome &outcome, bool fetch_on_recovery)
+void Intake::intake_outcome(const EventIntake::Outcome &outcome, bool fetch_on_recovery)
 {
     QStringList finished;
     for (const StoredImpulse &stored : outcome.stored) {
         if (stored.verdict.kind == StampVerdict::Kind::Refused) {
             m_frame.status_bar.showMessage(stored.verdict.reason, 20000);
-            debug_line(stored.verdict.reason);
+            m_debug.debug_line(stored.verdict.reason);
             continue;
         }
         if (stored.impulse.is_finish() || stored.impulse.is_intermediate())
@@ -72,12 +102,17 @@ void QuistorController::intake_outcome(const EventIntake::Outcome &outcome, bool
     }
     // A single finish, as the device sends them, reads only its runner's rows again.
     if (finished.size() == 1)
-        quistor_timing_results_display(finished.first());
+        m_results.quistor_timing_results_display(finished.first());
     else if (!finished.isEmpty())
-        quistor_timing_results_display();
+        m_results.quistor_timing_results_display();
 }
 
-bool QuistorController::store_or_alarm(const std::function<void()> &write)
+void Intake::take_starts(const QVariantList &times)
+{
+    intake_outcome(m_intake.take_starts(times, m_heat));
+}
+
+bool Intake::store_or_alarm(const std::function<void()> &write)
 {
     try {
         write();
@@ -88,7 +123,7 @@ bool QuistorController::store_or_alarm(const std::function<void()> &write)
     }
 }
 
-void QuistorController::storage_works_again()
+void Intake::storage_works_again()
 {
     if (!m_alarm->raised())
         return;
@@ -98,7 +133,7 @@ void QuistorController::storage_works_again()
         m_alarm->cleared();
 }
 
-void QuistorController::quistor_timing_store_kept()
+void Intake::quistor_timing_store_kept()
 {
     // With nothing kept the refused store was a fetch's: trying it again is the test.
     if (m_intake.kept_count() > 0)
@@ -107,9 +142,9 @@ void QuistorController::quistor_timing_store_kept()
         quistor_timing_fetch_missing();
 }
 
-void QuistorController::quistor_timing_fetch_raw_results_async(bool show_confirmation)
+void Intake::quistor_timing_fetch_raw_results_async(bool show_confirmation)
 {
-    start_device_call("timing_get_all_events",
+    m_device.start_device_call("timing_get_all_events",
                       [](const QuistorWebservices &client) { return client.timing_get_all_events(); },
                       [this, show_confirmation](const QVariant &result, const QVariantMap &) {
                           const std::optional<FetchedEvents> fetched = quistor_timing_raw_results_save(result);
@@ -124,21 +159,21 @@ void QuistorController::quistor_timing_fetch_raw_results_async(bool show_confirm
                       });
 }
 
-QString QuistorController::fetch_summary(const FetchedEvents &fetched)
+QString Intake::fetch_summary(const FetchedEvents &fetched)
 {
     return ::tr("Es wurden %1 Zeitstempel von der Anlage abgerufen.").arg(fetched.events) + QLatin1Char('\n')
            + (fetched.merged ? ::tr("%1 davon wurden in die Zeiten des Laufs übernommen.").arg(*fetched.merged)
                              : ::tr("Ohne gewählten Lauf stehen sie nur im Zeitenprotokoll."));
 }
 
-std::optional<FetchedEvents> QuistorController::quistor_timing_raw_results_save(const QVariant &result)
+std::optional<FetchedEvents> Intake::quistor_timing_raw_results_save(const QVariant &result)
 {
     if (m_services.closing())
         return std::nullopt;
-    m_frame.show_debug_info(result, QStringLiteral("GET /timing/results/?action=all_events"));
+    m_debug.show_webservice_result_debug_info(result, QStringLiteral("GET /timing/results/?action=all_events"));
     FetchedEvents fetched;
     try {
-        fetched = EventIntake::store_fetched_events(result, heat(), m_services.seams.clock);
+        fetched = EventIntake::store_fetched_events(result, m_heat, m_services.seams.clock);
     } catch (const KovraRuntimeException &error) {
         m_services.boxes.show_error_message(error.message);
         return std::nullopt;
@@ -152,27 +187,27 @@ std::optional<FetchedEvents> QuistorController::quistor_timing_raw_results_save(
     }
     storage_works_again();
     m_fetch_failure_shown = false;
-    quistor_timing_results_display();
+    m_results.quistor_timing_results_display();
     return fetched;
 }
 
-void QuistorController::quistor_timing_fetch_missing()
+void Intake::quistor_timing_fetch_missing()
 {
     // The probe of a refused fetch runs without a heat too: it fills the timing log.
-    if (!heat().is_chosen() && !m_alarm->raised())
+    if (!m_heat.is_chosen() && !m_alarm->raised())
         return;
-    start_device_call(
+    m_device.start_device_call(
         "timing_get_all_events", [](const QuistorWebservices &client) { return client.timing_get_all_events(); },
         [this](const QVariant &result, const QVariantMap &) { fetched_missing(result); },
         [this](const QString &text) { fetch_missing_failed(text); });
 }
 
-void QuistorController::fetched_missing(const QVariant &result)
+void Intake::fetched_missing(const QVariant &result)
 {
-    m_frame.show_debug_info(result, QStringLiteral("GET /timing/results/?action=all_events"));
+    m_debug.show_webservice_result_debug_info(result, QStringLiteral("GET /timing/results/?action=all_events"));
     FetchedEvents fetched;
     try {
-        fetched = EventIntake::store_fetched_events(result, heat(), m_services.seams.clock);
+        fetched = EventIntake::store_fetched_events(result, m_heat, m_services.seams.clock);
     } catch (const KovraRuntimeException &error) {
         fetch_missing_failed(error.message);
         return;
@@ -187,10 +222,10 @@ void QuistorController::fetched_missing(const QVariant &result)
                              .arg(fetched.merged.value_or(0));
     if (fetched.merged.value_or(0) > 0)
         m_frame.status_bar.showMessage(::tr("Fehlende Zeiten von der Anlage übernommen: %1").arg(*fetched.merged), 10000);
-    quistor_timing_results_display();
+    m_results.quistor_timing_results_display();
 }
 
-void QuistorController::fetch_missing_failed(const QString &text)
+void Intake::fetch_missing_failed(const QString &text)
 {
     const QString message = ::tr("Die fehlenden Zeiten konnten nicht von der Anlage abgerufen werden: ") + text;
     qWarning().noquote() << message;
@@ -201,18 +236,7 @@ void QuistorController::fetch_missing_failed(const QString &text)
     m_services.boxes.show_error_message(message);
 }
 
-void QuistorController::quistor_timing_fetch_queue_pending_and_status_async()
-{
-    if (m_services.closing() || !heat().is_chosen())
-        return;
-    const auto display = [this](const QVariant &answer) { quistor_timing_queue_pending_and_status_display(answer); };
-    start_device_call("timing_get_queue_pending_and_status",
-        [](const QuistorWebservices &client) { return client.timing_get_queue_pending_and_status(); },
-        [display](const QVariant &result, const QVariantMap &) { display(result); },
-        [display](const QString &text) { display(text); });
-}
-
-void QuistorController::manual_time(const QString &type, const QString &message)
+void Intake::manual_time(const QString &type, const QString &message)
 {
     try {
         KovraTimesStore::save_manual_time_to_log(type, m_services.seams.clock);
@@ -225,30 +249,30 @@ void QuistorController::manual_time(const QString &type, const QString &message)
     m_frame.status_bar.showMessage(message, 2000);
 }
 
-void QuistorController::quistor_timing_manual_start()
+void Intake::quistor_timing_manual_start()
 {
     manual_time(QStringLiteral("start"), ::tr("Handzeit START gespeichert"));
 }
 
-void QuistorController::quistor_timing_manual_stop()
+void Intake::quistor_timing_manual_stop()
 {
     manual_time(QStringLiteral("stop"), ::tr("Handzeit ZIEL gespeichert"));
 }
 
-void QuistorController::quistor_timing_mock_start()
+void Intake::quistor_timing_mock_start()
 {
-    m_websockets->quistor_websocket_mock_trigger_event(QStringLiteral("START"));
+    m_websockets.quistor_websocket_mock_trigger_event(QStringLiteral("START"));
 }
 
-void QuistorController::quistor_timing_mock_stop()
+void Intake::quistor_timing_mock_stop()
 {
-    m_websockets->quistor_websocket_mock_trigger_event(QStringLiteral("STOP"));
+    m_websockets.quistor_websocket_mock_trigger_event(QStringLiteral("STOP"));
 }
 
-void QuistorController::quistor_timing_resend_events()
+void Intake::quistor_timing_resend_events()
 {
-    start_device_call("timing_post_resend_events",
+    m_device.start_device_call("timing_post_resend_events",
         [](const QuistorWebservices &client) { return client.timing_post_resend_events(); },
-        [this](const QVariant &result, const QVariantMap &args) { quistor_ui_display_messagebox_ok(result, args); }, {},
+        [this](const QVariant &result, const QVariantMap &args) { m_device.quistor_ui_display_messagebox_ok(result, args); }, {},
         {{QStringLiteral("with_reboot"), false}});
 }

@@ -1,13 +1,20 @@
 // The device's start queue and the runners on course: the poll's display, the queue commands,
 // not at start and did not finish.
 
+#include "mainwindow/quistor/queue.h"
+
 #include "core/config.h"
 #include "core/exceptions.h"
 #include "core/helper.h"
-#include "mainwindow/quistor/quistor_controller.h"
+#include "mainwindow/quistor/debug_box.h"
+#include "mainwindow/quistor/device_calls.h"
+#include "mainwindow/quistor/intake.h"
+#include "mainwindow/quistor/page.h"
+#include "mainwindow/quistor/results.h"
 #include "models/q_sql_table_models.h"
 #include "models/queue_models.h"
 #include "models/results_table_model.h"
+#include "timing/heat.h"
 #include "timing/next_runner.h"
 #include "timing/quistor.h"
 #include "timing/times_store.h"
@@ -25,6 +32,7 @@
 namespace {
 
 constexpr int animation_interval_ms = 1000;
+constexpr int results_interval_ms = 4010;
 constexpr int max_short_name = 5;
 const QString no_runner_on_course = QStringLiteral("65535");
 
@@ -48,20 +56,41 @@ QStringList shown_names(const QTableView *view, int column)
 
 } // namespace
 
-void QuistorController::quistor_timing_queue_pending_and_status_display(const QVariant &result)
+StartQueue::StartQueue(QObject *parent, const WindowServices &services, Ui_PageQuistor &page, const Heat &heat,
+                       DeviceCalls &device, DebugBox &debug, Intake &intake, TimingResults &results,
+                       QHash<QString, QTimer *> &timers)
+    : QObject(parent),
+      m_services(services),
+      m_page(page),
+      m_heat(heat),
+      m_device(device),
+      m_debug(debug),
+      m_intake(intake),
+      m_results(results),
+      m_timers(timers)
+{
+    QuistorPage::create_timer(this, m_timers, QStringLiteral("quistor_results"),
+                              "quistor_timing_fetch_queue_pending_and_status_async", m_services.closing,
+                              [this] { quistor_timing_fetch_queue_pending_and_status_async(); });
+    QuistorPage::create_timer(this, m_timers, QStringLiteral("quistor_animate_active_times"),
+                              "quistor_timing_queue_active_times_update", m_services.closing,
+                              [this] { quistor_timing_queue_active_times_update(); });
+}
+
+void StartQueue::quistor_timing_queue_pending_and_status_display(const QVariant &result)
 {
     if (m_services.closing())
         return;
-    m_frame.show_debug_info(result, QStringLiteral("GET /timing/?action=get_name_queue_and_running_times"));
+    m_debug.show_webservice_result_debug_info(result, QStringLiteral("GET /timing/?action=get_name_queue_and_running_times"));
     quistor_timing_queue_pending_display(result);
     quistor_timing_queue_status_display(result);
 }
 
-void QuistorController::quistor_timing_queue_pending_display(const QVariant &result)
+void StartQueue::quistor_timing_queue_pending_display(const QVariant &result)
 {
-    QTableView *view = m_pages.quistor.tableViewQuistorPending;
+    QTableView *view = m_page.tableViewQuistorPending;
     const QVariantList queue = result.toMap().value(QStringLiteral("r")).toMap().value(QStringLiteral("queue")).toList();
-    KovraSqlTableModel *startlist = startlist_model();
+    KovraSqlTableModel *startlist = QuistorPage::startlist_model(m_page);
     if (!queue.isEmpty()) {
         int next = 0;
         QStringList names;
@@ -70,13 +99,13 @@ void QuistorController::quistor_timing_queue_pending_display(const QVariant &res
             next = std::max(next, map.value(QStringLiteral("qIdx")).toInt() + 1);
             names << map.value(QStringLiteral("n")).toString();
         }
-        m_state.next_free_queue_index = next;
-        store_or_alarm([&] {
+        m_next_free_queue_index = next;
+        m_intake.store_or_alarm([&] {
             for (const QString &name : std::as_const(names))
-                KovraTimesStore::remove_not_at_start(name, heat().wettkampf_id, heat().lauf_nr);
+                KovraTimesStore::remove_not_at_start(name, m_heat.wettkampf_id, m_heat.lauf_nr);
         });
-        auto *model = new QueuePendingTableModel(queue, heat().wettkampf_id, heat().lauf_nr, view);
-        replace_model(view, model);
+        auto *model = new QueuePendingTableModel(queue, m_heat.wettkampf_id, m_heat.lauf_nr, view);
+        QuistorPage::replace_model(view, model);
         view->setColumnHidden(1, !m_services.config.debug_mode());
         const int button_column = model->columnCount() - 1;
         for (int row = 0; row < model->rowCount(); ++row) {
@@ -89,29 +118,29 @@ void QuistorController::quistor_timing_queue_pending_display(const QVariant &res
             view->setIndexWidget(model->index(row, button_column), button);
         }
         if (startlist)
-            startlist->set_ids_to_color(startlist_ids(names), QStringLiteral("Ready"));
+            startlist->set_ids_to_color(QuistorPage::startlist_ids(m_page, names), QStringLiteral("Ready"));
     } else {
-        show_placeholder(view);
+        QuistorPage::show_placeholder(view);
         if (startlist)
             startlist->set_ids_to_color({}, QStringLiteral("Ready"));
     }
     if (startlist)
-        startlist->set_startlist_not_at_start(heat().wettkampf_id, heat().lauf_nr);
+        startlist->set_startlist_not_at_start(m_heat.wettkampf_id, m_heat.lauf_nr);
 }
 
-void QuistorController::quistor_timing_queue_status_display(const QVariant &result)
+void StartQueue::quistor_timing_queue_status_display(const QVariant &result)
 {
-    QTimer *animation = m_frame.timers.value(QStringLiteral("quistor_animate_active_times"));
+    QTimer *animation = m_timers.value(QStringLiteral("quistor_animate_active_times"));
     if (animation)
         animation->stop();
-    QTableView *view = m_pages.quistor.tableViewQuistorActive;
-    KovraSqlTableModel *startlist = startlist_model();
+    QTableView *view = m_page.tableViewQuistorActive;
+    KovraSqlTableModel *startlist = QuistorPage::startlist_model(m_page);
     QVariantList times = result.toMap().value(QStringLiteral("r")).toMap().value(QStringLiteral("times")).toList();
     const bool nobody = times.isEmpty()
                         || (times.size() == 1
                             && times.first().toMap().value(QStringLiteral("index")).toString() == no_runner_on_course);
-    if (!heat().is_chosen() || result.typeId() != QMetaType::QVariantMap || nobody) {
-        show_placeholder(view);
+    if (!m_heat.is_chosen() || result.typeId() != QMetaType::QVariantMap || nobody) {
+        QuistorPage::show_placeholder(view);
         if (startlist)
             startlist->set_ids_to_color({}, QStringLiteral("AdS"));
         return;
@@ -126,15 +155,15 @@ void QuistorController::quistor_timing_queue_status_display(const QVariant &resu
         indexes << map.value(QStringLiteral("index")).toString();
         entry = map;
     }
-    intake_outcome(m_intake.take_starts(times, heat()));
-    auto *model = new QueueStatusTableModel(times, heat().wettkampf_id, heat().lauf_nr, view);
-    replace_model(view, model);
+    m_intake.take_starts(times);
+    auto *model = new QueueStatusTableModel(times, m_heat.wettkampf_id, m_heat.lauf_nr, view);
+    QuistorPage::replace_model(view, model);
     view->setColumnHidden(0, !m_services.config.debug_mode());
     const int button_column = model->columnCount() - 1;
     for (int row = 0; row < model->rowCount(); ++row) {
         const int index = model->index(row, 0).data().toInt();
         const QString name = model->index(row, 2).data().toString();
-        store_or_alarm([&] { KovraTimesStore::remove_not_at_start(name, heat().wettkampf_id, heat().lauf_nr); });
+        m_intake.store_or_alarm([&] { KovraTimesStore::remove_not_at_start(name, m_heat.wettkampf_id, m_heat.lauf_nr); });
         QPushButton *button = red_button(::tr("NiZ (Aufgabe/DNF)"));
         connect(button, &QPushButton::clicked, this,
                 user_action(m_services.boxes, "quistor_timing_queue_set_dnf_async",
@@ -144,53 +173,53 @@ void QuistorController::quistor_timing_queue_status_display(const QVariant &resu
     if (animation && !m_services.closing())
         m_services.seams.start_timer(*animation, animation_interval_ms);
     if (startlist)
-        startlist->set_ids_to_color(startlist_ids(names), QStringLiteral("AdS"));
+        startlist->set_ids_to_color(QuistorPage::startlist_ids(m_page, names), QStringLiteral("AdS"));
     // Every start reaches the live timings once its row and its colour are there, whatever was
     // sent after an impulse before: such a send cannot hold a start this answer brings.
-    const bool new_start = !QSet<QString>(indexes).subtract(m_state.announced_on_course).isEmpty();
-    m_state.announced_on_course = indexes;
+    const bool new_start = !QSet<QString>(indexes).subtract(m_announced_on_course).isEmpty();
+    m_announced_on_course = indexes;
     if (new_start)
         emit runners_on_course_changed(names);
 }
 
-void QuistorController::quistor_timing_queue_active_times_update()
+void StartQueue::quistor_timing_queue_active_times_update()
 {
-    if (auto *model = qobject_cast<QueueStatusTableModel *>(m_pages.quistor.tableViewQuistorActive->model()))
+    if (auto *model = qobject_cast<QueueStatusTableModel *>(m_page.tableViewQuistorActive->model()))
         model->increase_time_column();
 }
 
-void QuistorController::queue_add(const QString &short_name, int index)
+void StartQueue::queue_add(const QString &short_name, int index)
 {
-    start_device_call("timing_post_queue_pending_add",
+    m_device.start_device_call("timing_post_queue_pending_add",
         [short_name, index](const QuistorWebservices &client) {
             return client.timing_post_queue_pending_add(short_name, index);
         },
         [this](const QVariant &, const QVariantMap &) { quistor_timing_fetch_queue_pending_and_status_async(); });
 }
 
-void QuistorController::queue_add_checked(const QString &short_name)
+void StartQueue::queue_add_checked(const QString &short_name)
 {
     try {
-        QueuePendingTableModel::check_for_duplicate_runner(short_name, heat().wettkampf_id, heat().lauf_nr,
-                                                           m_pages.quistor.tableViewQuistorPending);
+        QueuePendingTableModel::check_for_duplicate_runner(short_name, m_heat.wettkampf_id, m_heat.lauf_nr,
+                                                           m_page.tableViewQuistorPending);
     } catch (const KovraDuplicateRunnerException &duplicate) {
         if (m_services.boxes.msg_box(QMessageBox::Question, ::tr("Läufer bereits am Start"), duplicate.message,
                                      QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
             != QMessageBox::Yes)
             return;
     }
-    queue_add(short_name.left(max_short_name), m_state.next_free_queue_index);
+    queue_add(short_name.left(max_short_name), m_next_free_queue_index);
 }
 
-void QuistorController::quistor_timing_queue_add_next()
+void StartQueue::quistor_timing_queue_add_next()
 {
-    Ui_PageQuistor &f = m_pages.quistor;
+    Ui_PageQuistor &f = m_page;
     ShownShortNames shown{shown_names<QueuePendingTableModel>(f.tableViewQuistorPending, 0),
                           shown_names<QueueStatusTableModel>(f.tableViewQuistorActive, 2),
                           shown_names<ResultsTableModel>(f.tableViewQuistorErgebnisse, 1)};
     QList<StartlistRunner> startlist;
     QSet<int> not_at_start;
-    if (const KovraSqlTableModel *model = startlist_model()) {
+    if (const KovraSqlTableModel *model = QuistorPage::startlist_model(m_page)) {
         const int bib_column = model->fieldIndex(QStringLiteral("startnummer"));
         for (int row = 0; row < model->rowCount(); ++row)
             startlist.append({model->index(row, 0).data().toInt(), model->index(row, bib_column).data().toString()});
@@ -208,10 +237,10 @@ void QuistorController::quistor_timing_queue_add_next()
     queue_add_checked(*bib);
 }
 
-QString QuistorController::selected_startlist_bib() const
+QString StartQueue::selected_startlist_bib() const
 {
-    const QTableView *view = m_pages.quistor.tableViewQuistorStartliste;
-    const KovraSqlTableModel *model = startlist_model();
+    const QTableView *view = m_page.tableViewQuistorStartliste;
+    const KovraSqlTableModel *model = QuistorPage::startlist_model(m_page);
     const QModelIndexList rows = model && view->selectionModel() ? view->selectionModel()->selectedRows() : QModelIndexList();
     const QString bib = rows.isEmpty()
                             ? QString()
@@ -223,7 +252,7 @@ QString QuistorController::selected_startlist_bib() const
     return bib;
 }
 
-void QuistorController::quistor_timing_queue_add_selected()
+void StartQueue::quistor_timing_queue_add_selected()
 {
     const QString bib = selected_startlist_bib();
     if (bib.isEmpty())
@@ -231,7 +260,7 @@ void QuistorController::quistor_timing_queue_add_selected()
     queue_add_checked(bib);
 }
 
-void QuistorController::quistor_timing_queue_add_manual()
+void StartQueue::quistor_timing_queue_add_manual()
 {
     const QString name = m_services.seams.prompts->text_input(&m_services.window,
                                                               ::tr("Läufer zur Warteschlange am Start hinzufügen"),
@@ -241,9 +270,9 @@ void QuistorController::quistor_timing_queue_add_manual()
     queue_add_checked(name);
 }
 
-void QuistorController::quistor_timing_queue_change_name(const QModelIndex &index)
+void StartQueue::quistor_timing_queue_change_name(const QModelIndex &index)
 {
-    const auto *model = qobject_cast<const QueuePendingTableModel *>(m_pages.quistor.tableViewQuistorPending->model());
+    const auto *model = qobject_cast<const QueuePendingTableModel *>(m_page.tableViewQuistorPending->model());
     if (!model || !index.isValid())
         return;
     const int queue_index = model->index(index.row(), 1).data().toInt();
@@ -256,7 +285,7 @@ void QuistorController::quistor_timing_queue_change_name(const QModelIndex &inde
     queue_add(name.left(max_short_name), queue_index);
 }
 
-void QuistorController::quistor_timing_queue_remove_async(int queue_index, const QString &short_name)
+void StartQueue::quistor_timing_queue_remove_async(int queue_index, const QString &short_name)
 {
     if (m_services.boxes.msg_box(QMessageBox::Warning, ::tr("Warteliste"),
                                  ::tr("Soll der Läufer mit dem Index {0}, Startnummer {1} aus der Warteliste entfernt werden?")
@@ -264,12 +293,12 @@ void QuistorController::quistor_timing_queue_remove_async(int queue_index, const
                                      .replace(QLatin1String("{1}"), short_name))
         != QMessageBox::Ok)
         return;
-    start_device_call("timing_post_queue_pending_remove",
+    m_device.start_device_call("timing_post_queue_pending_remove",
         [queue_index](const QuistorWebservices &client) { return client.timing_post_queue_pending_remove(queue_index); },
         [this](const QVariant &, const QVariantMap &) { quistor_timing_fetch_queue_pending_and_status_async(); });
 }
 
-void QuistorController::quistor_timing_queue_set_dnf_async(int timing_index, const QString &short_name)
+void StartQueue::quistor_timing_queue_set_dnf_async(int timing_index, const QString &short_name)
 {
     const QString runner = short_name.isEmpty() ? ::tr("ohne Startnummer")
                                                 : ::tr("Startnummer {name}").replace(QLatin1String("{name}"), short_name);
@@ -281,17 +310,17 @@ void QuistorController::quistor_timing_queue_set_dnf_async(int timing_index, con
         != QMessageBox::Ok)
         return;
     // Stored first, so the time is void even when the device cannot be told.
-    KovraTimesStore::mark_did_not_finish(timing_index, short_name, heat().wettkampf_id, heat().lauf_nr);
+    KovraTimesStore::mark_did_not_finish(timing_index, short_name, m_heat.wettkampf_id, m_heat.lauf_nr);
     // The table shows the void time at once; "Nächsten" goes on from its newest row.
-    quistor_timing_results_display();
-    start_device_call("timing_post_dnf",
+    m_results.quistor_timing_results_display();
+    m_device.start_device_call("timing_post_dnf",
         [timing_index](const QuistorWebservices &client) { return client.timing_post_dnf(timing_index); },
         [this](const QVariant &, const QVariantMap &) { quistor_timing_fetch_queue_pending_and_status_async(); });
 }
 
-void QuistorController::quistor_timing_startlist_context_menu(const QPoint &position)
+void StartQueue::quistor_timing_startlist_context_menu(const QPoint &position)
 {
-    QTableView *view = m_pages.quistor.tableViewQuistorStartliste;
+    QTableView *view = m_page.tableViewQuistorStartliste;
     if (!view->selectionModel())
         return;
     QMenu menu(view);
@@ -310,12 +339,32 @@ void QuistorController::quistor_timing_startlist_context_menu(const QPoint &posi
     m_services.seams.run_menu(menu, view->viewport()->mapToGlobal(position));
 }
 
-void QuistorController::quistor_timing_not_at_start()
+void StartQueue::quistor_timing_not_at_start()
 {
     const QString bib = selected_startlist_bib();
     if (bib.isEmpty())
         return;
-    KovraTimesStore::mark_not_at_start(bib, heat().wettkampf_id, heat().lauf_nr);
-    if (KovraSqlTableModel *model = startlist_model())
-        model->set_startlist_not_at_start(heat().wettkampf_id, heat().lauf_nr);
+    KovraTimesStore::mark_not_at_start(bib, m_heat.wettkampf_id, m_heat.lauf_nr);
+    if (KovraSqlTableModel *model = QuistorPage::startlist_model(m_page))
+        model->set_startlist_not_at_start(m_heat.wettkampf_id, m_heat.lauf_nr);
+}
+
+void StartQueue::quistor_timing_fetch_queue_pending_and_status_async()
+{
+    if (m_services.closing() || !m_heat.is_chosen())
+        return;
+    const auto display = [this](const QVariant &answer) { quistor_timing_queue_pending_and_status_display(answer); };
+    m_device.start_device_call("timing_get_queue_pending_and_status",
+        [](const QuistorWebservices &client) { return client.timing_get_queue_pending_and_status(); },
+        [display](const QVariant &result, const QVariantMap &) { display(result); },
+        [display](const QString &text) { display(text); });
+}
+
+void StartQueue::quistor_timing_results_update_timer()
+{
+    QTimer *timer = m_timers.value(QStringLiteral("quistor_results"));
+    if (!timer || timer->isActive() || m_services.closing())
+        return;
+    quistor_timing_fetch_queue_pending_and_status_async();
+    m_services.seams.start_timer(*timer, results_interval_ms);
 }

@@ -1,12 +1,23 @@
 #include "mainwindow/quistor/quistor_controller.h"
 
-#include "core/config.h"
-#include "core/helper.h"
-#include "core/ordered_json.h"
-#include "core/q_worker.h"
-#include "mainwindow/quistor/storage_alarm.h"
-#include "timing/quistor.h"
+#include "database/database.h"
+#include "mainwindow/quistor/admin_actions.h"
+#include "mainwindow/quistor/backups.h"
+#include "mainwindow/quistor/corrections.h"
+#include "mainwindow/quistor/device_calls.h"
+#include "mainwindow/quistor/heat.h"
+#include "mainwindow/quistor/intake.h"
+#include "mainwindow/quistor/livetiming_handler.h"
+#include "mainwindow/quistor/startwerk_livetiming.h"
+#include "mainwindow/quistor/page.h"
+#include "mainwindow/quistor/queue.h"
+#include "mainwindow/quistor/results.h"
+#include "mainwindow/quistor/swap.h"
+#include "mainwindow/quistor/system.h"
+#include "mainwindow/quistor/velmor_livetiming.h"
+#include "models/q_sql_table_models.h"
 #include "timing/websockets.h"
+#include "ui/comboboxes.h"
 #include "ui/form/page_quistor.h"
 #include "ui/shell/guarded.h"
 #include "ui/shell/message_boxes.h"
@@ -24,16 +35,51 @@ QuistorController::QuistorController(QObject *parent, const WindowServices &serv
       m_pages(pages),
       m_frame(frame),
       m_heat(services.config, services.seams.clock),
-      m_intake(services.seams.clock),
-      m_quistor_webservices(std::make_shared<QuistorWebservices>(services.config, services.seams.clock)),
+      m_device(new DeviceCalls(this, services.config, services.seams.clock, frame.threadpool_quistor, services.boxes,
+                               services.closing)),
+      m_debug(*pages.quistor.plainTextEditQuistorSystem, services.seams.clock),
       m_websockets(new KovraWebsockets(services.config, services.seams.clock, this))
 {
+    m_results = new TimingResults(this, m_services, m_pages.quistor, heat());
     m_statusbar = new StatusbarHandler({m_frame.status_bar, m_services.config, m_services.seams, m_frame.timers,
                                         m_frame.threadpool, *m_websockets, m_services.closing,
-                                        [this] { return quistor_station_name(); }},
+                                        [this] { return m_system->quistor_station_name(); }},
                                        this);
+    m_system = new SystemTab(this, m_services, m_pages.quistor, *m_device, m_debug, *m_statusbar, m_frame.timers,
+                             m_frame.firmware_notice);
+    m_admin_actions = new AdminActions(this, m_services, m_pages.quistor, *m_device, m_system->device(), *m_websockets);
+    m_backups = new EventLogBackups(this, m_services, m_pages.quistor, heat(), *m_device, *m_system, *m_results);
+    m_intake = new Intake(this, m_services, heat(), *m_device, m_debug, *m_results, *m_websockets,
+                          {m_frame.status_bar, *m_statusbar, m_frame.timers, m_frame.play_sound});
+    m_queue = new StartQueue(this, m_services, m_pages.quistor, heat(), *m_device, m_debug, *m_intake, *m_results,
+                             m_frame.timers);
+    connect(m_intake, &Intake::impulse_taken, m_queue, guarded("quistor_timing_fetch_queue_pending_and_status_async", [this] {
+                m_queue->quistor_timing_fetch_queue_pending_and_status_async();
+            }));
+    m_heat_selection = new HeatSelection(this, m_services, m_pages.quistor, m_heat, *m_device, *m_intake, *m_statusbar,
+                                         m_frame.open_link);
+    m_swap = new FinishSwap(this, m_services, m_pages.quistor, heat(), *m_device, *m_intake, *m_results, m_debug,
+                            m_frame.status_bar);
+    m_corrections = new Corrections(this, m_services, m_pages.quistor, heat(), *m_device, *m_intake, *m_queue, *m_swap,
+                                    *m_results);
+    m_livetiming = new LivetimingHandler(
+        this, m_services, {m_pages.quistor, m_pages.swlt_typ_zeiten, *m_statusbar->statusbar_livetiming_widget},
+        {m_services.webservices(), m_frame.threadpool, m_services.swlt.client, *m_services.swlt.pool}, heat(),
+        [this] {
+            const KovraSqlTableModel *startlist = QuistorPage::startlist_model(m_pages.quistor);
+            return startlist ? startlist->ids_to_color.ids(QStringLiteral("AdS")) : QList<int>();
+        });
+    // Every stored time and every start reaches both live timings.
+    connect(m_intake, &Intake::timing_event_stored, m_livetiming,
+            guarded("livetiming_event_stored",
+                    [this](const QVariantMap &record) { m_livetiming->livetiming_event_stored(record); }));
+    connect(m_queue, &StartQueue::runners_on_course_changed, m_livetiming,
+            guarded("livetiming_runners_on_course",
+                    [this](const QStringList &names) { m_livetiming->livetiming_runners_on_course(names); }));
+    connect(m_heat_selection, &HeatSelection::race_left, m_livetiming,
+            guarded("vlt_disconnect_if_connected", [this] { m_livetiming->velmor().vlt_disconnect_if_connected(); }));
     connect(m_statusbar, &StatusbarHandler::device_active, this, guarded("quistor_system_poll_start", [this] {
-                quistor_system_poll_start();
+                m_system->quistor_system_poll_start();
             }));
 
     QWebSocket &client = *m_websockets->websocket_client;
@@ -43,7 +89,7 @@ QuistorController::QuistorController(QObject *parent, const WindowServices &serv
             }));
     // Impulses sent while the link was down are only on the device.
     connect(&client, &QWebSocket::connected, this,
-            guarded("quistor_timing_fetch_missing", [this] { quistor_timing_fetch_missing(); }));
+            guarded("quistor_timing_fetch_missing", [this] { m_intake->quistor_timing_fetch_missing(); }));
     connect(&client, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), m_statusbar,
             guarded("statusbar_update_websocket_error", [this](QAbstractSocket::SocketError error) {
                 m_statusbar->statusbar_update_websocket_error(error);
@@ -51,16 +97,11 @@ QuistorController::QuistorController(QObject *parent, const WindowServices &serv
     connect(&client, &QWebSocket::pong, m_statusbar,
             guarded("statusbar_update_websocket_received", [this] { m_statusbar->statusbar_update_websocket_received(); }));
     // The intake first, so the status bar notes a message only after it was handled.
-    connect(m_websockets, &KovraWebsockets::message_received, this,
-            guarded("quistor_message_received", [this](const QString &message) { quistor_message_received(message); }));
+    connect(m_websockets, &KovraWebsockets::message_received, m_intake,
+            guarded("quistor_message_received",
+                    [this](const QString &message) { m_intake->quistor_message_received(message); }));
     connect(m_websockets, &KovraWebsockets::message_received, m_statusbar,
             guarded("statusbar_update_websocket_received", [this] { m_statusbar->statusbar_update_websocket_received(); }));
-
-    m_alarm = new StorageAlarm(this, *m_statusbar, m_services.boxes, m_services.seams, m_frame.timers);
-    connect(m_alarm, &StorageAlarm::retry, this, guarded("quistor_timing_store_kept", [this] {
-                if (!m_services.closing())
-                    quistor_timing_store_kept();
-            }));
 
     QTimer *heartbeat = new QTimer(this);
     m_frame.timers.insert(QStringLiteral("websocket_status_update"), heartbeat);
@@ -69,101 +110,39 @@ QuistorController::QuistorController(QObject *parent, const WindowServices &serv
                     m_statusbar->statusbar_update_websocket_state();
             }));
     m_services.seams.start_timer(*heartbeat, 2003);
-
-    create_timer(QStringLiteral("quistor_results"), "quistor_timing_fetch_queue_pending_and_status_async",
-                 &QuistorController::quistor_timing_fetch_queue_pending_and_status_async);
-    create_timer(QStringLiteral("quistor_animate_active_times"), "quistor_timing_queue_active_times_update",
-                 &QuistorController::quistor_timing_queue_active_times_update);
 }
 
 QuistorController::~QuistorController() = default;
 
-QTimer *QuistorController::create_timer(const QString &name, const char *where, void (QuistorController::*slot)())
+void QuistorController::quistor_system_show()
 {
-    auto *timer = new QTimer(this);
-    m_frame.timers.insert(name, timer);
-    connect(timer, &QTimer::timeout, this, guarded(where, [this, slot] {
-                if (!m_services.closing())
-                    (this->*slot)();
-            }));
-    return timer;
+    Ui_PageQuistor &f = m_pages.quistor;
+    m_services.show_page(Page::Quistor);
+    f.tabWidgetQuistor->setCurrentIndex(f.tabWidgetQuistor->indexOf(f.tabQuistorSystem));
+    m_system->quistor_system_poll_start();
+    // After a restart the boxes show the heat being timed once they are filled.
+    if (heat().is_chosen() && QuistorPage::box_id(f.comboBoxQuistorWettkampf) == 0) {
+        const int event = KovraDatabase::select_one_field(QStringLiteral("SELECT veranstaltungs_id FROM wettkaempfe WHERE id = :id"),
+                                                          {{QStringLiteral(":id"), heat().wettkampf_id}})
+                              .toInt();
+        combobox_preselect(f.comboBoxQuistorVeranstaltung, event);
+        combobox_preselect(f.comboBoxQuistorWettkampf, heat().wettkampf_id);
+        combobox_preselect(f.comboBoxQuistorDurchgang, heat().lauf_nr);
+    }
+    m_heat_selection->quistor_ui_combobox_veranstaltungen_update();
+    // The buttons line up with their fields once the page has its final layout.
+    QTimer::singleShot(0, this, guarded("platform_adjustments", [this] { m_system->platform_adjustments(); }));
 }
 
-void QuistorController::quistor_websocket_shutdown()
+void QuistorController::quistor_tab_click_handler(int index)
 {
-    qInfo("closing websocket before shutdown");
-    m_websockets->quistor_websocket_close();
-    if (m_intake.kept_count() > 0 && m_intake.store_kept().refused)
-        for (const QVariantMap &record : m_intake.kept_records())
-            qCritical().noquote() << "Zeitstempel beim Beenden nicht gespeichert, er steht noch auf der Anlage: "
-                                         + QString::fromUtf8(OrderedJson::write(record));
-    QWebSocket &client = *m_websockets->websocket_client;
-    disconnect(&client, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), nullptr, nullptr);
-    disconnect(&client, &QWebSocket::pong, nullptr, nullptr);
-    disconnect(m_websockets, &KovraWebsockets::message_received, nullptr, nullptr);
-}
-
-void QuistorController::start_device_call(const char *name, DeviceCall call, ResultSlot on_result,
-                                          std::function<void(const QString &)> on_error, const QVariantMap &result_args)
-{
-    if (m_services.closing())
-        return;
-    auto *worker = new Worker(QString::fromLatin1(name), [client = m_quistor_webservices, call = std::move(call)] {
-        return QVariant(call(*client));
-    }, result_args);
-    connect(worker->is_signals, &WorkerSignals::result, this,
-            guarded(name, [this, on_result = std::move(on_result)](const QVariant &result,
-                                                                                const QVariantMap &args) {
-                if (!m_services.closing())
-                    on_result(result, args);
-            }));
-    connect(worker->is_signals, &WorkerSignals::error, this,
-            guarded(name, [this, on_error = std::move(on_error)](const QString &text) {
-                if (m_services.closing())
-                    return;
-                if (on_error)
-                    on_error(text);
-                else
-                    m_services.boxes.show_error_message(text);
-            }));
-    m_frame.threadpool_quistor.start(worker);
-}
-
-QHash<QString, QString> QuistorController::quistor_station_names()
-{
-    QHash<QString, QString> names{{QStringLiteral("0"), ::tr("Master")},
-                                  {QStringLiteral("1"), ::tr("Start")},
-                                  {QStringLiteral("128"), ::tr("Ziel")}};
-    int number = 1;
-    for (const StationFlags::Flag flag : StationFlags::members())
-        names.insert(QString::number(int(flag)), ::tr("Zwischenzeit %1").arg(number++));
-    return names;
-}
-
-QString QuistorController::quistor_station_name(const std::optional<QString> &station) const
-{
-    return quistor_station_names().value(station.value_or(m_state.current_station), ::tr("unbekannte Station"));
-}
-
-void QuistorController::quistor_ui_display_messagebox_ok(const QVariant &result, const QVariantMap &result_args)
-{
-    if (m_services.closing())
-        return;
-    const bool with_reboot = result_args.value(QStringLiteral("with_reboot"), true).toBool();
-    const QVariant answer = result.toMap().value(QStringLiteral("r"));
-    const QString answer_text = answer.isValid() ? QString::fromUtf8(OrderedJson::write(answer)) : QString();
-    if (answer.toMap().value(QStringLiteral("result")).toString() == QLatin1String("Ok")) {
-        QString text = ::tr("Das Zeitnahmegerät hat den Befehl akzeptiert.") + QLatin1Char('\n');
-        if (with_reboot)
-            text += QLatin1Char('\n') + ::tr("Nach der nächsten Aktualisierung wird die Änderung sichtbar.")
-                    + QLatin1Char('\n') + ::tr("Ggf. führt das Gerät einen Neustart durch und ist kurzzeitig offline.");
-        if (m_services.config.debug_mode())
-            text += QStringLiteral("\n\n") + answer_text;
-        m_services.boxes.msg_box(QMessageBox::Information, ::tr("Befehl akzeptiert"), text, QMessageBox::Ok);
-    } else {
-        m_services.boxes.msg_box(QMessageBox::Warning, ::tr("Status unbekannt"),
-                                 ::tr("Das Zeitnahmegerät hat keine oder eine nicht erwartete Antwort gesendet.")
-                                     + QLatin1Char('\n') + answer_text,
-                                 QMessageBox::Ok);
+    Ui_PageQuistor &f = m_pages.quistor;
+    if (index == 1) {
+        m_heat_selection->quistor_ui_display_current_heat_info();
+        m_results->quistor_timing_results_display();
+        f.tableViewQuistorStartliste->setFocus();
+        m_queue->quistor_timing_results_update_timer();
+    } else if (index == 2) {
+        m_livetiming->startwerk().swlt_tab_show();
     }
 }

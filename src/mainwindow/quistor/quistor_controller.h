@@ -1,51 +1,49 @@
 #pragma once
-// The timing group: the device page with its system tab, heat selection, timing results, start
-// queue and runners on course, the intake of device events, the status bar's device state, the
-// device's backups and the live-timing tabs. Built like the administration group (see
-// admin_controller.h).
+// The timing group: the device page, composed of one topic class per concern (the choice of the
+// heat, the System tab and its device commands, the timing results, the start queue and runners
+// on course, the intake of device events, corrections, the finish-stamp swap, the event-log
+// backups and the live timings). The group owns the one heat being timed and hands each topic
+// what it works with; topics reach each other only through these references.
 //
 // The group owns the device clients: the HTTP client, shared with the workers on the device pool,
 // and the websocket, whose frames reach `quistor_message_received` before the status bar notes
 // the activity.
 
+#include "mainwindow/quistor/debug_box.h"
 #include "mainwindow/window_services.h"
 #include "timing/heat.h"
-#include "timing/intake.h"
-#include "timing/quistor_timestamps.h"
-#include "timing/station_flags.h"
-#include "timing/swap_runs.h"
-#include "timing/system_answer.h"
 
 #include <QHash>
 #include <QObject>
-#include <QSet>
 #include <QString>
-#include <QVariant>
 
 #include <functional>
-#include <memory>
-#include <optional>
 
-class KovraSqlTableModel;
-class QAbstractItemModel;
-class StorageAlarm;
+class AdminActions;
+class Corrections;
+class DeviceCalls;
+class EventLogBackups;
+class FinishSwap;
+class HeatSelection;
+class Intake;
 class KovraWebsockets;
-class QModelIndex;
-class QMenu;
-class QPoint;
+class LivetimingHandler;
+class QButtonGroup;
 class QStatusBar;
-class QTableView;
 class QThreadPool;
 class QTimer;
-class QuistorWebservices;
-class ResultsTableModel;
+class StartQueue;
 class StatusbarHandler;
+class SystemTab;
+class TimingResults;
 struct Ui_PageQuistor;
 
 // The form pages of the group.
 struct QuistorPages
 {
     Ui_PageQuistor &quistor;
+    // The radio buttons of the portal's time mode.
+    QButtonGroup &swlt_typ_zeiten;
 };
 
 // The parts of the window frame the group works with.
@@ -57,39 +55,12 @@ struct QuistorFrame
     // The application-wide pool and the one-thread device pool.
     QThreadPool &threadpool;
     QThreadPool &threadpool_quistor;
-    // One entry about a device answer on top of the device's debug box.
-    std::function<void(const QVariant &result, const QString &uri)> show_debug_info;
     // "start", "stop" or "intermediate".
     std::function<void(const QString &sound)> play_sound;
     // A link to one of the program's pages, such as "/wkv/startliste".
     std::function<void(const QString &link)> open_link;
     // The firmware version with the notice about the latest one.
     std::function<QString(const QString &version)> firmware_notice;
-};
-
-// What the group knows of the device and the chosen heat.
-struct QuistorState
-{
-    // The station of the module the program is connected to; empty while unknown.
-    QString current_station;
-    // The radio channel: 1 until the device reports its own text.
-    QString channel = QStringLiteral("1");
-    // 1 on, 0 off.
-    int loudspeaker = 1;
-    // The registered intermediate stations.
-    StationFlags stations;
-    // The device's last valid date and time, and whether the box about its unset clock was shown.
-    QuistorSystem::ClockMemory clock;
-    int next_free_queue_index = 0;
-    // The timing indexes of the runners on course the live timings were told of (the latest
-    // on-course answer's).
-    QSet<QString> announced_on_course;
-    // The old-times advice waits for the device's events.
-    bool advice_pending = false;
-    // Line limit of the device's debug box.
-    int debug_max_lines = 16;
-    // The latest firmware version the version check reported.
-    std::optional<QString> latest_version;
 };
 
 class QuistorController : public QObject
@@ -102,217 +73,44 @@ public:
                       const QuistorFrame &frame);
     ~QuistorController() override;
 
-    const QuistorState &state() const { return m_state; }
     // The heat being timed; set only from a complete choice on the device page, or restored.
     const Heat &heat() const { return m_heat.current(); }
-    QuistorWebservices &quistor_webservices() const { return *m_quistor_webservices; }
+    HeatSelection &heat_selection() const { return *m_heat_selection; }
+    DebugBox &debug_box() { return m_debug; }
+    TimingResults &results() const { return *m_results; }
+    SystemTab &system() const { return *m_system; }
+    AdminActions &admin_actions() const { return *m_admin_actions; }
+    EventLogBackups &backups() const { return *m_backups; }
+    Intake &intake() const { return *m_intake; }
+    StartQueue &start_queue() const { return *m_queue; }
+    Corrections &corrections() const { return *m_corrections; }
+    FinishSwap &swap() const { return *m_swap; }
+    // The device page's live timings (Velmor and the Startwerk portal).
+    LivetimingHandler &livetiming() const { return *m_livetiming; }
     KovraWebsockets &websockets() const { return *m_websockets; }
     StatusbarHandler &statusbar_handler() const { return *m_statusbar; }
-
-    // The first step of closing: the frames still waiting are handled, what the database refused
-    // is tried once more, and the websocket is closed; its frames no longer reach the window.
-    void quistor_websocket_shutdown();
-
-    // Display names of the station codes ("0" Master, "1" Start, "128" Ziel, "2" to "64"
-    // Zwischenzeit 1 to 6), built on each call so a language switch shows at once.
-    static QHash<QString, QString> quistor_station_names();
-    // The name of `station`, or of the connected station; "unbekannte Station" for any other code.
-    QString quistor_station_name(const std::optional<QString> &station = std::nullopt) const;
 
     // The device page, opened on its System tab with the event box refilled.
     void quistor_system_show();
     void quistor_tab_click_handler(int index);
 
-    // Heat selection.
-    void quistor_ui_combobox_veranstaltungen_update();
-    void quistor_ui_combobox_wettkaempfe_update();
-    void quistor_ui_combobox_laeufe_update();
-    void quistor_check_for_existing_times();
-    void quistor_current_heat_changed();
-    void quistor_ui_display_current_heat_info();
-    void quistor_timing_results_update_timer();
-
-    // The timing results table of the heat, newest first. After the finish of a timing index
-    // only its rows are read again.
-    void quistor_timing_results_display(const QString &geraete_index = {});
-
-    // The heat of the local configuration, once the database is open.
-    void quistor_restore_heat();
-
-    // Event intake.
-    void quistor_message_received(const QString &message);
-    void quistor_timing_fetch_raw_results_async(bool show_confirmation = false);
-    // Nothing when the events could not be stored (the error box said why).
-    std::optional<FetchedEvents> quistor_timing_raw_results_save(const QVariant &result);
-    // After every reconnect, and after the database takes the times again: the device's events
-    // are fetched and merged without a box; a failure shows in the status bar and in one box.
-    void quistor_timing_fetch_missing();
-    // The retry while the database refuses the times: what is kept is stored again.
-    void quistor_timing_store_kept();
-    void quistor_timing_fetch_queue_pending_and_status_async();
-    void quistor_timing_manual_start();
-    void quistor_timing_manual_stop();
-    void quistor_timing_mock_start();
-    void quistor_timing_mock_stop();
-    void quistor_timing_resend_events();
-    // "Befehl akzeptiert" for a device command's answer, with the restart note when asked for.
-    void quistor_ui_display_messagebox_ok(const QVariant &result, const QVariantMap &result_args);
-
-    // Start queue and runners on course.
-    void quistor_timing_queue_pending_and_status_display(const QVariant &result);
-    void quistor_timing_queue_pending_display(const QVariant &result);
-    void quistor_timing_queue_status_display(const QVariant &result);
-    void quistor_timing_queue_add_next();
-    void quistor_timing_queue_add_selected();
-    void quistor_timing_queue_add_manual();
-    void quistor_timing_queue_change_name(const QModelIndex &index);
-    void quistor_timing_queue_remove_async(int queue_index, const QString &short_name);
-    void quistor_timing_queue_set_dnf_async(int timing_index, const QString &short_name);
-    void quistor_timing_startlist_context_menu(const QPoint &position);
-    void quistor_timing_not_at_start();
-    void quistor_timing_queue_active_times_update();
-
-    // The System tab (system.cpp): the poll of the system answer every 10 s, started once by
-    // the page or the heartbeat, and its display; the clock set of an unset device clock.
-    void quistor_system_poll_start();
-    void quistor_system_fetch_info_async();
-    // An answer record of the device, or the fetch's error text.
-    void quistor_system_display(const QVariant &result);
-    // Stations and synchronisation are accepted only from the master module.
-    void quistor_enable_master_only_buttons(bool enabled);
-    void platform_adjustments();
-    void quistor_get_runing_partition();
-    static QString quistor_status_style(QuistorSystem::StatusStyle style);
-
-    // Device commands of the System tab (admin_actions.cpp); each asks first where it says so.
-    void quistor_system_change_wlan_password_async();
-    void quistor_system_full_reset_async();
-    void quistor_system_reconnect_websocket();
-    void quistor_system_restart_async(bool force = false);
-    void quistor_system_sync_clock_async();
-    void quistor_system_set_loudspeaker_async();
-    void quistor_system_set_channel_async();
-    void quistor_system_manage_stations_async();
-    void quistor_system_set_time_window();
-    void quistor_timing_set_concurrent_timers();
-
-    // Event-log backups (backups.cpp): the files go to the data folder; the import stores the
-    // chosen rows and merges them into the heat in one transaction.
-    void quistor_download_qsr();
-    void quistor_save_qsr(const QVariant &result);
-    void quistor_download_all_events();
-    void quistor_save_all_events(const QVariant &result);
-    void quistor_timing_import_timestamps();
-
-    // Corrections on the results table (corrections.cpp).
-    struct ResultsRow
-    {
-        // Empty for a time entered by hand.
-        QString tindex;
-        QString bib;
-        // The shown state: "DQ", "NiZ", "✓" or empty.
-        QString state;
-        // The run time in hundredths; null without one.
-        QVariant time;
-    };
-    // The menu for the current selection: only "Zeit manuell hinzufügen" unless exactly one row
-    // of the times is selected.
-    std::unique_ptr<QMenu> quistor_timing_results_menu();
-    void quistor_timing_results_context_menu(const QPoint &position);
-    void quistor_timing_mark_dq(bool undo = false);
-    void quistor_timing_invalidate();
-    void quistor_timing_edit_row();
-    void quistor_timing_add_row();
-    // A row of the results or on-course table; nothing for a hand time or the placeholder.
-    void quistor_timing_edit_name_for_tindex(const QModelIndex &index);
-    // True when the device renamed the attempt and the times follow.
-    bool quistor_timing_name_for_tindex_edited(const QVariant &answer);
-
-    // The finish-stamp swap (swap.cpp).
-    void quistor_timing_fetch_neighbors_for_swap(const QString &index);
-    void quistor_timing_swap(const QVariant &result, const QVariantMap &result_args);
-
-signals:
-    // A finish or intermediate of the heat was stored: the live-timing feeds send it.
-    void timing_event_stored(const QVariantMap &record);
-    // An on-course answer with a runner the live-timing feeds were not told of yet: they send
-    // the short names of all runners on course.
-    void runners_on_course_changed(const QStringList &short_names);
-    // Another race is timed now: the own live timing of the race before ends.
-    void race_left();
-
 private:
-    using DeviceCall = std::function<QVariantMap(const QuistorWebservices &)>;
-    using ResultSlot = std::function<void(const QVariant &result, const QVariantMap &result_args)>;
-    // Runs `call` on the device pool; nothing while the window closes. The slots run in the GUI
-    // thread and not at all once closing began; without `on_error` an error goes to the error box.
-    void start_device_call(const char *name, DeviceCall call, ResultSlot on_result,
-                           std::function<void(const QString &)> on_error = {}, const QVariantMap &result_args = {});
-    QTimer *create_timer(const QString &name, const char *where, void (QuistorController::*slot)());
-    // Makes race and run the heat being timed (from a complete choice); the status bar follows.
-    void choose_heat(int wettkampf_id, int lauf_nr);
-    // Shows what became of stored impulses and raises or clears the storage alarm; the end of an
-    // outage fetches the device's events unless a fetch just succeeded.
-    void intake_outcome(const EventIntake::Outcome &outcome, bool fetch_on_recovery = true);
-    // A fetch's events were stored: what is kept follows, then the alarm ends.
-    void storage_works_again();
-    // Runs a write of the device's times; a refusal raises the storage alarm. False then.
-    bool store_or_alarm(const std::function<void()> &write);
-    // A line on top of the device's debug box, after the current time.
-    void debug_line(const QString &text);
-    // How many events a fetch stored and how many of them the heat took.
-    static QString fetch_summary(const FetchedEvents &fetched);
-    // The fetch of all events ended: stored, or its failure shown.
-    void fetched_missing(const QVariant &result);
-    void fetch_missing_failed(const QString &text);
-    // The old-times advice, once the device's events are compared with the timing log.
-    void quistor_advise_on_device_events(const QVariant &result);
-    KovraSqlTableModel *startlist_model() const;
-    // The bib of the last selected start-list row; empty, after a warning, without one.
-    QString selected_startlist_bib() const;
-    // The starter ids of the start-list rows whose bib is one of `short_names`.
-    QList<int> startlist_ids(const QStringList &short_names) const;
-    // The same for several lists at once, each under its key.
-    QHash<QString, QList<int>> startlist_ids_by_state(const QHash<QString, QStringList> &short_names) const;
-    // Shows a new results model with the delegate, the column widths and the selection kept.
-    void show_results_model(QTableView *view, ResultsTableModel *model);
-    // Widens the columns the changed rows of the results table need.
-    static void widen_columns(QTableView *view, std::pair<int, int> geaendert);
-    // Asks before a bib that waits or started already is queued again; then queues it.
-    void queue_add_checked(const QString &short_name);
-    void queue_add(const QString &short_name, int index);
-    void manual_time(const QString &type, const QString &message);
-    // Shows `model` in the view and lets the view's previous model and selection go.
-    static void replace_model(QTableView *view, QAbstractItemModel *model);
-    void show_placeholder(QTableView *view) const;
-    // The parent of the group's dialogs: the window's page stack.
-    QWidget *page_stack() const;
-    // A device command whose answer shows the confirmation box.
-    void quistor_device_command(const char *name, const DeviceCall &call, bool with_reboot = true);
-    bool quistor_confirm(const QString &title, const QString &text) const;
-    void quistor_write_backup(QuistorTimestamps::Backup kind, const QByteArray &bytes);
-    std::optional<ResultsRow> quistor_results_row(int row) const;
-    QList<int> quistor_selected_results_rows() const;
-    // The one selected row (with a bib when `needs_bib`), after the warnings for several or
-    // for a row without bib.
-    std::optional<ResultsRow> quistor_checked_row(bool needs_bib = true) const;
-    // Runs a store change; its refusal shows in the error box; the table is refreshed.
-    void quistor_store_correction(const std::function<void()> &change);
-    QList<SwapResultRow> quistor_swap_result_rows() const;
-    // The device confirmed the exchange: the heat's times follow it.
-    void quistor_swap_finish_stamps_in_zeiten(const Heat &timed, const SwapRun &reference, const SwapRun &chosen);
-
     WindowServices m_services;
     QuistorPages m_pages;
     QuistorFrame m_frame;
-    QuistorState m_state;
     HeatChoice m_heat;
-    EventIntake m_intake;
-    StorageAlarm *m_alarm = nullptr;
-    // The box about a failed automatic fetch was shown; again only after a fetch succeeded.
-    bool m_fetch_failure_shown = false;
-    // Shared with the workers that call it, so a late job never reads a freed client.
-    std::shared_ptr<QuistorWebservices> m_quistor_webservices;
+    DeviceCalls *m_device = nullptr;
+    DebugBox m_debug;
+    TimingResults *m_results = nullptr;
+    SystemTab *m_system = nullptr;
+    AdminActions *m_admin_actions = nullptr;
+    EventLogBackups *m_backups = nullptr;
+    Intake *m_intake = nullptr;
+    StartQueue *m_queue = nullptr;
+    HeatSelection *m_heat_selection = nullptr;
+    FinishSwap *m_swap = nullptr;
+    Corrections *m_corrections = nullptr;
+    LivetimingHandler *m_livetiming = nullptr;
     KovraWebsockets *m_websockets = nullptr;
     StatusbarHandler *m_statusbar = nullptr;
 };

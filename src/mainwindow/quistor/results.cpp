@@ -1,72 +1,33 @@
 // The timing results table of the heat and the start list's colours by result state.
 
+#include "mainwindow/quistor/results.h"
+
 #include "core/config.h"
 #include "database/database.h"
-#include "mainwindow/quistor/quistor_controller.h"
-#include "mainwindow/table_services.h"
-#include "models/q_custom_table_models.h"
+#include "mainwindow/quistor/page.h"
 #include "models/q_sql_table_models.h"
 #include "models/results_table_model.h"
+#include "timing/heat.h"
 #include "ui/delegates.h"
 #include "ui/form/page_quistor.h"
 
-#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QTableView>
 
-void QuistorController::replace_model(QTableView *view, QAbstractItemModel *model)
+TimingResults::TimingResults(QObject *parent, const WindowServices &services, Ui_PageQuistor &page, const Heat &heat)
+    : QObject(parent), m_services(services), m_page(page), m_heat(heat)
 {
-    QAbstractItemModel *old = view->model();
-    // The polls replace these models every few seconds all day long.
-    TableServices::set_model(view, model);
-    if (old && old->parent() == view)
-        old->deleteLater();
 }
 
-void QuistorController::show_placeholder(QTableView *view) const
-{
-    replace_model(view, new EmptyTableModel(view));
-    view->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-}
-
-QList<int> QuistorController::startlist_ids(const QStringList &short_names) const
-{
-    return startlist_ids_by_state({{QString(), short_names}}).value(QString());
-}
-
-QHash<QString, QList<int>>
-QuistorController::startlist_ids_by_state(const QHash<QString, QStringList> &short_names) const
-{
-    QHash<QString, QList<int>> ids;
-    const KovraSqlTableModel *model = startlist_model();
-    if (!model)
-        return ids;
-    // One pass over the start list, whatever the number of names: a heat has thousands of both.
-    QHash<QString, QString> state_of;
-    for (auto it = short_names.cbegin(); it != short_names.cend(); ++it) {
-        ids.insert(it.key(), {});
-        for (const QString &name : it.value())
-            state_of.insert(name, it.key());
-    }
-    const int bib_column = model->fieldIndex(QStringLiteral("startnummer"));
-    // The stored values, without the display's formatting and colours.
-    for (int row = 0; row < model->rowCount(); ++row) {
-        const auto state = state_of.constFind(model->QSqlTableModel::data(model->index(row, bib_column)).toString());
-        if (state != state_of.cend())
-            ids[state.value()] << model->QSqlTableModel::data(model->index(row, 0)).toInt();
-    }
-    return ids;
-}
-
-void QuistorController::quistor_timing_results_display(const QString &geraete_index)
+void TimingResults::quistor_timing_results_display(const QString &geraete_index)
 {
     if (m_services.closing())
         return;
-    QTableView *view = m_pages.quistor.tableViewQuistorErgebnisse;
-    const int wettkampf_id = heat().wettkampf_id;
-    const int lauf = heat().lauf_nr;
+    QTableView *view = m_page.tableViewQuistorErgebnisse;
+    const int wettkampf_id = m_heat.wettkampf_id;
+    const int lauf = m_heat.lauf_nr;
     if (wettkampf_id == 0 || lauf == 0) {
-        show_placeholder(view);
+        QuistorPage::show_placeholder(view);
         return;
     }
     const QVariantMap heat{{QStringLiteral(":wettkampf_id"), wettkampf_id}, {QStringLiteral(":lauf_nr"), lauf}};
@@ -79,7 +40,7 @@ void QuistorController::quistor_timing_results_display(const QString &geraete_in
                           heat)
                           .toInt();
     if (times == 0) {
-        show_placeholder(view);
+        QuistorPage::show_placeholder(view);
         return;
     }
     // After a finish or a correction most rows are as they were: only the changed ones change,
@@ -103,8 +64,8 @@ void QuistorController::quistor_timing_results_display(const QString &geraete_in
                                                                                                     : QStringLiteral("OK")]
             << bib;
     }
-    if (KovraSqlTableModel *startlist = startlist_model()) {
-        const QHash<QString, QList<int>> ids = startlist_ids_by_state(by_state);
+    if (KovraSqlTableModel *startlist = QuistorPage::startlist_model(m_page)) {
+        const QHash<QString, QList<int>> ids = QuistorPage::startlist_ids_by_state(m_page, by_state);
         for (const QString &state : {QStringLiteral("OK"), QStringLiteral("DQ"), QStringLiteral("NiZ")})
             // Every new list repaints the whole start list.
             if (startlist->ids_to_color.ids(state) != ids.value(state) || !startlist->ids_to_color.states().contains(state))
@@ -112,7 +73,7 @@ void QuistorController::quistor_timing_results_display(const QString &geraete_in
     }
 }
 
-void QuistorController::show_results_model(QTableView *view, ResultsTableModel *model)
+void TimingResults::show_results_model(QTableView *view, ResultsTableModel *model)
 {
     QString selected_index;
     if (qobject_cast<ResultsTableModel *>(view->model()) && view->selectionModel()) {
@@ -120,7 +81,7 @@ void QuistorController::show_results_model(QTableView *view, ResultsTableModel *
         if (!rows.isEmpty())
             selected_index = rows.last().data().toString();
     }
-    replace_model(view, model);
+    QuistorPage::replace_model(view, model);
     if (!qobject_cast<RunnerStateHighlightedRowDelegate *>(view->itemDelegate()))
         view->setItemDelegate(new RunnerStateHighlightedRowDelegate(view));
     view->setColumnHidden(0, !m_services.config.debug_mode());
@@ -133,7 +94,7 @@ void QuistorController::show_results_model(QTableView *view, ResultsTableModel *
                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
-void QuistorController::widen_columns(QTableView *view, std::pair<int, int> geaendert)
+void TimingResults::widen_columns(QTableView *view, std::pair<int, int> geaendert)
 {
     const auto [first, count] = geaendert;
     QAbstractItemModel *model = view->model();

@@ -1,7 +1,14 @@
 // The finish-stamp swap: the device's neighbour stamps of the marked run, the choice of the run
 // whose finish belongs to it, the device's exchange and the fetch that brings it into the log.
 
-#include "mainwindow/quistor/quistor_controller.h"
+#include "mainwindow/quistor/swap.h"
+
+#include "mainwindow/quistor/debug_box.h"
+#include "mainwindow/quistor/device_calls.h"
+#include "mainwindow/quistor/intake.h"
+#include "mainwindow/quistor/page.h"
+#include "mainwindow/quistor/results.h"
+#include "timing/heat.h"
 
 #include "core/config.h"
 #include "core/exceptions.h"
@@ -16,6 +23,7 @@
 #include "ui/shell/message_boxes.h"
 #include "ui/shell/windowseams.h"
 
+#include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
 
@@ -25,11 +33,26 @@ constexpr int fetch_after_swap_ms = 2500;
 
 } // namespace
 
-void QuistorController::quistor_timing_fetch_neighbors_for_swap(const QString &index)
+FinishSwap::FinishSwap(QObject *parent, const WindowServices &services, Ui_PageQuistor &page, const Heat &heat,
+                       DeviceCalls &device, Intake &intake, TimingResults &results, DebugBox &debug,
+                       QStatusBar &status_bar)
+    : QObject(parent),
+      m_services(services),
+      m_page(page),
+      m_heat(heat),
+      m_device(device),
+      m_intake(intake),
+      m_results(results),
+      m_debug(debug),
+      m_status_bar(status_bar)
+{
+}
+
+void FinishSwap::quistor_timing_fetch_neighbors_for_swap(const QString &index)
 {
     const int num_neighbors = settings::get(m_services.config, settings::quistor::num_neighbors);
     const int timing_index = index.toInt();
-    start_device_call("timing_get_neighbors",
+    m_device.start_device_call("timing_get_neighbors",
         [timing_index, num_neighbors](const QuistorWebservices &c) {
             return c.timing_get_neighbors(timing_index, num_neighbors);
         },
@@ -37,10 +60,10 @@ void QuistorController::quistor_timing_fetch_neighbors_for_swap(const QString &i
         {{"index", index}});
 }
 
-QList<SwapResultRow> QuistorController::quistor_swap_result_rows() const
+QList<SwapResultRow> FinishSwap::quistor_swap_result_rows() const
 {
     QList<SwapResultRow> rows;
-    const auto *model = qobject_cast<CustomTableModel *>(m_pages.quistor.tableViewQuistorErgebnisse->model());
+    const auto *model = qobject_cast<CustomTableModel *>(m_page.tableViewQuistorErgebnisse->model());
     if (!model)
         return rows;
     for (const OrderedRecord &record : model->rows())
@@ -49,7 +72,7 @@ QList<SwapResultRow> QuistorController::quistor_swap_result_rows() const
     return rows;
 }
 
-void QuistorController::quistor_timing_swap(const QVariant &result, const QVariantMap &result_args)
+void FinishSwap::quistor_timing_swap(const QVariant &result, const QVariantMap &result_args)
 {
     if (m_services.closing())
         return;
@@ -61,17 +84,17 @@ void QuistorController::quistor_timing_swap(const QVariant &result, const QVaria
         m_services.boxes.show_error_message(e.message);
         return;
     }
-    DialogQuistorSwitchTimestamps dialog(page_stack(), swap.runs, index);
+    DialogQuistorSwitchTimestamps dialog(QuistorPage::page_stack(m_page), swap.runs, index);
     if (m_services.seams.run_dialog(dialog) != QDialog::Accepted || dialog.get_inputs() < 0)
         return;
     const SwapRun reference = swap.runs.at(swap.reference);
     const SwapRun chosen = swap.runs.at(dialog.get_inputs());
-    start_device_call("timing_post_swap_events",
+    m_device.start_device_call("timing_post_swap_events",
         [reference, chosen](const QuistorWebservices &c) {
             return c.timing_post_swap_events(reference.stop.millis, reference.stop.unixtime, chosen.stop.millis,
                                              chosen.stop.unixtime);
         },
-        [this, reference, chosen, timed = heat()](const QVariant &answer, const QVariantMap &) {
+        [this, reference, chosen, timed = m_heat](const QVariant &answer, const QVariantMap &) {
             const QString result = answer.toMap().value("r").toMap().value("result").toString();
             if (result != QLatin1String("Ok")) {
                 m_services.boxes.show_error_message(
@@ -86,13 +109,13 @@ void QuistorController::quistor_timing_swap(const QVariant &result, const QVaria
             connect(timer, &QTimer::timeout, this, guarded("quistor_timing_fetch_raw_results_async", [this, timer] {
                         timer->deleteLater();
                         if (!m_services.closing())
-                            quistor_timing_fetch_raw_results_async();
+                            m_intake.quistor_timing_fetch_raw_results_async();
                     }));
             m_services.seams.start_timer(*timer, fetch_after_swap_ms);
         });
 }
 
-void QuistorController::quistor_swap_finish_stamps_in_zeiten(const Heat &timed, const SwapRun &reference,
+void FinishSwap::quistor_swap_finish_stamps_in_zeiten(const Heat &timed, const SwapRun &reference,
                                                              const SwapRun &chosen)
 {
     // The merge after the fetch fills only missing stamps, so the times take the exchange here:
@@ -111,8 +134,8 @@ void QuistorController::quistor_swap_finish_stamps_in_zeiten(const Heat &timed, 
             + QLatin1Char('\n') + error.message);
         return;
     }
-    quistor_timing_results_display();
+    m_results.quistor_timing_results_display();
     const QString message = refused.isEmpty() ? tr("Zielzeitstempel getauscht") : refused.join(QLatin1Char(' '));
-    m_frame.status_bar.showMessage(message, 20000);
-    debug_line(message);
+    m_status_bar.showMessage(message, 20000);
+    m_debug.debug_line(message);
 }

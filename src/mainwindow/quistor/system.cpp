@@ -1,13 +1,15 @@
 // The System tab: the device's system answer polled every 10 s, its fields, icons and the status
 // bar's synchronisation label, the clock set of an unset device clock, and the F7 debug query.
 
-#include "mainwindow/quistor/quistor_controller.h"
+#include "mainwindow/quistor/system.h"
 
-#include "mainwindow/mainwindow.h"
 #include "core/config.h"
 #include "core/settings.h"
+#include "core/helper.h"
+#include "mainwindow/quistor/debug_box.h"
+#include "mainwindow/quistor/device_calls.h"
+#include "mainwindow/quistor/page.h"
 #include "timing/quistor.h"
-#include "timing/system_answer.h"
 #include "ui/form/page_quistor.h"
 #include "ui/palettes.h"
 #include "ui/shell/message_boxes.h"
@@ -59,7 +61,37 @@ void show_icon(QLabel *label, const QString &image, const QString &tip)
 
 } // namespace
 
-QString QuistorController::quistor_status_style(QuistorSystem::StatusStyle style)
+SystemTab::SystemTab(QObject *parent, const WindowServices &services, Ui_PageQuistor &page, DeviceCalls &device,
+                     DebugBox &debug, StatusbarHandler &statusbar, QHash<QString, QTimer *> &timers,
+                     std::function<QString(const QString &version)> firmware_notice)
+    : QObject(parent),
+      m_services(services),
+      m_page(page),
+      m_device(device),
+      m_debug(debug),
+      m_statusbar(statusbar),
+      m_timers(timers),
+      m_firmware_notice(std::move(firmware_notice))
+{
+}
+
+QHash<QString, QString> SystemTab::quistor_station_names()
+{
+    QHash<QString, QString> names{{QStringLiteral("0"), ::tr("Master")},
+                                  {QStringLiteral("1"), ::tr("Start")},
+                                  {QStringLiteral("128"), ::tr("Ziel")}};
+    int number = 1;
+    for (const StationFlags::Flag flag : StationFlags::members())
+        names.insert(QString::number(int(flag)), ::tr("Zwischenzeit %1").arg(number++));
+    return names;
+}
+
+QString SystemTab::quistor_station_name(const std::optional<QString> &station) const
+{
+    return quistor_station_names().value(station.value_or(m_state.current_station), ::tr("unbekannte Station"));
+}
+
+QString SystemTab::quistor_status_style(QuistorSystem::StatusStyle style)
 {
     const KovraThemeAbstract &theme = CurrentTheme::theme();
     switch (style) {
@@ -73,39 +105,40 @@ QString QuistorController::quistor_status_style(QuistorSystem::StatusStyle style
     return theme.STATUS_NOTICE;
 }
 
-void QuistorController::quistor_system_poll_start()
+void SystemTab::quistor_system_poll_start()
 {
     if (m_services.closing())
         return;
-    QTimer *timer = m_frame.timers.value(QStringLiteral("quistor_system"));
+    QTimer *timer = m_timers.value(QStringLiteral("quistor_system"));
     if (timer && timer->isActive())
         return;
     quistor_system_fetch_info_async();
     if (!timer) {
-        timer = create_timer(QStringLiteral("quistor_system"), "quistor_system_fetch_info_async",
-                             &QuistorController::quistor_system_fetch_info_async);
+        timer = QuistorPage::create_timer(this, m_timers, QStringLiteral("quistor_system"),
+                                          "quistor_system_fetch_info_async", m_services.closing,
+                                          [this] { quistor_system_fetch_info_async(); });
     }
     m_services.seams.start_timer(*timer, system_poll_ms);
 }
 
-void QuistorController::quistor_system_fetch_info_async()
+void SystemTab::quistor_system_fetch_info_async()
 {
     const auto display = [this](const QVariant &result, const QVariantMap &) { quistor_system_display(result); };
-    start_device_call("get_system_info", [](const QuistorWebservices &c) { return c.get_system_info(); }, display,
+    m_device.start_device_call("get_system_info", [](const QuistorWebservices &c) { return c.get_system_info(); }, display,
         [this](const QString &error) { quistor_system_display(error); });
 }
 
-void QuistorController::quistor_system_display(const QVariant &result)
+void SystemTab::quistor_system_display(const QVariant &result)
 {
     if (m_services.closing())
         return;
-    Ui_PageQuistor &ui = m_pages.quistor;
+    Ui_PageQuistor &ui = m_page;
     const bool record = result.typeId() == QMetaType::QVariantMap;
     if (record)
-        m_frame.show_debug_info(result, "GET " + settings::get(m_services.config, settings::quistor::host) + "/system/");
+        m_debug.show_webservice_result_debug_info(result, "GET " + settings::get(m_services.config, settings::quistor::host) + "/system/");
     const QuistorSystem::DisplayNames names{
         [this](const QString &code) { return quistor_station_names().value(code, code); },
-        [this](const QString &version) { return m_frame.firmware_notice(version); }};
+        [this](const QString &version) { return m_firmware_notice(version); }};
     const QuistorSystem::View view = record ? QuistorSystem::read_answer(result.toMap(), m_state.clock, names)
                                             : QuistorSystem::read_error(result.toString(), m_state.clock);
 
@@ -118,10 +151,7 @@ void QuistorController::quistor_system_display(const QVariant &result)
     if (view.stations)
         m_state.stations = *view.stations;
     if (!view.answered) {
-        MainWindow::prepend_text(ui.plainTextEditQuistorSystem,
-                                 m_services.seams.clock().toString("dd.MM.yyyy HH:mm:ss") + "  -  " +
-                                     tr("Fehler: ") + view.error_text + '\n',
-                                 m_state.debug_max_lines);
+        m_debug.debug_line(tr("Fehler: ") + view.error_text + '\n');
     }
     quistor_enable_master_only_buttons(view.master_buttons);
 
@@ -139,7 +169,7 @@ void QuistorController::quistor_system_display(const QVariant &result)
     if (f.window_max)
         ui.lineEditWindowMax->setText(*f.window_max);
     if (view.battery_level)
-        m_statusbar->statusbar_update_battery_warning(*view.battery_level);
+        m_statusbar.statusbar_update_battery_warning(*view.battery_level);
 
     const QList<std::pair<QLabel *, QuistorSystem::SyncLabel>> syncs = {{ui.systemSyncStartLabel, view.sync_start},
                                                                         {ui.systemSyncZielLabel, view.sync_ziel},
@@ -154,13 +184,13 @@ void QuistorController::quistor_system_display(const QVariant &result)
         {ui.systemSignalstaerkeZz2Label, view.signal_zz2}};
     for (const auto &[label, signal] : signals_)
         show_icon(label, signal_image(signal.icon), signal.tip);
-    m_statusbar->statusbar_sync_widget->setText(view.sync_text);
-    m_statusbar->statusbar_sync_widget->setStyleSheet(quistor_status_style(view.sync_style));
+    m_statusbar.statusbar_sync_widget->setText(view.sync_text);
+    m_statusbar.statusbar_sync_widget->setStyleSheet(quistor_status_style(view.sync_style));
     ui.letzteAktualisierungLineEdit->setText(m_services.seams.clock().toString("HH:mm:ss"));
 
     switch (view.clock) {
     case QuistorSystem::ClockAction::SetClock:
-        start_device_call("system_post_set_datetime",
+        m_device.start_device_call("system_post_set_datetime",
             [](const QuistorWebservices &c) { return c.system_post_set_datetime(); },
             [this](const QVariant &, const QVariantMap &) { quistor_system_fetch_info_async(); },
             [](const QString &) {});
@@ -173,17 +203,17 @@ void QuistorController::quistor_system_display(const QVariant &result)
     }
 }
 
-void QuistorController::quistor_enable_master_only_buttons(bool enabled)
+void SystemTab::quistor_enable_master_only_buttons(bool enabled)
 {
-    m_pages.quistor.pushButtonQuistorStations->setEnabled(enabled);
-    m_pages.quistor.pushButtonQuistorSync->setEnabled(enabled);
+    m_page.pushButtonQuistorStations->setEnabled(enabled);
+    m_page.pushButtonQuistorSync->setEnabled(enabled);
 }
 
-void QuistorController::platform_adjustments()
+void SystemTab::platform_adjustments()
 {
     if (m_services.closing())
         return;
-    Ui_PageQuistor &ui = m_pages.quistor;
+    Ui_PageQuistor &ui = m_page;
     const QList<std::pair<QWidget *, QPushButton *>> partners = {
         {ui.aktuelleStationLineEdit, ui.pushButtonQuistorWlanPassword},
         {ui.audioSignalLineEdit, ui.pushButtonQuistorAudio},
@@ -202,11 +232,11 @@ void QuistorController::platform_adjustments()
     }
 }
 
-void QuistorController::quistor_get_runing_partition()
+void SystemTab::quistor_get_runing_partition()
 {
-    start_device_call("system_get_running_partition",
+    m_device.start_device_call("system_get_running_partition",
         [](const QuistorWebservices &c) { return c.system_get_running_partition(); },
         [this](const QVariant &result, const QVariantMap &) {
-            m_frame.show_debug_info(result, "GET /system/?action=get_running_partition");
+            m_debug.show_webservice_result_debug_info(result, "GET /system/?action=get_running_partition");
         });
 }

@@ -1,11 +1,14 @@
 // The outputs of the certificates page: print, print preview, the HTML file and the mail-merge CSV.
 
+#include "mainwindow/urkunden/ausgabe.h"
+
 #include "core/helper.h"
 #include "database/database.h"
 #include "database/table_definitions.h"
-#include "mainwindow/mainwindow.h"
 #include "mainwindow/urkunden/urkunden_handler.h"
+#include "mainwindow/window_helpers.h"
 #include "ui/form/page_urkunden.h"
+#include "ui/shell/guarded.h"
 #include "ui/shell/message_boxes.h"
 #include "ui/shell/windowseams.h"
 
@@ -17,26 +20,33 @@
 #include <QScopeGuard>
 #include <QTextEdit>
 
-QString UrkundenHandler::dateiname(const QString &suffix) const
+CertificateOutputs::CertificateOutputs(QObject *parent, const WindowServices &services, Ui_PageUrkunden &page,
+                                       const UrkundenHandler &handler, std::function<QPrinter &()> printer)
+    : QObject(parent), m_services(services), m_page(page), m_handler(handler), m_printer(std::move(printer)),
+      m_busy(&services.window)
 {
-    const auto veranstaltung = KovraDatabase::fetch_entity<TableVeranstaltungen>(veranstaltung_id());
-    const auto wettkampf = KovraDatabase::fetch_entity<TableWettkaempfe>(wettkampf_id());
+}
+
+QString CertificateOutputs::dateiname(const QString &suffix) const
+{
+    const auto veranstaltung = KovraDatabase::fetch_entity<TableVeranstaltungen>(m_handler.veranstaltung_id());
+    const auto wettkampf = KovraDatabase::fetch_entity<TableWettkaempfe>(m_handler.wettkampf_id());
     if (!veranstaltung || !wettkampf)
         return QStringLiteral("urkunden") + suffix;
-    return MainWindow::sanitize_filename(QStringLiteral("urkunden_") + veranstaltung->bezeichnung_kurz.toString()
+    return WindowHelpers::sanitize_filename(QStringLiteral("urkunden_") + veranstaltung->bezeichnung_kurz.toString()
                                          + QLatin1Char('_') + wettkampf->disziplin.toString() + suffix);
 }
 
-QString UrkundenHandler::speicherort(const QString &titel, const QString &suffix, const QString &filter) const
+QString CertificateOutputs::speicherort(const QString &titel, const QString &suffix, const QString &filter) const
 {
     return m_services.seams.prompts->save_file_name(
         &m_services.window, titel, m_services.user_data_path + QLatin1Char('/') + dateiname(suffix), filter);
 }
 
-void UrkundenHandler::urkunden_drucken()
+void CertificateOutputs::urkunden_drucken()
 {
-    QPrinter &printer = m_pages.printer();
-    QTextEdit *vorschau = m_pages.urkunden.textEditUrkundenVorschau;
+    QPrinter &printer = m_printer();
+    QTextEdit *vorschau = m_page.textEditUrkundenVorschau;
     // Certificates keep even margins (no room for punching) and carry no footer.
     Printing::druckvorbereitung(vorschau, printer, false,
                                 m_services.user_data_path + QLatin1Char('/') + dateiname(QStringLiteral(".pdf")));
@@ -52,10 +62,10 @@ void UrkundenHandler::urkunden_drucken()
     m_services.show_status(Printing::druck_meldung(printer));
 }
 
-void UrkundenHandler::urkunden_druckvorschau()
+void CertificateOutputs::urkunden_druckvorschau()
 {
-    QTextEdit *vorschau = m_pages.urkunden.textEditUrkundenVorschau;
-    QPrintPreviewDialog dialog(&m_pages.printer(), &m_services.window);
+    QTextEdit *vorschau = m_page.textEditUrkundenVorschau;
+    QPrintPreviewDialog dialog(&m_printer(), &m_services.window);
     connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
             guarded("urkunden_druckvorschau", [vorschau](QPrinter *printer) {
                 Printing::druckvorbereitung(vorschau, *printer, false);
@@ -64,7 +74,7 @@ void UrkundenHandler::urkunden_druckvorschau()
     m_services.seams.run_dialog(dialog);
 }
 
-void UrkundenHandler::urkunden_html_speichern()
+void CertificateOutputs::urkunden_html_speichern()
 {
     m_services.boxes.msg_box(QMessageBox::Information, ::tr("Hinweis zum HTML-Format"),
                              ::tr("Wenn die HTML-Datei mit den Urkunden gedruckt werden soll,\n"
@@ -75,19 +85,19 @@ void UrkundenHandler::urkunden_html_speichern()
         speicherort(::tr("HTML-Datei mit Urkunden speichern"), QStringLiteral(".html"), ::tr("HTML-Dateien (*.html)"));
     if (path.isEmpty())
         return;
-    Urkunden::html_speichern(path, m_pages.urkunden.textEditUrkundenVorschau->toHtml());
+    Urkunden::html_speichern(path, m_page.textEditUrkundenVorschau->toHtml());
     m_services.show_status(Printing::gespeichert(path));
 }
 
-void UrkundenHandler::urkunden_export_serienbrief_csv()
+void CertificateOutputs::urkunden_export_serienbrief_csv()
 {
-    if (wettkampf_id() == 0)
+    if (m_handler.wettkampf_id() == 0)
         return;
-    const QList<OrderedRecord> zeilen = ergebnisliste();
+    const QList<OrderedRecord> zeilen = m_handler.ergebnisliste();
     const QString path =
         speicherort(::tr("CSV-Datei für Serienbrief speichern"), QStringLiteral(".csv"), ::tr("CSV-Dateien (*.csv)"));
     if (path.isEmpty())
         return;
-    Urkunden::serienbrief_csv_speichern(path, zeilen, texte(), verband_modus());
+    Urkunden::serienbrief_csv_speichern(path, zeilen, m_handler.texte(), m_handler.verband_modus());
     m_services.show_status(Printing::gespeichert(path));
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The certificates group: the page of one race's certificates with its text fields saved per
-// event, the preview, printing, the HTML file and the mail-merge CSV. The page's work is done by
-// its handler; the controller owns it, as MainWindow owns the controller.
+// event and the preview (UrkundenHandler), and its outputs: printing, the print preview, the
+// HTML file and the mail-merge CSV (CertificateOutputs), which read what the page shows.
 
 #include "mainwindow/window_services.h"
 
@@ -10,6 +10,7 @@
 #include <functional>
 
 class QPrinter;
+class CertificateOutputs;
 class UrkundenHandler;
 struct Ui_PageUrkunden;
 
@@ -20,12 +21,6 @@ struct UrkundenPages
     std::function<QPrinter &()> printer;
 };
 
-struct UrkundenState
-{
-    // The mode combos reach the rebuild through one connection each, however often the page opens.
-    bool modi_verbunden = false;
-};
-
 class UrkundenController : public QObject
 {
     Q_OBJECT
@@ -34,7 +29,9 @@ public:
     UrkundenController(QObject *parent, const WindowServices &services, const UrkundenPages &pages);
 
     UrkundenHandler &urkunden_handler() const { return *m_urkunden_handler; }
+    CertificateOutputs &outputs() const { return *m_outputs; }
 
 private:
     UrkundenHandler *m_urkunden_handler;
+    CertificateOutputs *m_outputs;
 };

@@ -2,7 +2,7 @@
 
 #include "core/app_context.h"
 #include "core/helper.h"
-#include "mainwindow/mainwindow.h"
+#include "mainwindow/window_helpers.h"
 #include "ui/comboboxes.h"
 #include "ui/form/page_urkunden.h"
 #include "ui/shell/guarded.h"
@@ -13,40 +13,40 @@
 
 #include <iterator>
 
-UrkundenHandler::UrkundenHandler(QObject *parent, const WindowServices &services, const UrkundenPages &pages)
-    : QObject(parent), m_services(services), m_pages(pages), m_busy(&services.window)
+UrkundenHandler::UrkundenHandler(QObject *parent, const WindowServices &services, Ui_PageUrkunden &page)
+    : QObject(parent), m_services(services), m_page(page)
 {
 }
 
 int UrkundenHandler::veranstaltung_id() const
 {
-    return m_pages.urkunden.comboBoxUrkundenVeranstaltung->currentData().toInt();
+    return m_page.comboBoxUrkundenVeranstaltung->currentData().toInt();
 }
 
 int UrkundenHandler::wettkampf_id() const
 {
-    return m_pages.urkunden.comboBoxUrkundenWettkampf->currentData().toInt();
+    return m_page.comboBoxUrkundenWettkampf->currentData().toInt();
 }
 
 Ergebnisse::ModusVerband UrkundenHandler::verband_modus() const
 {
-    return Ergebnisse::ModusVerband(m_pages.urkunden.comboBoxUrkundenVerbandModus->currentData().toInt());
+    return Ergebnisse::ModusVerband(m_page.comboBoxUrkundenVerbandModus->currentData().toInt());
 }
 
 Ergebnisse::ModusKlasse UrkundenHandler::ak_modus() const
 {
-    return Ergebnisse::ModusKlasse(m_pages.urkunden.comboBoxUrkundenAltersklassen->currentData().toInt());
+    return Ergebnisse::ModusKlasse(m_page.comboBoxUrkundenAltersklassen->currentData().toInt());
 }
 
 QString UrkundenHandler::verband() const
 {
-    const QComboBox *box = m_pages.urkunden.comboBoxUrkundenVerbaende;
+    const QComboBox *box = m_page.comboBoxUrkundenVerbaende;
     return box->currentIndex() > 0 ? box->currentText() : QString();
 }
 
 Urkundentexte UrkundenHandler::texte() const
 {
-    const Ui_PageUrkunden &f = m_pages.urkunden;
+    const Ui_PageUrkunden &f = m_page;
     const QComboBox *bild = f.comboBoxUrkundenBild;
     return {.veranstalter = f.lineEditUrkundenVeranstalter->text(),
             .veranstaltung = f.lineEditUrkundenVeranstaltung->text(),
@@ -62,7 +62,7 @@ Urkundentexte UrkundenHandler::texte() const
 
 void UrkundenHandler::felder_setzen(const Urkundentexte &texte)
 {
-    Ui_PageUrkunden &f = m_pages.urkunden;
+    Ui_PageUrkunden &f = m_page;
     f.lineEditUrkundenVeranstalter->setText(texte.veranstalter);
     f.lineEditUrkundenVeranstaltung->setText(texte.veranstaltung);
     f.lineEditUrkundenDisziplin->setText(texte.disziplin);
@@ -78,13 +78,13 @@ void UrkundenHandler::bilder_update()
 {
     const QString ordner = m_services.user_data_path + QStringLiteral("/Urkunden");
     QDir().mkpath(ordner);
-    ComboBoxes::combobox_bilder_update(m_pages.urkunden.comboBoxUrkundenBild, ordner,
+    ComboBoxes::combobox_bilder_update(m_page.comboBoxUrkundenBild, ordner,
                                        {[this](int) { urkunden_update(QStringLiteral("image_path")); }});
 }
 
 void UrkundenHandler::bild_waehlen(const QString &path)
 {
-    QComboBox *box = m_pages.urkunden.comboBoxUrkundenBild;
+    QComboBox *box = m_page.comboBoxUrkundenBild;
     const int index = path.isEmpty() ? -1 : box->findText(path, Qt::MatchExactly);
     if (index < 0)
         return;
@@ -94,7 +94,7 @@ void UrkundenHandler::bild_waehlen(const QString &path)
 
 void UrkundenHandler::verbinde_modi()
 {
-    Ui_PageUrkunden &f = m_pages.urkunden;
+    Ui_PageUrkunden &f = m_page;
     using MV = Ergebnisse::ModusVerband;
     using MK = Ergebnisse::ModusKlasse;
     const MV verband_modi[] = {MV::Alle, MV::MitVerbandswertung, MV::NurEinVerband};
@@ -120,29 +120,29 @@ void UrkundenHandler::urkunden_show()
 
 void UrkundenHandler::urkunden_combobox_veranstaltungen_update()
 {
-    QComboBox *box = m_pages.urkunden.comboBoxUrkundenVeranstaltung;
+    QComboBox *box = m_page.comboBoxUrkundenVeranstaltung;
     ComboBoxes::combobox_veranstaltungen_update(*m_services.seams.prompts, box,
                                                 {[this](int) { urkunden_combobox_wettkaempfe_update(); },
-                                                 [box](int) { MainWindow::combobox_adjust_label_styling(box); }});
-    MainWindow::combobox_adjust_label_styling(box);
+                                                 [box](int) { WindowHelpers::combobox_adjust_label_styling(box); }});
+    WindowHelpers::combobox_adjust_label_styling(box);
     urkunden_combobox_wettkaempfe_update();
 }
 
 void UrkundenHandler::urkunden_combobox_wettkaempfe_update()
 {
-    Ui_PageUrkunden &f = m_pages.urkunden;
+    Ui_PageUrkunden &f = m_page;
     ComboBoxes::combobox_wettkaempfe_update(*m_services.seams.prompts, f.comboBoxUrkundenVeranstaltung,
                                             f.comboBoxUrkundenWettkampf, nullptr,
                                             {[this](int) { urkunden_wettkampf_changed(); }});
-    MainWindow::combobox_adjust_label_styling(f.comboBoxUrkundenWettkampf);
+    WindowHelpers::combobox_adjust_label_styling(f.comboBoxUrkundenWettkampf);
     // Another event's lines must not stay on the certificates of this one.
     urkunden_wettkampf_changed();
 }
 
 void UrkundenHandler::urkunden_wettkampf_changed()
 {
-    Ui_PageUrkunden &f = m_pages.urkunden;
-    MainWindow::combobox_adjust_label_styling(f.comboBoxUrkundenWettkampf);
+    Ui_PageUrkunden &f = m_page;
+    WindowHelpers::combobox_adjust_label_styling(f.comboBoxUrkundenWettkampf);
     f.lineEditUrkundenDisziplin->clear();
     f.lineEditUrkundenVeranstaltung->clear();
     f.lineEditUrkundenOrtDatum->clear();
@@ -151,7 +151,7 @@ void UrkundenHandler::urkunden_wettkampf_changed()
 
 void UrkundenHandler::urkunden_update(const QString &changed_field)
 {
-    Ui_PageUrkunden &f = m_pages.urkunden;
+    Ui_PageUrkunden &f = m_page;
     f.labelUrkundenSchriftenwarnung->setText(Urkunden::schriftenwarnung());
     const int wettkampf = wettkampf_id();
     if (wettkampf == 0) {

@@ -170,7 +170,7 @@ private:
 void assign_frame_actions(ActionTable &table, MainWindow &window);
 void assign_admin_actions(ActionTable &table, AdminController &admin, const TableServices &tables);
 void assign_livetiming_actions(ActionTable &table, LivetimingHandler &livetiming, WkvController &wkv);
-void assign_quistor_actions(ActionTable &table, QuistorController &quistor, LivetimingHandler &livetiming);
+void assign_quistor_actions(ActionTable &table, QuistorController &quistor);
 void assign_quistor_corrections_and_system_actions(ActionTable &table, QuistorController &quistor);
 void assign_wkv_actions(ActionTable &table, WkvController &wkv);
 void assign_ergebnisse_actions(ActionTable &table, ErgebnisseController &ergebnisse);

@@ -3,6 +3,10 @@
 
 #include "core/helper.h"
 #include "mainwindow/admin/admin_controller.h"
+#include "mainwindow/admin/backup.h"
+#include "mainwindow/admin/settings.h"
+#include "mainwindow/admin/sql.h"
+#include "mainwindow/admin/tables.h"
 #include "mainwindow/table_services.h"
 #include "mainwindow/wiring/actions.h"
 #include "ui/widgets.h"
@@ -23,7 +27,7 @@ struct ViewActions
     QString delete_column;
 };
 
-void assign_database_view_actions(ActionTable &table, AdminController &admin, const TableServices &tables)
+void assign_database_view_actions(ActionTable &table, TablesPage &page, const TableServices &tables)
 {
     const QList<ViewActions> rows = {
         {"tableViewDbVeranstaltungen", true, false, ::tr("Veranstaltung"), "bezeichnung"},
@@ -52,10 +56,10 @@ void assign_database_view_actions(ActionTable &table, AdminController &admin, co
             table.context_action(row.view, ::tr("Hinzufügen..."), "database_add_record",
                                  [&tables, view] { tables.database_add_record(view); });
         table.context_action(row.view, ::tr("Ansicht aktualisieren"), "database_refresh",
-                             [&admin] { admin.database_refresh(); });
+                             [&page] { page.database_refresh(); });
         if (row.time_diff)
             table.context_action(row.view, ::tr("Zeitdifferenz berechnen"), "compute_time_diff",
-                                 [&admin, view] { admin.compute_time_diff(view); });
+                                 [&page, view] { page.compute_time_diff(view); });
         if (!row.delete_name.isEmpty())
             table.context_action(row.view, ::tr("Löschen"), {"delete_record", {row.delete_name, row.delete_column}},
                                  [&tables, view, name = row.delete_name, column = row.delete_column] {
@@ -68,33 +72,37 @@ void assign_database_view_actions(ActionTable &table, AdminController &admin, co
 
 void assign_admin_actions(ActionTable &table, AdminController &admin, const TableServices &tables)
 {
-    table.menu_action("actionEinstellungen", "edit_settings", [&admin] { admin.edit_settings(); });
-    table.menu_action("actionDatenbankBackup", "database_backup", [&admin] { admin.database_backup(); });
-    table.menu_action("actionDatenbankWiederherstellen", "database_restore", [&admin] { admin.database_restore(); });
+    SettingsAndAbout &settings = admin.settings();
+    DatabaseBackup &backup = admin.backup();
+    SqlPage &sql = admin.sql();
+    TablesPage &page = admin.tables();
+    table.menu_action("actionEinstellungen", "edit_settings", [&settings] { settings.edit_settings(); });
+    table.menu_action("actionDatenbankBackup", "database_backup", [&backup] { backup.database_backup(); });
+    table.menu_action("actionDatenbankWiederherstellen", "database_restore", [&backup] { backup.database_restore(); });
     table.menu_action("actionDatenbank_loeschen_und_neu_initialisieren", "database_rebuild",
-                      [&admin] { admin.database_rebuild(); });
-    table.menu_action("actionRelease_Notes", "show_release_notes", [&admin] { admin.show_release_notes(); });
-    table.menu_action("action_ueber_Velmor", "show_about", [&admin] { admin.show_about(); });
-    table.menu_action("actionDatenbank_anzeigen", "database_show", [&admin] { admin.database_show(); });
+                      [&backup] { backup.database_rebuild(); });
+    table.menu_action("actionRelease_Notes", "show_release_notes", [&settings] { settings.show_release_notes(); });
+    table.menu_action("action_ueber_Velmor", "show_about", [&settings] { settings.show_about(); });
+    table.menu_action("actionDatenbank_anzeigen", "database_show", [&page] { page.database_show(); });
     table.menu_action("actionSQL_Abfrage_ausfuehren", "database_show_sql_form",
-                      [&admin] { admin.database_show_sql_form(); });
+                      [&sql] { sql.database_show_sql_form(); });
     table.menu_action("actionDatenbank_Schema_ueberpruefen", "database_show_schema_check",
-                      [&admin] { admin.database_show_schema_check(); });
+                      [&sql] { sql.database_show_schema_check(); });
 
-    table.button("buttonExecuteSql", "database_execute_sql", [&admin] { admin.database_execute_sql(); });
-    table.button("pushButtonTestdaten", "database_generate_testdata", [&admin] { admin.database_generate_testdata(); });
-    table.button("pushButtonReleaseNotes", "show_release_notes", [&admin] { admin.show_release_notes(); });
+    table.button("buttonExecuteSql", "database_execute_sql", [&sql] { sql.database_execute_sql(); });
+    table.button("pushButtonTestdaten", "database_generate_testdata", [&backup] { backup.database_generate_testdata(); });
+    table.button("pushButtonReleaseNotes", "show_release_notes", [&settings] { settings.show_release_notes(); });
     table.button("DbSchemaCheckPushButton", "database_show_schema_check",
-                 [&admin] { admin.database_show_schema_check(); });
+                 [&sql] { sql.database_show_schema_check(); });
 
-    table.shortcut("Ctrl+G", "pageSqlContentarea", "database_execute_sql", [&admin] { admin.database_execute_sql(); });
-    table.shortcut("F8", "pageSQL", "create_test_data", [&admin] { admin.create_test_data(); });
-    table.shortcut("Ctrl+R", "centralwidget", "show_release_notes", [&admin] { admin.show_release_notes(); });
+    table.shortcut("Ctrl+G", "pageSqlContentarea", "database_execute_sql", [&sql] { sql.database_execute_sql(); });
+    table.shortcut("F8", "pageSQL", "create_test_data", [&backup] { backup.create_test_data(); });
+    table.shortcut("Ctrl+R", "centralwidget", "show_release_notes", [&settings] { settings.show_release_notes(); });
 
-    assign_database_view_actions(table, admin, tables);
+    assign_database_view_actions(table, page, tables);
 
     table.connect<QTabWidget>(ActionKind::TabBar, "tabWidgetDatenbank", &QTabWidget::currentChanged,
-                              "database_tab_change_handler", [&admin] { admin.database_tab_change_handler(); });
+                              "database_tab_change_handler", [&page] { page.database_tab_change_handler(); });
     table.connect<QButtonGroup>(ActionKind::Radio, "buttonGroupDbDisplayType", &QButtonGroup::buttonClicked,
-                                "database_change_display_mode", [&admin] { admin.database_change_display_mode(); });
+                                "database_change_display_mode", [&page] { page.database_change_display_mode(); });
 }

@@ -1,6 +1,7 @@
 // The rows of the certificates group: the menu entry, the four output buttons and the text fields
 // whose end of editing saves their setting for the event.
 
+#include "mainwindow/urkunden/ausgabe.h"
 #include "mainwindow/urkunden/urkunden_controller.h"
 #include "mainwindow/urkunden/urkunden_handler.h"
 #include "mainwindow/wiring/actions.h"
@@ -13,11 +14,14 @@ void assign_urkunden_actions(ActionTable &table, UrkundenController &urkunden)
     UrkundenHandler &h = urkunden.urkunden_handler();
     table.menu_action("actionUrkunden", "urkunden_show", [&h] { h.urkunden_show(); });
 
-    table.button("pushButtonUrkundenDrucken", "urkunden_drucken", [&h] { h.urkunden_drucken(); });
-    table.button("pushButtonUrkundenDruckvorschau", "urkunden_druckvorschau", [&h] { h.urkunden_druckvorschau(); });
-    table.button("pushButtonUrkundenSpeichern", "urkunden_html_speichern", [&h] { h.urkunden_html_speichern(); });
+    CertificateOutputs &outputs = urkunden.outputs();
+    table.button("pushButtonUrkundenDrucken", "urkunden_drucken", [&outputs] { outputs.urkunden_drucken(); });
+    table.button("pushButtonUrkundenDruckvorschau", "urkunden_druckvorschau",
+                 [&outputs] { outputs.urkunden_druckvorschau(); });
+    table.button("pushButtonUrkundenSpeichern", "urkunden_html_speichern",
+                 [&outputs] { outputs.urkunden_html_speichern(); });
     table.button("pushButtonUrkundenCsv", "urkunden_export_serienbrief_csv",
-                 [&h] { h.urkunden_export_serienbrief_csv(); });
+                 [&outputs] { outputs.urkunden_export_serienbrief_csv(); });
 
     const std::pair<const char *, const char *> textfelder[] = {
         {"lineEditUrkundenVeranstalter", "veranstalter"},   {"lineEditUrkundenVeranstaltung", "veranstaltung"},

@@ -20,8 +20,8 @@ FilteredModel filtered_model(const TableServices &tables, QTableView *view,
                              const std::function<std::unique_ptr<AbstractTableInfo>()> &make, const QString &filter)
 {
     if (auto *model = qobject_cast<QSqlTableModel *>(view->model())) {
-        if (auto *rules = dynamic_cast<KovraModelRules *>(model)) {
-            rules->zeigen(filter);
+        if (auto *catalogue_model = qobject_cast<KovraSqlTableModel *>(model)) {
+            catalogue_model->zeigen(filter);
         } else {
             model->setFilter(filter);
             model->select();
@@ -63,10 +63,8 @@ void on_submitted(QObject *context, const MessageBoxes &boxes, QSqlTableModel *m
                   std::function<void()> slot)
 {
     auto action = user_action(boxes, method, std::move(slot));
-    if (auto *plain = qobject_cast<KovraSqlTableModel *>(model))
-        QObject::connect(plain, &KovraSqlTableModel::submitted, context, action);
-    else if (auto *relational = qobject_cast<KovraSqlRelationalTableModel *>(model))
-        QObject::connect(relational, &KovraSqlRelationalTableModel::submitted, context, action);
+    if (auto *catalogue_model = qobject_cast<KovraSqlTableModel *>(model))
+        QObject::connect(catalogue_model, &KovraSqlTableModel::submitted, context, action);
 }
 
 std::unique_ptr<QMenu> view_menu(QTableView *view)

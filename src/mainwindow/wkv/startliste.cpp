@@ -3,14 +3,15 @@
 
 #include "mainwindow/wkv/startliste.h"
 
+#include "core/constants.h"
 #include "core/exceptions.h"
 #include "core/helper.h"
 #include "database/database.h"
 #include "database/table_definitions_base.h"
 #include "database/table_definitions_views.h"
-#include "mainwindow/mainwindow.h"
 #include "mainwindow/wkv/chosen_race.h"
 #include "mainwindow/wkv/page.h"
+#include "mainwindow/window_helpers.h"
 #include "preparation/csv_helper.h"
 #include "preparation/startliste.h"
 #include "preparation/startliste_dokumente.h"
@@ -141,7 +142,7 @@ void StartList::wkv_startliste_starter_show()
     sort_like_preview(model, f);
     if (record) {
         const int laeufe = record->laeufe.toInt();
-        for (int run = 1; run <= 4; ++run)
+        for (int run = 1; run <= Kovra::MAX_LAEUFE; ++run)
             f.tableViewWkvStartliste->setColumnHidden(
                 model->record().indexOf(QStringLiteral("startposition_%1").arg(run)), run > laeufe);
     }
@@ -277,7 +278,7 @@ QString StartList::output_name(const QString &prefix, const QString &suffix) con
     const int race = m_chosen.current_wettkampf();
     if (event == 0 || race < 1)
         return prefix + suffix;
-    return MainWindow::sanitize_filename(
+    return WindowHelpers::sanitize_filename(
         QStringLiteral("%1_%2_%3_%4%5")
             .arg(prefix, KovraDatabase::get_veranstaltung_short_name(event).toString(),
                  KovraDatabase::get_wettkampf_short_name(race).toString(),

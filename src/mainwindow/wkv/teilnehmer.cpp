@@ -5,12 +5,12 @@
 
 #include "core/exceptions.h"
 #include "database/table_definitions_base.h"
-#include "mainwindow/mainwindow.h"
 #include "mainwindow/table_services.h"
 #include "mainwindow/wkv/altersklassen.h"
 #include "mainwindow/wkv/chosen_race.h"
 #include "mainwindow/wkv/page.h"
 #include "mainwindow/wkv/startliste.h"
+#include "mainwindow/window_helpers.h"
 #include "preparation/listenpunkte.h"
 #include "preparation/starter.h"
 #include "preparation/wettkampf.h"
@@ -96,8 +96,8 @@ void Participants::wkv_veranstaltungen_combobox_update()
         *m_services.seams.prompts, box,
         {user_action(m_services.boxes, "wkv_wettkaempfer_show", [this] { wkv_wettkaempfer_show(); }),
          user_action(m_services.boxes, "wkv_wettkaempfe_combobox_update", [this] { wkv_wettkaempfe_combobox_update(); }),
-         [box](int) { MainWindow::combobox_adjust_label_styling(box); }});
-    MainWindow::combobox_adjust_label_styling(box);
+         [box](int) { WindowHelpers::combobox_adjust_label_styling(box); }});
+    WindowHelpers::combobox_adjust_label_styling(box);
     wkv_wettkaempfe_combobox_update();
 }
 

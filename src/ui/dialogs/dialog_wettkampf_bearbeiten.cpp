@@ -58,6 +58,7 @@ DialogWettkampfBearbeiten::DialogWettkampfBearbeiten(QWidget *parent, const QVar
     m_trainer = child<QLineEdit>("lineEditTrainer");
     m_zeitnehmer = child<QLineEdit>("lineEditZeitnehmer");
     m_laeufe = child<QSpinBox>("spinBoxLaeufe");
+    m_laeufe->setRange(1, Kovra::MAX_LAEUFE);
     m_swlt_id = child<QSpinBox>("spinBoxSwltId");
     m_min_zuschlag = child<QSpinBox>("spinBoxMinZuschlag");
     m_max_punkte = child<QSpinBox>("spinBoxMaxZuschlag");

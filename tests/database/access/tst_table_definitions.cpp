@@ -16,6 +16,8 @@ private slots:
     void positions_and_lookups();
     void positions_of_named_columns_data();
     void positions_of_named_columns();
+    void start_order_column_of_a_run_data();
+    void start_order_column_of_a_run();
     void editors_and_flags();
     void disziplin_kurznamen();
     void entity_record_abilities();
@@ -106,6 +108,24 @@ void TestTableDefinitions::positions_of_named_columns()
         info = std::make_unique<TableZeiten>();
     QCOMPARE(info->table_name, table);
     QCOMPARE(info->get_column_number(column), position);
+}
+
+void TestTableDefinitions::start_order_column_of_a_run_data()
+{
+    QTest::addColumn<int>("lauf");
+    QTest::addColumn<QString>("column");
+    QTest::newRow("first run") << 1 << "startposition_1";
+    QTest::newRow("second run") << 2 << "startposition_2";
+    QTest::newRow("last run") << 4 << "startposition_4";
+    QTest::newRow("no run") << 0 << "startposition_1";
+    QTest::newRow("beyond the last run") << 5 << "startposition_1";
+}
+
+void TestTableDefinitions::start_order_column_of_a_run()
+{
+    QFETCH(int, lauf);
+    QFETCH(QString, column);
+    QCOMPARE(TableVStartliste::startposition(lauf), column);
 }
 
 void TestTableDefinitions::editors_and_flags()

@@ -3,6 +3,7 @@
 #include "support/testdb.h"
 #include "support/testmain.h"
 
+#include <QFile>
 #include <QLoggingCategory>
 #include <QSqlQuery>
 
@@ -107,6 +108,7 @@ private slots:
     // The schema manager logs every creation step; only warnings matter here.
     void initTestCase() { QLoggingCategory::setFilterRules(QStringLiteral("default.info=false")); }
     void creates_every_object_with_its_reference_rows();
+    void stores_the_recorded_schema_text();
     void connection_settings();
     void disconnect_rolls_back_an_open_transaction();
     void failed_creation_leaves_no_half_built_schema();
@@ -173,6 +175,32 @@ void TestInitdbSchema::creates_every_object_with_its_reference_rows()
     QCOMPARE(db.schema().tables.size() + db.schema().views.size() + db.schema().triggers.size() +
                  db.schema().indexes.size(),
              58);
+}
+
+// The whole stored schema, object by object in creation order, against the recorded text: the
+// per-run objects are made from one pattern each, and what SQLite stores must stay what older
+// databases and the migrations hold, to the byte. A migration changes schema.sql with it.
+void TestInitdbSchema::stores_the_recorded_schema_text()
+{
+    TestDb db;
+    QStringList stored;
+    const QString objects = QStringLiteral("SELECT type, name, sql FROM sqlite_schema ORDER BY rowid");
+    for (const QVariantList &row : db.query(objects)) {
+        const QString name = row.at(1).toString();
+        stored << QStringLiteral("-- %1 %2").arg(row.at(0).toString(), name);
+        if (row.at(2).isNull())
+            continue;
+        stored << row.at(2).toString() + QLatin1Char(';');
+        QCOMPARE(db.schema().creation_text(name), row.at(2).toString());
+    }
+    QFile file(QFINDTESTDATA("schema.sql"));
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+    const QStringList recorded = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    const QStringList lines = (stored.join(QLatin1Char('\n')) + QLatin1Char('\n')).split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < qMin(lines.size(), recorded.size()); ++i)
+        QVERIFY2(lines.at(i) == recorded.at(i),
+                 qPrintable(QStringLiteral("line %1: %2 | recorded: %3").arg(i + 1).arg(lines.at(i), recorded.at(i))));
+    QCOMPARE(lines.size(), recorded.size());
 }
 
 void TestInitdbSchema::connection_settings()

@@ -2,6 +2,7 @@
 #include "core/config.h"
 #include "database/initdb.h"
 #include "mainwindow/admin/admin_controller.h"
+#include "mainwindow/admin/backup.h"
 #include "mainwindow/mainwindow.h"
 #include "support/testseams.h"
 #include "support/testmaincontext.h"
@@ -304,7 +305,7 @@ private slots:
     {
         QFETCH(bool, choose_file);
         insert_event("Bleibt");
-        m_window->admin().database_backup();
+        m_window->admin().backup().database_backup();
         m_prompts->boxes.clear();
         if (choose_file) {
             m_prompts->answer_file_name(backup_path());

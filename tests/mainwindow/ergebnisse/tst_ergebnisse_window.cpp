@@ -1,6 +1,8 @@
 #include "core/app_context.h"
 #include "core/config.h"
 #include "mainwindow/ergebnisse/ergebnisse_controller.h"
+#include "mainwindow/ergebnisse/page.h"
+#include "mainwindow/ergebnisse/zeit_nicht_werten.h"
 #include "mainwindow/mainwindow.h"
 #include "database/database.h"
 #include "database/transaction.h"
@@ -124,7 +126,7 @@ private:
             else
                 menu->close();
         });
-        m_window->ergebnisse().ergebnisliste_context_menu(view->visualRect(index).center());
+        m_window->ergebnisse().uncounted_time().ergebnisliste_context_menu(view->visualRect(index).center());
         // Without a menu the timer has not fired yet.
         QCoreApplication::processEvents();
         return offered;
@@ -185,9 +187,9 @@ private slots:
         open_window();
         for (int i = 0; i < 3; ++i)
             open_page();
-        const quint64 before = m_window->ergebnisse().state().refresh;
+        const quint64 before = m_window->ergebnisse().page().state().refresh;
         f().comboBoxErgebnisseAltersklassen->setCurrentIndex(2);
-        QCOMPARE(m_window->ergebnisse().state().refresh, before + 1);
+        QCOMPARE(m_window->ergebnisse().page().state().refresh, before + 1);
         QTRY_VERIFY(vorschau().contains("Berger"));
     }
 
@@ -330,13 +332,13 @@ private slots:
         open_page();
         QVERIFY(fertig.wait(20000));
         QSignalSpy resets(f().tableViewErgebnisliste->model(), &QAbstractItemModel::modelReset);
-        m_window->ergebnisse().ergebnisse_update();
+        m_window->ergebnisse().page().ergebnisse_update();
         QTest::qWait(100);
         QCOMPARE(resets.count(), 0);
         QCOMPARE(fertig.count(), 1);
 
         KovraDatabase::exec("UPDATE wettkaempfer SET name = 'Meier' WHERE name = 'Maier'");
-        m_window->ergebnisse().ergebnisse_update();
+        m_window->ergebnisse().page().ergebnisse_update();
         QCOMPARE(resets.count(), 1);
         QTRY_VERIFY(vorschau().contains("Meier"));
 

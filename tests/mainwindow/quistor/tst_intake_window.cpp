@@ -3,7 +3,10 @@
 // frame, closing with frames waiting, the old-times advice and a restart in the middle of the day.
 
 #include "mainwindow/ergebnisse/ergebnisse_controller.h"
+#include "mainwindow/ergebnisse/page.h"
 #include "mainwindow/quistor/dialogs_zeiten.h"
+#include "mainwindow/quistor/heat.h"
+#include "mainwindow/quistor/intake.h"
 #include "models/results_table_model.h"
 #include "support/fullfilesystem.h"
 #include "support/pausemeter.h"
@@ -144,12 +147,12 @@ private slots:
         bar().statusbar_update_websocket_received();
         QCOMPARE(bar().statusbar_websocket_widget->text(), QString("Zeiten werden nicht gespeichert: Datenträger voll"));
         QCOMPARE(m.value("SELECT count(*) FROM ereignis_log WHERE station = 128").toInt(), 0);
-        quistor().quistor_timing_store_kept();
+        quistor().intake().quistor_timing_store_kept();
         QCOMPARE(m.prompts->boxes.size(), boxes_before + 1);
 
         disk.release();
         m.fake->clear_journal();
-        quistor().quistor_timing_store_kept();
+        quistor().intake().quistor_timing_store_kept();
         QCOMPARE(m.value("SELECT group_concat(geraete_index) FROM (SELECT geraete_index FROM ereignis_log "
                          "WHERE station = 128 ORDER BY id)")
                      .toString(),
@@ -379,8 +382,8 @@ private slots:
     void a_restart_goes_on_with_the_heat_and_the_results_run()
     {
         m.choose_heat(m_race, 1);
-        quistor().quistor_ui_combobox_veranstaltungen_update();
-        m.window->ergebnisse().ergebnisse_show();
+        quistor().heat_selection().quistor_ui_combobox_veranstaltungen_update();
+        m.window->ergebnisse().page().ergebnisse_show();
         const auto choose = [](QComboBox *box, int data) { box->setCurrentIndex(box->findData(data)); };
         choose(form().comboBoxErgebnisseVeranstaltung,
                m.value("SELECT veranstaltungs_id FROM wettkaempfe WHERE id = " + QString::number(m_race)).toInt());
@@ -404,7 +407,7 @@ private slots:
         quistor().quistor_system_show();
         QCOMPARE(form().comboBoxQuistorDurchgang->currentData().toInt(), 1);
         QCOMPARE(form().labelQuistorCurrentHeatInfo->text(), QString("Zeitnahme-Test, Riesenslalom (RS), 1. Lauf"));
-        m.window->ergebnisse().ergebnisse_show();
+        m.window->ergebnisse().page().ergebnisse_show();
         QCOMPARE(form().comboBoxErgebnisseWettkampf->currentData().toInt(), m_race);
         QCOMPARE(form().comboBoxErgebnisseLauf->currentData().toInt(), 2);
         QVERIFY(m.prompts->boxes.isEmpty());

@@ -3,7 +3,10 @@
 #include "core/config.h"
 #include "database/initdb.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/quistor/heat.h"
 #include "mainwindow/quistor/livetiming_handler.h"
+#include "mainwindow/quistor/startwerk_livetiming.h"
+#include "mainwindow/quistor/velmor_livetiming.h"
 #include "mainwindow/quistor/quistor_controller.h"
 #include "support/fakelivetiming.h"
 #include "support/fakequistor.h"
@@ -51,7 +54,8 @@ private:
     int m_veranstaltung_id = 0;
 
     Ui_MainWindow &f() const { return m_window->form(); }
-    LivetimingHandler &handler() const { return m_window->livetiming(); }
+    VelmorLivetiming &velmor() const { return m_window->quistor().livetiming().velmor(); }
+    StartwerkLivetiming &startwerk() const { return m_window->quistor().livetiming().startwerk(); }
     QLabel &status_label() const { return *m_window->quistor().statusbar_handler().statusbar_livetiming_widget; }
 
     static QVariant exec(const QString &sql, const QVariantMap &params = {})
@@ -119,7 +123,7 @@ private:
     {
         f().comboBoxQuistorDurchgang->clear();
         f().comboBoxQuistorDurchgang->addItem(QStringLiteral("%1. Durchgang").arg(lauf), lauf);
-        m_window->quistor().quistor_ui_display_current_heat_info();
+        m_window->quistor().heat_selection().quistor_ui_display_current_heat_info();
         QCOMPARE(m_window->quistor().heat().lauf_nr, lauf);
     }
 
@@ -176,7 +180,7 @@ private:
         if (!m_window->quistor().heat().is_chosen())
             time_heat();
         f().pushButtonVltStarten->click();
-        QTRY_VERIFY(handler().state().vlt_race_id.has_value());
+        QTRY_VERIFY(velmor().vlt_race_id().has_value());
         m_prompts->boxes.clear();
     }
 
@@ -272,7 +276,7 @@ private slots:
         QVERIFY(status_label().isHidden());
         f().lineEditVltInfotext->setText("Start 10 Uhr");
         f().pushButtonVltStarten->click();
-        QTRY_COMPARE(handler().state().vlt_race_id, std::optional<qint64>(1));
+        QTRY_COMPARE(velmor().vlt_race_id(), std::optional<qint64>(1));
         QCOMPARE(exec("SELECT livetiming_id FROM wettkaempfe WHERE id = :id", {{":id", m_wettkampf_id}}).toInt(), 1);
         QCOMPARE(last_body(FakeLivetiming::Route::Connect).value("infotext").toString(), QStringLiteral("Start 10 Uhr"));
         QCOMPARE(f().labelVltStatus->text(), QStringLiteral("Status: Verbindung zum Livetiming aktiv"));
@@ -296,7 +300,7 @@ private slots:
         QCOMPARE(m_prompts->boxes.last().text, QStringLiteral("Übertragung der Zeiten zum Velmor Livetiming fehlgeschlagen"));
 
         f().pushButtonVltBeenden->click();
-        QTRY_VERIFY(!handler().state().vlt_race_id);
+        QTRY_VERIFY(!velmor().vlt_race_id());
         QCOMPARE(m_livetiming->requests(FakeLivetiming::Route::Disconnect).size(), 1);
         QCOMPARE(last_body(FakeLivetiming::Route::Disconnect), QJsonObject({{"race_id", 1}}));
         QCOMPARE(f().labelVltStatus->text(), QStringLiteral("Status: Verbindung zum Livetiming getrennt"));
@@ -316,7 +320,7 @@ private slots:
     {
         connect_vlt();
         f().pushButtonVltLoeschen->click();
-        QTRY_VERIFY(!handler().state().vlt_race_id);
+        QTRY_VERIFY(!velmor().vlt_race_id());
         QCOMPARE(m_livetiming->requests(FakeLivetiming::Route::Delete).first().path, QStringLiteral("/api/race/1"));
         QCOMPARE(f().labelVltStatus->text(), QStringLiteral("Status: Das Livetiming wurde noch nicht gestartet."));
         QVERIFY(status_label().isHidden());
@@ -326,23 +330,23 @@ private slots:
     void velmor_leaving_the_race_disconnects()
     {
         connect_vlt();
-        emit m_window->quistor().race_left();
-        QTRY_VERIFY(!handler().state().vlt_race_id);
+        emit m_window->quistor().heat_selection().race_left();
+        QTRY_VERIFY(!velmor().vlt_race_id());
         QCOMPARE(m_livetiming->requests(FakeLivetiming::Route::Disconnect).size(), 1);
         QCOMPARE(box_texts(), QStringList{"Verbindung zum Velmor Livetiming getrennt"});
-        emit m_window->quistor().race_left();
+        emit m_window->quistor().heat_selection().race_left();
         QTest::qWait(50);
         QCOMPARE(m_livetiming->requests(FakeLivetiming::Route::Disconnect).size(), 1);
     }
 
     void velmor_single_runner_needs_exactly_one_starter_with_the_bib()
     {
-        handler().vlt_send_laufzeit({{"n", 1}});
+        velmor().vlt_send_laufzeit({{"n", 1}});
         connect_vlt();
         exec("UPDATE starter SET startnummer = 'A1' WHERE startnummer = 2");
         for (const QVariant &n : {QVariant("A1"), QVariant(0), QVariant(7), QVariant()})
-            handler().vlt_send_laufzeit({{"n", n}});
-        handler().vlt_send_laufzeit({{"n", "1"}});
+            velmor().vlt_send_laufzeit({{"n", n}});
+        velmor().vlt_send_laufzeit({{"n", "1"}});
         QTRY_COMPARE(m_livetiming->requests(FakeLivetiming::Route::Times).size(), 1);
         QCOMPARE(last_body(FakeLivetiming::Route::Times).value("competitors").toArray().first().toObject().value("time_1"),
                  QJsonValue("NaS"));
@@ -351,7 +355,7 @@ private slots:
         exec("INSERT INTO zeiten (starter_id, wettkampf_id, lauf_nr, zeitstempel_start, zeitstempel_ziel, "
              "zeitstempel_zz1, gueltig) VALUES (:s, :w, 1, 0, 834500, 400000, 'OK')",
              {{":s", starter_id(1)}, {":w", m_wettkampf_id}});
-        handler().vlt_send_laufzeit({{"n", 1}, {"s", "128"}});
+        velmor().vlt_send_laufzeit({{"n", 1}, {"s", "128"}});
         QTRY_COMPARE(m_livetiming->requests(FakeLivetiming::Route::Times).size(), 2);
         const QJsonArray competitors = last_body(FakeLivetiming::Route::Times).value("competitors").toArray();
         QCOMPARE(competitors.size(), 1);
@@ -377,7 +381,7 @@ private slots:
         QTRY_COMPARE(m_prompts->boxes.size(), 1);
         QCOMPARE(m_prompts->boxes.first().title, QStringLiteral("Fehler"));
         QVERIFY(m_livetiming->requests(FakeLivetiming::Route::Connect).isEmpty());
-        QVERIFY(!handler().state().vlt_race_id);
+        QVERIFY(!velmor().vlt_race_id());
     }
 
     void the_tabs_open_with_the_test_login_and_the_connection_state()
@@ -433,7 +437,7 @@ private slots:
     {
         time_heat();
         login_portal();
-        handler().swlt_auto_send_laufzeiten();
+        startwerk().swlt_auto_send_laufzeiten();
         f().pushButtonSwltStarten->click();
         QTRY_VERIFY(f().checkBoxSwltConfig->isChecked());
         f().pushButtonSwltKlasseneinteilung->click();
@@ -455,7 +459,7 @@ private slots:
         exec("INSERT INTO zeiten (starter_id, wettkampf_id, lauf_nr, zeitstempel_start, zeitstempel_ziel, gueltig)"
              " VALUES (:s, :w, 1, 0, 6150000, 'OK')",
              {{":s", starter_id(1)}, {":w", m_wettkampf_id}});
-        handler().swlt_auto_send_laufzeiten();
+        startwerk().swlt_auto_send_laufzeiten();
         QTRY_VERIFY(m_portal->files().contains("ZeitDG1.txt"));
         QVERIFY(m_portal->files().value("ZeitDG1.txt").startsWith(QStringLiteral("%1").arg(starter_id(1), 3, 10, QLatin1Char('0'))));
         QCOMPARE(m_prompts->boxes.size(), 4);
@@ -475,29 +479,29 @@ private slots:
         exec("INSERT INTO zeiten (starter_id, wettkampf_id, lauf_nr, zeitstempel_start, zeitstempel_ziel, gueltig)"
              " VALUES (:s, :w, 1, 0, 6150000, 'OK')",
              {{":s", starter_id(1)}, {":w", m_wettkampf_id}});
-        handler().swlt_auto_send_laufzeiten();
+        startwerk().swlt_auto_send_laufzeiten();
         QTRY_COMPARE(state->text(), QStringLiteral("übertragen um 14:05:06"));
         QCOMPARE(state->styleSheet(), CurrentTheme::theme().STATUS_OK);
 
         // The portal out of reach: one box for the first failure, the state line for each.
         m_portal->script("SendFile", FakeHttpResponse::drop());
-        handler().swlt_auto_send_laufzeiten();
+        startwerk().swlt_auto_send_laufzeiten();
         QTRY_VERIFY(state->text().startsWith("fehlgeschlagen um 14:05:06: "));
         QVERIFY2(state->text().endsWith(" (zuletzt übertragen um 14:05:06)"), qPrintable(state->text()));
         QCOMPARE(state->styleSheet(), CurrentTheme::theme().STATUS_WARN);
         QCOMPARE(m_prompts->boxes.size(), boxes + 1);
         state->clear();
-        handler().swlt_auto_send_laufzeiten();
+        startwerk().swlt_auto_send_laufzeiten();
         QTRY_VERIFY(state->text().startsWith("fehlgeschlagen um "));
         QCOMPARE(m_prompts->boxes.size(), boxes + 1);
 
         // A reply that is not "ok" is a failure too; a good one turns the line green again.
         m_portal->script("SendFile", FakeHttpResponse::text("Fehler: Veranstaltung gesperrt"));
-        handler().swlt_auto_send_laufzeiten();
+        startwerk().swlt_auto_send_laufzeiten();
         QTRY_COMPARE(state->text(), QStringLiteral("fehlgeschlagen um 14:05:06: Antwort des Portals: Fehler: "
                                                    "Veranstaltung gesperrt (zuletzt übertragen um 14:05:06)"));
         m_portal->script("SendFile", FakeHttpResponse::text("ok"));
-        handler().swlt_auto_send_laufzeiten();
+        startwerk().swlt_auto_send_laufzeiten();
         QTRY_COMPARE(state->text(), QStringLiteral("übertragen um 14:05:06"));
         QCOMPARE(state->styleSheet(), CurrentTheme::theme().STATUS_OK);
         QCOMPARE(m_prompts->boxes.size(), boxes + 1);
@@ -561,7 +565,7 @@ private slots:
                                .value("time_1").toString().startsWith("00:00:45"));
         // State 0 and 00:00:45.
         QTRY_VERIFY(portal_entry(1).startsWith(QStringLiteral("0000045,")));
-        QVERIFY(handler().state().vlt_race_id.has_value());
+        QVERIFY(velmor().vlt_race_id().has_value());
         QVERIFY(m_livetiming->requests(FakeLivetiming::Route::Disconnect).isEmpty());
     }
 
@@ -579,7 +583,7 @@ private slots:
         m_device->queue("1");
         m_device->trigger_start();
         QTRY_COMPARE(exec("SELECT count(*) FROM ereignis_log WHERE station = 1").toInt(), 1);
-        handler().swlt_auto_send_laufzeiten();
+        startwerk().swlt_auto_send_laufzeiten();
         QTRY_VERIFY(!portal_entry(2).isEmpty());
         QVERIFY(portal_entry(1).isEmpty());
         QTRY_COMPARE(exec("SELECT gueltig FROM zeiten WHERE geraete_name = '1'").toString(), QStringLiteral("AdS"));

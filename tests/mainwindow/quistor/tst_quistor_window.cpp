@@ -1,4 +1,6 @@
 #include "mainwindow/admin/admin_controller.h"
+#include "mainwindow/quistor/system.h"
+#include "mainwindow/quistor/queue.h"
 #include "models/q_custom_table_models.h"
 #include "models/q_sql_table_models.h"
 #include "models/results_table_model.h"
@@ -408,7 +410,7 @@ private slots:
     {
         QFETCH(QString, code);
         QFETCH(QString, name);
-        QCOMPARE(quistor().quistor_station_name(code), name);
+        QCOMPARE(quistor().system().quistor_station_name(code), name);
     }
 
     void intermediates_and_a_runner_who_does_not_finish()
@@ -429,7 +431,7 @@ private slots:
         QCOMPARE(m_sound->played, (QStringList{"start", "intermediate"}));
 
         m.prompts->answer(QMessageBox::Ok);
-        quistor().quistor_timing_queue_set_dnf_async(start.i.toInt(), "2");
+        quistor().start_queue().quistor_timing_queue_set_dnf_async(start.i.toInt(), "2");
         QCOMPARE(m.value("SELECT gueltig FROM zeiten WHERE geraete_name = '2'").toString(), QString("NiZ"));
         QTRY_VERIFY(m.fake->on_course().isEmpty());
     }
@@ -593,7 +595,7 @@ private slots:
         choose_heat(1);
         open_zeitnahme_tab();
         m.fake->queue("1");
-        quistor().quistor_timing_fetch_queue_pending_and_status_async();
+        quistor().start_queue().quistor_timing_fetch_queue_pending_and_status_async();
         QTRY_COMPARE(rows(form().tableViewQuistorPending), 1);
         form().tableViewQuistorStartliste->selectRow(0);
         m.prompts->answer(QMessageBox::No);

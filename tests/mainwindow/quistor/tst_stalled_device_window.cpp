@@ -1,4 +1,6 @@
 #include "mainwindow/admin/admin_controller.h"
+#include "mainwindow/admin/backup.h"
+#include "mainwindow/quistor/queue.h"
 #include "support/pausemeter.h"
 #include "support/quistorwindowfixture.h"
 #include "support/testmaincontext.h"
@@ -70,7 +72,7 @@ private slots:
         m.window->show();
         m.window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m.window.get()));
-        m.window->admin().create_test_data();
+        m.window->admin().backup().create_test_data();
         m.choose_heat(m.value("SELECT id FROM wettkaempfe WHERE name = 'Riesenslalom'").toInt(), 1);
         m.form().tabWidgetQuistor->setCurrentIndex(1);
         m.quistor().quistor_tab_click_handler(1);
@@ -124,10 +126,10 @@ private slots:
     void closing_drops_the_device_calls_still_waiting()
     {
         m.fake->set_fault("/timing/", "*", FakeQuistor::Fault::stall());
-        m.window->admin().create_test_data();
+        m.window->admin().backup().create_test_data();
         m.choose_heat(m.value("SELECT id FROM wettkaempfe WHERE name = 'Riesenslalom'").toInt(), 1);
         for (int i = 0; i < 3; ++i)
-            m.quistor().quistor_timing_fetch_queue_pending_and_status_async();
+            m.quistor().start_queue().quistor_timing_fetch_queue_pending_and_status_async();
         QTRY_COMPARE(timing_requests(), 1);
         m.window->close();
         // The call under way ends at its time-out; none of the waiting ones follows it.

@@ -1,5 +1,8 @@
 #include "mainwindow/admin/admin_controller.h"
+#include "mainwindow/admin/backup.h"
+#include "mainwindow/quistor/corrections.h"
 #include "mainwindow/quistor/dialogs_zeiten.h"
+#include "mainwindow/quistor/results.h"
 #include "models/results_table_model.h"
 #include "results/ergebnisse.h"
 #include "support/quistorwindowfixture.h"
@@ -56,7 +59,7 @@ private:
     // Shows the heat's times and selects the row of that bib.
     void select_bib(const QString &bib)
     {
-        quistor().quistor_timing_results_display();
+        quistor().results().quistor_timing_results_display();
         auto *model = qobject_cast<ResultsTableModel *>(results()->model());
         QVERIFY(model);
         const int column = model->get_column_number("n");
@@ -71,7 +74,7 @@ private:
     QStringList menu_entries(bool enabled_only = false)
     {
         QStringList entries;
-        const std::unique_ptr<QMenu> menu = quistor().quistor_timing_results_menu();
+        const std::unique_ptr<QMenu> menu = quistor().corrections().quistor_timing_results_menu();
         if (menu)
             for (const QAction *action : menu->actions())
                 if (!enabled_only || action->isEnabled())
@@ -81,7 +84,7 @@ private:
 
     void trigger(const QString &entry)
     {
-        const std::unique_ptr<QMenu> menu = quistor().quistor_timing_results_menu();
+        const std::unique_ptr<QMenu> menu = quistor().corrections().quistor_timing_results_menu();
         QVERIFY(menu);
         for (QAction *action : menu->actions())
             if (action->text() == entry) {
@@ -173,7 +176,7 @@ private slots:
                 }
             };
         });
-        m.window->admin().create_test_data();
+        m.window->admin().backup().create_test_data();
         m_wettkampf_id = m.value("SELECT id FROM wettkaempfe WHERE name = 'Riesenslalom'").toInt();
         const int event = m.value("SELECT veranstaltungs_id FROM wettkaempfe WHERE id = " + QString::number(m_wettkampf_id)).toInt();
         for (const int bib : {15, 16, 17, 18, 19}) {
@@ -235,7 +238,7 @@ private slots:
         QFETCH(int, selected);
         for (int i = 0; i < states.size(); ++i)
             add_time(QString::number(15 + i), QString::number(20 + i), states.at(i), 1000000, states.at(i) == "OK" ? 1453200 : 0);
-        quistor().quistor_timing_results_display();
+        quistor().results().quistor_timing_results_display();
         if (selected > 0) {
             results()->setSelectionMode(QAbstractItemView::MultiSelection);
             for (int row = 0; row < selected; ++row)
@@ -502,7 +505,7 @@ private slots:
             add->accept();
             return int(QDialog::Accepted);
         };
-        quistor().quistor_timing_add_row();
+        quistor().corrections().quistor_timing_add_row();
         if (first_box.isEmpty()) {
             QVERIFY(m.prompts->boxes.isEmpty());
             QCOMPARE(m.value("SELECT group_concat(gueltig) FROM zeiten WHERE geraete_name = '17'").toString(), QString("OK"));
@@ -562,7 +565,7 @@ private slots:
         select_bib("15");
         m.prompts->answer_text("16");
         m.fake->clear_journal();
-        quistor().quistor_timing_edit_name_for_tindex(results()->selectionModel()->selectedRows().first());
+        quistor().corrections().quistor_timing_edit_name_for_tindex(results()->selectionModel()->selectedRows().first());
         QTRY_COMPARE(m.prompts->boxes.size(), 1);
         QCOMPARE(m.prompts->boxes.first().text,
                  QString("Es wurden 2 Zeitstempel von der Anlage abgerufen.\n0 davon wurden in die Zeiten des Laufs übernommen."));
@@ -576,7 +579,7 @@ private slots:
         m.prompts->boxes.clear();
         m.prompts->answer_text("17");
         select_bib("16");
-        quistor().quistor_timing_edit_name_for_tindex(results()->selectionModel()->selectedRows().first());
+        quistor().corrections().quistor_timing_edit_name_for_tindex(results()->selectionModel()->selectedRows().first());
         QTRY_COMPARE(m.prompts->boxes.size(), 1);
         QCOMPARE(m.prompts->boxes.first().text, QString("busy"));
         QCOMPARE(m.value("SELECT geraete_name FROM zeiten WHERE geraete_index = " + start.i).toString(), QString("16"));

@@ -1,5 +1,7 @@
 #include "mainwindow/admin/admin_controller.h"
+#include "mainwindow/admin/backup.h"
 #include "mainwindow/quistor/dialog_timestamps_import.h"
+#include "mainwindow/quistor/system.h"
 #include "support/quistorwindowfixture.h"
 #include "support/testmaincontext.h"
 #include "timing/quistor_timestamps.h"
@@ -35,7 +37,7 @@ private:
     void fetch_system()
     {
         form().letzteAktualisierungLineEdit->clear();
-        quistor().quistor_system_fetch_info_async();
+        quistor().system().quistor_system_fetch_info_async();
         QTRY_VERIFY(!form().letzteAktualisierungLineEdit->text().isEmpty());
     }
 
@@ -59,7 +61,7 @@ private:
     // A race with a date, chosen with its first run on the device page.
     void choose_heat(const QString &datum)
     {
-        m.window->admin().create_test_data();
+        m.window->admin().backup().create_test_data();
         const int wettkampf = m.value("SELECT id FROM wettkaempfe WHERE name = 'Riesenslalom'").toInt();
         m.exec(QStringLiteral("UPDATE wettkaempfe SET datum = '%1' WHERE id = %2").arg(datum).arg(wettkampf));
         m.choose_heat(wettkampf, 1);

@@ -2,6 +2,11 @@
 #include "core/config.h"
 #include "core/exceptions.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/quistor/debug_box.h"
+#include "mainwindow/quistor/quistor_controller.h"
+#include "mainwindow/sounds.h"
+#include "mainwindow/themes.h"
+#include "mainwindow/window_helpers.h"
 #include "support/fakehttpserver.h"
 #include "support/testseams.h"
 #include "support/testmaincontext.h"
@@ -350,7 +355,7 @@ private slots:
         for (int i = 1; i <= 16; ++i)
             old << QStringLiteral("alt %1").arg(i);
         edit.setPlainText(old.join(QLatin1Char('\n')));
-        MainWindow::prepend_text(&edit, QStringLiteral("neu 1\nneu 2\nneu 3"), 16);
+        DebugBox::prepend_text(&edit, QStringLiteral("neu 1\nneu 2\nneu 3"), 16);
         const QStringList lines = edit.toPlainText().split(QLatin1Char('\n'));
         QCOMPARE(lines.size(), 16);
         QCOMPARE(lines.mid(0, 3), (QStringList{"neu 1", "neu 2", "neu 3"}));
@@ -362,8 +367,8 @@ private slots:
         Window fixture(QStringLiteral("1"));
         MainWindow &w = fixture.make();
         const QVariantMap answer{{QStringLiteral("elapsed"), 61.239}, {QStringLiteral("r"), QVariantMap{{"result", "Ok"}}}};
-        w.show_webservice_result_debug_info(answer, QStringLiteral("/sys"));
-        w.show_webservice_result_debug_info(QStringLiteral("kaputt"), QStringLiteral("/x"));
+        w.quistor().debug_box().show_webservice_result_debug_info(answer, QStringLiteral("/sys"));
+        w.quistor().debug_box().show_webservice_result_debug_info(QStringLiteral("kaputt"), QStringLiteral("/x"));
         QCOMPARE(w.form().plainTextEditQuistorSystem->toPlainText(),
                  QStringLiteral("03.02.2026 14:05:06  -  /x  -  kaputt\n\n"
                                 "03.02.2026 14:05:06  -  /sys  -  Responsezeit: 01.23s\n{\"result\":\"Ok\"}\n\n"));
@@ -381,7 +386,7 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(QString, clean);
-        QCOMPARE(MainWindow::sanitize_filename(name), clean);
+        QCOMPARE(WindowHelpers::sanitize_filename(name), clean);
     }
 
     void label_of_an_empty_selection_turns_red_data()
@@ -404,10 +409,10 @@ private slots:
         box->clear();
         box->addItem(QStringLiteral("Eintrag"), data);
         const QColor normal = label->palette().color(QPalette::WindowText);
-        MainWindow::combobox_adjust_label_styling(box);
+        WindowHelpers::combobox_adjust_label_styling(box);
         QCOMPARE(label->palette().color(QPalette::WindowText) == CurrentTheme::theme().RED, red);
         box->setItemData(0, 5);
-        MainWindow::combobox_adjust_label_styling(box);
+        WindowHelpers::combobox_adjust_label_styling(box);
         QCOMPARE(label->palette().color(QPalette::WindowText), normal);
     }
 
@@ -420,27 +425,27 @@ private slots:
         auto *other = new QLabel(&parent);
         other->setObjectName(QStringLiteral("labelAnderes"));
         const QPalette before = other->palette();
-        MainWindow::combobox_adjust_label_styling(box);
+        WindowHelpers::combobox_adjust_label_styling(box);
         QCOMPARE(other->palette(), before);
         QCOMPARE(box->palette(), parent.palette());
     }
 
     void sounds_play_by_key()
     {
-        Window fixture;
-        MainWindow &w = fixture.make();
-        w.play_sound(QStringLiteral("stop"));
-        w.play_sound(QStringLiteral("gong"));
-        QCOMPARE(fixture.sound->played.size(), 1);
-        QVERIFY(fixture.sound->played[0].endsWith(QStringLiteral("/stop.wav")));
-        QVERIFY(QFileInfo::exists(fixture.sound->played[0]));
+        auto sound = std::make_shared<RecordingSound>();
+        const SoundBoard sounds(sound);
+        sounds.play_sound(QStringLiteral("stop"));
+        sounds.play_sound(QStringLiteral("gong"));
+        QCOMPARE(sound->played.size(), 1);
+        QVERIFY(sound->played[0].endsWith(QStringLiteral("/stop.wav")));
+        QVERIFY(QFileInfo::exists(sound->played[0]));
     }
 
     void trigger_error_raises_after_its_box()
     {
         Window fixture;
         MainWindow &w = fixture.make();
-        QVERIFY_THROWS_EXCEPTION(KovraApplicationError, w.trigger_error());
+        QVERIFY_THROWS_EXCEPTION(KovraApplicationError, WindowHelpers::trigger_error(w.boxes()));
         QCOMPARE(fixture.prompts->boxes.size(), 1);
         QVERIFY(fixture.prompts->boxes[0].text.startsWith(QStringLiteral("Nach dem Klick auf \"OK\"")));
         // Through its key the error reaches the handling of unhandled errors, not a second box.
@@ -493,7 +498,7 @@ private slots:
         fixture.config.read_local(local);
         MainWindow &w = fixture.make();
         CurrentTheme::set_system_dark(false);
-        w.toggle_palette(theme);
+        w.themes().toggle_palette(theme);
         const KovraThemeAbstract &current = CurrentTheme::theme();
         QCOMPARE(QString::number(current.id), stored);
         QCOMPARE(fixture.config.get("Kovra", "theme"), stored);
@@ -520,14 +525,14 @@ private slots:
         Window fixture;
         fixture.config.read_local(Window::data_path() + QStringLiteral("/kovra.ini.local"));
         MainWindow &w = fixture.make();
-        w.toggle_palette(KovraTheme::LIGHT_NORMAL);
+        w.themes().toggle_palette(KovraTheme::LIGHT_NORMAL);
         w.form().actionDunkel_extremer_Kontrast->trigger();
         QCOMPARE(CurrentTheme::theme().id, KovraTheme::DARK_EXTREME);
-        w.toggle_palette();
+        w.themes().toggle_palette();
         QCOMPARE(CurrentTheme::theme().id, KovraTheme::DARK_NORMAL);
-        w.toggle_palette();
+        w.themes().toggle_palette();
         QCOMPARE(CurrentTheme::theme().id, KovraTheme::LIGHT_NORMAL);
-        w.toggle_palette(KovraTheme::LIGHT_NORMAL);
+        w.themes().toggle_palette(KovraTheme::LIGHT_NORMAL);
     }
 };
 

@@ -3,6 +3,8 @@
 #include "mainwindow/ergebnisse/ergebnisse_controller.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/quistor/quistor_controller.h"
+#include "mainwindow/quistor/results.h"
+#include "mainwindow/quistor/queue.h"
 #include "mainwindow/wkv/teilnehmer.h"
 #include "mainwindow/wkv/wkv_controller.h"
 #include "models/queue_models.h"
@@ -107,7 +109,7 @@ private:
             if (table == "tableViewQuistorActive") {
                 m_fake->queue("1");
                 m_fake->trigger_start();
-                m_window->quistor().quistor_timing_fetch_queue_pending_and_status_async();
+                m_window->quistor().start_queue().quistor_timing_fetch_queue_pending_and_status_async();
                 QTRY_VERIFY(qobject_cast<QueueStatusTableModel *>(f().tableViewQuistorActive->model()));
             }
         }
@@ -118,9 +120,9 @@ private:
     {
         m_race->db().query("UPDATE wettkaempfer SET verein = :verein", {{":verein", longer_club}});
         if (view == f().tableViewQuistorErgebnisse)
-            m_window->quistor().quistor_timing_results_display();
+            m_window->quistor().results().quistor_timing_results_display();
         else if (view == f().tableViewQuistorActive)
-            m_window->quistor().quistor_timing_fetch_queue_pending_and_status_async();
+            m_window->quistor().start_queue().quistor_timing_fetch_queue_pending_and_status_async();
         else if (auto *model = qobject_cast<QSqlTableModel *>(view->model()))
             model->select();
     }

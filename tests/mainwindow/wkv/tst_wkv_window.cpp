@@ -1,5 +1,6 @@
 #include "core/app_context.h"
 #include "core/config.h"
+#include "core/constants.h"
 #include "database/initdb.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/wkv/altersklassen.h"
@@ -15,8 +16,10 @@
 #include "ui/dialogs/dialog_altersklasse_hinzufuegen.h"
 #include "ui/dialogs/dialog_wettkampf_bearbeiten.h"
 #include "ui/form/mainwindow_form.h"
+#include "ui/palettes.h"
 #include "ui/vorschauaufbau.h"
 
+#include <QBrush>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
@@ -156,6 +159,10 @@ private slots:
             auto *date = race.findChild<QDateEdit *>("dateEditDatum");
             if (date->minimumDate() != QDate(2025, 1, 10) || date->maximumDate() != QDate(2025, 1, 12)
                 || date->date() != QDate(2025, 1, 10))
+                return int(QDialog::Rejected);
+            // One to four runs, one preset.
+            const auto *laeufe = race.findChild<QSpinBox *>("spinBoxLaeufe");
+            if (laeufe->minimum() != 1 || laeufe->maximum() != 4 || laeufe->value() != 1)
                 return int(QDialog::Rejected);
             race.findChild<QLineEdit *>("lineEditName")->setText("Slalom");
             race.findChild<QComboBox *>("comboBoxDisziplin")->setCurrentIndex(1);
@@ -336,6 +343,16 @@ private slots:
         QVERIFY2(m_prompts->boxes.isEmpty(), qPrintable(shown_texts()));
         QCOMPARE(value("SELECT count(*) FROM wettkampf_altersklassen WHERE active = 1").toInt(), groups);
         QCOMPARE(value("SELECT count(*) FROM starter WHERE wettkampf_altersklassen_id IS NULL").toInt(), 0);
+        // The active groups and the competitors who start in the race are marked.
+        const auto marked = [](const QTableView *view) {
+            const QColor active = CurrentTheme::theme().color_pair(Kovra::RunnerState::ACTIVE)->background();
+            int rows = 0;
+            for (int row = 0; row < view->model()->rowCount(); ++row)
+                rows += view->model()->index(row, 1).data(Qt::BackgroundRole).value<QBrush>().color() == active;
+            return rows;
+        };
+        QCOMPARE(marked(f.tableViewWkvAkAltersklassen), groups);
+        QCOMPARE(marked(f.tableViewWkvAkAlleTeilnehmer), 3);
 
         // A second import asks before it replaces the groups; declining keeps them active.
         m_prompts->answer(QMessageBox::No);

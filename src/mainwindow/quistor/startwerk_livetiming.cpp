@@ -1,15 +1,22 @@
 // The Startwerk portal feed of the device page: login, portal race, the upload steps and the
 // run times by hand and after every impulse.
 
-#include "mainwindow/quistor/livetiming_handler.h"
+#include "mainwindow/quistor/startwerk_livetiming.h"
 
+#include "core/config.h"
+#include "core/constants.h"
 #include "core/exceptions.h"
 #include "core/helper.h"
+#include "core/settings.h"
 #include "database/database.h"
-#include "mainwindow/mainwindow.h"
+#include "mainwindow/quistor/livetiming_jobs.h"
+#include "mainwindow/quistor/page.h"
+#include "mainwindow/window_helpers.h"
 #include "results/swlt_datenbank.h"
+#include "timing/heat.h"
 #include "ui/form/page_quistor.h"
 #include "ui/palettes.h"
+#include "ui/shell/guarded.h"
 #include "ui/shell/message_boxes.h"
 #include "ui/shell/windowseams.h"
 
@@ -31,14 +38,57 @@ QString ohne_startliste_text()
 
 } // namespace
 
-void LivetimingHandler::start_swlt(const char *name, std::function<QVariant(SwltWebservices &)> fn,
-                                   ResultSlot on_result)
+StartwerkLivetiming::StartwerkLivetiming(QObject *parent, const WindowServices &services, Ui_PageQuistor &page,
+                                         QButtonGroup &typ_zeiten, std::shared_ptr<SwltWebservices> client,
+                                         QThreadPool &pool, const Heat &heat,
+                                         std::function<QList<int>()> runners_on_course)
+    : QObject(parent),
+      m_services(services),
+      m_page(page),
+      m_typ_zeiten(typ_zeiten),
+      m_client(std::move(client)),
+      m_pool(pool),
+      m_heat(heat),
+      m_runners_on_course(std::move(runners_on_course))
 {
-    start(m_clients.swlt_pool, name, [client = m_clients.swlt, fn = std::move(fn)] { return fn(*client); },
-          std::move(on_result), [this](const QString &text) { m_services.boxes.show_error_message(text); });
+    m_page.swltPasswortLineEdit->setText(
+        settings::get(m_services.config, settings::startwerk::test_passwort));
+    // The race box is refilled here with its signals blocked, so this stays.
+    connect(m_page.comboBoxSwltRennen, &QComboBox::currentIndexChanged, this,
+            user_action(m_services.boxes, "swlt_auswahl_rennen", [this] { swlt_auswahl_rennen(); }));
 }
 
-LivetimingHandler::ResultSlot LivetimingHandler::swlt_reply_slot(bool with_status_icons)
+void StartwerkLivetiming::start_swlt(const char *name, std::function<QVariant(SwltWebservices &)> fn,
+                                   ResultSlot on_result)
+{
+    LivetimingJobs::start(
+        *this, m_services.closing, m_pool, name, [client = m_client, fn = std::move(fn)] { return fn(*client); },
+        std::move(on_result), [this](const QString &text) { m_services.boxes.show_error_message(text); });
+}
+
+void StartwerkLivetiming::swlt_tab_show()
+{
+    Ui_PageQuistor &f = m_page;
+    const QString number = f.swltBewerbsnummerLineEdit->text();
+    if (!number.isEmpty() && number != QLatin1String(Kovra::SWLT_TEST_BEWERBSNR))
+        return;
+    // The portal gets the heat's times, so its login is the heat's event's.
+    const auto login = KovraDatabase::select(
+        m_heat.is_chosen()
+            ? QStringLiteral("SELECT v.startwerk_de_bewerbsnr, v.startwerk_de_passwort FROM veranstaltungen v "
+                             "JOIN wettkaempfe w ON w.veranstaltungs_id = v.id WHERE w.id = :id")
+            : QStringLiteral("SELECT startwerk_de_bewerbsnr, startwerk_de_passwort FROM veranstaltungen "
+                             "WHERE id = :id"),
+        {{QStringLiteral(":id"),
+          m_heat.is_chosen() ? m_heat.wettkampf_id : QuistorPage::box_id(f.comboBoxQuistorVeranstaltung)}});
+    if (login && !login->isEmpty()) {
+        const QVariantList row = login->first().toList();
+        f.swltBewerbsnummerLineEdit->setText(row.value(0).toString());
+        f.swltPasswortLineEdit->setText(row.value(1).toString());
+    }
+}
+
+StartwerkLivetiming::ResultSlot StartwerkLivetiming::swlt_reply_slot(bool with_status_icons)
 {
     return [this, with_status_icons](const QVariant &result) {
         swlt_response_display(result);
@@ -48,17 +98,17 @@ LivetimingHandler::ResultSlot LivetimingHandler::swlt_reply_slot(bool with_statu
     };
 }
 
-bool LivetimingHandler::swlt_check_rennen() const
+bool StartwerkLivetiming::swlt_check_rennen() const
 {
-    if (m_pages.quistor.comboBoxSwltRennen->currentData().toInt() >= 1)
+    if (m_page.comboBoxSwltRennen->currentData().toInt() >= 1)
         return true;
     m_services.boxes.show_error_message(tr("Es muss ein Rennen ausgewählt sein!"));
     return false;
 }
 
-bool LivetimingHandler::swlt_check_race(bool with_run) const
+bool StartwerkLivetiming::swlt_check_race(bool with_run) const
 {
-    const Heat race = m_device.heat();
+    const Heat race = m_heat;
     if (race.wettkampf_id != 0 && (!with_run || race.lauf_nr != 0))
         return true;
     m_services.boxes.show_error_message(
@@ -67,10 +117,10 @@ bool LivetimingHandler::swlt_check_race(bool with_run) const
     return false;
 }
 
-void LivetimingHandler::swlt_login()
+void StartwerkLivetiming::swlt_login()
 {
-    const QString bewerbs_nr = m_pages.quistor.swltBewerbsnummerLineEdit->text();
-    const QString passwort = m_pages.quistor.swltPasswortLineEdit->text();
+    const QString bewerbs_nr = m_page.swltBewerbsnummerLineEdit->text();
+    const QString passwort = m_page.swltPasswortLineEdit->text();
     if (bewerbs_nr.isEmpty() || passwort.isEmpty()) {
         m_services.boxes.show_error_message(tr("Die Felder Bewerbsnummer und Passwort müssen alle gefüllt sein!"));
         return;
@@ -83,7 +133,7 @@ void LivetimingHandler::swlt_login()
         [this, bewerbs_nr, passwort](const QVariant &result) {
             swlt_response_display(result);
             // Only a password the portal accepted replaces the stored one.
-            if (m_clients.swlt->status().logged_in_bewerb == bewerbs_nr) {
+            if (m_client->status().logged_in_bewerb == bewerbs_nr) {
                 try {
                     SwltDatenbank::store_passwort(bewerbs_nr, passwort);
                 } catch (const KovraDatabaseException &error) {
@@ -95,15 +145,15 @@ void LivetimingHandler::swlt_login()
         });
 }
 
-void LivetimingHandler::swlt_process_login_response()
+void StartwerkLivetiming::swlt_process_login_response()
 {
-    QComboBox *rennen = m_pages.quistor.comboBoxSwltRennen;
+    QComboBox *rennen = m_page.comboBoxSwltRennen;
     const QVariant chosen = rennen->currentData();
     const int remembered = chosen.isValid() ? chosen.toInt() : -1;
     {
         const QSignalBlocker blocker(rennen);
         rennen->clear();
-        const QStringList names = m_clients.swlt->swlt_data().Veranstaltungen;
+        const QStringList names = m_client->swlt_data().Veranstaltungen;
         if (names.isEmpty()) {
             rennen->addItem(tr("Keine Rennen gefunden"), 0);
         } else {
@@ -114,38 +164,38 @@ void LivetimingHandler::swlt_process_login_response()
         }
     }
     swlt_auswahl_rennen();
-    QComboBox *gruppierung = m_pages.quistor.comboBoxSwltGruppierung;
+    QComboBox *gruppierung = m_page.comboBoxSwltGruppierung;
     if (!gruppierung->currentData().isValid()) {
         gruppierung->addItem(QStringLiteral("Kategorie"), QStringLiteral("Kategorie"));
         gruppierung->setCurrentIndex(gruppierung->count() - 1);
     }
 }
 
-void LivetimingHandler::swlt_auswahl_rennen()
+void StartwerkLivetiming::swlt_auswahl_rennen()
 {
-    QComboBox *rennen = m_pages.quistor.comboBoxSwltRennen;
+    QComboBox *rennen = m_page.comboBoxSwltRennen;
     const int nr = rennen->currentData().toInt();
-    m_clients.swlt->update_data([nr](SwltStruct &data) { data.VeranstNr = nr >= 1 ? QString::number(nr) : QString(); });
-    MainWindow::combobox_adjust_label_styling(rennen);
+    m_client->update_data([nr](SwltStruct &data) { data.VeranstNr = nr >= 1 ? QString::number(nr) : QString(); });
+    WindowHelpers::combobox_adjust_label_styling(rennen);
 }
 
-void LivetimingHandler::swlt_update_status_icons()
+void StartwerkLivetiming::swlt_update_status_icons()
 {
-    const SwltStatus status = m_clients.swlt->status();
-    m_pages.quistor.checkBoxSwltLogin->setChecked(!status.logged_in_bewerb.isEmpty());
-    m_pages.quistor.checkBoxSwltConfig->setChecked(status.config_sent);
-    m_pages.quistor.checkBoxSwltClasses->setChecked(status.klassen_sent);
-    m_pages.quistor.checkBoxSwltParticipants->setChecked(status.teilnehmer_sent);
-    m_pages.quistor.checkBoxSwltStartlist->setChecked(status.startliste_sent);
+    const SwltStatus status = m_client->status();
+    m_page.checkBoxSwltLogin->setChecked(!status.logged_in_bewerb.isEmpty());
+    m_page.checkBoxSwltConfig->setChecked(status.config_sent);
+    m_page.checkBoxSwltClasses->setChecked(status.klassen_sent);
+    m_page.checkBoxSwltParticipants->setChecked(status.teilnehmer_sent);
+    m_page.checkBoxSwltStartlist->setChecked(status.startliste_sent);
 }
 
-void LivetimingHandler::swlt_start_livetiming()
+void StartwerkLivetiming::swlt_start_livetiming()
 {
     if (!swlt_check_rennen())
         return;
-    const Ui_PageQuistor &f = m_pages.quistor;
-    const QAbstractButton *typ = m_pages.swlt_typ_zeiten.checkedButton();
-    m_clients.swlt->update_data([&f, typ](SwltStruct &data) {
+    const Ui_PageQuistor &f = m_page;
+    const QAbstractButton *typ = m_typ_zeiten.checkedButton();
+    m_client->update_data([&f, typ](SwltStruct &data) {
         data.Durchgaenge = QString::number(f.spinBoxSwltDurchgaenge->value());
         if (typ)
             data.TypZeiten = typ == f.radioButtonSwltTypZeitenBest ? QStringLiteral("best") : QStringLiteral("add");
@@ -157,7 +207,7 @@ void LivetimingHandler::swlt_start_livetiming()
         swlt_reply_slot(true));
 }
 
-void LivetimingHandler::swlt_send_klassen()
+void StartwerkLivetiming::swlt_send_klassen()
 {
     if (!swlt_check_rennen() || !swlt_check_race(false))
         return;
@@ -168,7 +218,7 @@ void LivetimingHandler::swlt_send_klassen()
                        "WHERE v.wettkampf_id = :wettkampf_id "
                        "GROUP BY v.wettkampf_altersklassen_id, v.wettkampf_altersklasse "
                        "ORDER BY MIN(wak.startreihenfolge_a), v.wettkampf_altersklassen_id"),
-        {{QStringLiteral(":wettkampf_id"), m_device.heat().wettkampf_id}}, KovraDatabase::ReturnType::Dict);
+        {{QStringLiteral(":wettkampf_id"), m_heat.wettkampf_id}}, KovraDatabase::ReturnType::Dict);
     if (!rows || rows->isEmpty()) {
         m_services.boxes.show_error_message(tr("Keine Altersklassen gefunden, bitte erst Startliste erstellen!"));
         return;
@@ -179,14 +229,14 @@ void LivetimingHandler::swlt_send_klassen()
         swlt_reply_slot(true));
 }
 
-void LivetimingHandler::swlt_send_teilnehmer()
+void StartwerkLivetiming::swlt_send_teilnehmer()
 {
     if (!swlt_check_rennen() || !swlt_check_race(false))
         return;
     const auto rows = KovraDatabase::select(
         QStringLiteral("SELECT geschlecht, wettkampf_altersklassen_id, starter_id, startnummer, name, jahrgang, "
                        "verband, verein FROM v_startliste WHERE wettkampf_id = :wettkampf_id ORDER BY startnummer"),
-        {{QStringLiteral(":wettkampf_id"), m_device.heat().wettkampf_id}}, KovraDatabase::ReturnType::Dict);
+        {{QStringLiteral(":wettkampf_id"), m_heat.wettkampf_id}}, KovraDatabase::ReturnType::Dict);
     if (!rows || rows->isEmpty()) {
         m_services.boxes.show_error_message(ohne_startliste_text());
         return;
@@ -199,11 +249,11 @@ void LivetimingHandler::swlt_send_teilnehmer()
         swlt_reply_slot(true));
 }
 
-void LivetimingHandler::swlt_send_startliste()
+void StartwerkLivetiming::swlt_send_startliste()
 {
     if (!swlt_check_rennen() || !swlt_check_race(true))
         return;
-    const Heat race = m_device.heat();
+    const Heat race = m_heat;
     // Runs after the first hold only the runners with a start position in that run.
     const QString sql =
         race.lauf_nr == 1
@@ -211,7 +261,7 @@ void LivetimingHandler::swlt_send_startliste()
                              "ORDER BY startnummer")
             : QStringLiteral("SELECT starter_id FROM v_startliste WHERE wettkampf_id = :wettkampf_id "
                              "AND startposition_%1 < 9999 ORDER BY startposition_%1")
-                  .arg(std::clamp(race.lauf_nr, 2, 4));
+                  .arg(std::clamp(race.lauf_nr, 2, Kovra::MAX_LAEUFE));
     QStringList ids;
     try {
         const auto rows = KovraDatabase::select(sql, {{QStringLiteral(":wettkampf_id"), race.wettkampf_id}});
@@ -232,9 +282,9 @@ void LivetimingHandler::swlt_send_startliste()
         swlt_reply_slot(true));
 }
 
-std::optional<QString> LivetimingHandler::swlt_zeiten_datei(bool ask_when_empty) const
+std::optional<QString> StartwerkLivetiming::swlt_zeiten_datei(bool ask_when_empty) const
 {
-    const Heat race = m_device.heat();
+    const Heat race = m_heat;
     QVariantList rows;
     try {
         rows = KovraDatabase::select(QStringLiteral("SELECT starter_id, gueltig, zeit, geraete_datum_start FROM zeiten "
@@ -256,30 +306,30 @@ std::optional<QString> LivetimingHandler::swlt_zeiten_datei(bool ask_when_empty)
         if (answer != QMessageBox::Ok)
             return std::nullopt;
     }
-    return SwltDateien::zeiten(rows, m_device.runners_on_course(), m_services.seams.clock().time());
+    return SwltDateien::zeiten(rows, m_runners_on_course(), m_services.seams.clock().time());
 }
 
-void LivetimingHandler::swlt_send_laufzeiten(bool show_result)
+void StartwerkLivetiming::swlt_send_laufzeiten(bool show_result)
 {
     if (!swlt_check_rennen() || !swlt_check_race(true))
         return;
     const std::optional<QString> datei = swlt_zeiten_datei(show_result);
     if (!datei)
         return;
-    const auto send = [dg = QString::number(m_device.heat().lauf_nr), daten = *datei](SwltWebservices &client) {
+    const auto send = [dg = QString::number(m_heat.lauf_nr), daten = *datei](SwltWebservices &client) {
         return QVariant(client.send_zeiten(dg, daten));
     };
     if (show_result) {
         start_swlt("send_zeiten", send, swlt_reply_slot(false));
         return;
     }
-    start(
-        m_clients.swlt_pool, "send_zeiten", [client = m_clients.swlt, send] { return send(*client); },
+    LivetimingJobs::start(
+        *this, m_services.closing, m_pool, "send_zeiten", [client = m_client, send] { return send(*client); },
         [this](const QVariant &result) { swlt_auto_send_succeeded(result); },
         [this](const QString &text) { swlt_auto_send_failed(text); });
 }
 
-void LivetimingHandler::swlt_auto_send_succeeded(const QVariant &result)
+void StartwerkLivetiming::swlt_auto_send_succeeded(const QVariant &result)
 {
     swlt_response_display(result);
     const QString raw = result.toMap().value(QStringLiteral("raw")).toString();
@@ -287,53 +337,53 @@ void LivetimingHandler::swlt_auto_send_succeeded(const QVariant &result)
         swlt_auto_send_failed(tr("Antwort des Portals: ") + raw);
         return;
     }
-    m_state.swlt_auto_send.succeeded(m_services.seams.clock());
+    m_auto_send.succeeded(m_services.seams.clock());
     swlt_show_auto_send_state();
 }
 
-void LivetimingHandler::swlt_auto_send_failed(const QString &text)
+void StartwerkLivetiming::swlt_auto_send_failed(const QString &text)
 {
     // While the portal is out of reach only the first failed upload after the impulses asks for
     // attention; the rest would bury the finish line under boxes. The state line tells them all.
-    const bool show = m_state.swlt_auto_send.failed(m_services.seams.clock(), text);
+    const bool show = m_auto_send.failed(m_services.seams.clock(), text);
     swlt_show_auto_send_state();
     if (show)
         m_services.boxes.show_error_message(text);
 }
 
-void LivetimingHandler::swlt_show_auto_send_state()
+void StartwerkLivetiming::swlt_show_auto_send_state()
 {
-    QLabel *label = m_pages.quistor.labelSwltStatus;
-    label->setText(m_state.swlt_auto_send.state_text());
-    label->setStyleSheet(m_state.swlt_auto_send.failing() ? CurrentTheme::theme().STATUS_WARN
+    QLabel *label = m_page.labelSwltStatus;
+    label->setText(m_auto_send.state_text());
+    label->setStyleSheet(m_auto_send.failing() ? CurrentTheme::theme().STATUS_WARN
                                                           : CurrentTheme::theme().STATUS_OK);
 }
 
-void LivetimingHandler::swlt_auto_send_laufzeiten()
+void StartwerkLivetiming::swlt_auto_send_laufzeiten()
 {
-    const Heat race = m_device.heat();
-    if (m_pages.quistor.comboBoxSwltRennen->currentData().toInt() < 1 || race.wettkampf_id == 0
-        || race.lauf_nr == 0 || !m_clients.swlt->is_ready())
+    const Heat race = m_heat;
+    if (m_page.comboBoxSwltRennen->currentData().toInt() < 1 || race.wettkampf_id == 0
+        || race.lauf_nr == 0 || !m_client->is_ready())
         return;
     swlt_send_laufzeiten(false);
 }
 
-void LivetimingHandler::swlt_send_infotext()
+void StartwerkLivetiming::swlt_send_infotext()
 {
     if (!swlt_check_rennen())
         return;
-    const QString text = m_pages.quistor.swltInfotextLineEdit->text();
+    const QString text = m_page.swltInfotextLineEdit->text();
     if (text.isEmpty()) {
         m_services.boxes.show_error_message(tr("Das Feld Infotext muss gefüllt sein!"));
         return;
     }
-    m_clients.swlt->update_data([text](SwltStruct &data) { data.InfoText = text; });
+    m_client->update_data([text](SwltStruct &data) { data.InfoText = text; });
     start_swlt(
         "send_info", [](SwltWebservices &client) { return QVariant(client.send_info()); },
         swlt_reply_slot(false));
 }
 
-void LivetimingHandler::swlt_get_teilnehmer()
+void StartwerkLivetiming::swlt_get_teilnehmer()
 {
     if (!swlt_check_rennen())
         return;
@@ -342,25 +392,25 @@ void LivetimingHandler::swlt_get_teilnehmer()
         swlt_reply_slot(false));
 }
 
-void LivetimingHandler::swlt_response_display(const QVariant &result)
+void StartwerkLivetiming::swlt_response_display(const QVariant &result)
 {
     const QVariantMap reply = result.toMap();
-    const SwltStruct data = m_clients.swlt->swlt_data();
-    const SwtnStruct teilnehmer = m_clients.swlt->swlt_teilnehmer();
+    const SwltStruct data = m_client->swlt_data();
+    const SwtnStruct teilnehmer = m_client->swlt_teilnehmer();
     QStringList lines{QStringLiteral("Responsezeit: %1s").arg(reply.value(QStringLiteral("elapsed")).toDouble(), 0, 'f', 2)};
     const QVariantMap headers = reply.value(QStringLiteral("headers")).toMap();
     for (auto it = headers.cbegin(); it != headers.cend(); ++it)
         lines << it.key() + QStringLiteral(": ") + it.value().toString();
     lines << reply.value(QStringLiteral("raw")).toString() << data.text() << teilnehmer.text();
-    m_pages.quistor.plainTextEditSwltResponse->setPlainText(lines.join(QLatin1Char('\n')));
+    m_page.plainTextEditSwltResponse->setPlainText(lines.join(QLatin1Char('\n')));
     const QString type = reply.value(QStringLiteral("type")).toString();
     if (type == QLatin1String("data"))
-        m_pages.quistor.plainTextEditSwltLetzteAntwort->setPlainText(data.Fehlermeldung);
+        m_page.plainTextEditSwltLetzteAntwort->setPlainText(data.Fehlermeldung);
     else if (type == QLatin1String("teilnehmer"))
-        m_pages.quistor.plainTextEditSwltLetzteAntwort->setPlainText(teilnehmer.Fehlermeldung);
+        m_page.plainTextEditSwltLetzteAntwort->setPlainText(teilnehmer.Fehlermeldung);
 }
 
-void LivetimingHandler::swlt_show_send_file_response(const QVariant &result)
+void StartwerkLivetiming::swlt_show_send_file_response(const QVariant &result)
 {
     const QString raw = result.toMap().value(QStringLiteral("raw")).toString();
     if (raw.startsWith(QLatin1String("ok")))

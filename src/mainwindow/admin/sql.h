@@ -1,0 +1,28 @@
+#pragma once
+// The SQL page (page 5) and the schema check (page 8) of the administration group.
+
+#include "mainwindow/window_services.h"
+
+#include <QObject>
+
+struct Ui_PageDbSchema;
+struct Ui_PageSql;
+
+class SqlPage : public QObject
+{
+    Q_OBJECT
+
+public:
+    SqlPage(QObject *parent, const WindowServices &services, Ui_PageSql &sql, Ui_PageDbSchema &schema);
+
+    // The SQL console, with both SQLite versions named once.
+    void database_show_sql_form();
+    void database_execute_sql();
+    // Compares the stored schema with the program's own.
+    void database_show_schema_check();
+
+private:
+    WindowServices m_services;
+    Ui_PageSql &m_sql;
+    Ui_PageDbSchema &m_schema;
+};

@@ -1,0 +1,45 @@
+#pragma once
+// The System tab's commands to the device: WLAN password, deleting its timings, reconnecting the
+// websocket, restart, re-synchronisation, loudspeaker, radio channel, intermediate modules, the
+// finish time window and the number of concurrently running times. Each asks first where it
+// says so; the device's answer shows in the confirmation box.
+
+#include "mainwindow/window_services.h"
+
+#include <QObject>
+#include <QString>
+
+class DeviceCalls;
+class KovraWebsockets;
+struct DeviceState;
+struct Ui_PageQuistor;
+
+class AdminActions : public QObject
+{
+    Q_OBJECT
+
+public:
+    // `device` is what the System tab read of the device: the choices start from it.
+    AdminActions(QObject *parent, const WindowServices &services, Ui_PageQuistor &page, DeviceCalls &calls,
+                 const DeviceState &device, KovraWebsockets &websockets);
+
+    void quistor_system_change_wlan_password_async();
+    void quistor_system_full_reset_async();
+    void quistor_system_reconnect_websocket();
+    void quistor_system_restart_async(bool force = false);
+    void quistor_system_sync_clock_async();
+    void quistor_system_set_loudspeaker_async();
+    void quistor_system_set_channel_async();
+    void quistor_system_manage_stations_async();
+    void quistor_system_set_time_window();
+    void quistor_timing_set_concurrent_timers();
+
+private:
+    bool quistor_confirm(const QString &title, const QString &text) const;
+
+    WindowServices m_services;
+    Ui_PageQuistor &m_page;
+    DeviceCalls &m_device;
+    const DeviceState &m_state;
+    KovraWebsockets &m_websockets;
+};

@@ -1,0 +1,101 @@
+#pragma once
+// Device events reaching the heat being timed: websocket messages, the fetch of all events (by
+// hand, after every reconnect and after an outage of the database), the starts of the on-course
+// poll, hand times, the simulator keys and the re-send of stamps. What the database refuses is
+// kept in order and stored once it takes the times again, while the storage alarm shows.
+
+#include "mainwindow/window_services.h"
+#include "timing/intake.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+
+class DebugBox;
+class DeviceCalls;
+class KovraWebsockets;
+class QStatusBar;
+class QTimer;
+class StatusbarHandler;
+class StorageAlarm;
+class TimingResults;
+struct Heat;
+
+// The parts of the window frame the intake works with.
+struct IntakeFrame
+{
+    QStatusBar &status_bar;
+    // The status bar's labels; the storage alarm turns the websocket label red.
+    StatusbarHandler &statusbar;
+    // The window's named timers; closing the window stops them.
+    QHash<QString, QTimer *> &timers;
+    // "start", "stop" or "intermediate".
+    std::function<void(const QString &sound)> play_sound;
+};
+
+class Intake : public QObject
+{
+    Q_OBJECT
+
+public:
+    Intake(QObject *parent, const WindowServices &services, const Heat &heat, DeviceCalls &device, DebugBox &debug,
+           TimingResults &results, KovraWebsockets &websockets, const IntakeFrame &frame);
+
+    // The first step of closing: the frames still waiting are handled, what the database refused
+    // is tried once more, and the websocket is closed; its frames no longer reach the window.
+    void quistor_websocket_shutdown();
+
+    void quistor_message_received(const QString &message);
+    void quistor_timing_fetch_raw_results_async(bool show_confirmation = false);
+    // Nothing when the events could not be stored (the error box said why).
+    std::optional<FetchedEvents> quistor_timing_raw_results_save(const QVariant &result);
+    // How many events a fetch stored and how many of them the heat took.
+    static QString fetch_summary(const FetchedEvents &fetched);
+    // After every reconnect, and after the database takes the times again: the device's events
+    // are fetched and merged without a box; a failure shows in the status bar and in one box.
+    void quistor_timing_fetch_missing();
+    // The retry while the database refuses the times: what is kept is stored again.
+    void quistor_timing_store_kept();
+    // The starts of an on-course answer (`times` of the device's answer).
+    void take_starts(const QVariantList &times);
+    // Runs a write of the device's times; a refusal raises the storage alarm. False then.
+    bool store_or_alarm(const std::function<void()> &write);
+    void quistor_timing_manual_start();
+    void quistor_timing_manual_stop();
+    void quistor_timing_mock_start();
+    void quistor_timing_mock_stop();
+    void quistor_timing_resend_events();
+
+signals:
+    // A finish or intermediate of the heat was stored: the live-timing feeds send it.
+    void timing_event_stored(const QVariantMap &record);
+    // An impulse of the websocket was handled: the start queue and runners on course follow.
+    void impulse_taken();
+
+private:
+    // Shows what became of stored impulses and raises or clears the storage alarm; the end of an
+    // outage fetches the device's events unless a fetch just succeeded.
+    void intake_outcome(const EventIntake::Outcome &outcome, bool fetch_on_recovery = true);
+    // A fetch's events were stored: what is kept follows, then the alarm ends.
+    void storage_works_again();
+    // The fetch of all events ended: stored, or its failure shown.
+    void fetched_missing(const QVariant &result);
+    void fetch_missing_failed(const QString &text);
+    void manual_time(const QString &type, const QString &message);
+
+    WindowServices m_services;
+    const Heat &m_heat;
+    DeviceCalls &m_device;
+    DebugBox &m_debug;
+    TimingResults &m_results;
+    KovraWebsockets &m_websockets;
+    IntakeFrame m_frame;
+    EventIntake m_intake;
+    StorageAlarm *m_alarm;
+    // The box about a failed automatic fetch was shown; again only after a fetch succeeded.
+    bool m_fetch_failure_shown = false;
+};

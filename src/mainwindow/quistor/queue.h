@@ -1,0 +1,74 @@
+#pragma once
+// The device's start queue and the runners on course on the Zeitnahme tab: the poll of both every
+// few seconds while the tab is open (and after every impulse), the queue commands, not at start
+// and did not finish. A runner on course the live timings were not told of yet is announced.
+
+#include "mainwindow/window_services.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QVariant>
+
+class DebugBox;
+class DeviceCalls;
+class Intake;
+class QModelIndex;
+class QPoint;
+class QTimer;
+class TimingResults;
+struct Heat;
+struct Ui_PageQuistor;
+
+class StartQueue : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The poll's timers join the window's named timers.
+    StartQueue(QObject *parent, const WindowServices &services, Ui_PageQuistor &page, const Heat &heat,
+               DeviceCalls &device, DebugBox &debug, Intake &intake, TimingResults &results,
+               QHash<QString, QTimer *> &timers);
+
+    void quistor_timing_fetch_queue_pending_and_status_async();
+    // Starts the poll once; it runs until the window closes.
+    void quistor_timing_results_update_timer();
+    void quistor_timing_queue_pending_and_status_display(const QVariant &result);
+    void quistor_timing_queue_pending_display(const QVariant &result);
+    void quistor_timing_queue_status_display(const QVariant &result);
+    void quistor_timing_queue_add_next();
+    void quistor_timing_queue_add_selected();
+    void quistor_timing_queue_add_manual();
+    void quistor_timing_queue_change_name(const QModelIndex &index);
+    void quistor_timing_queue_remove_async(int queue_index, const QString &short_name);
+    void quistor_timing_queue_set_dnf_async(int timing_index, const QString &short_name);
+    void quistor_timing_startlist_context_menu(const QPoint &position);
+    void quistor_timing_not_at_start();
+    void quistor_timing_queue_active_times_update();
+
+signals:
+    // An on-course answer with a runner the live-timing feeds were not told of yet: they send
+    // the short names of all runners on course.
+    void runners_on_course_changed(const QStringList &short_names);
+
+private:
+    // The bib of the last selected start-list row; empty, after a warning, without one.
+    QString selected_startlist_bib() const;
+    // Asks before a bib that waits or started already is queued again; then queues it.
+    void queue_add_checked(const QString &short_name);
+    void queue_add(const QString &short_name, int index);
+
+    WindowServices m_services;
+    Ui_PageQuistor &m_page;
+    const Heat &m_heat;
+    DeviceCalls &m_device;
+    DebugBox &m_debug;
+    Intake &m_intake;
+    TimingResults &m_results;
+    QHash<QString, QTimer *> &m_timers;
+    int m_next_free_queue_index = 0;
+    // The timing indexes of the runners on course the live timings were told of (the latest
+    // on-course answer's).
+    QSet<QString> m_announced_on_course;
+};
