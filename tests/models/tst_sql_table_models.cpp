@@ -90,6 +90,27 @@ private Q_SLOTS:
         QVERIFY(zeiten.flags(zeiten.index(0, zeiten.table_info->get_column_number("gueltig"))) & Qt::ItemIsEditable);
     }
 
+    // A page sorts its table each time it is shown; as long as nothing changed that reads nothing.
+    void sortingInTheOrderItStandsReadsOnlyAfterAChange()
+    {
+        KovraSqlTableModel results(std::make_unique<TableVErgebnisliste>());
+        const int sn = results.table_info->get_column_number("startnummer");
+        results.setSort(sn, Qt::DescendingOrder);
+        QVERIFY(results.select());
+        QSignalSpy resets(&results, &QAbstractItemModel::modelReset);
+        results.sort(sn, Qt::DescendingOrder);
+        QCOMPARE(resets.count(), 0);
+        results.sort(sn, Qt::AscendingOrder);
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(results.index(0, sn).data().toInt(), 7);
+        results.sort(sn, Qt::AscendingOrder);
+        QCOMPARE(resets.count(), 1);
+        exec("UPDATE starter SET startnummer = 3 WHERE id = 2");
+        results.sort(sn, Qt::AscendingOrder);
+        QCOMPARE(resets.count(), 2);
+        QCOMPARE(results.index(0, sn).data().toInt(), 3);
+    }
+
     void editAfterGeneratedColumnWritesTheRightColumn()
     {
         KovraSqlTableModel zeiten(std::make_unique<TableZeiten>());
