@@ -4,7 +4,8 @@
 // the same run; then a burst of 1,000 impulses and the longest pause of a GUI-thread timer
 // meanwhile; then oversized frames through the real window, and the longest pause they cause.
 // Last the real window on a season's database timing a heat of 2,000 starters: the longest pause
-// per finish, the memory the window holds, and the size of the write-ahead log after all runs.
+// per finish, the memory the window holds while timing and after a walk over the big pages, and
+// the size of the write-ahead log after all runs.
 
 #include "bench_window.h"
 #include "hauptfenster.h"
@@ -303,6 +304,11 @@ constexpr int schon_im_ziel = 1300;
 constexpr double target_finish_pause_ms = 30.0;
 constexpr qint64 target_wal_bytes = 4 * 1024 * 1024;
 constexpr qint64 lauf_2_start = 468000000; // 13:00
+constexpr int rundgang_ruhe_ms = 2000;
+constexpr double target_rundgang_mb = 10.0;
+// The rows of 100 new times in the table and their log entries; the debug box and SQLite's page
+// cache are bounded.
+constexpr double target_je_100_mb = 0.3;
 
 qint64 wal_bytes(const QString &db_path)
 {
@@ -331,8 +337,12 @@ struct FensterErgebnis
     qint64 laengste_rechenzeit_ms = 0;
     qint64 wal_hoechstens = 0;
     qint64 wal = 0;
-    qint64 speicher_nach_50 = 0;
+    qint64 speicher_nach_100 = 0;
     qint64 speicher_am_ende = 0;
+    // The heap on the start page before the walk over the big pages and after each of two walks.
+    qint64 speicher_vor_rundgang = 0;
+    qint64 speicher_nach_rundgang_1 = 0;
+    qint64 speicher_nach_rundgang_2 = 0;
 };
 
 // Run 2 of the large race with its first runners timed and the next ones on course.
@@ -352,6 +362,43 @@ void lauf_2_vorbereiten(int zielimpulse)
                             .arg(schon_im_ziel)
                             .arg(schon_im_ziel + zielimpulse));
     transaction.commit();
+}
+
+// Runs the event loop for `ms`: the pages build their previews and tables off the window's thread.
+void abwarten(int ms)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, tick_ms);
+}
+
+// Participants and start list, results, every database table and every points list, each with the
+// large race where it has a choice, and back to the start page.
+void rundgang(Ui_MainWindow &f)
+{
+    const auto waehlen = [](QComboBox *box, int data) { box->setCurrentIndex(box->findData(data)); };
+    const auto alle_tabs = [](QTabWidget *tabs, int ruhe_ms) {
+        for (int tab = 0; tab < tabs->count(); ++tab) {
+            tabs->setCurrentIndex(tab);
+            emit tabs->tabBarClicked(tab);
+            abwarten(ruhe_ms);
+        }
+    };
+    f.actionTeilnehmer->trigger();
+    waehlen(f.comboBoxWkvAktuelleVeranstaltung, Saisondatenbank::grosse_veranstaltung);
+    waehlen(f.comboBoxWkvAkWettkampf, Saisondatenbank::grosses_rennen);
+    alle_tabs(f.tabWidgetWkvTeilnehmer, rundgang_ruhe_ms);
+    f.actionErgebnisliste->trigger();
+    waehlen(f.comboBoxErgebnisseVeranstaltung, Saisondatenbank::grosse_veranstaltung);
+    waehlen(f.comboBoxErgebnisseWettkampf, Saisondatenbank::grosses_rennen);
+    abwarten(rundgang_ruhe_ms);
+    f.actionDatenbank_anzeigen->trigger();
+    alle_tabs(f.tabWidgetDatenbank, rundgang_ruhe_ms / 4);
+    f.actionPunktelisten->trigger();
+    alle_tabs(f.tabWidgetWkvPunktelisten, rundgang_ruhe_ms / 2);
+    f.actionStartseite->trigger();
+    abwarten(rundgang_ruhe_ms);
 }
 
 FensterErgebnis teil_fenster(VelmorAppContext &context, int zielimpulse, Ziele &ziele)
@@ -424,8 +471,8 @@ FensterErgebnis teil_fenster(VelmorAppContext &context, int zielimpulse, Ziele &
         }
         ergebnis.laengste_rechenzeit_ms = std::max(ergebnis.laengste_rechenzeit_ms, rechenzeit);
         ergebnis.wal_hoechstens = std::max(ergebnis.wal_hoechstens, wal_bytes(saison));
-        if (n == 50)
-            ergebnis.speicher_nach_50 = heap_bytes();
+        if (n == 100)
+            ergebnis.speicher_nach_100 = heap_bytes();
     }
     ergebnis.speicher_am_ende = heap_bytes();
     const int gestoppt = zahl(QStringLiteral("SELECT count(*) FROM zeiten WHERE wettkampf_id = 1 AND lauf_nr = 2"
@@ -435,6 +482,14 @@ FensterErgebnis teil_fenster(VelmorAppContext &context, int zielimpulse, Ziele &
     ziele.arbeit(gestoppt == zielimpulse && zeilen() == gezeigt,
                  QStringLiteral("%1 Zielzeiten gespeichert, %2 Zeilen gezeigt, %3 erwartet").arg(gestoppt).arg(zeilen()).arg(gezeigt));
     ergebnis.wal = wal_bytes(saison);
+
+    f.actionStartseite->trigger();
+    abwarten(rundgang_ruhe_ms);
+    ergebnis.speicher_vor_rundgang = heap_bytes();
+    rundgang(f);
+    ergebnis.speicher_nach_rundgang_1 = heap_bytes();
+    rundgang(f);
+    ergebnis.speicher_nach_rundgang_2 = heap_bytes();
     return ergebnis;
 }
 
@@ -532,7 +587,7 @@ int main(int argc, char *argv[])
 {
     BenchContext context(argc, argv);
     // A first argument gives another number of finishes for the window, for a quick look.
-    const int zielimpulse = argc > 1 ? std::max(51, QString::fromLocal8Bit(argv[1]).toInt()) : fenster_zielimpulse;
+    const int zielimpulse = argc > 1 ? std::max(101, QString::fromLocal8Bit(argv[1]).toInt()) : fenster_zielimpulse;
     Ziele ziele;
     const qint64 wal = intake_figures(ziele);
     ziele.arbeit(oversized_frames(context.app(), ziele) == 0, QStringLiteral("Übergroße Rahmen kamen nicht an"));
@@ -551,9 +606,19 @@ int main(int argc, char *argv[])
                 median(fenster.rechenzeiten), percentile(fenster.rechenzeiten, 0.95),
                 qlonglong(fenster.laengste_rechenzeit_ms), target_finish_pause_ms,
                 ziele.pruefen(double(fenster.laengste_rechenzeit_ms) <= target_finish_pause_ms));
-    std::printf("  belegter Speicher nach 50 Zielimpulsen %.1f MB, am Ende %.1f MB: %+.2f MB je 100 Zielimpulse\n",
-                double(fenster.speicher_nach_50) / 1e6, double(fenster.speicher_am_ende) / 1e6,
-                double(fenster.speicher_am_ende - fenster.speicher_nach_50) / 1e6 * 100.0 / (zielimpulse - 50));
+    const double je_100 =
+        double(fenster.speicher_am_ende - fenster.speicher_nach_100) / 1e6 * 100.0 / (zielimpulse - 100);
+    std::printf("  belegter Speicher nach 100 Zielimpulsen %.1f MB, am Ende %.1f MB: %+.2f MB je 100 Zielimpulse (Ziel: "
+                "höchstens %+.1f MB) - %s\n",
+                double(fenster.speicher_nach_100) / 1e6, double(fenster.speicher_am_ende) / 1e6, je_100,
+                target_je_100_mb, ziele.pruefen(je_100 <= target_je_100_mb));
+    const double rundgang_1 = double(fenster.speicher_nach_rundgang_1 - fenster.speicher_vor_rundgang) / 1e6;
+    const double rundgang_2 = double(fenster.speicher_nach_rundgang_2 - fenster.speicher_vor_rundgang) / 1e6;
+    std::printf("Belegter Speicher auf der Startseite vor dem Gang über Teilnehmer, Startliste, Ergebnisse, "
+                "Datenbanktabellen und Punktelisten %.1f MB, danach %+.1f MB, nach einem zweiten Gang %+.1f MB (Ziel: "
+                "höchstens %+.0f MB) - %s\n",
+                double(fenster.speicher_vor_rundgang) / 1e6, rundgang_1, rundgang_2, target_rundgang_mb,
+                ziele.pruefen(rundgang_1 <= target_rundgang_mb && rundgang_2 <= target_rundgang_mb));
     std::printf("Write-Ahead-Log nach den Läufen: %.2f MB (Impulse oben), %.2f MB (Fenster, höchstens %.2f MB dabei) "
                 "(Ziel: höchstens %.0f MB) - %s\n",
                 double(wal) / 1048576.0, double(fenster.wal) / 1048576.0, double(fenster.wal_hoechstens) / 1048576.0,
