@@ -421,6 +421,11 @@ QString paar(const QString &a, const QString &b)
 
 Ergebnisse::Druckdaten Ergebnisse::ergebnisliste_html_daten(const Druckauswahl &auswahl)
 {
+    return html_daten(auswahl, [](const Auswahl &liste) { return ergebnisliste(liste); });
+}
+
+Ergebnisse::Druckdaten Ergebnisse::html_daten(const Druckauswahl &auswahl, const Leser &zuschlagsliste)
+{
     const int wettkampf_id = auswahl.wettkampf.id.toInt();
     Druckdaten daten;
     if (auswahl.zwischenzeiten)
@@ -432,7 +437,8 @@ Ergebnisse::Druckdaten Ergebnisse::ergebnisliste_html_daten(const Druckauswahl &
         daten.kopfdaten = kopfdaten_html(wettkampf_id);
     if (mit_zuschlagsseite(auswahl)) {
         Zuschlagsberechnung zuschlag(wettkampf_id);
-        zuschlag.calculate();
+        const std::optional<Auswahl> liste = zuschlag.liste();
+        zuschlag.calculate(liste ? zuschlagsliste(*liste) : QList<OrderedRecord>());
         daten.zuschlag = zuschlag.to_html();
     }
     return daten;
