@@ -156,6 +156,7 @@ public:
         Druckdaten daten;
     };
     static Druckliste druckliste(const Auswahl &liste, const Druckauswahl &druck);
+
     // The printed list of `starter` (rows of `ergebnisliste` for the same choice); no database.
     static QString ergebnisliste_html(const Druckauswahl &auswahl, const Druckdaten &daten,
                                       QList<OrderedRecord> starter);
