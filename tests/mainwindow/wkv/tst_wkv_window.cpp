@@ -590,6 +590,21 @@ private slots:
         wait_for_the_previews();
         QVERIFY2(f.textEditWkvStartlisteVorschau->toPlainText().contains("Torlauf"),
                  qPrintable(f.textEditWkvStartlisteVorschau->toPlainText()));
+
+        // Each leave and return leaves nothing behind in the views.
+        const auto kept = [&views] {
+            QList<qsizetype> objects;
+            for (const QTableView *view : views)
+                objects << view->findChildren<QObject *>().size();
+            return objects;
+        };
+        const QList<qsizetype> once = kept();
+        for (int turn = 0; turn < 3; ++turn) {
+            f.actionStartseite->trigger();
+            f.actionTeilnehmer->trigger();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(kept(), once);
     }
 
     void the_start_list_table_lists_the_previews_order()
