@@ -79,12 +79,10 @@ StartList::StartList(QObject *parent, const WindowServices &services, QWidget &p
                                             ::tr("Startliste wird aufgebaut …"), this);
     m_state.verteilliste = new Vorschauaufbau(page.textEditWkvVerteilliste, umgebung, QString(),
                                               ::tr("Startnummern-Verteillisten werden aufgebaut …"), this);
-}
-
-void StartList::verteilliste_vorbereiten()
-{
-    m_page.textEditWkvVerteilliste->hide();
-    Printing::druckvorbereitung(m_page.textEditWkvVerteilliste, m_printer);
+    // The bib distribution lists are only printed. Print and preview lay them out for the printer
+    // when asked: laid out for it beforehand, a long list would be laid out again, all of it, on
+    // the window's thread after every build.
+    page.textEditWkvVerteilliste->hide();
 }
 
 void StartList::wkv_startliste_reset_options()

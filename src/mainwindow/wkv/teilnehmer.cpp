@@ -56,7 +56,6 @@ Participants::Participants(QObject *parent, const WindowServices &services, QWid
 void Participants::wkv_wettkaempfer_show()
 {
     Ui_PageTeilnehmer &f = m_page;
-    m_start_list.verteilliste_vorbereiten();
     m_services.show_page(Page::Teilnehmer);
     // Filled with the page rather than at start-up: an empty database shows no error before it is used.
     m_age_groups.vorlagen_box_update();

@@ -36,6 +36,10 @@
 #include <QSqlQuery>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextLayout>
 #include <QTimeEdit>
 #include <QTest>
 
@@ -491,6 +495,12 @@ private slots:
         open_participants();
         Ui_MainWindow &f = m_window->form();
         wait_for_the_previews();
+        // The participants tab leaves the built bib lists as they are laid out: laid out anew,
+        // the whole list would be laid out in the window's turns while the user works on.
+        const QTextBlock last = f.textEditWkvVerteilliste->document()->lastBlock();
+        QVERIFY(last.layout()->lineCount() > 0);
+        emit f.tabWidgetWkvTeilnehmer->tabBarClicked(0);
+        QVERIFY(last.layout()->lineCount() > 0);
         exec("UPDATE wettkaempfer SET verein = 'Skiclub Neu' WHERE id = 2100");
 
         PauseMeter pauses;
