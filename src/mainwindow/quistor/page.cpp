@@ -9,9 +9,10 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QSet>
 #include <QTableView>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace QuistorPage {
 
@@ -64,15 +65,15 @@ QHash<QString, QList<int>> StartlistBibs::ids_by_state(const QHash<QString, QStr
     QHash<QString, QList<int>> ids;
     for (auto it = short_names.cbegin(); it != short_names.cend(); ++it) {
         QList<Row> found;
-        QSet<QString> seen;
         for (const QString &name : it.value()) {
             const auto rows_of_bib = by_bib.constFind(name);
-            if (rows_of_bib != by_bib.cend() && !seen.contains(name)) {
-                seen.insert(name);
+            if (rows_of_bib != by_bib.cend())
                 found += rows_of_bib.value();
-            }
         }
+        // A bib named twice gives its rows once.
         std::sort(found.begin(), found.end(), [](const Row &a, const Row &b) { return a.row < b.row; });
+        found.erase(std::unique(found.begin(), found.end(), [](const Row &a, const Row &b) { return a.row == b.row; }),
+                    found.end());
         QList<int> &state_ids = ids[it.key()];
         state_ids.reserve(found.size());
         for (const Row &row : std::as_const(found))

@@ -59,6 +59,7 @@ void TimingResults::quistor_timing_results_display(const QString &geraete_index)
     // The newest time of a bib gives its colour; the stored state, not the shown mark.
     QHash<QString, QStringList> by_state{{QStringLiteral("OK"), {}}, {QStringLiteral("DQ"), {}}, {QStringLiteral("NiZ"), {}}};
     QSet<QString> coloured;
+    coloured.reserve(model->rowCount());
     for (const OrderedRecord &row : model->rows()) {
         const QString bib = row.value(QStringLiteral("n")).toString();
         if (coloured.contains(bib))
