@@ -316,9 +316,13 @@ qint64 wal_bytes(const QString &db_path)
     return QFileInfo(db_path + QStringLiteral("-wal")).size();
 }
 
-// The heap in use, in bytes.
+// The heap in use, in bytes. The program runs in the application's event loop, which deletes what
+// was handed to deleteLater() from a worker's thread (the signal carriers of the workers, and with
+// them the connections holding a dropped preview's pieces). This benchmark turns the event loop by
+// processEvents() outside any loop, where such deletions wait for ever; it lets them run first.
 qint64 heap_bytes()
 {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const struct mallinfo2 info = mallinfo2();
     return qint64(info.uordblks + info.hblkhd);
 }
@@ -483,9 +487,14 @@ FensterErgebnis teil_fenster(VelmorAppContext &context, int zielimpulse, Ziele &
             ergebnis.laengste_rechenzeit_danach = danach.longest_cpu_ms() > pause.rechenzeit_ms;
         }
         ergebnis.wal_hoechstens = std::max(ergebnis.wal_hoechstens, wal_bytes(saison));
-        if (n == 100)
+        if (n == 100) {
+            // The fake device runs in this process and records every request it served: that is
+            // no memory of the window.
+            fake.clear_journal();
             ergebnis.speicher_nach_100 = heap_bytes();
+        }
     }
+    fake.clear_journal();
     ergebnis.speicher_am_ende = heap_bytes();
     const int gestoppt = zahl(QStringLiteral("SELECT count(*) FROM zeiten WHERE wettkampf_id = 1 AND lauf_nr = 2"
                                              " AND gueltig = 'OK' AND geraete_index > %1").arg(schon_im_ziel));

@@ -123,7 +123,7 @@ Liste liste_des_rennens()
             {.veranstaltung = veranstaltung, .wettkampf = wettkampf, .lauf = 2, .verband = QStringLiteral("SV1")}};
 }
 
-// The full computation of the list: statement, rows, race penalty and HTML.
+// The full computation of the list as the preview does it: statement, rows, race penalty and HTML.
 struct Berechnung
 {
     QList<OrderedRecord> zeilen;
@@ -132,9 +132,10 @@ struct Berechnung
 
 Berechnung berechnen(const Liste &liste)
 {
+    Ergebnisse::Druckliste druckliste = Ergebnisse::druckliste(liste.auswahl, liste.druck);
     Berechnung berechnung;
-    berechnung.zeilen = Ergebnisse::ergebnisliste(liste.auswahl);
-    berechnung.html = Ergebnisse::ergebnisliste_html(liste.druck, berechnung.zeilen);
+    berechnung.html = Ergebnisse::ergebnisliste_html(liste.druck, druckliste.daten, druckliste.starter);
+    berechnung.zeilen = std::move(druckliste.starter);
     return berechnung;
 }
 

@@ -2,7 +2,6 @@
 
 #include "core/exceptions.h"
 
-#include <QCollator>
 #include <QLocale>
 
 #include <sqlite3.h>
@@ -25,11 +24,17 @@ void destroy(void *collator)
 
 namespace KovraCollation {
 
+QCollator collator()
+{
+    QCollator collator(QLocale(QLocale::German, QLocale::Germany));
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
+}
+
 void register_on(sqlite3 *connection)
 {
     // One collator per connection: a connection is used by one thread at a time, a collator too.
-    auto *collator = new QCollator(QLocale(QLocale::German, QLocale::Germany));
-    collator->setCaseSensitivity(Qt::CaseInsensitive);
+    auto *collator = new QCollator(KovraCollation::collator());
     const int rc = sqlite3_create_collation_v2(connection, "deutsch", SQLITE_UTF8, collator, compare, destroy);
     if (rc != SQLITE_OK) {
         // SQLite frees the collator through destroy() only once it took it.

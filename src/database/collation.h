@@ -5,9 +5,14 @@
 // as before: SQLite uses a collation only between two texts. A connection without it (the
 // sqlite3 shell) fails on such a statement, so no schema object uses it.
 
+#include <QCollator>
+
 struct sqlite3;
 
 namespace KovraCollation {
+
+// The collator behind "deutsch", for code that orders names as the statements do.
+QCollator collator();
 
 // Registers the collation on the connection; it keeps its own collator, freed with the
 // connection. Throws KovraDatabaseException when SQLite refuses.

@@ -4,12 +4,15 @@
 #include "results/ergebnisse.h"
 
 #include "core/constants.h"
+#include "database/collation.h"
 #include "database/database.h"
 
 #include <QtDebug>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <numeric>
 
 namespace {
 
@@ -334,47 +337,150 @@ private:
     Verbandsrang m_verbandsrang;
 };
 
+// A list's statement with what its rows are built from.
+struct Anweisung
+{
+    Ergebnisse::Auswahl auswahl; // grouped as the statement groups: a team list all together
+    bool team = false;
+    bool verband_filter = false;
+    std::optional<Ergebnisse::PenaltyZeiten> penalty_zeiten;
+    QString sql;
+    QVariantMap params;
+};
+
+// Nothing for a choice that gives no list.
+std::optional<Anweisung> anweisung(const Ergebnisse::Auswahl &auswahl)
+{
+    Anweisung a;
+    a.auswahl = auswahl;
+    a.team = auswahl.verband_modus == ModusVerband::Teamwertung;
+    if (a.team)
+        a.auswahl.ak_modus = ModusKlasse::AlleZusammen;
+    if (auswahl.wertungsmodus == Ergebnisse::ModusGesamtzeit::Penalty) {
+        if (auswahl.verband_modus == ModusVerband::NurEinVerband) {
+            qInfo() << "Keine Penalty-Ergebnisliste, wenn Ergebnis auf einen Verband eingeschränkt";
+            return std::nullopt;
+        }
+        if (a.auswahl.ak_modus == ModusKlasse::AlleZusammen) {
+            qInfo() << "Keine Penalty-Ergebnisliste, wenn Ergebnis ohne Geschlechtertrennung";
+            return std::nullopt;
+        }
+        const QVariant prozent = auswahl.penalty_prozent.isNull()
+                                     ? Ergebnisse::penalty_prozent(KovraDatabase::select_one_field(
+                                           QStringLiteral("SELECT penalty FROM wettkaempfe WHERE id = :id"),
+                                           {{QStringLiteral(":id"), auswahl.wettkampf_id}}))
+                                     : auswahl.penalty_prozent;
+        a.penalty_zeiten = Ergebnisse::get_penalty_zeiten(auswahl.wettkampf_id, prozent);
+    }
+
+    a.verband_filter = auswahl.verband_modus == ModusVerband::NurEinVerband && auswahl.verband;
+    a.sql = Ergebnisse::sql_ergebnisliste(auswahl.lauf, a.auswahl.ak_modus, a.verband_filter, auswahl.f_wert,
+                                          auswahl.wertungsmodus, auswahl.zwischenzeiten, a.penalty_zeiten);
+    if (a.team)
+        a.sql = Ergebnisse::sql_ergebnisliste_teamwertung(a.sql, auswahl.team_size);
+    a.params.insert(QStringLiteral(":wettkampf_id"), auswahl.wettkampf_id);
+    if (a.verband_filter)
+        a.params.insert(QStringLiteral(":verband"), auswahl.verband->isNull() ? keine : *auswahl.verband);
+    return a;
+}
+
+// The statement as it computes each runner, its grouping set aside: two choices with the same
+// one read the same values for every runner, only in another order.
+QString je_laeufer(const Anweisung &a)
+{
+    return Ergebnisse::sql_ergebnisliste(a.auswahl.lauf, ModusKlasse::NachGeschlecht, a.verband_filter,
+                                         a.auswahl.f_wert, a.auswahl.wertungsmodus, false, a.penalty_zeiten);
+}
+
+// The result rows of the statement rows `folge` (positions in `table`), in that order.
+QList<OrderedRecord> zeilen(const Anweisung &a, const KovraDatabase::Table &table, const QList<qsizetype> &folge)
+{
+    Zeilenbau zeilenbau(a.auswahl, a.penalty_zeiten, a.team, table);
+    QList<OrderedRecord> zeilen;
+    zeilen.reserve(folge.size());
+    for (const qsizetype i : folge)
+        zeilen.append(zeilenbau.zeile(table.rows.at(i)));
+    return zeilen;
+}
+
+QList<qsizetype> wie_gelesen(const KovraDatabase::Table &table)
+{
+    QList<qsizetype> folge(table.rows.size());
+    std::iota(folge.begin(), folge.end(), 0);
+    return folge;
+}
+
+// The rows of `nach_geschlecht`, a list grouped by gender, from the statement rows `table` read
+// for `gelesen`; nothing unless both statements compute every runner alike.
+std::optional<QList<OrderedRecord>> zeilen_nach_geschlecht(const Anweisung &gelesen, const KovraDatabase::Table &table,
+                                                           const Ergebnisse::Auswahl &nach_geschlecht)
+{
+    if (nach_geschlecht.ak_modus != ModusKlasse::NachGeschlecht || gelesen.team
+        || (nach_geschlecht.zwischenzeiten && !gelesen.auswahl.zwischenzeiten))
+        return std::nullopt;
+    const std::optional<Anweisung> andere = anweisung(nach_geschlecht);
+    if (!andere || andere->team || andere->params != gelesen.params || je_laeufer(*andere) != je_laeufer(gelesen))
+        return std::nullopt;
+
+    // The statement's order: gender descending ("w" before "m"), rank, name in German order.
+    // Runners equal in all three keep the order they were read in.
+    struct Schluessel
+    {
+        QString geschlecht;
+        qint64 rang;
+        QString name;
+    };
+    const int geschlecht = table.column(QStringLiteral("geschlecht"));
+    const int rang = table.column(QStringLiteral("rang_mw"));
+    const int name = table.column(QStringLiteral("complete_name"));
+    QList<Schluessel> schluessel;
+    schluessel.reserve(table.rows.size());
+    for (const QVariantList &row : table.rows)
+        schluessel.append({row.value(geschlecht).toString(), row.value(rang).toLongLong(), row.value(name).toString()});
+    const QCollator deutsch = KovraCollation::collator();
+    QList<qsizetype> folge = wie_gelesen(table);
+    std::stable_sort(folge.begin(), folge.end(), [&](qsizetype a, qsizetype b) {
+        const Schluessel &x = schluessel.at(a);
+        const Schluessel &y = schluessel.at(b);
+        if (x.geschlecht != y.geschlecht)
+            return x.geschlecht > y.geschlecht;
+        if (x.rang != y.rang)
+            return x.rang < y.rang;
+        return deutsch.compare(x.name, y.name) < 0;
+    });
+    return zeilen(*andere, table, folge);
+}
+
+KovraDatabase::Table lesen(const Anweisung &a)
+{
+    return KovraDatabase::select_table(a.sql, a.params).value_or(KovraDatabase::Table());
+}
+
 } // namespace
 
 QList<OrderedRecord> Ergebnisse::ergebnisliste(const Auswahl &auswahl)
 {
-    const bool team = auswahl.verband_modus == ModusVerband::Teamwertung;
-    const ModusKlasse ak_modus = team ? ModusKlasse::AlleZusammen : auswahl.ak_modus;
-    std::optional<PenaltyZeiten> penalty_zeiten;
-    if (auswahl.wertungsmodus == ModusGesamtzeit::Penalty) {
-        if (auswahl.verband_modus == ModusVerband::NurEinVerband) {
-            qInfo() << "Keine Penalty-Ergebnisliste, wenn Ergebnis auf einen Verband eingeschränkt";
-            return {};
-        }
-        if (ak_modus == ModusKlasse::AlleZusammen) {
-            qInfo() << "Keine Penalty-Ergebnisliste, wenn Ergebnis ohne Geschlechtertrennung";
-            return {};
-        }
-        const QVariant prozent = auswahl.penalty_prozent.isNull() ? penalty_prozent(KovraDatabase::select_one_field(
-                                     QStringLiteral("SELECT penalty FROM wettkaempfe WHERE id = :id"),
-                                     {{QStringLiteral(":id"), auswahl.wettkampf_id}}))
-                                                                  : auswahl.penalty_prozent;
-        penalty_zeiten = get_penalty_zeiten(auswahl.wettkampf_id, prozent);
-    }
+    const std::optional<Anweisung> a = anweisung(auswahl);
+    if (!a)
+        return {};
+    const KovraDatabase::Table table = lesen(*a);
+    return zeilen(*a, table, wie_gelesen(table));
+}
 
-    const bool verband_filter = auswahl.verband_modus == ModusVerband::NurEinVerband && auswahl.verband;
-    QString sql = sql_ergebnisliste(auswahl.lauf, ak_modus, verband_filter, auswahl.f_wert, auswahl.wertungsmodus,
-                                    auswahl.zwischenzeiten, penalty_zeiten);
-    if (team)
-        sql = sql_ergebnisliste_teamwertung(sql, auswahl.team_size);
-    QVariantMap params{{QStringLiteral(":wettkampf_id"), auswahl.wettkampf_id}};
-    if (verband_filter)
-        params.insert(QStringLiteral(":verband"), auswahl.verband->isNull() ? keine : *auswahl.verband);
-
-    const KovraDatabase::Table table = KovraDatabase::select_table(sql, params).value_or(KovraDatabase::Table());
-    Ergebnisse::Auswahl gewaehlt = auswahl;
-    gewaehlt.ak_modus = ak_modus;
-    Zeilenbau zeilenbau(gewaehlt, penalty_zeiten, team, table);
-    QList<OrderedRecord> zeilen;
-    zeilen.reserve(table.rows.size());
-    for (const QVariantList &row : table.rows)
-        zeilen.append(zeilenbau.zeile(row));
-    return zeilen;
+Ergebnisse::Druckliste Ergebnisse::druckliste(const Auswahl &liste, const Druckauswahl &druck)
+{
+    const std::optional<Anweisung> a = anweisung(liste);
+    const KovraDatabase::Table table = a ? lesen(*a) : KovraDatabase::Table();
+    Druckliste druckliste;
+    if (a)
+        druckliste.starter = zeilen(*a, table, wie_gelesen(table));
+    druckliste.daten = html_daten(druck, [&a, &table](const Auswahl &zuschlag) {
+        if (a)
+            if (std::optional<QList<OrderedRecord>> zeilen = zeilen_nach_geschlecht(*a, table, zuschlag))
+                return *std::move(zeilen);
+        return ergebnisliste(zuschlag);
+    });
+    return druckliste;
 }
 
 QString Ergebnisse::dezimalzahl(const QVariant &value, int stellen)

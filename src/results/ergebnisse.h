@@ -15,6 +15,7 @@
 #include <QVariantMap>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 class Ergebnisse : public ErgebnisseModi
@@ -144,6 +145,18 @@ public:
     };
 
     static Druckdaten ergebnisliste_html_daten(const Druckauswahl &auswahl);
+
+    // The rows of a list and the data of its print, as `ergebnisliste` and
+    // `ergebnisliste_html_daten` give them. Where the list's statement computes each runner as
+    // the race penalty's list does (added times, same runs and F-value, no association filter),
+    // the penalty counts the same reading, so a printed list runs its statement once.
+    struct Druckliste
+    {
+        QList<OrderedRecord> starter;
+        Druckdaten daten;
+    };
+    static Druckliste druckliste(const Auswahl &liste, const Druckauswahl &druck);
+
     // The printed list of `starter` (rows of `ergebnisliste` for the same choice); no database.
     static QString ergebnisliste_html(const Druckauswahl &auswahl, const Druckdaten &daten,
                                       QList<OrderedRecord> starter);
@@ -157,6 +170,12 @@ public:
 
     // The jury and course block of the race (runs 1 and 2 only).
     static QString kopfdaten_html(int wettkampf_id);
+
+private:
+    // The rows of a choice, as `ergebnisliste` gives them.
+    using Leser = std::function<QList<OrderedRecord>(const Auswahl &)>;
+    // `ergebnisliste_html_daten`, the race penalty counting the rows `zuschlagsliste` reads.
+    static Druckdaten html_daten(const Druckauswahl &auswahl, const Leser &zuschlagsliste);
 };
 
 // Whether any times row of the race and run holds intermediate 1, 2 and 3 (index 0 to 2).

@@ -276,12 +276,13 @@ struct Person
     QString verband;
 };
 
-void zelle_anhaengen(QString &html, const QString &attribute, const QString &inhalt)
+// A cell of the texts `inhalt`, appended one by one: a list writes some 40,000 cells.
+template <class... Texte> void zelle_anhaengen(QString &html, const QString &attribute, const Texte &...inhalt)
 {
     html += QLatin1String("<td");
     html += attribute;
     html += QLatin1Char('>');
-    html += inhalt;
+    ((html += inhalt), ...);
     html += QLatin1String("</td>");
 }
 
@@ -298,8 +299,10 @@ void ergebniszeile(QString &html, const Spalten &spalten, const OrderedRecord &r
     const bool fett = spalten.anzahl_zwischenzeiten > 0;
     // Times, states and differences are the program's own texts: nothing to escape.
     const auto zelle_mit = [&](const QString &wert, bool hervorheben) {
-        const QString inhalt = wert + nbsp;
-        zelle_anhaengen(html, rechts[r], hervorheben ? QLatin1String("<b>") + inhalt + QLatin1String("</b>") : inhalt);
+        if (hervorheben)
+            zelle_anhaengen(html, rechts[r], QLatin1String("<b>"), wert, nbsp, QLatin1String("</b>"));
+        else
+            zelle_anhaengen(html, rechts[r], wert, nbsp);
     };
     const auto zeit = [&](const QString &key, bool hervorheben) { zelle_mit(text(row, key), hervorheben); };
 
@@ -307,14 +310,14 @@ void ergebniszeile(QString &html, const Spalten &spalten, const OrderedRecord &r
     zelle_anhaengen(html, mitte[r], text(row, QStringLiteral("rang")));
     if (spalten.verbandsrang)
         zelle_anhaengen(html, mitte[r], text(row, QStringLiteral("rang_verband")));
-    zelle_anhaengen(html, rechts[r], person.startnummer + nbsp + nbsp);
+    zelle_anhaengen(html, rechts[r], person.startnummer, nbsp, nbsp);
     if (spalten.code)
-        zelle_anhaengen(html, rechts[r], person.code + nbsp + nbsp);
+        zelle_anhaengen(html, rechts[r], person.code, nbsp, nbsp);
     zelle_anhaengen(html, links[r], person.name);
-    zelle_anhaengen(html, links[r], nbsp + person.jahrgang + nbsp);
+    zelle_anhaengen(html, links[r], nbsp, person.jahrgang, nbsp);
     zelle_anhaengen(html, links[r], person.verein);
     if (spalten.verband)
-        zelle_anhaengen(html, mitte[r], person.verband + nbsp);
+        zelle_anhaengen(html, mitte[r], person.verband, nbsp);
     for (int n = 1; n <= spalten.lauf; ++n) {
         const QStringList &lauf = spalten.zeit_schluessel.at(n - 1);
         for (qsizetype k = 0; k + 1 < lauf.size(); ++k)
@@ -387,12 +390,12 @@ private:
     {
         const QString zustand = text(row, laufzeiten.at(r - 1));
         QString html = QStringLiteral("<tr><td></td>");
-        zelle_anhaengen(html, QStringLiteral(" align=\"right\""), person.startnummer + nbsp);
+        zelle_anhaengen(html, QStringLiteral(" align=\"right\""), person.startnummer, nbsp);
         QStringList felder{person.code, person.name, person.jahrgang, person.verein, person.verband};
         if (zustand == Kovra::RunnerState::DQ)
             felder.append(text(row, QStringLiteral("kommentar_%1").arg(r)).toHtmlEscaped());
         for (const QString &feld : felder)
-            zelle_anhaengen(html, QString(), feld + nbsp);
+            zelle_anhaengen(html, QString(), feld, nbsp);
         m_zeilen[{r, zustand}].append(html + QStringLiteral("</tr>\n"));
     }
 
@@ -421,6 +424,11 @@ QString paar(const QString &a, const QString &b)
 
 Ergebnisse::Druckdaten Ergebnisse::ergebnisliste_html_daten(const Druckauswahl &auswahl)
 {
+    return html_daten(auswahl, [](const Auswahl &liste) { return ergebnisliste(liste); });
+}
+
+Ergebnisse::Druckdaten Ergebnisse::html_daten(const Druckauswahl &auswahl, const Leser &zuschlagsliste)
+{
     const int wettkampf_id = auswahl.wettkampf.id.toInt();
     Druckdaten daten;
     if (auswahl.zwischenzeiten)
@@ -432,7 +440,8 @@ Ergebnisse::Druckdaten Ergebnisse::ergebnisliste_html_daten(const Druckauswahl &
         daten.kopfdaten = kopfdaten_html(wettkampf_id);
     if (mit_zuschlagsseite(auswahl)) {
         Zuschlagsberechnung zuschlag(wettkampf_id);
-        zuschlag.calculate();
+        const std::optional<Auswahl> liste = zuschlag.liste();
+        zuschlag.calculate(liste ? zuschlagsliste(*liste) : QList<OrderedRecord>());
         daten.zuschlag = zuschlag.to_html();
     }
     return daten;

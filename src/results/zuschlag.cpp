@@ -177,24 +177,36 @@ const Zuschlag &Zuschlagsberechnung::fuer(const QString &geschlecht) const
     return geschlecht == QLatin1String("m") ? zuschlag.at(1) : zuschlag.at(0);
 }
 
-bool Zuschlagsberechnung::calculate()
+std::optional<Ergebnisse::Auswahl> Zuschlagsberechnung::liste() const
 {
     const QVariant f = wettkampf ? to_whole_number(wettkampf->f_wert) : QVariant();
-    if (f.isNull() || f.toLongLong() < 100) {
-        for (Zuschlag &z : zuschlag)
-            z.status = Zuschlag::Status::FWertFehlt;
-        return false;
-    }
-    f_wert = f.toInt();
-
+    if (f.isNull() || f.toLongLong() < 100)
+        return std::nullopt;
     // Added times whatever the race's own scoring, ranked per gender.
     Ergebnisse::Auswahl auswahl;
     auswahl.wettkampf_id = wettkampf_id;
     auswahl.lauf = std::clamp(wettkampf->laeufe.toInt(), 1, Kovra::MAX_LAEUFE);
     auswahl.verband_modus = Ergebnisse::ModusVerband::Alle;
     auswahl.ak_modus = Ergebnisse::ModusKlasse::NachGeschlecht;
-    auswahl.f_wert = f_wert;
-    const QList<OrderedRecord> rows = Ergebnisse::ergebnisliste(auswahl);
+    auswahl.f_wert = f.toInt();
+    return auswahl;
+}
+
+bool Zuschlagsberechnung::calculate()
+{
+    const std::optional<Ergebnisse::Auswahl> auswahl = liste();
+    return calculate(auswahl ? Ergebnisse::ergebnisliste(*auswahl) : QList<OrderedRecord>());
+}
+
+bool Zuschlagsberechnung::calculate(const QList<OrderedRecord> &rows)
+{
+    const std::optional<Ergebnisse::Auswahl> auswahl = liste();
+    if (!auswahl) {
+        for (Zuschlag &z : zuschlag)
+            z.status = Zuschlag::Status::FWertFehlt;
+        return false;
+    }
+    f_wert = auswahl->f_wert.toInt();
     if (rows.isEmpty())
         return false;
 

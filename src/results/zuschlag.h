@@ -2,7 +2,9 @@
 // The race penalty (Zuschlag) of a federation race, per gender by the federation's formula
 // (A + B - C) / 10 with a minimum, and its report for the last page of the result list.
 
+#include "core/orderedrecord.h"
 #include "database/table_definitions_base.h"
+#include "results/ergebnisse.h"
 
 #include <QList>
 #include <QString>
@@ -65,9 +67,14 @@ public:
     // Reads the race record and prepares the two genders with the race's minimum (0 when none).
     explicit Zuschlagsberechnung(int wettkampf_id);
 
+    // The list the calculation counts: the race's added times ranked per gender. Nothing when
+    // the F-value is missing (below 100).
+    std::optional<Ergebnisse::Auswahl> liste() const;
     // Computes both genders from the race's complete list of added times. False when the
     // F-value is missing (below 100) or the list has no rows.
     bool calculate();
+    // The same from `rows`, the rows of `liste()`: only their order within each gender counts.
+    bool calculate(const QList<OrderedRecord> &rows);
     // The report of both genders, women first.
     QString to_html() const;
 

@@ -111,6 +111,7 @@ void verify_columns(const HtmlTable &table)
 } // namespace
 
 Q_DECLARE_METATYPE(RaceFixture::Rennen)
+Q_DECLARE_METATYPE(Ergebnisse::Auswahl)
 
 class TestErgebnislisteHtml : public QObject
 {
@@ -133,6 +134,8 @@ private slots:
     void jury_and_course_block();
     void render_step_reads_no_database();
     void pieces_hold_the_list_row_by_row();
+    void one_reading_prints_what_separate_readings_print_data();
+    void one_reading_prints_what_separate_readings_print();
 };
 
 void TestErgebnislisteHtml::header_cells_data()
@@ -567,6 +570,87 @@ void TestErgebnislisteHtml::pieces_hold_the_list_row_by_row()
     }
     QCOMPARE(gesammelt, zeilen(whole));
     QVERIFY(teile.last().contains("Zuschlagsberechnung Herren"));
+}
+
+void TestErgebnislisteHtml::one_reading_prints_what_separate_readings_print_data()
+{
+    QTest::addColumn<Ergebnisse::Auswahl>("auswahl");
+
+    const Ergebnisse::Auswahl nach_klasse{.lauf = 2, .verband = "SV1"};
+    const auto mit = [&nach_klasse](const std::function<void(Ergebnisse::Auswahl &)> &aendern) {
+        Ergebnisse::Auswahl auswahl = nach_klasse;
+        aendern(auswahl);
+        return auswahl;
+    };
+    QTest::newRow("by class, association rank") << nach_klasse;
+    QTest::newRow("by gender") << mit([](auto &a) { a.ak_modus = ModusKlasse::NachGeschlecht; });
+    QTest::newRow("all together") << mit([](auto &a) { a.ak_modus = ModusKlasse::AlleZusammen; });
+    QTest::newRow("by start order") << mit([](auto &a) { a.ak_modus = ModusKlasse::NachStartreihenfolge; });
+    QTest::newRow("long times, intermediates") << mit([](auto &a) {
+        a.zeitformat = "long";
+        a.zwischenzeiten = true;
+    });
+    QTest::newRow("one association") << mit([](auto &a) { a.verband_modus = ModusVerband::NurEinVerband; });
+    QTest::newRow("teams") << mit([](auto &a) {
+        a.verband_modus = ModusVerband::Teamwertung;
+        a.team_size = 2;
+    });
+    QTest::newRow("best run") << mit([](auto &a) { a.wertungsmodus = ModusGesamtzeit::Best; });
+    QTest::newRow("other F-value") << mit([](auto &a) { a.f_wert = 500; });
+    QTest::newRow("first run") << mit([](auto &a) { a.lauf = 1; });
+}
+
+// The race penalty may count the list's own statement rows: in the order it ranks the genders,
+// ties by German name order, whatever order the list itself reads.
+void TestErgebnislisteHtml::one_reading_prints_what_separate_readings_print()
+{
+    QFETCH(Ergebnisse::Auswahl, auswahl);
+    RaceFixture fx;
+    const int race = fx.wettkampf({.laeufe = 2, .modus = federation_race, .f_wert = 730});
+    const int u14 = fx.klasse("Mädchen U14", "U14", "w", 1);
+    const int u16 = fx.klasse("Mädchen U16", "U16", "w", 2);
+    const int buben = fx.klasse("Buben U16", "B16", "m", 3);
+    // The fastest women are in the class listed last. "Äbi" and "Adler" tie, and in German
+    // order "Äbi" comes first; only two runners without points are among the five counted
+    // starters.
+    const QList<std::tuple<QString, int, QString, QVariant>> damen{
+        {"Xaver", u16, "OK 5000, OK 5000", {}},   {"Äbi", u16, "OK 5100, OK 5000", {}},
+        {"Zorn", u16, "OK 5300, OK 5000", 30.0},  {"Adler", u14, "OK 5050, OK 5050", {}},
+        {"Berg", u14, "OK 5200, OK 5000", 10.0},  {"Dorn", u14, "OK 5400, OK 5000", 20.0},
+        {"Egger", u14, "NiZ", {}},                {"Fuchs", u14, "OK 5500, DQ", {}},
+        {"Gruber", u14, "NaS", {}}};
+    for (const auto &[name, klasse, laeufe, punkte] : damen)
+        fx.zeiten(fx.starter({.name = name, .verband = name < "E" ? "SV1" : "SV2", .punkte = punkte, .klasse = klasse}),
+                  laeufe);
+    for (int i = 0; i < 6; ++i)
+        fx.zeiten(fx.starter({.geschlecht = "m", .verband = "SV1", .punkte = 15.0 * i, .klasse = buben}),
+                  QStringLiteral("OK %1, OK 5000").arg(4900 + 50 * i));
+    auswahl.wettkampf_id = race;
+    if (auswahl.f_wert.isNull())
+        auswahl.f_wert = 730;
+    const Ergebnisse::Druckauswahl druck{.veranstaltung = fx.veranstaltung(),
+                                         .wettkampf = *KovraDatabase::fetch_entity<TableWettkaempfe>(race),
+                                         .lauf = auswahl.lauf,
+                                         .ak_modus = auswahl.ak_modus,
+                                         .verband_modus = auswahl.verband_modus,
+                                         .verband = auswahl.verband.value_or(QString()),
+                                         .team_size = auswahl.team_size,
+                                         .zwischenzeiten = auswahl.zwischenzeiten};
+
+    const Ergebnisse::Druckliste gemeinsam = Ergebnisse::druckliste(auswahl, druck);
+    const QList<OrderedRecord> starter = Ergebnisse::ergebnisliste(auswahl);
+    QCOMPARE(gemeinsam.starter.size(), starter.size());
+    QVERIFY(gemeinsam.starter == starter);
+    const QString html = Ergebnisse::ergebnisliste_html(druck, Ergebnisse::ergebnisliste_html_daten(druck), starter);
+    QCOMPARE(Ergebnisse::ergebnisliste_html(druck, gemeinsam.daten, gemeinsam.starter), html);
+    if (auswahl.lauf == 1)
+        return;
+    // The women's five counted starters: the three with points, then by rank and name.
+    const HtmlTable starters = HtmlDocument(gemeinsam.daten.zuschlag).tables.value(1);
+    QStringList namen;
+    for (int r = 1; r <= 5; ++r)
+        namen << starters.texts(r).value(2);
+    QCOMPARE(namen, (QStringList{"Berg, Vorname", "Dorn, Vorname", "Zorn, Vorname", "Xaver, Vorname", "Äbi, Vorname"}));
 }
 
 KOVRA_TEST_MAIN(TestErgebnislisteHtml)

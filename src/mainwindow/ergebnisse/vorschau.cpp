@@ -44,17 +44,18 @@ QList<Vorschauliste> vorschaulisten(const ResultsChoice &a)
     const auto veranstaltung = veranstaltung_of(a.wettkampf.veranstaltungs_id);
     if (!veranstaltung)
         return {};
-    Vorschauliste liste{a.druck(*veranstaltung), {}, Ergebnisse::ergebnisliste(a.liste())};
-    liste.daten = Ergebnisse::ergebnisliste_html_daten(liste.auswahl);
-    QList<Vorschauliste> listen{liste};
+    const auto vorschauliste = [](const Ergebnisse::Auswahl &auswahl, const Ergebnisse::Druckauswahl &druck) {
+        Ergebnisse::Druckliste liste = Ergebnisse::druckliste(auswahl, druck);
+        return Vorschauliste{druck, std::move(liste.daten), std::move(liste.starter)};
+    };
+    QList<Vorschauliste> listen{vorschauliste(a.liste(), a.druck(*veranstaltung))};
     if (a.wertung() == Ergebnisse::ModusGesamtzeit::Penalty) {
         // The same runners once more with added times, for comparison.
         Ergebnisse::Auswahl addition = a.liste();
         addition.wertungsmodus = Ergebnisse::ModusGesamtzeit::Addition;
-        Vorschauliste ohne_penalty{a.druck(*veranstaltung), {}, Ergebnisse::ergebnisliste(addition)};
-        ohne_penalty.auswahl.show_penalty = false;
-        ohne_penalty.daten = Ergebnisse::ergebnisliste_html_daten(ohne_penalty.auswahl);
-        listen.append(ohne_penalty);
+        Ergebnisse::Druckauswahl druck = a.druck(*veranstaltung);
+        druck.show_penalty = false;
+        listen.append(vorschauliste(addition, druck));
     }
     return listen;
 }

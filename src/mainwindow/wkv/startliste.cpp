@@ -105,6 +105,8 @@ void StartList::wkv_startliste_update(bool)
 void StartList::wkv_startliste_starter_show()
 {
     Ui_PageTeilnehmer &f = m_page;
+    if (!WkvPage::in_front(*f.pageTeilnehmerAltersklassen))
+        return;
     ComboBoxes::combobox_startreihenfolge_1_init(
         f.comboBoxWkvStartreihenfolgeLauf1,
         {user_action(m_services.boxes, "wkv_startliste_modus_auslosung_changed",
@@ -187,7 +189,8 @@ void StartList::wkv_startliste_lauf2_erstellen()
         m_state.startliste->leeren();
         throw;
     }
-    qobject_cast<QSqlTableModel *>(f.tableViewWkvStartliste->model())->select();
+    if (auto *model = qobject_cast<QSqlTableModel *>(f.tableViewWkvStartliste->model()))
+        model->select();
     wkv_startliste_druckvorschau_update_2();
 }
 

@@ -83,6 +83,15 @@ void Participants::wkv_wettkaempfer_show()
     }
 }
 
+void Participants::teilnehmer_verlassen()
+{
+    Ui_PageTeilnehmer &f = m_page;
+    for (QTableView *view :
+         {f.tableViewWkvTeilnehmer, f.tableViewWkvAkAlleTeilnehmer, f.tableViewWkvAkStarter, f.tableViewWkvStartliste})
+        TableServices::clear_model(view);
+    m_start_list.teilnehmer_verlassen();
+}
+
 void Participants::wkv_startliste_show()
 {
     m_page.tabWidgetWkvTeilnehmer->setCurrentIndex(3);
@@ -183,7 +192,8 @@ void Participants::wkv_wettkaempfer_activate()
         throw KovraRuntimeException(tr("Es wurden keine Zeilen zum Hinzufügen markiert"));
     const int race = m_chosen.current_wettkampf();
     const auto refresh = qScopeGuard([this, view] {
-        qobject_cast<QSqlTableModel *>(view->model())->select();
+        if (auto *model = qobject_cast<QSqlTableModel *>(view->model()))
+            model->select();
         m_age_groups.wkv_altersklassen_zuordnen(false);
     });
     Starter::hinzufuegen(race, ids);

@@ -236,6 +236,10 @@ private slots:
         // Newest start first; the selection stays on bib 2.
         const ResultsTableModel fresh(m_wettkampf_id, 1);
         QCOMPARE(model->rows(), fresh.rows());
+        // The rows read after a finish share the model's one key list; one of their own would stay
+        // with every row for the day.
+        for (const OrderedRecord &row : model->rows())
+            QCOMPARE(row.keys().constData(), model->rows().first().keys().constData());
         QCOMPARE(results_cell(0, 1), QString("3"));
         QCOMPARE(view->selectionModel()->selectedRows().value(0).row(), 1);
     }
