@@ -71,6 +71,8 @@ void FittingTableView::setModel(QAbstractItemModel *model)
         disconnect(connection);
     m_model_connections.clear();
     QTableView::setModel(model);
+    // Also a sizing by whoever fills the table measures the rows in sight only.
+    measure_rows_in_sight();
     // A section keeps its resize mode from a previous model with as many columns.
     QHeaderView *header = horizontalHeader();
     for (int section = 0; section < header->count(); ++section)
@@ -109,6 +111,13 @@ void FittingTableView::schedule_fit(bool whole)
         m_fit_timer->start();
 }
 
+void FittingTableView::measure_rows_in_sight()
+{
+    // However long the table: a season's results or start list stay quick.
+    horizontalHeader()->setResizeContentsPrecision(
+        viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize()) + 1);
+}
+
 void FittingTableView::fit_columns()
 {
     // A hidden table is fitted when it is shown.
@@ -116,9 +125,7 @@ void FittingTableView::fit_columns()
         return;
     const bool whole = std::exchange(m_whole_fit, false);
     QHeaderView *header = horizontalHeader();
-    // The rows in sight are measured, however long the table: a season's results stay quick.
-    header->setResizeContentsPrecision(viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize())
-                                                 + 1);
+    measure_rows_in_sight();
     const int widest = fontMetrics().averageCharWidth() * max_column_chars;
     struct Column
     {

@@ -56,6 +56,8 @@ private:
     // On the next turn of the event loop; `whole` lets columns narrow as well.
     void schedule_fit(bool whole);
     void fit_columns();
+    // Column widths from their contents are measured on the rows in sight.
+    void measure_rows_in_sight();
     void data_changed(const QList<int> &roles);
 
     QTimer *m_fit_timer;

@@ -52,15 +52,19 @@ constexpr int zeilen_je_teil = 15;
 
 // The table lists the starters in the order of the preview beside it: by the start positions of
 // the run shown, by bib in the mode that draws groups of equal start order.
+QString preview_order(const Ui_PageTeilnehmer &f)
+{
+    if (lauf_2(f))
+        return QStringLiteral("startposition_2");
+    if (f.comboBoxWkvStartreihenfolgeLauf1->currentData().toInt()
+        == int(Kovra::Startreihenfolge::nur_sr_gleiche_zusammen))
+        return QStringLiteral("startnummer");
+    return QStringLiteral("startposition_1");
+}
+
 void sort_like_preview(QSqlTableModel *model, const Ui_PageTeilnehmer &f)
 {
-    QString column = QStringLiteral("startposition_1");
-    if (lauf_2(f))
-        column = QStringLiteral("startposition_2");
-    else if (f.comboBoxWkvStartreihenfolgeLauf1->currentData().toInt()
-             == int(Kovra::Startreihenfolge::nur_sr_gleiche_zusammen))
-        column = QStringLiteral("startnummer");
-    model->sort(model->record().indexOf(column), Qt::AscendingOrder);
+    model->sort(model->record().indexOf(preview_order(f)), Qt::AscendingOrder);
 }
 
 } // namespace
@@ -134,7 +138,13 @@ void StartList::wkv_startliste_starter_show()
         f.stackedWidgetWkvStartliste->setCurrentIndex(0);
     }
     const auto [model, created] = WkvPage::filtered_model(
-        m_services.tables, f.tableViewWkvStartliste, [] { return std::make_unique<TableVStartliste>(); },
+        m_services.tables, f.tableViewWkvStartliste,
+        [&f] {
+            // Read in the preview's order at once: sorting after the first read would read again.
+            auto info = std::make_unique<TableVStartliste>();
+            info->sortiert_nach = preview_order(f);
+            return info;
+        },
         QStringLiteral("wettkampf_id = %1").arg(race));
     if (created)
         WkvPage::on_submitted(this, m_services.boxes, model, "wkv_startliste_druckvorschau_update",
