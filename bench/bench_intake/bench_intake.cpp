@@ -305,6 +305,7 @@ constexpr double target_finish_pause_ms = 30.0;
 constexpr qint64 target_wal_bytes = 4 * 1024 * 1024;
 constexpr qint64 lauf_2_start = 468000000; // 13:00
 constexpr int rundgang_ruhe_ms = 2000;
+constexpr int seite_ruhe_ms = 1000;
 constexpr double target_rundgang_mb = 10.0;
 // The rows of 100 new times in the table and their log entries; the debug box and SQLite's page
 // cache are bounded.
@@ -315,9 +316,13 @@ qint64 wal_bytes(const QString &db_path)
     return QFileInfo(db_path + QStringLiteral("-wal")).size();
 }
 
-// The heap in use, in bytes.
+// The heap in use, in bytes. The program runs in the application's event loop, which deletes what
+// was handed to deleteLater() from a worker's thread (the signal carriers of the workers, and with
+// them the connections holding a dropped preview's pieces). This benchmark turns the event loop by
+// processEvents() outside any loop, where such deletions wait for ever; it lets them run first.
 qint64 heap_bytes()
 {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const struct mallinfo2 info = mallinfo2();
     return qint64(info.uordblks + info.hblkhd);
 }
@@ -335,6 +340,10 @@ struct FensterErgebnis
     qint64 laengste_ms = 0;
     PauseMeter::Pause laengste;
     qint64 laengste_rechenzeit_ms = 0;
+    // Which finish held the window longest, and whether before its row stood in the table or
+    // in the time after it (the poll's answer).
+    int laengste_rechenzeit_nr = 0;
+    bool laengste_rechenzeit_danach = false;
     qint64 wal_hoechstens = 0;
     qint64 wal = 0;
     qint64 speicher_nach_100 = 0;
@@ -430,6 +439,9 @@ FensterErgebnis teil_fenster(VelmorAppContext &context, int zielimpulse, Ziele &
         QCoreApplication::processEvents(QEventLoop::AllEvents, tick_ms);
     ziele.arbeit(quistor.heat().lauf_nr == 2 && quistor.websockets().websocket_client->state() == QAbstractSocket::ConnectedState,
                  QStringLiteral("Lauf 2 gewählt und Websocket verbunden"));
+    // The window is shown for the first time and lays the page out over several turns of the event
+    // loop; at the finish line the page stands open long before the first runner arrives.
+    abwarten(seite_ruhe_ms);
 
     const QTableView *tabelle = f.tableViewQuistorErgebnisse;
     const auto zeilen = [tabelle] {
@@ -469,11 +481,20 @@ FensterErgebnis teil_fenster(VelmorAppContext &context, int zielimpulse, Ziele &
             ergebnis.laengste_ms = laengste;
             ergebnis.laengste = pause.eigene_ms >= danach.longest_own_ms() ? pause.laengste : danach.longest();
         }
-        ergebnis.laengste_rechenzeit_ms = std::max(ergebnis.laengste_rechenzeit_ms, rechenzeit);
+        if (rechenzeit > ergebnis.laengste_rechenzeit_ms) {
+            ergebnis.laengste_rechenzeit_ms = rechenzeit;
+            ergebnis.laengste_rechenzeit_nr = n;
+            ergebnis.laengste_rechenzeit_danach = danach.longest_cpu_ms() > pause.rechenzeit_ms;
+        }
         ergebnis.wal_hoechstens = std::max(ergebnis.wal_hoechstens, wal_bytes(saison));
-        if (n == 100)
+        if (n == 100) {
+            // The fake device runs in this process and records every request it served: that is
+            // no memory of the window.
+            fake.clear_journal();
             ergebnis.speicher_nach_100 = heap_bytes();
+        }
     }
+    fake.clear_journal();
     ergebnis.speicher_am_ende = heap_bytes();
     const int gestoppt = zahl(QStringLiteral("SELECT count(*) FROM zeiten WHERE wettkampf_id = 1 AND lauf_nr = 2"
                                              " AND gueltig = 'OK' AND geraete_index > %1").arg(schon_im_ziel));
@@ -606,6 +627,10 @@ int main(int argc, char *argv[])
                 median(fenster.rechenzeiten), percentile(fenster.rechenzeiten, 0.95),
                 qlonglong(fenster.laengste_rechenzeit_ms), target_finish_pause_ms,
                 ziele.pruefen(double(fenster.laengste_rechenzeit_ms) <= target_finish_pause_ms));
+    std::printf("  erster Zielimpuls %.0f ms; der längste war Nr. %d, %s\n", fenster.rechenzeiten.value(0),
+                fenster.laengste_rechenzeit_nr,
+                fenster.laengste_rechenzeit_danach ? "in der Zeit danach (Abfrage der Anlage)"
+                                                   : "bis seine Zeile in der Tabelle stand");
     const double je_100 =
         double(fenster.speicher_am_ende - fenster.speicher_nach_100) / 1e6 * 100.0 / (zielimpulse - 100);
     std::printf("  belegter Speicher nach 100 Zielimpulsen %.1f MB, am Ende %.1f MB: %+.2f MB je 100 Zielimpulse (Ziel: "

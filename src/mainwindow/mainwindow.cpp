@@ -185,7 +185,7 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
                     m_wkv->points_lists().punktelisten_verlassen();
                     break;
                 case Page::Teilnehmer:
-                    m_wkv->start_list().teilnehmer_verlassen();
+                    m_wkv->participants().teilnehmer_verlassen();
                     break;
                 case Page::Ergebnisse:
                     m_ergebnisse->page().ergebnisse_verlassen();

@@ -11,6 +11,7 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QSet>
 #include <QSignalBlocker>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -40,12 +41,24 @@ void TableServices::clear_model(QTableView *view)
     QAbstractItemModel *old = view->model();
     if (!old)
         return;
-    for (int column = 0; column < old->columnCount(); ++column)
+    // The column editors the view owns go with it; the next fill makes its own.
+    QSet<QAbstractItemDelegate *> editors;
+    for (int column = 0; column < old->columnCount(); ++column) {
+        if (QAbstractItemDelegate *editor = view->itemDelegateForColumn(column); editor && editor->parent() == view)
+            editors.insert(editor);
         view->setItemDelegateForColumn(column, nullptr);
+    }
     QItemSelectionModel *selection = view->selectionModel();
     view->setModel(nullptr);
     delete selection;
     delete old;
+    qDeleteAll(editors);
+    // The headers make selection models of their own for the empty model and use the view's
+    // instead; nothing else deletes those, so every emptied view would keep two more.
+    for (QHeaderView *header : {view->horizontalHeader(), view->verticalHeader()})
+        for (QItemSelectionModel *unused : header->findChildren<QItemSelectionModel *>(Qt::FindDirectChildrenOnly))
+            if (unused != header->selectionModel())
+                delete unused;
 }
 
 QSqlTableModel *TableServices::show_table_contents(std::unique_ptr<AbstractTableInfo> table_info, QTableView *target,

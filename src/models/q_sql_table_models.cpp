@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSet>
 #include <QSqlRecord>
 #include <QtDebug>
 
@@ -411,6 +412,9 @@ QVariant KovraSqlTableModel::data(const QModelIndex &index, int role) const
 
 void KovraSqlTableModel::set_ids_to_color(const QList<int> &ids, const QString &state)
 {
+    // The timing page's polls give the same lists again and again; each repaint costs the window.
+    if (ids_to_color.states().contains(state) && ids_to_color.ids(state) == ids)
+        return;
     ids_to_color.set(state, ids);
     announce_colours();
 }
@@ -499,10 +503,12 @@ void KovraSqlTableModel::set_startlist_not_at_start(int race_id, int run)
                 {{QStringLiteral(":lauf"), run}, {QStringLiteral(":wettkampf_id"), race_id}})
                 .toInt();
         if (orderRows != 0) {
-            QList<int> placed;
+            QSet<int> placed;
             for (const QString &state : {Kovra::RunnerState::READY, Kovra::RunnerState::OK, Kovra::RunnerState::DQ,
-                                         Kovra::RunnerState::NIZ, Kovra::RunnerState::ADS})
-                placed += ids_to_color.ids(state);
+                                         Kovra::RunnerState::NIZ, Kovra::RunnerState::ADS}) {
+                const QList<int> ids_of_state = ids_to_color.ids(state);
+                placed.unite(QSet<int>(ids_of_state.cbegin(), ids_of_state.cend()));
+            }
             const int idColumn = table_info->get_column_number(QStringLiteral("starter_id"));
             const int positionColumn = table_info->get_column_number(QStringLiteral("startposition_2"));
             for (int row = 0; row < rowCount(); ++row) {

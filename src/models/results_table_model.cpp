@@ -21,18 +21,29 @@ QString shortened(const QVariant &value, int limit)
     return text.size() > limit ? text.left(limit - 1) + QStringLiteral("…") : text;
 }
 
-QList<OrderedRecord> results_rows(int wettkampf_id, int lauf, ResultsTableModel::Modus modus,
-                                  const std::optional<QString> &geraete_index = std::nullopt)
+QStringList row_keys(int lauf)
 {
-    const int earlier_runs = std::min(lauf, Kovra::MAX_LAEUFE) - 1;
-    // One key list shared by every row: a heat has thousands of them.
     QStringList keys{"i", "n", "full_name", "verein", "team", "t", "gueltig"};
-    for (int earlier = 1; earlier <= earlier_runs; ++earlier)
+    for (int earlier = 1; earlier < std::min(lauf, Kovra::MAX_LAEUFE); ++earlier)
         keys << QStringLiteral("zeit_%1_gueltig").arg(earlier);
     if (lauf >= 2)
         keys << QStringLiteral("gesamt");
     // Not shown: the times row's id places a row read again among the others.
     keys << id_key;
+    return keys;
+}
+
+// One key list shared by every row of a model, also by the rows read again after each finish: a
+// heat has thousands of them, and a list of their own would stay with each row for the day.
+QStringList shared_keys(const QList<OrderedRecord> &rows, int lauf)
+{
+    return rows.isEmpty() ? row_keys(lauf) : rows.first().keys();
+}
+
+QList<OrderedRecord> results_rows(const QStringList &keys, int wettkampf_id, int lauf, ResultsTableModel::Modus modus,
+                                  const std::optional<QString> &geraete_index = std::nullopt)
+{
+    const int earlier_runs = std::min(lauf, Kovra::MAX_LAEUFE) - 1;
     QList<OrderedRecord> rows;
     for (const OrderedRecord &time : KovraTimesStore::fetch_current_times(wettkampf_id, lauf, geraete_index)) {
         QVariantList values{time.value("geraete_index"), time.value("geraete_name"), time.value("name"),
@@ -58,7 +69,8 @@ QList<OrderedRecord> results_rows(int wettkampf_id, int lauf, ResultsTableModel:
 } // namespace
 
 ResultsTableModel::ResultsTableModel(int wettkampf_id, int lauf, Modus modus, QObject *parent)
-    : CustomTableModel(results_rows(wettkampf_id, lauf, modus), wettkampf_id, lauf, parent), m_modus(modus)
+    : CustomTableModel(results_rows(row_keys(lauf), wettkampf_id, lauf, modus), wettkampf_id, lauf, parent),
+      m_modus(modus)
 {
     column_names = {{"i", tr("idx")},         {"n", tr("StartNr")},   {"full_name", tr("Name")},
                     {"verein", tr("Verein")}, {"team", tr("AK")},     {"t", tr("Laufzeit")},
@@ -76,7 +88,7 @@ ResultsTableModel::ResultsTableModel(int wettkampf_id, int lauf, Modus modus, QO
 
 bool ResultsTableModel::neu_lesen(std::pair<int, int> &geaendert)
 {
-    QList<OrderedRecord> neu = results_rows(wettkampf_id, lauf, m_modus);
+    QList<OrderedRecord> neu = results_rows(shared_keys(rows(), lauf), wettkampf_id, lauf, m_modus);
     if (neu.isEmpty() != rows().isEmpty())
         return false;
     geaendert = zeilen_ersetzen(std::move(neu));
@@ -92,7 +104,7 @@ bool ResultsTableModel::neu_lesen(const QString &geraete_index, std::pair<int, i
         return row.value(QStringLiteral("i")).toString() == geraete_index;
     });
     // Newest first, by the times rows' ids; rows of one id keep their order.
-    for (const OrderedRecord &row : results_rows(wettkampf_id, lauf, m_modus, geraete_index)) {
+    for (const OrderedRecord &row : results_rows(shared_keys(rows(), lauf), wettkampf_id, lauf, m_modus, geraete_index)) {
         const qint64 id = row.value(id_key).toLongLong();
         const auto position = std::find_if(neu.begin(), neu.end(), [id](const OrderedRecord &other) {
             return other.value(id_key).toLongLong() < id;

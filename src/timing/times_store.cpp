@@ -633,28 +633,38 @@ QList<OrderedRecord> KovraTimesStore::fetch_current_times(int wettkampf_id, int 
                                      "z.verein, z.gueltig, z.id");
     QVariantMap params{{":wettkampf_id", wettkampf_id}, {":lauf_nr", lauf_nr}};
     QString index_filter;
+    // The runners of one timing index alone: after a finish only their starters and earlier runs
+    // are read, not the whole race's.
+    QString names;
+    QString of_names;
+    QString bib_of_names;
     if (geraete_index) {
         index_filter = QStringLiteral(" AND z.geraete_index = :geraete_index");
         params.insert(":geraete_index", *geraete_index);
+        names = QStringLiteral("namen AS MATERIALIZED (SELECT geraete_name FROM zeiten WHERE wettkampf_id = "
+                               ":wettkampf_id AND lauf_nr = :lauf_nr AND geraete_index = :geraete_index), ");
+        of_names = QStringLiteral(" AND geraete_name IN namen");
+        bib_of_names = QStringLiteral(" AND s.startnummer IN namen");
     }
     // The race's starters and each earlier run are read once each, so the joins by short name
     // look rows up in indexes SQLite builds for them, not in every row of the race.
     QString tables = QStringLiteral(
-        "WITH rennen AS MATERIALIZED (SELECT s.startnummer, ak.altersklasse_kurz, wk.complete_name, wk.verein "
+        "WITH %1rennen AS MATERIALIZED (SELECT s.startnummer, ak.altersklasse_kurz, wk.complete_name, wk.verein "
         "FROM starter s LEFT JOIN wettkaempfer wk ON wk.id = s.wettkaempfer_id "
         "LEFT JOIN wettkampf_altersklassen ak ON ak.id = s.wettkampf_altersklassen_id "
-        "WHERE s.wettkampf_id = :wettkampf_id), "
+        "WHERE s.wettkampf_id = :wettkampf_id%2), "
         "lauf AS MATERIALIZED (SELECT z.id, z.geraete_index, z.zeit, z.geraete_name, z.gueltig, r.altersklasse_kurz, "
         "r.complete_name, r.verein FROM zeiten z LEFT JOIN rennen r ON z.geraete_name = r.startnummer "
-        "WHERE z.wettkampf_id = :wettkampf_id AND z.lauf_nr = :lauf_nr AND z.gueltig NOT IN ('AdS', 'NaS')%1)")
-                         .arg(index_filter);
+        "WHERE z.wettkampf_id = :wettkampf_id AND z.lauf_nr = :lauf_nr AND z.gueltig NOT IN ('AdS', 'NaS')%3)")
+                         .arg(names, bib_of_names, index_filter);
     QString joins;
     for (int earlier = 1; earlier < std::min(lauf_nr, Kovra::MAX_LAEUFE); ++earlier) {
         keys << QStringLiteral("zeit_%1").arg(earlier) << QStringLiteral("zeit_%1_gueltig").arg(earlier);
         columns += QStringLiteral(", z%1.zeit, z%1.gueltig").arg(earlier);
         tables += QStringLiteral(", z%1 AS MATERIALIZED (SELECT geraete_name, zeit, gueltig FROM zeiten "
-                                 "WHERE wettkampf_id = :wettkampf_id AND lauf_nr = %1 AND geraete_name <> '')")
-                      .arg(earlier);
+                                 "WHERE wettkampf_id = :wettkampf_id AND lauf_nr = %1 AND geraete_name <> ''%2)")
+                      .arg(earlier)
+                      .arg(of_names);
         joins += QStringLiteral(" LEFT JOIN z%1 ON z%1.geraete_name = z.geraete_name").arg(earlier);
     }
     const auto result = KovraDatabase::select_table(

@@ -50,6 +50,13 @@ StatusbarHandler::StatusbarHandler(const StatusbarServices &services, QObject *p
     QStatusBar &bar = m_services.status_bar;
     statusbar_livetiming_widget->hide();
     statusbar_websocket_widget->setStyleSheet(theme().STATUS_WARN);
+    // A label of fixed size changes its text without laying out the window; the link's state
+    // changes it all day long.
+    const QString shown = statusbar_websocket_widget->text();
+    statusbar_websocket_widget->setText(::tr("Websocket: ") + ::tr("inaktiv (") + QStringLiteral("999.9s) "));
+    m_websocket_width = statusbar_websocket_widget->sizeHint().width();
+    statusbar_websocket_widget->setText(shown);
+    statusbar_websocket_widget->setFixedSize(m_websocket_width, statusbar_websocket_widget->sizeHint().height());
     statusbar_sync_widget->setStyleSheet(theme().STATUS_NOTICE);
     statusbar_battery_widget->setStyleSheet(theme().STATUS_NOTICE);
     statusbar_battery_widget->hide();
@@ -160,7 +167,14 @@ void StatusbarHandler::show_websocket(const QString &text, const QString &style)
 {
     // A lost time matters more than the state of the link.
     statusbar_websocket_widget->setText(m_storage_failure ? *m_storage_failure : text);
-    statusbar_websocket_widget->setStyleSheet(m_storage_failure ? theme().STATUS_WARN : style);
+    const int width = std::max(m_websocket_width, statusbar_websocket_widget->sizeHint().width());
+    if (statusbar_websocket_widget->minimumWidth() != width)
+        statusbar_websocket_widget->setFixedWidth(width);
+    // Every message of the device comes here: a style sheet set again, even the same, polishes
+    // the label anew.
+    const QString &sheet = m_storage_failure ? theme().STATUS_WARN : style;
+    if (statusbar_websocket_widget->styleSheet() != sheet)
+        statusbar_websocket_widget->setStyleSheet(sheet);
 }
 
 void StatusbarHandler::statusbar_update_heat(const QString &heat)

@@ -87,6 +87,8 @@ private:
     void show_websocket(const QString &text, const QString &style);
 
     StatusbarServices m_services;
+    // The websocket label's width for every state of the link; only longer texts widen it.
+    int m_websocket_width = 0;
     bool m_wlan_probe_running = false;
     std::optional<QString> m_storage_failure;
     WlanProbeLog m_wlan_probe_log;

@@ -217,6 +217,12 @@ int FakeHttpServer::connectionCount() const
     return m_connections;
 }
 
+void FakeHttpServer::clear_requests()
+{
+    QMutexLocker lock(&m_mutex);
+    m_requests.clear();
+}
+
 FakeHttpResponse FakeHttpServer::handle(const FakeHttpRequest &request)
 {
     {

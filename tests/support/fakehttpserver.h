@@ -72,6 +72,8 @@ public:
     // "http://127.0.0.1:<port>" ("https://" with TLS)
     QString baseUrl() const;
     QList<FakeHttpRequest> requests() const;
+    // Forgets the requests served so far.
+    void clear_requests();
     // Accepted connections, including those dropped at once and failed TLS handshakes.
     int connectionCount() const;
     // The next `count` connections are closed as soon as they are accepted, before any byte is read.

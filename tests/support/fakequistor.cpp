@@ -409,8 +409,11 @@ QList<FakeQuistor::JournalEntry> FakeQuistor::journal() const
 
 void FakeQuistor::clear_journal()
 {
-    QMutexLocker lock(&m_mutex);
-    m_journal.clear();
+    {
+        QMutexLocker lock(&m_mutex);
+        m_journal.clear();
+    }
+    m_http->clear_requests();
 }
 
 void FakeQuistor::in_websocket_thread(const std::function<void()> &fn) const

@@ -149,6 +149,7 @@ public:
     void start();
 
     QList<JournalEntry> journal() const;
+    // Forgets the requests served so far, also the HTTP server's record of them.
     void clear_journal();
 
 private:

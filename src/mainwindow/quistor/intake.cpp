@@ -220,8 +220,10 @@ void Intake::fetched_missing(const QVariant &result)
     qInfo().noquote() << QStringLiteral("Fehlende Zeiten abgerufen: %1 Zeitstempel, %2 übernommen")
                              .arg(fetched.events)
                              .arg(fetched.merged.value_or(0));
-    if (fetched.merged.value_or(0) > 0)
-        m_frame.status_bar.showMessage(::tr("Fehlende Zeiten von der Anlage übernommen: %1").arg(*fetched.merged), 10000);
+    // Mostly nothing was missing: the table stays as it is then.
+    if (fetched.merged.value_or(0) == 0)
+        return;
+    m_frame.status_bar.showMessage(::tr("Fehlende Zeiten von der Anlage übernommen: %1").arg(*fetched.merged), 10000);
     m_results.quistor_timing_results_display();
 }
 

@@ -4,6 +4,8 @@
 
 #include <QHash>
 #include <QList>
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -31,11 +33,34 @@ void replace_model(QTableView *view, QAbstractItemModel *model);
 void show_placeholder(QTableView *view);
 
 KovraSqlTableModel *startlist_model(const Ui_PageQuistor &page);
-// The starter ids of the start-list rows whose bib is one of `short_names`.
-QList<int> startlist_ids(const Ui_PageQuistor &page, const QStringList &short_names);
-// The same for several lists at once, each under its key.
-QHash<QString, QList<int>> startlist_ids_by_state(const Ui_PageQuistor &page,
-                                                  const QHash<QString, QStringList> &short_names);
+
+// The start list's starter ids by bib, read once per read of the list: every finish and every
+// poll colours the list by thousands of bibs.
+class StartlistBibs : public QObject
+{
+public:
+    StartlistBibs(QObject *parent, const Ui_PageQuistor &page);
+
+    // The starter ids of the start-list rows whose bib is one of `short_names`, in the list's order.
+    QList<int> ids(const QStringList &short_names);
+    // The same for several lists at once, each under its key.
+    QHash<QString, QList<int>> ids_by_state(const QHash<QString, QStringList> &short_names);
+
+private:
+    struct Row
+    {
+        int row;
+        int id;
+    };
+    // The list's rows by bib, read again when the page shows another list or the list changed.
+    const QHash<QString, QList<Row>> &rows();
+    void forget();
+
+    const Ui_PageQuistor &m_page;
+    QPointer<const KovraSqlTableModel> m_model;
+    QList<QMetaObject::Connection> m_connections;
+    QHash<QString, QList<Row>> m_rows;
+};
 
 // A timer of `owner` among the window's named timers, so closing stops it; its slot does nothing
 // once the window closes.

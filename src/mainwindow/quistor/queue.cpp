@@ -118,7 +118,7 @@ void StartQueue::quistor_timing_queue_pending_display(const QVariant &result)
             view->setIndexWidget(model->index(row, button_column), button);
         }
         if (startlist)
-            startlist->set_ids_to_color(QuistorPage::startlist_ids(m_page, names), QStringLiteral("Ready"));
+            startlist->set_ids_to_color(m_results.startlist_bibs().ids(names), QStringLiteral("Ready"));
     } else {
         QuistorPage::show_placeholder(view);
         if (startlist)
@@ -173,7 +173,7 @@ void StartQueue::quistor_timing_queue_status_display(const QVariant &result)
     if (animation && !m_services.closing())
         m_services.seams.start_timer(*animation, animation_interval_ms);
     if (startlist)
-        startlist->set_ids_to_color(QuistorPage::startlist_ids(m_page, names), QStringLiteral("AdS"));
+        startlist->set_ids_to_color(m_results.startlist_bibs().ids(names), QStringLiteral("AdS"));
     // Every start reaches the live timings once its row and its colour are there, whatever was
     // sent after an impulse before: such a send cannot hold a start this answer brings.
     const bool new_start = !QSet<QString>(indexes).subtract(m_announced_on_course).isEmpty();

@@ -12,10 +12,11 @@
 #include "ui/form/page_quistor.h"
 
 #include <QItemSelectionModel>
+#include <QSet>
 #include <QTableView>
 
 TimingResults::TimingResults(QObject *parent, const WindowServices &services, Ui_PageQuistor &page, const Heat &heat)
-    : QObject(parent), m_services(services), m_page(page), m_heat(heat)
+    : QObject(parent), m_services(services), m_page(page), m_heat(heat), m_bibs(new QuistorPage::StartlistBibs(this, page))
 {
 }
 
@@ -55,21 +56,22 @@ void TimingResults::quistor_timing_results_display(const QString &geraete_index)
         model = qobject_cast<ResultsTableModel *>(view->model());
     }
 
+    // The newest time of a bib gives its colour; the stored state, not the shown mark.
     QHash<QString, QStringList> by_state{{QStringLiteral("OK"), {}}, {QStringLiteral("DQ"), {}}, {QStringLiteral("NiZ"), {}}};
-    const int state_column = model->get_column_number(QStringLiteral("gueltig"));
-    for (int row = 0; row < model->rowCount(); ++row) {
-        const QString bib = model->index(row, 1).data().toString();
-        const QString shown = model->index(row, state_column).data().toString();
-        by_state[shown == QLatin1String("DQ") ? QStringLiteral("DQ") : shown == QLatin1String("NiZ") ? QStringLiteral("NiZ")
-                                                                                                    : QStringLiteral("OK")]
-            << bib;
+    QSet<QString> coloured;
+    coloured.reserve(model->rowCount());
+    for (const OrderedRecord &row : model->rows()) {
+        const QString bib = row.value(QStringLiteral("n")).toString();
+        if (coloured.contains(bib))
+            continue;
+        coloured.insert(bib);
+        const QString state = row.value(QStringLiteral("gueltig")).toString();
+        by_state[state == QLatin1String("DQ") || state == QLatin1String("NiZ") ? state : QStringLiteral("OK")] << bib;
     }
     if (KovraSqlTableModel *startlist = QuistorPage::startlist_model(m_page)) {
-        const QHash<QString, QList<int>> ids = QuistorPage::startlist_ids_by_state(m_page, by_state);
+        const QHash<QString, QList<int>> ids = m_bibs->ids_by_state(by_state);
         for (const QString &state : {QStringLiteral("OK"), QStringLiteral("DQ"), QStringLiteral("NiZ")})
-            // Every new list repaints the whole start list.
-            if (startlist->ids_to_color.ids(state) != ids.value(state) || !startlist->ids_to_color.states().contains(state))
-                startlist->set_ids_to_color(ids.value(state), state);
+            startlist->set_ids_to_color(ids.value(state), state);
     }
 }
 

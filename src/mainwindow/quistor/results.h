@@ -9,6 +9,9 @@
 
 #include <utility>
 
+namespace QuistorPage {
+class StartlistBibs;
+}
 class QTableView;
 class ResultsTableModel;
 struct Heat;
@@ -24,6 +27,8 @@ public:
     // Keeps the selected row selected; a placeholder while the heat has no times. After the
     // finish of a timing index only its rows are read again.
     void quistor_timing_results_display(const QString &geraete_index = {});
+    // The start list's rows by bib, for every topic that colours it.
+    QuistorPage::StartlistBibs &startlist_bibs() { return *m_bibs; }
 
 private:
     // Shows a new results model with the delegate, the column widths and the selection kept.
@@ -34,4 +39,5 @@ private:
     WindowServices m_services;
     Ui_PageQuistor &m_page;
     const Heat &m_heat;
+    QuistorPage::StartlistBibs *m_bibs;
 };

@@ -193,6 +193,8 @@ void AgeGroups::wkv_altersklassen_zuordnen(bool alle)
 void AgeGroups::wkv_altersklassen_wettkaempfer_update()
 {
     Ui_PageTeilnehmer &f = m_page;
+    if (!WkvPage::in_front(*f.pageTeilnehmerAltersklassen))
+        return;
     const int race = m_chosen.current_wettkampf();
     const QString race_filter = QStringLiteral("wettkampf_id = %1").arg(race);
     const auto groups = [] { return std::make_unique<TableWettkampfAltersklassen>(); };

@@ -59,6 +59,12 @@ QList<int> selected_ids(QTableView *view)
     return ids;
 }
 
+bool in_front(const QWidget &page)
+{
+    // The page stack hides every page but the one it shows.
+    return !page.isHidden();
+}
+
 void on_submitted(QObject *context, const MessageBoxes &boxes, QSqlTableModel *model, const char *method,
                   std::function<void()> slot)
 {

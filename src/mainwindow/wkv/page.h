@@ -18,6 +18,7 @@ class QObject;
 class QPoint;
 class QSqlTableModel;
 class QTableView;
+class QWidget;
 class TableServices;
 struct WindowSeams;
 struct WindowServices;
@@ -39,6 +40,9 @@ void sort_by(QSqlTableModel *model, const QString &column);
 void show_only_columns(QTableView *view, const QStringList &columns);
 // Column 0 (the id) of the selected rows.
 QList<int> selected_ids(QTableView *view);
+// True while the window's page stack shows `page`. A page in the back fills no tables and builds
+// no previews: it does so when it is shown.
+bool in_front(const QWidget &page);
 
 // Runs `slot` as a user action of `context` whenever the model saved an edit.
 void on_submitted(QObject *context, const MessageBoxes &boxes, QSqlTableModel *model, const char *method,

@@ -79,12 +79,10 @@ StartList::StartList(QObject *parent, const WindowServices &services, QWidget &p
                                             ::tr("Startliste wird aufgebaut …"), this);
     m_state.verteilliste = new Vorschauaufbau(page.textEditWkvVerteilliste, umgebung, QString(),
                                               ::tr("Startnummern-Verteillisten werden aufgebaut …"), this);
-}
-
-void StartList::verteilliste_vorbereiten()
-{
-    m_page.textEditWkvVerteilliste->hide();
-    Printing::druckvorbereitung(m_page.textEditWkvVerteilliste, m_printer);
+    // The bib distribution lists are only printed. Print and preview lay them out for the printer
+    // when asked: laid out for it beforehand, a long list would be laid out again, all of it, on
+    // the window's thread after every build.
+    page.textEditWkvVerteilliste->hide();
 }
 
 void StartList::wkv_startliste_reset_options()
@@ -105,6 +103,8 @@ void StartList::wkv_startliste_update(bool)
 void StartList::wkv_startliste_starter_show()
 {
     Ui_PageTeilnehmer &f = m_page;
+    if (!WkvPage::in_front(*f.pageTeilnehmerAltersklassen))
+        return;
     ComboBoxes::combobox_startreihenfolge_1_init(
         f.comboBoxWkvStartreihenfolgeLauf1,
         {user_action(m_services.boxes, "wkv_startliste_modus_auslosung_changed",
@@ -187,7 +187,8 @@ void StartList::wkv_startliste_lauf2_erstellen()
         m_state.startliste->leeren();
         throw;
     }
-    qobject_cast<QSqlTableModel *>(f.tableViewWkvStartliste->model())->select();
+    if (auto *model = qobject_cast<QSqlTableModel *>(f.tableViewWkvStartliste->model()))
+        model->select();
     wkv_startliste_druckvorschau_update_2();
 }
 

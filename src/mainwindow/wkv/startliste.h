@@ -49,8 +49,6 @@ public:
     void wkv_startliste_druckvorschau_update();
     void wkv_startliste_druckvorschau_update_2();
     void wkv_verteilliste_update();
-    // The bib distribution lists stay hidden, laid out for the printer.
-    void verteilliste_vorbereiten();
     void wkv_startliste_csv_export();
     void wkv_startliste_drucken();
     void wkv_startliste_druckvorschau();

@@ -56,7 +56,6 @@ Participants::Participants(QObject *parent, const WindowServices &services, QWid
 void Participants::wkv_wettkaempfer_show()
 {
     Ui_PageTeilnehmer &f = m_page;
-    m_start_list.verteilliste_vorbereiten();
     m_services.show_page(Page::Teilnehmer);
     // Filled with the page rather than at start-up: an empty database shows no error before it is used.
     m_age_groups.vorlagen_box_update();
@@ -81,6 +80,15 @@ void Participants::wkv_wettkaempfer_show()
                             [this] { m_age_groups.wkv_altersklassen_wettkaempfer_update(); }));
         WkvPage::hide_columns(f.tableViewWkvTeilnehmer, {"id", "veranstaltungs_id"});
     }
+}
+
+void Participants::teilnehmer_verlassen()
+{
+    Ui_PageTeilnehmer &f = m_page;
+    for (QTableView *view :
+         {f.tableViewWkvTeilnehmer, f.tableViewWkvAkAlleTeilnehmer, f.tableViewWkvAkStarter, f.tableViewWkvStartliste})
+        TableServices::clear_model(view);
+    m_start_list.teilnehmer_verlassen();
 }
 
 void Participants::wkv_startliste_show()
@@ -183,7 +191,8 @@ void Participants::wkv_wettkaempfer_activate()
         throw KovraRuntimeException(tr("Es wurden keine Zeilen zum Hinzufügen markiert"));
     const int race = m_chosen.current_wettkampf();
     const auto refresh = qScopeGuard([this, view] {
-        qobject_cast<QSqlTableModel *>(view->model())->select();
+        if (auto *model = qobject_cast<QSqlTableModel *>(view->model()))
+            model->select();
         m_age_groups.wkv_altersklassen_zuordnen(false);
     });
     Starter::hinzufuegen(race, ids);

@@ -29,6 +29,9 @@ public:
                  StartList &start_list);
 
     void wkv_wettkaempfer_show();
+    // Leaving the page lets its big tables and the start list's documents go; showing it again
+    // reads them anew.
+    void teilnehmer_verlassen();
     // The page, opened on its start-list tab.
     void wkv_startliste_show();
     void wkv_veranstaltungen_combobox_update();

@@ -236,8 +236,56 @@ private slots:
         // Newest start first; the selection stays on bib 2.
         const ResultsTableModel fresh(m_wettkampf_id, 1);
         QCOMPARE(model->rows(), fresh.rows());
+        // The rows read after a finish share the model's one key list; one of their own would stay
+        // with every row for the day.
+        for (const OrderedRecord &row : model->rows())
+            QCOMPARE(row.keys().constData(), model->rows().first().keys().constData());
         QCOMPARE(results_cell(0, 1), QString("3"));
         QCOMPARE(view->selectionModel()->selectedRows().value(0).row(), 1);
+    }
+
+    // The poll after each finish mostly finds the queue and the course as they were: it then
+    // replaces no table and repaints no colours, and a finish recolours only by what it changed.
+    void a_poll_that_finds_nothing_new_changes_nothing()
+    {
+        choose_heat(1);
+        open_zeitnahme_tab();
+        connect_websocket();
+        m.exec(QStringLiteral("INSERT INTO zeiten (starter_id, wettkampf_id, lauf_nr, zeitstempel_start, gueltig,"
+                              " geraete_index, geraete_name) SELECT id, %1, 1, %2 + startnummer, 'AdS', startnummer,"
+                              " startnummer FROM starter WHERE wettkampf_id = %1")
+                   .arg(m_wettkampf_id)
+                   .arg(start_stamp));
+        const qint64 stamp = finish_stamp + 2;
+        m.fake->send_frames({FakeQuistor::timestamp_frame(
+            {"2", "128", QString::number(stamp), "2", at_stamp(stamp).time().toString("HH:mm:ss.zzz") + "0",
+             "2026-02-03", QString::number(at_stamp(stamp).toSecsSinceEpoch())})});
+        QTRY_COMPARE(results_rows(), 1);
+        auto *startlist = qobject_cast<KovraSqlTableModel *>(form().tableViewQuistorStartliste->model());
+        QVERIFY(startlist);
+        const int runner = m.value(QStringLiteral("SELECT id FROM starter WHERE startnummer = '2'")).toInt();
+        QCOMPARE(startlist->ids_to_color.ids("OK"), QList<int>{runner});
+
+        const auto polls_shown = [this] {
+            return form().plainTextEditQuistorSystem->toPlainText().count(
+                "GET /timing/?action=get_name_queue_and_running_times");
+        };
+        // The finish's own poll first.
+        QTRY_VERIFY(polls_shown() > 0);
+        QTest::qWait(50);
+        const int shown = polls_shown();
+        const QAbstractItemModel *pending = form().tableViewQuistorPending->model();
+        const QAbstractItemModel *active = form().tableViewQuistorActive->model();
+        QSignalSpy replaced_pending(pending, &QObject::destroyed);
+        QSignalSpy replaced_active(active, &QObject::destroyed);
+        QSignalSpy recoloured(startlist, &QAbstractItemModel::dataChanged);
+        quistor().start_queue().quistor_timing_fetch_queue_pending_and_status_async();
+        QTRY_COMPARE(polls_shown(), shown + 1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(replaced_pending.count(), 0);
+        QCOMPARE(replaced_active.count(), 0);
+        QCOMPARE(recoloured.count(), 0);
+        QCOMPARE(startlist->ids_to_color.ids("OK"), QList<int>{runner});
     }
 
     void finish_without_a_heat_is_kept_in_the_event_log_only()

@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QDir>
 #include <QLineEdit>
@@ -35,6 +36,10 @@
 #include <QSqlQuery>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextLayout>
 #include <QTimeEdit>
 #include <QTest>
 
@@ -490,6 +495,12 @@ private slots:
         open_participants();
         Ui_MainWindow &f = m_window->form();
         wait_for_the_previews();
+        // The participants tab leaves the built bib lists as they are laid out: laid out anew,
+        // the whole list would be laid out in the window's turns while the user works on.
+        const QTextBlock last = f.textEditWkvVerteilliste->document()->lastBlock();
+        QVERIFY(last.layout()->lineCount() > 0);
+        emit f.tabWidgetWkvTeilnehmer->tabBarClicked(0);
+        QVERIFY(last.layout()->lineCount() > 0);
         exec("UPDATE wettkaempfer SET verein = 'Skiclub Neu' WHERE id = 2100");
 
         PauseMeter pauses;
@@ -528,6 +539,82 @@ private slots:
         };
         f.pushButtonWkvWettkampfAnlegen->click();
         QCOMPARE(typed, (QStringList{"09:30", "09:30"}));
+    }
+
+    void leaving_the_participants_page_lets_its_tables_go_until_it_is_shown_again()
+    {
+        insert_race_with_competitors();
+        exec("INSERT INTO starter (wettkampf_id, wettkaempfer_id, startnummer) SELECT 1, id, id FROM wettkaempfer "
+             "WHERE name <> 'Berg'");
+        open_participants();
+        Ui_MainWindow &f = m_window->form();
+        f.tabWidgetWkvTeilnehmer->setCurrentIndex(3);
+        m_window->wkv().participants().wkv_tab_click_handler(3);
+        wait_for_the_previews();
+        const QList<QTableView *> views{f.tableViewWkvTeilnehmer, f.tableViewWkvAkAlleTeilnehmer,
+                                        f.tableViewWkvAkStarter, f.tableViewWkvStartliste};
+        const auto rows = [&views] {
+            QList<QStringList> tables;
+            for (const QTableView *view : views) {
+                QStringList names;
+                if (const auto *model = qobject_cast<const QSqlTableModel *>(view->model()))
+                    for (int row = 0; row < model->rowCount(); ++row)
+                        names << model->index(row, model->fieldIndex("name")).data().toString().section(',', 0, 0);
+                tables << names;
+            }
+            return tables;
+        };
+        const QList<QStringList> shown = rows();
+        QCOMPARE(shown.first(), (QStringList{"Adler", "Berg", "Conrad"}));
+        QCOMPARE(shown.at(1), (QStringList{"Adler", "Berg", "Conrad"}));
+        QCOMPARE(shown.at(2).size(), 2);
+        QCOMPARE(shown.at(3).size(), 2);
+        QList<QPointer<QAbstractItemModel>> models;
+        for (const QTableView *view : views)
+            models << view->model();
+
+        // An edit of the event and of the race on page 1 refreshes the page's boxes, not its tables.
+        f.actionVeranstaltungen->trigger();
+        for (int i = 0; i < views.size(); ++i)
+            QVERIFY2(models.at(i).isNull() && !views.at(i)->model(), qPrintable(views.at(i)->objectName()));
+        QVERIFY(f.textEditWkvStartlisteVorschau->document()->isEmpty());
+        QAbstractItemModel *events = f.tableViewWkvVeranstaltungen->model();
+        QVERIFY(events->setData(events->index(0, qobject_cast<QSqlTableModel *>(events)->fieldIndex("bezeichnung_kurz")),
+                                "UMB"));
+        QVERIFY(events->submit());
+        QAbstractItemModel *races = f.tableViewWkvWettkaempfe->model();
+        QVERIFY(races->setData(races->index(0, qobject_cast<QSqlTableModel *>(races)->fieldIndex("name")),
+                               "Torlauf"));
+        QVERIFY(races->submit());
+        f.radioButtonStartlisteLauf2->setChecked(true);
+        f.radioButtonStartlisteLauf1->setChecked(true);
+        QVERIFY2(m_prompts->boxes.isEmpty(), qPrintable(shown_texts()));
+        QCOMPARE(rows(), (QList<QStringList>{{}, {}, {}, {}}));
+        QVERIFY(f.textEditWkvStartlisteVorschau->document()->isEmpty());
+
+        f.actionTeilnehmer->trigger();
+        QCOMPARE(f.tabWidgetWkvTeilnehmer->currentIndex(), 3);
+        QCOMPARE(f.comboBoxWkvAktuelleVeranstaltung->currentData().toInt(), 1);
+        QCOMPARE(f.comboBoxWkvAkWettkampf->currentData().toInt(), 1);
+        QCOMPARE(rows(), shown);
+        wait_for_the_previews();
+        QVERIFY2(f.textEditWkvStartlisteVorschau->toPlainText().contains("Torlauf"),
+                 qPrintable(f.textEditWkvStartlisteVorschau->toPlainText()));
+
+        // Each leave and return leaves nothing behind in the views.
+        const auto kept = [&views] {
+            QList<qsizetype> objects;
+            for (const QTableView *view : views)
+                objects << view->findChildren<QObject *>().size();
+            return objects;
+        };
+        const QList<qsizetype> once = kept();
+        for (int turn = 0; turn < 3; ++turn) {
+            f.actionStartseite->trigger();
+            f.actionTeilnehmer->trigger();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(kept(), once);
     }
 
     void the_start_list_table_lists_the_previews_order()
