@@ -22,6 +22,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QSpinBox>
 #include <QSqlDriver>
@@ -34,6 +35,12 @@ ResultsPage::ResultsPage(QObject *parent, const WindowServices &services, Ui_Pag
                          ResultsPreview &vorschau)
     : QObject(parent), m_services(services), m_page(page), m_vorschau(vorschau)
 {
+    // A timer and not a queued call: a queued call would run before the window paints the page
+    // it switched to and before it takes the next input.
+    m_table_read.setSingleShot(true);
+    m_table_read.setInterval(0);
+    connect(&m_table_read, &QTimer::timeout, this,
+            user_action(m_services.boxes, "ergebnisse_tabelle", [this] { read_table(); }));
 }
 
 void ResultsPage::ergebnisse_show()
@@ -132,21 +139,50 @@ QString ResultsPage::table_filter(const ResultsChoice &a) const
 
 void ResultsPage::show_results_table()
 {
-    const QString filter = table_filter(ErgebnissePage::auswahl(m_page));
-    if (m_state.model) {
-        m_state.model->zeigen(filter);
+    if (m_state.model)
         return;
-    }
+    // Made without the chosen race's rows: those come with the refresh's own read.
+    m_state.columns_to_fit = ErgebnissePage::auswahl(m_page).wettkampf_id != 0;
     QTableView *view = m_page.tableViewErgebnisliste;
     auto info = std::make_unique<TableVErgebnisliste>(true);
     info->sortiert_nach = QStringLiteral("startnummer");
-    QSqlTableModel *model = m_services.tables.show_table_contents(std::move(info), view, filter);
+    QSqlTableModel *model = m_services.tables.show_table_contents(std::move(info), view, table_filter({}));
     m_state.model = qobject_cast<KovraSqlTableModel *>(model);
     if (!m_state.model)
         throw KovraLogicException(QStringLiteral("Die Ergebnistabelle hat kein Ergebnismodell"));
     // Queued: the refresh reselects the model, which must not happen inside its own submit.
     connect(m_state.model, &KovraSqlTableModel::submitted, this,
             user_action(m_services.boxes, "ergebnisse_update", [this] { ergebnisse_update(); }), Qt::QueuedConnection);
+}
+
+void ResultsPage::read_posted_table()
+{
+    if (m_table_read.isActive())
+        read_table();
+}
+
+void ResultsPage::read_table()
+{
+    m_table_read.stop();
+    if (m_services.closing())
+        return;
+    if (!m_state.model) {
+        m_vorschau.aufbau().leeren();
+        return;
+    }
+    ResultsChoice a = ErgebnissePage::auswahl(m_page);
+    a.verband = ErgebnissePage::verband(m_page);
+    m_state.model->zeigen(table_filter(a));
+    if (m_state.columns_to_fit) {
+        m_state.columns_to_fit = false;
+        m_page.tableViewErgebnisliste->horizontalHeader()->resizeSections(QHeaderView::ResizeToContents);
+    }
+    show_columns_of_runs(a.laeufe());
+    // After the read: the preview's worker reads the same race, and the two would contend.
+    if (a.wettkampf_id != 0 && m_state.model->rowCount() > 0)
+        m_vorschau.vorschau_update(a);
+    else
+        m_vorschau.aufbau().leeren();
 }
 
 void ResultsPage::ergebnisse_toggle_vorschau()
@@ -216,10 +252,9 @@ void ResultsPage::ergebnisse_update()
     ComboBoxes::combobox_verbaende_update(f.comboBoxErgebnisseVerbaende, a.wettkampf_id,
                                           {[this](int) { ergebnisse_update(); }});
     a.verband = ErgebnissePage::verband(m_page);
-    if (m_state.model) {
-        m_state.model->zeigen(table_filter(a));
-        show_columns_of_runs(a.laeufe());
-    }
+    // Read in a turn of its own, so that a large race does not add its read to the work of the
+    // turn that switched the page or the choice; refreshes until then read once.
+    m_table_read.start();
 
     switch (a.verband_modus) {
     case Ergebnisse::ModusVerband::Alle:
@@ -234,15 +269,8 @@ void ResultsPage::ergebnisse_update()
     f.comboBoxErgebnisseAltersklassen->setEnabled(a.verband_modus != Ergebnisse::ModusVerband::Teamwertung);
     f.pushButtonErgebnisseXmlSpeichern->setToolTip(ResultFiles::xml_tooltip(a));
 
-    if (a.wettkampf_id == 0) {
-        m_vorschau.aufbau().leeren();
-        return;
-    }
-    mark_multiple_times(a.wettkampf_id);
-    if (m_state.model && m_state.model->rowCount() > 0)
-        m_vorschau.vorschau_update(a);
-    else
-        m_vorschau.aufbau().leeren();
+    if (a.wettkampf_id != 0)
+        mark_multiple_times(a.wettkampf_id);
 }
 
 void ResultsPage::mark_multiple_times(int race)

@@ -7,6 +7,7 @@
 #include "mainwindow/window_services.h"
 
 #include <QObject>
+#include <QTimer>
 
 #include <utility>
 
@@ -21,6 +22,8 @@ struct ErgebnisseState
     bool signals_connected = false;
     // The results table's model, made on the first opening; a child of the view.
     KovraSqlTableModel *model = nullptr;
+    // The model was made empty for a chosen race; its first read sizes the columns to the rows.
+    bool columns_to_fit = false;
     // Counts the refreshes of the page.
     quint64 refresh = 0;
     // The race and run of the last run of the program were offered to the boxes.
@@ -46,6 +49,9 @@ public:
     void ergebnisse_toggle_vorschau();
     void ergebnisse_combobox_veranstaltungen_update();
     void ergebnisse_combobox_wettkaempfe_update();
+    // Does a posted read of the table now, with the preview it starts: a print right after a
+    // refresh must wait for the new list, not take the one before it.
+    void read_posted_table();
 
 private:
     void connect_signals_once();
@@ -53,6 +59,9 @@ private:
     void restore_choice();
     void store_choice(int wettkampf_id, int lauf);
     void show_results_table();
+    // Shows the rows of the choice the boxes hold now and starts its preview; a race without
+    // rows gets none.
+    void read_table();
     QString table_filter(const ResultsChoice &auswahl) const;
     void laeufe_update(int laeufe);
     void show_columns_of_runs(int laeufe);
@@ -62,4 +71,6 @@ private:
     Ui_PageErgebnisse &m_page;
     ResultsPreview &m_vorschau;
     ErgebnisseState m_state;
+    // Runs the table's read (read_table) in a turn of the event loop of its own.
+    QTimer m_table_read;
 };

@@ -172,7 +172,7 @@ private slots:
         open_window();
         open_page();
         QCOMPARE(f().stackedWidget->currentIndex(), int(Page::Ergebnisse));
-        QCOMPARE(f().tableViewErgebnisliste->model()->rowCount(), 3);
+        QTRY_COMPARE(f().tableViewErgebnisliste->model()->rowCount(), 3);
         QTRY_VERIFY(vorschau().contains("Maier"));
         const QString text = vorschau();
         QVERIFY(text.contains("Vereinsmeisterschaft"));
@@ -203,7 +203,7 @@ private slots:
         f().comboBoxErgebnisseVerbandModus->setCurrentIndex(2);
         f().comboBoxErgebnisseVerbaende->setCurrentIndex(f().comboBoxErgebnisseVerbaende->findText("Ski d'Or"));
         const QAbstractItemModel *model = f().tableViewErgebnisliste->model();
-        QCOMPARE(model->rowCount(), 1);
+        QTRY_COMPARE(model->rowCount(), 1);
         QVERIFY(cell(1, "name").data().toString().startsWith("Berger"));
     }
 
@@ -243,6 +243,7 @@ private slots:
         QCOMPARE(m_prompts->boxes.first().title, "Mehrere Laufzeiten gefunden");
         QVERIFY(m_prompts->boxes.first().text.contains("\n2. Lauf: #12\n"));
         QVERIFY(f().labelErgebnisseHinweisKontextmenu->isVisible());
+        QTRY_VERIFY(cell(12, "zeit_2").isValid());
         const QModelIndex zeit = cell(12, "zeit_2");
         QVERIFY(magenta(zeit));
         QVERIFY(!magenta(cell(12, "zeit_1")));
@@ -339,15 +340,39 @@ private slots:
 
         KovraDatabase::exec("UPDATE wettkaempfer SET name = 'Meier' WHERE name = 'Maier'");
         m_window->ergebnisse().page().ergebnisse_update();
-        QCOMPARE(resets.count(), 1);
+        QTRY_COMPARE(resets.count(), 1);
         QTRY_VERIFY(vorschau().contains("Meier"));
 
         f().actionVeranstaltungen->trigger();
         QVERIFY(!f().tableViewErgebnisliste->model() || f().tableViewErgebnisliste->model()->rowCount() == 0);
         QVERIFY(vorschau().isEmpty());
         open_page();
-        QCOMPARE(f().tableViewErgebnisliste->model()->rowCount(), 3);
+        QTRY_COMPARE(f().tableViewErgebnisliste->model()->rowCount(), 3);
         QTRY_VERIFY(vorschau().contains("Meier"));
+    }
+
+    // Choices that follow each other before the window takes its next turn read the table once,
+    // and it shows the race chosen last.
+    void the_table_shows_the_race_chosen_last()
+    {
+        const int tal = one_run_race();
+        const int slalom = m_race->wettkampf({.name = "Slalom"});
+        m_race->starter({.name = "Zander"});
+        open_window();
+        open_page();
+        QComboBox *races = f().comboBoxErgebnisseWettkampf;
+        races->setCurrentIndex(races->findData(tal));
+        QTRY_COMPARE(f().tableViewErgebnisliste->model()->rowCount(), 3);
+        QSignalSpy resets(f().tableViewErgebnisliste->model(), &QAbstractItemModel::modelReset);
+        races->setCurrentIndex(races->findData(slalom));
+        races->setCurrentIndex(races->findData(tal));
+        races->setCurrentIndex(races->findData(slalom));
+        QTRY_COMPARE(f().tableViewErgebnisliste->model()->rowCount(), 1);
+        QTest::qWait(50);
+        QCOMPARE(resets.count(), 1);
+        QVERIFY(cell(1, "name").data().toString().startsWith("Zander"));
+        QTRY_VERIFY(vorschau().contains("Zander"));
+        QVERIFY(!vorschau().contains("Berger"));
     }
 
     void a_newer_refresh_drops_the_running_preview()
