@@ -71,7 +71,8 @@ void FittingTableView::setModel(QAbstractItemModel *model)
         disconnect(connection);
     m_model_connections.clear();
     QTableView::setModel(model);
-    // Also a sizing by whoever fills the table measures the rows in sight only.
+    // A sizing to contents by whoever fills the table measures the rows in sight as well: the
+    // first thousand rows of a long list take longer than the window may pause.
     measure_rows_in_sight();
     // A section keeps its resize mode from a previous model with as many columns.
     QHeaderView *header = horizontalHeader();
