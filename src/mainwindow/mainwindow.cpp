@@ -111,8 +111,11 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
     m_themes = std::make_unique<ThemeSwitcher>(m_config, *m_form);
     m_sounds = std::make_unique<SoundBoard>(m_seams.sound);
 
-    m_threadpool = QThreadPool::globalInstance();
-    // Owned by the application, not by the window: shutdown neither clears nor awaits it.
+    // Both pools are owned by the application. The first is not Qt's global pool: Qt's raster
+    // painting splits a large fill into jobs on that pool and waits for them, so on a machine with
+    // few cores a preview being built or a slow download there would hold the window's painting.
+    m_threadpool = new QThreadPool(QCoreApplication::instance());
+    // Shutdown neither clears nor awaits the device pool.
     m_threadpool_quistor = create_device_pool().release();
     m_threadpool_quistor->setParent(QCoreApplication::instance());
     qInfo("Multithreading with maximum %d threads", m_threadpool->maxThreadCount());

@@ -61,7 +61,7 @@ public:
     const MessageBoxes &boxes() const { return m_boxes; }
     const TableServices &tables() const { return *m_tables; }
     QSqlDatabase &db() { return m_db; }
-    // The application-wide pool.
+    // The application-wide pool of the window's workers (its default maximum).
     QThreadPool &threadpool() const { return *m_threadpool; }
     // Every device call, one at a time in submission order. Owned by the application object,
     // not by the window: shutdown neither clears nor awaits it.

@@ -8,8 +8,8 @@
 #include <QProgressDialog>
 #include <QThreadPool>
 
-BusyWorkers::BusyWorkers(QObject *parent, const WindowServices &services)
-    : QObject(parent), m_services(services), m_busy(&services.window)
+BusyWorkers::BusyWorkers(QObject *parent, const WindowServices &services, QThreadPool &threadpool)
+    : QObject(parent), m_services(services), m_threadpool(threadpool), m_busy(&services.window)
 {
 }
 
@@ -39,6 +39,6 @@ void BusyWorkers::start_download(const QString &name, Worker::Fn fn, const QStri
                     m_services.boxes.show_error_message(text);
             }));
     connect(worker->is_signals, &WorkerSignals::finished, this, guarded("download_progress_close", close_box));
-    // The global pool is the window's pool; closing the window clears and awaits it.
-    QThreadPool::globalInstance()->start(worker);
+    // Closing the window clears and awaits this pool.
+    m_threadpool.start(worker);
 }

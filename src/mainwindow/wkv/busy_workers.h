@@ -13,12 +13,15 @@
 #include <functional>
 #include <memory>
 
+class QThreadPool;
+
 class BusyWorkers : public QObject
 {
     Q_OBJECT
 
 public:
-    BusyWorkers(QObject *parent, const WindowServices &services);
+    // The workers run on `threadpool`, the window's application-wide pool.
+    BusyWorkers(QObject *parent, const WindowServices &services, QThreadPool &threadpool);
 
     // Runs `fn` as a worker behind the busy box (titled "Download läuft" unless `busy_title` says
     // otherwise), which shows the rows `progress` reports and offers Abbrechen. `on_result` gets
@@ -30,5 +33,6 @@ public:
 
 private:
     WindowServices m_services;
+    QThreadPool &m_threadpool;
     BusyBoxes m_busy;
 };

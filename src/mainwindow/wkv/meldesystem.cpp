@@ -28,9 +28,10 @@ constexpr int first_import_year = 2000;
 
 Registration::Registration(QObject *parent, const WindowServices &services, QWidget &page_stack,
                            const Ui_PageTeilnehmer &page, EventsAndRaces &events, Participants &participants,
-                           AgeGroups &age_groups, StartList &start_list)
+                           AgeGroups &age_groups, StartList &start_list, QThreadPool &threadpool)
     : QObject(parent),
       m_services(services),
+      m_threadpool(threadpool),
       m_page_stack(page_stack),
       m_page(page),
       m_events(events),
@@ -52,8 +53,8 @@ void Registration::start_meldesystem_request(const QString &name, Worker::Fn fn,
     connect(worker->is_signals, &WorkerSignals::error, this, guarded("show_error_message", [this](const QString &text) {
                 m_services.boxes.show_error_message(text);
             }));
-    // The global pool is the window's pool; closing the window clears and awaits it.
-    QThreadPool::globalInstance()->start(worker);
+    // Closing the window clears and awaits this pool.
+    m_threadpool.start(worker);
 }
 
 void Registration::wkv_veranstaltungen_import_rkm_meldesystem_async()

@@ -14,6 +14,7 @@
 class AgeGroups;
 class EventsAndRaces;
 class Participants;
+class QThreadPool;
 class QWidget;
 class StartList;
 struct Ui_PageTeilnehmer;
@@ -25,7 +26,8 @@ class Registration : public QObject
 public:
     // The pages shown after an import.
     Registration(QObject *parent, const WindowServices &services, QWidget &page_stack, const Ui_PageTeilnehmer &page,
-                 EventsAndRaces &events, Participants &participants, AgeGroups &age_groups, StartList &start_list);
+                 EventsAndRaces &events, Participants &participants, AgeGroups &age_groups, StartList &start_list,
+                 QThreadPool &threadpool);
 
     void wkv_veranstaltungen_import_rkm_meldesystem_async();
     void wkv_veranstaltungen_meldesystem_to_db(const QVariant &answer);
@@ -36,6 +38,7 @@ private:
     void start_meldesystem_request(const QString &name, Worker::Fn fn, std::function<void(const QVariant &)> on_result);
 
     WindowServices m_services;
+    QThreadPool &m_threadpool;
     QWidget &m_page_stack;
     const Ui_PageTeilnehmer &m_page;
     EventsAndRaces &m_events;

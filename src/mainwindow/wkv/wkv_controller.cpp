@@ -16,7 +16,7 @@ WkvController::WkvController(QObject *parent, const WindowServices &services, co
     : QObject(parent), m_chosen(pages.participants)
 {
     QWidget &stack = pages.page_stack;
-    m_workers = new BusyWorkers(this, services);
+    m_workers = new BusyWorkers(this, services, threadpool);
     m_start_list = new StartList(this, services, stack, pages.participants, m_chosen, printer, threadpool);
     m_age_groups = new AgeGroups(this, services, stack, pages.participants, m_chosen, *m_start_list);
     m_participants = new Participants(this, services, stack, pages.participants, pages.events, m_chosen, *m_age_groups,
@@ -27,7 +27,7 @@ WkvController::WkvController(QObject *parent, const WindowServices &services, co
         new ParticipantImport(this, services, stack, pages.participants, *m_workers, *m_participants);
     m_mdb_import = new MdbImport(this, services, stack, pages.events, *m_workers, *m_events);
     m_registration = new Registration(this, services, stack, pages.participants, *m_events, *m_participants,
-                                      *m_age_groups, *m_start_list);
+                                      *m_age_groups, *m_start_list, threadpool);
     m_points_lists = new PointsLists(this, services, stack, pages.points_lists, pages.participants, *m_workers);
     m_swlt_import = new SwltImport(this, services, pages.participants, *m_participants);
 }

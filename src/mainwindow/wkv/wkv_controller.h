@@ -41,7 +41,7 @@ class WkvController : public QObject
 
 public:
     // `printer` is the window's one printer of all print and preview actions; the previews are
-    // built on `threadpool`.
+    // built and the workers run on `threadpool`.
     WkvController(QObject *parent, const WindowServices &services, const WkvPages &pages, QPrinter &printer,
                   QThreadPool &threadpool);
 

@@ -384,7 +384,7 @@ private slots:
         QComboBox *races = f().comboBoxErgebnisseWettkampf;
         races->setCurrentIndex(1);
         races->setCurrentIndex(0);
-        QThreadPool::globalInstance()->waitForDone();
+        m_window->threadpool().waitForDone();
         QTest::qWait(50);
         QVERIFY(vorschau().isEmpty());
         races->setCurrentIndex(1);

@@ -204,6 +204,33 @@ private slots:
         QVERIFY(fixture.prompts->boxes.isEmpty());
     }
 
+    // Qt's raster painting hands the parts of a large fill to Qt's global pool and waits for
+    // them: the window's workers (a preview being built, a download waiting on its server) must
+    // not hold those threads, or the window could not paint until they ended.
+    void the_window_paints_while_every_worker_thread_is_busy()
+    {
+        Window fixture;
+        MainWindow &w = fixture.make();
+        w.resize(1600, 1000);
+        std::atomic<bool> release{false};
+        std::atomic<bool> gave_up{false};
+        const auto unblock = qScopeGuard([&] {
+            release = true;
+            w.threadpool().waitForDone();
+        });
+        for (int i = 0; i < w.threadpool().maxThreadCount(); ++i)
+            w.threadpool().start([&] {
+                QElapsedTimer running;
+                running.start();
+                while (!release && running.elapsed() < 5000)
+                    QThread::msleep(1);
+                gave_up = gave_up || !release;
+            });
+        QTRY_COMPARE(w.threadpool().activeThreadCount(), w.threadpool().maxThreadCount());
+        QVERIFY(!w.grab().isNull());
+        QVERIFY(!gave_up);
+    }
+
     void a_version_answer_after_the_window_is_gone_is_dropped()
     {
         std::atomic<bool> release{false};
@@ -217,11 +244,12 @@ private slots:
         fixture.config.set(QStringLiteral("VelmorDownload"), QStringLiteral("host"), server.baseUrl());
         fixture.make().show();
         QTRY_COMPARE(server.requests().size(), 1);
+        QThreadPool &pool = fixture.window->threadpool();
         // The window waits one second for the stalled job, then goes while the job still runs.
         fixture.window->close();
         fixture.window.reset();
         release = true;
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QVERIFY(pool.waitForDone(10000));
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
         for (const QWidget *widget : QApplication::allWidgets())
