@@ -160,6 +160,14 @@ Vorschauaufbau::Vorschauaufbau(QTextEdit *edit, const Umgebung &umgebung, const 
                                             " border: 1px solid #c8a000; }"));
     m_hinweis->adjustSize();
     m_hinweis->hide();
+    // A timer and not a queued call: queued calls run in one pass with the window's other posted
+    // work, so a timer (and with it the window's own timers) would wait for two steps at a time.
+    m_schritt.setSingleShot(true);
+    m_schritt.setInterval(0);
+    connect(&m_schritt, &QTimer::timeout, this, guarded("vorschau_installieren", [this] {
+                if (auto [nummer, aufbau] = std::exchange(m_naechster, {}); aufbau)
+                    fortsetzen(nummer, aufbau);
+            }));
 }
 
 Vorschauaufbau::~Vorschauaufbau()
@@ -281,7 +289,8 @@ void Vorschauaufbau::weiter(quint64 nummer, const std::shared_ptr<Aufbau> &aufba
         beendet();
         return;
     }
-    QTimer::singleShot(0, this, guarded("vorschau_installieren", [this, nummer, aufbau] { fortsetzen(nummer, aufbau); }));
+    m_naechster = {nummer, aufbau};
+    m_schritt.start();
 }
 
 void Vorschauaufbau::fortsetzen(quint64 nummer, const std::shared_ptr<Aufbau> &aufbau)

@@ -9,10 +9,12 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class QLabel;
 class QTextDocument;
@@ -89,4 +91,7 @@ private:
     QString m_stand;
     bool m_laeuft = false;
     std::function<void()> m_wartend;
+    // Adds the next pieces of the build `m_naechster` holds, in a turn of its own.
+    QTimer m_schritt;
+    std::pair<quint64, std::shared_ptr<Aufbau>> m_naechster;
 };
