@@ -15,6 +15,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSet>
+#include <QScopedValueRollback>
 #include <QSqlRecord>
 #include <QtDebug>
 
@@ -284,6 +285,8 @@ KovraSqlTableModel::KovraSqlTableModel(std::unique_ptr<AbstractTableInfo> info, 
 
 bool KovraSqlTableModel::select()
 {
+    if (m_ohne_lesen)
+        return true;
     QElapsedTimer timer;
     timer.start();
     ++m_reads;
@@ -308,6 +311,29 @@ bool KovraSqlTableModel::zeigen(const QString &filter)
     // The base reads again by itself when it holds a result.
     QSqlRelationalTableModel::setFilter(filter);
     return m_reads != reads ? !m_gelesen.isEmpty() : select();
+}
+
+std::optional<KovraSqlTableModel::Leseauftrag> KovraSqlTableModel::leseauftrag(const QString &filter) const
+{
+    if (aktuell(filter))
+        return std::nullopt;
+    return Leseauftrag{statement(filter), filter, KovraDatabase::datenstand()};
+}
+
+void KovraSqlTableModel::gelesen_zeigen(const Leseauftrag &auftrag, GeleseneZeilen zeilen)
+{
+    ++m_reads;
+    {
+        const QScopedValueRollback<bool> ohne_lesen(m_ohne_lesen, true);
+        QSqlRelationalTableModel::setFilter(auftrag.filter);
+    }
+    if (!m_zeilen_treiber)
+        m_zeilen_treiber = zeilen_treiber(this);
+    beginResetModel();
+    QSqlQueryModel::setQuery(gelesene_abfrage(std::move(zeilen), m_zeilen_treiber));
+    endResetModel();
+    m_gelesen = auftrag.stand;
+    m_gelesen_filter = auftrag.filter;
 }
 
 bool KovraSqlTableModel::aktuell(const QString &filter) const
@@ -428,12 +454,17 @@ void KovraSqlTableModel::announce_colours()
 
 QString KovraSqlTableModel::selectStatement() const
 {
+    return statement(filter());
+}
+
+QString KovraSqlTableModel::statement(const QString &filter) const
+{
     // The catalogue's columns, generated ones included: model column i is catalogue column i.
     const QString table = table_info->table_name;
     const QStringList real = table_info->real_column_names();
     if (!m_relational)
         return with_filter_and_order(QStringLiteral("SELECT %1 FROM %2").arg(real.join(QStringLiteral(", ")), table),
-                                     filter(), orderByClause());
+                                     filter, orderByClause());
     // Relation columns show the related display value under the header name Qt's relational model
     // gives them.
     QStringList labels;
@@ -458,7 +489,7 @@ QString KovraSqlTableModel::selectStatement() const
     QString sql = QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QStringLiteral(", ")), table);
     if (!joins.isEmpty())
         sql += QLatin1Char(' ') + joins.join(QLatin1Char(' '));
-    return with_filter_and_order(sql, filter(), orderByClause());
+    return with_filter_and_order(sql, filter, orderByClause());
 }
 
 QString KovraSqlTableModel::orderByClause() const

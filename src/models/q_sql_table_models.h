@@ -4,6 +4,7 @@
 // colours of the current theme.
 
 #include "database/table_definitions.h"
+#include "models/gelesene_zeilen.h"
 
 #include <QHash>
 #include <QList>
@@ -14,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // The colour lists of a model: runner state -> row ids (column 0), and for "Multiple" start
 // number -> the column numbers to colour. The order in which a state was first given is kept.
@@ -100,6 +102,17 @@ public:
     // Shows the rows `filter` selects, reading them again only when the filter or the database's
     // contents changed since the last read.
     bool zeigen(const QString &filter);
+    // What a read of the rows `filter` selects on another connection runs, and the database's
+    // contents it is asked at; nothing when the model shows those rows already.
+    struct Leseauftrag
+    {
+        QString sql;
+        QString filter;
+        QString stand;
+    };
+    std::optional<Leseauftrag> leseauftrag(const QString &filter) const;
+    // Shows rows read elsewhere for `auftrag` as if the model had read them itself.
+    void gelesen_zeigen(const Leseauftrag &auftrag, GeleseneZeilen zeilen);
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -137,12 +150,17 @@ private:
     void announce_colours();
     // Whether the last read was successful, with `filter`, and nothing changed since.
     bool aktuell(const QString &filter) const;
+    QString statement(const QString &filter) const;
 
     const bool m_relational;
     // The database's contents as the last successful read found them; empty before one.
     QString m_gelesen;
     QString m_gelesen_filter;
     quint64 m_reads = 0;
+    // Set while the filter of rows read elsewhere is taken: the base would read them itself.
+    bool m_ohne_lesen = false;
+    // The driver of the rows read elsewhere; made with the first of them.
+    QSqlDriver *m_zeilen_treiber = nullptr;
     // The race and run the start list's colours belong to.
     QPair<int, int> m_coloured_heat;
 };

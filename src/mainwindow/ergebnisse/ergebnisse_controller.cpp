@@ -12,7 +12,7 @@ ErgebnisseController::ErgebnisseController(QObject *parent, const WindowServices
     : QObject(parent),
       m_preview(new ResultsPreview(this, pages.ergebnisse.textEditErgebnisseVorschau,
                                    {pages.threadpool, services.closing, services.status_text})),
-      m_page(new ResultsPage(this, services, pages.ergebnisse, *m_preview)),
+      m_page(new ResultsPage(this, services, pages.ergebnisse, *m_preview, pages.threadpool)),
       m_files(new ResultFiles(this, services, pages.ergebnisse)),
       m_printing(new ResultsPrinting(this, services, pages.ergebnisse, *m_page, *m_preview, pages.printer)),
       m_uncounted_time(new UncountedTime(this, services, pages.ergebnisse, *m_page))

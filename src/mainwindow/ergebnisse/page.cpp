@@ -8,12 +8,14 @@
 #include "core/config.h"
 #include "core/constants.h"
 #include "core/exceptions.h"
+#include "core/q_worker.h"
 #include "core/settings.h"
 #include "database/database.h"
 #include "database/table_definitions_views.h"
 #include "mainwindow/table_services.h"
 #include "mainwindow/window_helpers.h"
 #include "ui/shell/windowseams.h"
+#include "models/gelesene_zeilen.h"
 #include "models/q_sql_table_models.h"
 #include "ui/comboboxes.h"
 #include "ui/form/page_ergebnisse.h"
@@ -25,15 +27,19 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QSpinBox>
+#include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlField>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTextEdit>
+#include <QThreadPool>
+
+#include <memory>
 
 ResultsPage::ResultsPage(QObject *parent, const WindowServices &services, Ui_PageErgebnisse &page,
-                         ResultsPreview &vorschau)
-    : QObject(parent), m_services(services), m_page(page), m_vorschau(vorschau)
+                         ResultsPreview &vorschau, QThreadPool &threadpool)
+    : QObject(parent), m_services(services), m_page(page), m_vorschau(vorschau), m_threadpool(threadpool)
 {
     // A timer and not a queued call: a queued call would run before the window paints the page
     // it switched to and before it takes the next input.
@@ -66,6 +72,8 @@ void ResultsPage::ergebnisse_show()
 
 void ResultsPage::ergebnisse_verlassen()
 {
+    ++m_table_reads;
+    m_table_reading = false;
     m_vorschau.aufbau().leeren();
     TableServices::clear_model(m_page.tableViewErgebnisliste);
     m_state.model = nullptr;
@@ -157,13 +165,15 @@ void ResultsPage::show_results_table()
 
 void ResultsPage::read_posted_table()
 {
-    if (m_table_read.isActive())
-        read_table();
+    if (m_table_read.isActive() || m_table_reading)
+        read_table(true);
 }
 
-void ResultsPage::read_table()
+void ResultsPage::read_table(bool sofort)
 {
     m_table_read.stop();
+    ++m_table_reads;
+    m_table_reading = false;
     if (m_services.closing())
         return;
     if (!m_state.model) {
@@ -172,7 +182,50 @@ void ResultsPage::read_table()
     }
     ResultsChoice a = ErgebnissePage::auswahl(m_page);
     a.verband = ErgebnissePage::verband(m_page);
-    m_state.model->zeigen(table_filter(a));
+    const std::optional<KovraSqlTableModel::Leseauftrag> auftrag = m_state.model->leseauftrag(table_filter(a));
+    if (!auftrag || sofort) {
+        m_state.model->zeigen(table_filter(a));
+        table_shown(a);
+        return;
+    }
+    read_table_on_worker(*auftrag, a);
+}
+
+void ResultsPage::read_table_on_worker(const KovraSqlTableModel::Leseauftrag &auftrag, const ResultsChoice &a)
+{
+    const quint64 nummer = m_table_reads;
+    auto gelesen = std::make_shared<GeleseneZeilen>();
+    auto *worker = new Worker(QStringLiteral("ergebnisse_tabelle_lesen"),
+                              [gelesen, sql = auftrag.sql, db_file = QSqlDatabase::database().databaseName()] {
+                                  const KovraReadConnection verbindung(db_file);
+                                  *gelesen = zeilen_lesen(sql);
+                                  return QVariant(true);
+                              });
+    // An answer for an earlier choice, or for a table that went meanwhile, is dropped.
+    const auto aktuell = [this, nummer] {
+        return !m_services.closing() && nummer == m_table_reads && m_state.model && !m_table_read.isActive();
+    };
+    connect(worker->is_signals, &WorkerSignals::result, this,
+            user_action(m_services.boxes, "ergebnisse_tabelle", [this, aktuell, gelesen, auftrag, a] {
+                if (!aktuell())
+                    return;
+                m_table_reading = false;
+                m_state.model->gelesen_zeigen(auftrag, std::move(*gelesen));
+                table_shown(a);
+            }));
+    connect(worker->is_signals, &WorkerSignals::error, this,
+            guarded("ergebnisse_tabelle", [this, aktuell](const QString &text) {
+                if (!aktuell())
+                    return;
+                m_table_reading = false;
+                m_services.boxes.show_error_message(text);
+            }));
+    m_table_reading = true;
+    m_threadpool.start(worker);
+}
+
+void ResultsPage::table_shown(const ResultsChoice &a)
+{
     if (m_state.columns_to_fit) {
         m_state.columns_to_fit = false;
         m_page.tableViewErgebnisliste->horizontalHeader()->resizeSections(QHeaderView::ResizeToContents);

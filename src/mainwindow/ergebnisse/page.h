@@ -5,6 +5,7 @@
 
 #include "mainwindow/ergebnisse/auswahl.h"
 #include "mainwindow/window_services.h"
+#include "models/q_sql_table_models.h"
 
 #include <QObject>
 #include <QTimer>
@@ -12,7 +13,7 @@
 #include <utility>
 
 class ResultsPreview;
-class KovraSqlTableModel;
+class QThreadPool;
 struct Ui_PageErgebnisse;
 
 struct ErgebnisseState
@@ -37,7 +38,9 @@ class ResultsPage : public QObject
     Q_OBJECT
 
 public:
-    ResultsPage(QObject *parent, const WindowServices &services, Ui_PageErgebnisse &page, ResultsPreview &vorschau);
+    // The table's rows are read on `threadpool`.
+    ResultsPage(QObject *parent, const WindowServices &services, Ui_PageErgebnisse &page, ResultsPreview &vorschau,
+                QThreadPool &threadpool);
 
     const ErgebnisseState &state() const { return m_state; }
 
@@ -49,8 +52,8 @@ public:
     void ergebnisse_toggle_vorschau();
     void ergebnisse_combobox_veranstaltungen_update();
     void ergebnisse_combobox_wettkaempfe_update();
-    // Does a posted read of the table now, with the preview it starts: a print right after a
-    // refresh must wait for the new list, not take the one before it.
+    // Does a posted read of the table, or one still under way, now, with the preview it starts: a
+    // print right after a refresh must wait for the new list, not take the one before it.
     void read_posted_table();
 
 private:
@@ -59,9 +62,14 @@ private:
     void restore_choice();
     void store_choice(int wettkampf_id, int lauf);
     void show_results_table();
-    // Shows the rows of the choice the boxes hold now and starts its preview; a race without
-    // rows gets none.
-    void read_table();
+    // Reads the rows of the choice the boxes hold now on a worker, or at once with `sofort`; then
+    // table_shown.
+    void read_table(bool sofort = false);
+    // 2,000 rows take longer to read than the window may pause: they are read on a worker and
+    // shown in one go, unless a later read or leaving the page came first.
+    void read_table_on_worker(const KovraSqlTableModel::Leseauftrag &auftrag, const ResultsChoice &auswahl);
+    // Fits and hides the columns and starts the preview; a race without rows gets none.
+    void table_shown(const ResultsChoice &auswahl);
     QString table_filter(const ResultsChoice &auswahl) const;
     void laeufe_update(int laeufe);
     void show_columns_of_runs(int laeufe);
@@ -71,6 +79,11 @@ private:
     Ui_PageErgebnisse &m_page;
     ResultsPreview &m_vorschau;
     ErgebnisseState m_state;
+    QThreadPool &m_threadpool;
     // Runs the table's read (read_table) in a turn of the event loop of its own.
     QTimer m_table_read;
+    // Counts the table's reads; the rows of an earlier one are dropped.
+    quint64 m_table_reads = 0;
+    // A worker reads the table's rows.
+    bool m_table_reading = false;
 };

@@ -375,6 +375,35 @@ private slots:
         QVERIFY(!vorschau().contains("Berger"));
     }
 
+    // The table's rows are read away from the window's connection; an edit of them is written
+    // all the same, and the refresh it brings shows it in the table and the preview.
+    void an_edit_of_the_rows_read_is_written_and_shown()
+    {
+        const int race = one_run_race();
+        open_window();
+        open_page();
+        QComboBox *races = f().comboBoxErgebnisseWettkampf;
+        races->setCurrentIndex(races->findData(race));
+        QTRY_COMPARE(f().tableViewErgebnisliste->model()->rowCount(), 3);
+        QTRY_VERIFY(vorschau().contains("50,00"));
+        QSignalSpy resets(f().tableViewErgebnisliste->model(), &QAbstractItemModel::modelReset);
+
+        QAbstractItemModel *model = f().tableViewErgebnisliste->model();
+        QVERIFY(model->setData(cell(1, "kommentar_1"), "Tor 5"));
+        QVERIFY(model->setData(cell(1, "zeit_1_gueltig"), "DQ"));
+        const QString stored = "SELECT z.gueltig || ' ' || z.kommentar FROM zeiten z JOIN starter s ON s.id = z.starter_id"
+                               " WHERE s.startnummer = 1";
+        QCOMPARE(KovraDatabase::select_one_field(stored).toString(), QString("DQ Tor 5"));
+        QTRY_VERIFY(resets.count() > 0);
+        QTRY_COMPARE(cell(1, "zeit_1_gueltig").data(Qt::EditRole).toString(), QString("DQ"));
+        QCOMPARE(cell(1, "kommentar_1").data(Qt::EditRole).toString(), QString("Tor 5"));
+        QCOMPARE(cell(2, "zeit_1_gueltig").data(Qt::EditRole).toString(), QString("OK"));
+        // Huber's time no longer counts.
+        QTRY_VERIFY(!vorschau().contains("50,00"));
+        QVERIFY(vorschau().contains("48,00"));
+        QVERIFY(m_prompts->boxes.isEmpty());
+    }
+
     void a_newer_refresh_drops_the_running_preview()
     {
         one_run_race();
