@@ -75,8 +75,6 @@ GeleseneZeilen zeilen_lesen(const QString &sql)
     }
     if (query.lastError().isValid())
         throw KovraDatabaseException(database_error_text(query.lastError()));
-    // Values only: the record must not keep the connection's result alive.
-    gelesen.spalten.clearValues();
     return gelesen;
 }
 

@@ -72,8 +72,7 @@ void ResultsPage::ergebnisse_show()
 
 void ResultsPage::ergebnisse_verlassen()
 {
-    ++m_table_reads;
-    m_table_reading = false;
+    drop_table_read();
     m_vorschau.aufbau().leeren();
     TableServices::clear_model(m_page.tableViewErgebnisliste);
     m_state.model = nullptr;
@@ -172,8 +171,7 @@ void ResultsPage::read_posted_table()
 void ResultsPage::read_table(bool sofort)
 {
     m_table_read.stop();
-    ++m_table_reads;
-    m_table_reading = false;
+    drop_table_read();
     if (m_services.closing())
         return;
     if (!m_state.model) {
@@ -182,13 +180,20 @@ void ResultsPage::read_table(bool sofort)
     }
     ResultsChoice a = ErgebnissePage::auswahl(m_page);
     a.verband = ErgebnissePage::verband(m_page);
-    const std::optional<KovraSqlTableModel::Leseauftrag> auftrag = m_state.model->leseauftrag(table_filter(a));
+    const QString filter = table_filter(a);
+    const std::optional<KovraSqlTableModel::Leseauftrag> auftrag = m_state.model->leseauftrag(filter);
     if (!auftrag || sofort) {
-        m_state.model->zeigen(table_filter(a));
+        m_state.model->zeigen(filter);
         table_shown(a);
         return;
     }
     read_table_on_worker(*auftrag, a);
+}
+
+void ResultsPage::drop_table_read()
+{
+    ++m_table_reads;
+    m_table_reading = false;
 }
 
 void ResultsPage::read_table_on_worker(const KovraSqlTableModel::Leseauftrag &auftrag, const ResultsChoice &a)

@@ -68,6 +68,8 @@ private:
     // 2,000 rows take longer to read than the window may pause: they are read on a worker and
     // shown in one go, unless a later read or leaving the page came first.
     void read_table_on_worker(const KovraSqlTableModel::Leseauftrag &auftrag, const ResultsChoice &auswahl);
+    // The rows of a read under way will be dropped.
+    void drop_table_read();
     // Fits and hides the columns and starts the preview; a race without rows gets none.
     void table_shown(const ResultsChoice &auswahl);
     QString table_filter(const ResultsChoice &auswahl) const;
