@@ -1,10 +1,7 @@
 #pragma once
 // Printing of the rich-text lists (start lists, bib lists, result lists, certificates) on A4 with
-// a footer "Velmor V… / Seite N von M" and optional logos on page 1, and the busy boxes shown
-// while printing or downloading.
-//
-// The document is laid out in the text edit's screen units; printer geometry is read in points
-// and in device pixels, so the content is scaled from screen units onto the printer's pixels.
+// a footer "Velmor V… / Seite N von M" and optional logos on page 1 (PagedPrint paints them), the
+// PDF file that is renamed into place only when whole, and the busy box of a download.
 
 #include <QImage>
 #include <QPointer>
@@ -13,7 +10,6 @@
 
 #include <memory>
 
-class BusyBoxes;
 class QPrinter;
 class QTemporaryFile;
 class QProgressDialog;
@@ -31,6 +27,8 @@ void druckvorbereitung(QTextEdit *text_edit, QPrinter &printer, bool left_margin
                        const QString &output_filename = QString());
 void druckvorbereitung(QTextDocument &document, qreal screen_dpi, QPrinter &printer, bool left_margin = true,
                        const QString &output_filename = QString());
+// The printer's part of it, for a print whose document is made later.
+void drucker_vorbereiten(QPrinter &printer, bool left_margin = true, const QString &output_filename = QString());
 
 // The page size druckvorbereitung gives the document, in screen units.
 QSizeF listenseite(qreal screen_dpi, bool left_margin = true);
@@ -41,12 +39,6 @@ QSizeF listenseite(qreal screen_dpi, bool left_margin = true);
 // A PDF goes through PdfAusgabe and throws as it does.
 int druck_mit_fusszeile(QTextDocument &document, qreal screen_dpi, QPrinter &printer, bool quistor_logo = false,
                         const QString &own_logo = QString());
-// The same for the document of a text edit, with the print busy box shown meanwhile.
-int druck_mit_fusszeile(QTextEdit *text_edit, QPrinter &printer, const BusyBoxes &busy, bool quistor_logo = false,
-                        const QString &own_logo = QString());
-
-// Prints the document as it lays itself out (certificates: no footer), a PDF through PdfAusgabe.
-void drucken(QTextDocument &document, QPrinter &printer);
 
 // What the status bar says after a print: "Gespeichert: <file>" for a PDF file, else
 // "Gedruckt: <printer>".
@@ -54,6 +46,8 @@ QString druck_meldung(const QPrinter &printer);
 
 // "Gespeichert: <file>" with the path as the system writes it.
 QString gespeichert(const QString &path);
+// "Druck abgebrochen: <reason>": nothing was printed or written.
+QString abgebrochen(const QString &grund);
 
 // The own logo as drawn at `dots_per_point` printer pixels per point: raster images fit into
 // 100 x 50 points, SVG drawings are rendered into a transparent box of exactly 100 x 50 points,
@@ -74,6 +68,8 @@ public:
     // Points a PDF printer at the temporary file. Throws KovraRuntimeException, naming the file
     // and the reason, when none can be made there.
     explicit PdfAusgabe(QPrinter &printer);
+    // The same for a PDF writer, which is given temporaer() as its file.
+    explicit PdfAusgabe(const QString &ziel);
     // Gives the printer its target back; a temporary file still there is removed.
     ~PdfAusgabe();
     PdfAusgabe(const PdfAusgabe &) = delete;
@@ -83,24 +79,21 @@ public:
     // KovraRuntimeException naming the file and the reason when it is not whole; no file is left
     // then and an earlier file of that name stays as it was.
     void abschliessen(bool ok);
+    QString temporaer() const;
 
 private:
-    QPrinter &m_printer;
+    void anlegen();
+
+    QPrinter *m_printer = nullptr;
     QString m_ziel; // "" for a printer
     std::unique_ptr<QTemporaryFile> m_temporaer;
 };
 
-// The application-modal busy boxes of the main window: one while a list prints, at most one for
-// the running download or import.
+// The application-modal busy box of the main window's running download or import: at most one.
 class BusyBoxes
 {
 public:
     explicit BusyBoxes(QWidget *parent);
-
-    // An indeterminate progress box without cancel button, painted before this returns.
-    // The caller closes it.
-    QProgressDialog *progress_modal(const QString &title, const QString &text) const;
-    QProgressDialog *druckvorgang_progress_modal() const;
 
     // Replaces a shown download or import box by a new one, which shows the rows done and offers
     // Abbrechen, cancelling `progress` (see ProgressBox).

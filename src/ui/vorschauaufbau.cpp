@@ -1,6 +1,7 @@
 #include "ui/vorschauaufbau.h"
 
 #include "core/exceptions.h"
+#include "core/helper.h"
 #include "core/q_worker.h"
 #include "database/database.h"
 #include "ui/printing.h"
@@ -44,15 +45,25 @@ void speicher_zurueckgeben()
 // The window's share of one step of adding pieces.
 constexpr int schritt_ms = 8;
 
+void fuellen(QTextDocument &document, const QString &html, QTextOption::WrapMode umbruch, const QString &stylesheet)
+{
+    QTextOption option = document.defaultTextOption();
+    option.setWrapMode(umbruch);
+    document.setDefaultTextOption(option);
+    document.setDefaultStyleSheet(stylesheet);
+    document.setHtml(html);
+}
+
 std::unique_ptr<QTextDocument> dokument(const QString &html, QTextOption::WrapMode umbruch, const QString &stylesheet)
 {
     auto document = std::make_unique<QTextDocument>();
-    QTextOption option = document->defaultTextOption();
-    option.setWrapMode(umbruch);
-    document->setDefaultTextOption(option);
-    document->setDefaultStyleSheet(stylesheet);
-    document->setHtml(html);
+    fuellen(*document, html, umbruch, stylesheet);
     return document;
+}
+
+QString ohne_eintraege()
+{
+    return tr("Die Liste hat keine Einträge.");
 }
 
 QList<QTextTable *> tabellen(const QTextDocument &document)
@@ -144,7 +155,7 @@ void spalten_angleichen(const std::deque<std::unique_ptr<QTextDocument>> &teile,
 struct Vorschauaufbau::Aufbau
 {
     std::deque<std::unique_ptr<QTextDocument>> teile;
-    QString meldung;
+    Vorlage vorlage;
 };
 
 Vorschauaufbau::Vorschauaufbau(QTextEdit *edit, const Umgebung &umgebung, const QString &stylesheet,
@@ -172,7 +183,7 @@ Vorschauaufbau::Vorschauaufbau(QTextEdit *edit, const Umgebung &umgebung, const 
 
 Vorschauaufbau::~Vorschauaufbau()
 {
-    if (m_wartend)
+    if (m_wartend.drucken)
         QApplication::restoreOverrideCursor();
 }
 
@@ -191,10 +202,13 @@ std::shared_ptr<QTextDocument> Vorschauaufbau::dokument_abgeben()
     return std::shared_ptr<QTextDocument>(preview);
 }
 
-void Vorschauaufbau::leeren()
+void Vorschauaufbau::leeren(const QString &grund)
 {
+    warten_abbrechen(grund.isEmpty() ? tr("Die Vorschau wurde geleert, bevor die Liste fertig war.") : grund);
     ++m_nummer;
     m_stand.clear();
+    m_auswahl.clear();
+    m_vorlage = {};
     std::shared_ptr<QTextDocument> frueher = dokument_abgeben();
     if (frueher)
         m_umgebung.pool.start(new Worker(QStringLiteral("vorschau_freigeben"), [frueher]() mutable {
@@ -210,8 +224,13 @@ bool Vorschauaufbau::aufbauen(const QString &stand, Bauen bauen)
     const QString neuer_stand = stand + QLatin1Char('|') + KovraDatabase::datenstand();
     if (neuer_stand == m_stand)
         return false;
+    // A print waits for the list of its choice, which newer data only bring up to date.
+    if (stand != m_auswahl)
+        warten_abbrechen(tr("Eine andere Liste wurde gewählt, bevor die Liste fertig war."));
     ++m_nummer;
     m_stand = neuer_stand;
+    m_auswahl = stand;
+    m_vorlage = {};
     m_laeuft = true;
     hinweis_zeigen(true);
     const quint64 nummer = m_nummer;
@@ -231,7 +250,7 @@ bool Vorschauaufbau::aufbauen(const QString &stand, Bauen bauen)
             const KovraReadConnection verbindung(db_file);
             liste = bauen();
         }
-        aufbau->meldung = liste.meldung;
+        aufbau->vorlage = {liste.ganz.isEmpty() ? liste.teile.value(0) : liste.ganz, liste.leer, liste.meldung};
         for (const QString &html : std::as_const(liste.teile))
             aufbau->teile.push_back(dokument(html, umbruch, stylesheet));
         if (aufbau->teile.size() > 1 && !liste.ganz.isEmpty())
@@ -248,11 +267,7 @@ bool Vorschauaufbau::aufbauen(const QString &stand, Bauen bauen)
                     return;
                 m_edit->setPlainText(text);
                 // A list that could not be made is not printed.
-                if (m_wartend) {
-                    m_wartend = nullptr;
-                    QApplication::restoreOverrideCursor();
-                    m_umgebung.status({});
-                }
+                m_vorlage = {{}, false, text};
                 beendet();
             }));
     m_umgebung.pool.start(worker);
@@ -263,8 +278,9 @@ void Vorschauaufbau::installieren(quint64 nummer, const std::shared_ptr<Aufbau> 
 {
     if (m_umgebung.closing() || nummer != m_nummer)
         return;
-    if (!aufbau->meldung.isEmpty())
-        m_edit->setPlainText(aufbau->meldung);
+    m_vorlage = aufbau->vorlage;
+    if (!m_vorlage.meldung.isEmpty())
+        m_edit->setPlainText(m_vorlage.meldung);
     if (aufbau->teile.empty()) {
         beendet();
         return;
@@ -317,25 +333,59 @@ void Vorschauaufbau::beendet()
     m_laeuft = false;
     hinweis_zeigen(false);
     emit fertig();
-    if (m_wartend) {
-        const std::function<void()> aktion = std::exchange(m_wartend, nullptr);
-        QApplication::restoreOverrideCursor();
-        m_umgebung.status({});
-        aktion();
-    }
+    warten_beenden();
 }
 
-void Vorschauaufbau::wenn_fertig(std::function<void()> aktion)
+void Vorschauaufbau::wenn_fertig(std::function<void(const PrintJob::Source &)> drucken,
+                                 std::function<void(const QString &)> melden)
 {
+    Wartend wartend{std::move(drucken), std::move(melden)};
     if (!m_laeuft) {
-        aktion();
+        ausfuehren(wartend);
         return;
     }
-    if (!m_wartend) {
+    if (!m_wartend.drucken) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         m_umgebung.status(m_wartetext);
     }
-    m_wartend = std::move(aktion);
+    m_wartend = std::move(wartend);
+}
+
+void Vorschauaufbau::warten_beenden()
+{
+    if (!m_wartend.drucken)
+        return;
+    const Wartend wartend = std::exchange(m_wartend, {});
+    QApplication::restoreOverrideCursor();
+    m_umgebung.status({});
+    ausfuehren(wartend);
+}
+
+void Vorschauaufbau::warten_abbrechen(const QString &grund)
+{
+    if (!m_wartend.drucken)
+        return;
+    const Wartend wartend = std::exchange(m_wartend, {});
+    QApplication::restoreOverrideCursor();
+    m_umgebung.status({});
+    wartend.melden(Printing::abgebrochen(grund));
+}
+
+void Vorschauaufbau::ausfuehren(const Wartend &wartend) const
+{
+    if (m_vorlage.html.isEmpty() || m_vorlage.leer)
+        wartend.melden(Printing::abgebrochen(m_vorlage.meldung.isEmpty() ? ohne_eintraege() : m_vorlage.meldung));
+    else
+        wartend.drucken(druckquelle());
+}
+
+PrintJob::Source Vorschauaufbau::druckquelle() const
+{
+    PrintJob::Source quelle;
+    quelle.fill = [html = m_vorlage.html, umbruch = m_edit->wordWrapMode(),
+                   stylesheet = m_stylesheet](QTextDocument &document) { fuellen(document, html, umbruch, stylesheet); };
+    quelle.screen_dpi = m_edit->logicalDpiX();
+    return quelle;
 }
 
 void Vorschauaufbau::hinweis_zeigen(bool zeigen)

@@ -14,7 +14,8 @@ ErgebnisseController::ErgebnisseController(QObject *parent, const WindowServices
                                    {pages.threadpool, services.closing, services.status_text})),
       m_page(new ResultsPage(this, services, pages.ergebnisse, *m_preview, pages.threadpool)),
       m_files(new ResultFiles(this, services, pages.ergebnisse)),
-      m_printing(new ResultsPrinting(this, services, pages.ergebnisse, *m_page, *m_preview, pages.printer)),
+      m_printing(new ResultsPrinting(this, services, pages.ergebnisse, *m_page, *m_preview, pages.printer,
+                                     pages.threadpool)),
       m_uncounted_time(new UncountedTime(this, services, pages.ergebnisse, *m_page))
 {
     connect(&m_preview->aufbau(), &Vorschauaufbau::fertig, this, &ErgebnisseController::vorschau_fertig);

@@ -73,7 +73,7 @@ void ResultsPage::ergebnisse_show()
 void ResultsPage::ergebnisse_verlassen()
 {
     drop_table_read();
-    m_vorschau.aufbau().leeren();
+    m_vorschau.aufbau().leeren(tr("Die Seite wurde verlassen, bevor die Liste fertig war."));
     TableServices::clear_model(m_page.tableViewErgebnisliste);
     m_state.model = nullptr;
 }

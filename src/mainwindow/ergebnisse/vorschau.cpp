@@ -93,7 +93,9 @@ void ResultsPreview::vorschau_update(const ResultsChoice &a)
         }
         QStringList teile;
         QStringList ganz;
+        bool leer = true;
         for (const Vorschauliste &liste : listen) {
+            leer = leer && liste.starter.isEmpty();
             QStringList eigene =
                 Ergebnisse::ergebnisliste_html_teile(liste.auswahl, liste.daten, liste.starter, zeilen_je_teil);
             if (!teile.isEmpty())
@@ -101,6 +103,6 @@ void ResultsPreview::vorschau_update(const ResultsChoice &a)
             teile += eigene;
             ganz << Ergebnisse::ergebnisliste_html(liste.auswahl, liste.daten, liste.starter);
         }
-        return Vorschauaufbau::Liste{teile, ganz.join(seitenumbruch), {}};
+        return Vorschauaufbau::Liste{teile, ganz.join(seitenumbruch), {}, leer};
     });
 }

@@ -311,10 +311,9 @@ private slots:
         const auto *hinweis = f().textEditErgebnisseVorschau->findChild<QLabel *>();
         QVERIFY(hinweis && !hinweis->isHidden());
         QCOMPARE(hinweis->text(), QString("Ergebnisliste wird aufgebaut …"));
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(pdf).size() > 0, 120000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_window->statusBar()->currentMessage(), "Gespeichert: " + pdf, 120000);
         QVERIFY(hinweis->isHidden());
         QVERIFY(!QApplication::overrideCursor());
-        QCOMPARE(m_window->statusBar()->currentMessage(), "Gespeichert: " + pdf);
         const QString text = pdf_text(pdf);
         int missing = 0;
         for (int i = 1; i <= starters; ++i)
@@ -459,6 +458,7 @@ private slots:
             QCOMPARE(spalten(table), spalten(stuecke.first()));
 
         f().pushButtonErgebnislisteDrucken->click();
+        QTRY_COMPARE(status_text(), "Gespeichert: " + pdf);
         // The same list laid out in one piece, printed the same way.
         const Ergebnisse::Druckauswahl druck{.veranstaltung = m_race->veranstaltung(),
                                              .wettkampf = *KovraDatabase::fetch_entity<TableWettkaempfe>(race),
@@ -503,13 +503,13 @@ private slots:
         QTRY_VERIFY(vorschau().contains("Maier"));
         f().pushButtonErgebnislisteDrucken->click();
         QCOMPARE(proposed, DataFolders::user_data_path() + "/ergebnisliste_VM_RS.pdf");
+        QTRY_COMPARE(status_text(), "Gespeichert: " + pdf);
         QProcess pdftotext;
         pdftotext.start("pdftotext", {"-layout", pdf, "-"});
         QVERIFY(pdftotext.waitForFinished());
         const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
         QVERIFY2(text.contains("Berger") && text.contains("Maier"), qPrintable(text));
         QVERIFY2(text.contains("Seite 1 von 1"), qPrintable(text));
-        QCOMPARE(status_text(), "Gespeichert: " + pdf);
         // The temporary file beside it is gone.
         QCOMPARE(QDir(m_out.path()).entryList({".liste.pdf*"}, QDir::Files | QDir::Hidden), QStringList());
     }
@@ -531,7 +531,7 @@ private slots:
         open_page();
         QTRY_VERIFY(vorschau().contains("Maier"));
         f().pushButtonErgebnislisteDrucken->click();
-        QCOMPARE(box_titles(), QStringList{"Fehler"});
+        QTRY_COMPARE(box_titles(), QStringList{"Fehler"});
         QCOMPARE(m_prompts->boxes.first().text,
                  "Die PDF-Datei " + pdf + " konnte nicht gespeichert werden: Der Datenträger ist voll.");
         // Neither a cut file nor a temporary one; the earlier list stays as it was.

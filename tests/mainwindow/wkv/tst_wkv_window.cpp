@@ -669,9 +669,9 @@ private slots:
         // The print waits for the whole list; its PDF is proposed in the export folder, not in the
         // program's working folder.
         QTRY_COMPARE(preset, DataFolders::user_data_path() + "/startliste_VM_SL_1.pdf");
+        QTRY_COMPARE(m_window->statusBar()->currentMessage(), "Gespeichert: " + path);
         QVERIFY2(m_prompts->boxes.isEmpty(), qPrintable(shown_texts()));
         QVERIFY(QFileInfo(path).size() > 1000);
-        QCOMPARE(m_window->statusBar()->currentMessage(), "Gespeichert: " + path);
 
         // The window's dialog answer serves one dialog.
         m_dialog = print_to_pdf(path, &preset);
