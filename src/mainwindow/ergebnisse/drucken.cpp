@@ -27,6 +27,8 @@ void ResultsPrinting::wenn_die_liste_steht(const char *name, std::function<void(
 {
     // A refresh of this turn starts its preview with the table's read, which may still wait.
     m_results_page.read_posted_table();
+    // Times stored since the preview was built belong in the print.
+    m_vorschau.follow_data();
     m_vorschau.aufbau().wenn_fertig(user_action(m_services.boxes, name, std::move(aktion)),
                                     m_services.show_status);
 }

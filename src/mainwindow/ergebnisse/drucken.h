@@ -1,6 +1,6 @@
 #pragma once
-// Printing and the print preview of the result list: both take the whole list of the choice at
-// the click, waiting for the preview while it fills.
+// Printing and the print preview of the result list: both take the whole list of the choice and
+// the data at the click, waiting for the preview while it fills or catches up with new times.
 
 #include "mainwindow/window_services.h"
 #include "ui/print_job.h"
@@ -32,8 +32,8 @@ public:
 
 private:
     QString own_logo() const;
-    // Runs `aktion` with the whole list of the page's choice at the click, once the preview holds
-    // it; a print whose list goes or turns into another before says so.
+    // Runs `aktion` with the whole list of the page's choice and data at the click, once the
+    // preview holds it; a print whose list goes or turns into another before says so.
     void wenn_die_liste_steht(const char *name, std::function<void(const PrintJob::Source &)> aktion);
 
     WindowServices m_services;

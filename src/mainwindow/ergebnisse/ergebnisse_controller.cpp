@@ -6,12 +6,14 @@
 #include "mainwindow/ergebnisse/vorschau.h"
 #include "mainwindow/ergebnisse/zeit_nicht_werten.h"
 #include "ui/form/page_ergebnisse.h"
+#include "ui/shell/windowseams.h"
 
 ErgebnisseController::ErgebnisseController(QObject *parent, const WindowServices &services,
                                            const ErgebnissePages &pages)
     : QObject(parent),
       m_preview(new ResultsPreview(this, pages.ergebnisse.textEditErgebnisseVorschau,
-                                   {pages.threadpool, services.closing, services.status_text})),
+                                   {pages.threadpool, services.closing, services.status_text},
+                                   services.seams.start_timer)),
       m_page(new ResultsPage(this, services, pages.ergebnisse, *m_preview, pages.threadpool)),
       m_files(new ResultFiles(this, services, pages.ergebnisse)),
       m_printing(new ResultsPrinting(this, services, pages.ergebnisse, *m_page, *m_preview, pages.printer,
