@@ -8,12 +8,14 @@
 #include "database/transaction.h"
 #include "results/ergebnisse.h"
 #include "support/fullfilesystem.h"
+#include "support/pausemeter.h"
 #include "support/racefixture.h"
 #include "support/testmaincontext.h"
 #include "support/testseams.h"
 #include "ui/form/mainwindow_form.h"
 #include "ui/form/page_ergebnisse.h"
 #include "ui/printing.h"
+#include "ui/progress_box.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractTextDocumentLayout>
@@ -64,6 +66,8 @@ private:
     QTemporaryDir m_out;
     // Runs the print and preview dialogs; without it every dialog is cancelled.
     std::function<int(QDialog &)> m_run_dialog;
+    // Starts the timer with which the preview follows the data; the window's other timers stay.
+    bool m_follow_data = false;
 
     Ui_MainWindow &f() const { return m_window->form(); }
     QString vorschau() const { return f().textEditErgebnisseVorschau->toPlainText(); }
@@ -77,6 +81,10 @@ private:
         m_prompts = std::make_shared<ScriptedPrompts>();
         WindowSeams seams = test_seams(m_prompts);
         seams.run_dialog = [this](QDialog &dialog) { return m_run_dialog ? m_run_dialog(dialog) : int(QDialog::Rejected); };
+        seams.start_timer = [this](QTimer &timer, int interval_ms) {
+            if (m_follow_data && timer.objectName() == "ergebnisse_vorschau_folgen")
+                timer.start(interval_ms);
+        };
         m_window = std::make_unique<MainWindow>(m_config, kovra_test_context(), db.absolutePath(),
                                                 DataFolders::user_data_path(), seams);
     }
@@ -92,6 +100,36 @@ private:
         m_race->zeiten(m_race->starter({.name = "Berger", .vorname = "Anna; Maria", .klasse = 1}), "OK 4800");
         m_race->zeiten(m_race->starter({.name = "Maier", .vorname = "Eva", .klasse = 1}), "NiZ");
         return race;
+    }
+
+    // A one-run race of `starters` runners in one class, "Läufer 1" fastest.
+    int long_race(int starters)
+    {
+        KovraTransaction transaction;
+        const int race = m_race->wettkampf({});
+        m_race->klasse("Schüler U14", "U14", "w", 1);
+        for (int i = 0; i < starters; ++i)
+            m_race->zeiten(m_race->starter({.klasse = 1}), QStringLiteral("OK %1").arg(5000 + i));
+        transaction.commit();
+        return race;
+    }
+
+    // The runners of a long race missing in a text.
+    static int missing_runners(const QString &text, int starters)
+    {
+        int missing = 0;
+        for (int i = 1; i <= starters; ++i)
+            missing += text.contains(QStringLiteral("Läufer %1, Vorname").arg(i)) ? 0 : 1;
+        return missing;
+    }
+
+    // The busy box of a print, while it runs.
+    ProgressBox *print_box() const
+    {
+        for (ProgressBox *box : m_window->findChildren<ProgressBox *>())
+            if (box->isVisible() && box->windowTitle() == "Druckvorgang läuft")
+                return box;
+        return nullptr;
     }
 
     QModelIndex cell(int startnummer, const QString &column) const
@@ -156,6 +194,9 @@ private slots:
     {
         m_config.read_defaults(VelmorAppContext::get_resource("kovra.ini"));
         m_race = std::make_unique<RaceFixture>();
+        // Each test finds only its own files there.
+        for (const QString &file : QDir(m_out.path()).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(m_out.filePath(file));
     }
 
     void cleanup()
@@ -289,14 +330,7 @@ private slots:
     void print_right_after_a_refresh_holds_every_runner()
     {
         constexpr int starters = 2000;
-        {
-            KovraTransaction transaction;
-            m_race->wettkampf({});
-            m_race->klasse("Schüler U14", "U14", "w", 1);
-            for (int i = 0; i < starters; ++i)
-                m_race->zeiten(m_race->starter({.klasse = 1}), QStringLiteral("OK %1").arg(5000 + i));
-            transaction.commit();
-        }
+        long_race(starters);
         const QString pdf = m_out.filePath("liste.pdf");
         m_run_dialog = print_to_pdf(pdf);
         open_window();
@@ -314,11 +348,130 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_window->statusBar()->currentMessage(), "Gespeichert: " + pdf, 120000);
         QVERIFY(hinweis->isHidden());
         QVERIFY(!QApplication::overrideCursor());
+        QCOMPARE(missing_runners(pdf_text(pdf), starters), 0);
+    }
+
+    void a_print_waiting_for_its_list_is_cancelled_when_the_list_goes_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("the page is left") << "leave" << "Die Seite wurde verlassen, bevor die Liste fertig war.";
+        QTest::newRow("another race is chosen")
+            << "race" << "Eine andere Liste wurde gewählt, bevor die Liste fertig war.";
+        QTest::newRow("the race has no runners") << "empty" << "Die Liste hat keine Einträge.";
+    }
+
+    // A print asked for while its list is being built prints that list or nothing: never an
+    // empty document, nor the list chosen meanwhile. The list is long, so that the change comes
+    // while it is built.
+    void a_print_waiting_for_its_list_is_cancelled_when_the_list_goes()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, reason);
+        const int tal = long_race(1000);
+        const int slalom = m_race->wettkampf({.name = "Slalom"});
+        m_race->zeiten(m_race->starter({.name = "Zander"}), "OK 5200");
+        const int leer = m_race->wettkampf({.name = "Abfahrt", .disziplin = "A"});
+        const QString pdf = m_out.filePath("liste.pdf");
+        m_run_dialog = print_to_pdf(pdf);
+        open_window();
+        open_page();
+        QComboBox *races = f().comboBoxErgebnisseWettkampf;
+        races->setCurrentIndex(races->findData(change == "empty" ? leer : tal));
+        f().pushButtonErgebnislisteDrucken->click();
+        if (change == "leave")
+            f().actionVeranstaltungen->trigger();
+        else if (change == "race")
+            races->setCurrentIndex(races->findData(slalom));
+        QTRY_COMPARE(status_text(), "Druck abgebrochen: " + reason);
+        QVERIFY(!QApplication::overrideCursor());
+        // Nor is anything written once the lists chosen later are whole.
+        m_window->threadpool().waitForDone();
+        QTest::qWait(100);
+        QVERIFY(!QFileInfo::exists(pdf));
+        QVERIFY(m_prompts->boxes.isEmpty());
+    }
+
+    // Times stored while the page is open reach the preview within a few seconds, and a print
+    // right after one holds it: the list printed is built from the data at the click.
+    void times_stored_while_the_page_is_open_reach_preview_and_print()
+    {
+        m_race->wettkampf({});
+        m_race->zeiten(m_race->starter({.name = "Berger"}), "OK 4800");
+        const int maier = m_race->starter({.name = "Maier"});
+        m_race->zeiten(maier, "NiZ");
+        const int zander = m_race->starter({.name = "Zander"});
+        m_race->zeiten(zander, "NiZ");
+        const QString pdf = m_out.filePath("liste.pdf");
+        m_run_dialog = print_to_pdf(pdf);
+        m_follow_data = true;
+        open_window();
+        open_page();
+        QTRY_VERIFY(vorschau().contains("Zander"));
+        // A finish, as the device's intake stores it.
+        const auto finish = [](int starter, int hundertstel) {
+            KovraDatabase::exec("UPDATE zeiten SET zeitstempel_ziel = zeitstempel_start + :dauer, gueltig = 'OK'"
+                                " WHERE starter_id = :id",
+                                {{":dauer", hundertstel * 100}, {":id", starter}});
+        };
+        finish(maier, 4700);
+        QTRY_VERIFY_WITH_TIMEOUT(vorschau().contains("47,00"), 15000);
+        finish(zander, 4600);
+        f().pushButtonErgebnislisteDrucken->click();
+        QTRY_COMPARE(status_text(), "Gespeichert: " + pdf);
         const QString text = pdf_text(pdf);
-        int missing = 0;
-        for (int i = 1; i <= starters; ++i)
-            missing += text.contains(QStringLiteral("Läufer %1, Vorname").arg(i)) ? 0 : 1;
-        QCOMPARE(missing, 0);
+        QVERIFY2(text.contains("46,00") && text.contains("47,00"), qPrintable(text));
+    }
+
+    // A long list's PDF is laid out and painted away from the window: its timers keep running
+    // while the file is written, and the file holds every runner in the program's own fonts.
+    void the_window_keeps_running_while_a_long_pdf_is_written()
+    {
+        constexpr int starters = 1500;
+        long_race(starters);
+        const QString pdf = m_out.filePath("liste.pdf");
+        m_run_dialog = print_to_pdf(pdf);
+        open_window();
+        QSignalSpy fertig(&m_window->ergebnisse(), &ErgebnisseController::vorschau_fertig);
+        open_page();
+        QVERIFY(fertig.wait(60000));
+        PauseMeter pauses;
+        f().pushButtonErgebnislisteDrucken->click();
+        QVERIFY(print_box());
+        QTRY_COMPARE_WITH_TIMEOUT(status_text(), "Gespeichert: " + pdf, 60000);
+        pauses.stop();
+        QVERIFY2(pauses.longest_cpu_ms() < 200, qPrintable(QString::number(pauses.longest_cpu_ms())));
+        QTRY_VERIFY(!print_box());
+        QCOMPARE(missing_runners(pdf_text(pdf), starters), 0);
+        QProcess pdffonts;
+        pdffonts.start("pdffonts", {pdf});
+        QVERIFY(pdffonts.waitForFinished());
+        const QStringList lines = QString::fromUtf8(pdffonts.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        QVERIFY(lines.size() > 2);
+        // Each line names a font, subset fonts behind a tag and "+".
+        for (const QString &line : lines.mid(2))
+            QVERIFY2(line.section(' ', 0, 0).section('+', -1).startsWith("DejaVuSans"), qPrintable(line));
+    }
+
+    // Abbrechen in the busy box stops the PDF: no file, not even half of one, and no error box.
+    void abbrechen_stops_a_pdf_being_written()
+    {
+        long_race(1500);
+        const QString pdf = m_out.filePath("liste.pdf");
+        m_run_dialog = print_to_pdf(pdf);
+        open_window();
+        QSignalSpy fertig(&m_window->ergebnisse(), &ErgebnisseController::vorschau_fertig);
+        open_page();
+        QVERIFY(fertig.wait(60000));
+        f().pushButtonErgebnislisteDrucken->click();
+        ProgressBox *box = print_box();
+        QVERIFY(box);
+        QCOMPARE(box->findChild<QPushButton *>()->text(), QString("Abbrechen"));
+        box->findChild<QPushButton *>()->click();
+        QTRY_COMPARE(status_text(), "Druck abgebrochen: Die Datei " + pdf + " wurde nicht geschrieben.");
+        QTRY_VERIFY(!print_box());
+        QCOMPARE(QDir(m_out.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QVERIFY(m_prompts->boxes.isEmpty());
     }
 
     // The page reads its table and builds its preview once per change: a refresh with nothing

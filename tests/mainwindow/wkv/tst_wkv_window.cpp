@@ -679,6 +679,36 @@ private slots:
         QCOMPARE(preset, DataFolders::user_data_path() + "/startnummernverteillisten_VM_SL_1.pdf");
     }
 
+    // The start list's print names its file at the click: another race chosen while the print
+    // waits for the list cancels it, and nothing is written under the first race's name.
+    void another_race_chosen_while_the_start_list_print_waits_cancels_it()
+    {
+        insert_race_with_competitors();
+        exec("INSERT INTO wettkaempfe (id, veranstaltungs_id, disziplin, name, code, laeufe, datum, modus) "
+             "VALUES (2, 1, 'SG', 'Super-G', '13', 1, '2025-01-11', 8)");
+        exec("INSERT INTO starter (wettkampf_id, wettkaempfer_id, startnummer) SELECT 1, id, id FROM wettkaempfer");
+        exec("INSERT INTO starter (wettkampf_id, wettkaempfer_id, startnummer) SELECT 2, id, id + 10 FROM wettkaempfer");
+        Ui_MainWindow &f = m_window->form();
+        f.actionVeranstaltungen->trigger();
+        f.pushButtonWkvTeilnehmerAkStartliste->click();
+        f.comboBoxWkvAkWettkampf->setCurrentIndex(f.comboBoxWkvAkWettkampf->findData(1));
+        m_window->wkv().participants().wkv_tab_click_handler(3);
+        const QString path = DataFolders::user_data_path() + "/startliste.pdf";
+        m_dialog = print_to_pdf(path);
+        f.pushButtonWkvStartlisteDrucken->click();
+        f.comboBoxWkvAkWettkampf->setCurrentIndex(f.comboBoxWkvAkWettkampf->findData(2));
+        QTRY_COMPARE(m_window->statusBar()->currentMessage(),
+                     QString("Druck abgebrochen: Eine andere Liste wurde gewählt, bevor die Liste fertig war."));
+        wait_for_the_previews();
+        QVERIFY(f.textEditWkvStartlisteVorschau->toPlainText().contains("Super-G"));
+        m_window->threadpool().waitForDone();
+        QTest::qWait(100);
+        // The print dialog never opened.
+        QVERIFY(m_dialog);
+        QVERIFY(!QFileInfo::exists(path));
+        QVERIFY2(m_prompts->boxes.isEmpty(), qPrintable(shown_texts()));
+    }
+
     void participants_and_start_list_sort_names_in_german_order()
     {
         exec("INSERT INTO veranstaltungen (id, bezeichnung, bezeichnung_kurz, ort, datum_von, datum_bis) "
