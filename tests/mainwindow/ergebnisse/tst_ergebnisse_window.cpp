@@ -437,10 +437,13 @@ private slots:
         QVERIFY(fertig.wait(60000));
         PauseMeter pauses;
         f().pushButtonErgebnislisteDrucken->click();
-        QVERIFY(print_box());
+        const bool box_shown = print_box();
         QTRY_COMPARE_WITH_TIMEOUT(status_text(), "Gespeichert: " + pdf, 60000);
+        // A few ticks more: work done before the first check would not show otherwise.
+        QTest::qWait(30);
         pauses.stop();
         QVERIFY2(pauses.longest_cpu_ms() < 200, qPrintable(QString::number(pauses.longest_cpu_ms())));
+        QVERIFY(box_shown);
         QTRY_VERIFY(!print_box());
         QCOMPARE(missing_runners(pdf_text(pdf), starters), 0);
         QProcess pdffonts;
