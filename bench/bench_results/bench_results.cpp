@@ -1,8 +1,10 @@
 // The result list of a large federation race (2,000 starters, two runs) and the results page
 // showing it. In one run: the full computation against the same statement run bare through
 // SQLite's C library; the race inside a season's database of 24,000 starters against the race
-// in a database of its own; and the longest pauses of the window while the page opens, the race
-// is chosen and the page refreshes, against laying the same list out in one go.
+// in a database of its own; the longest pauses of the window while the page opens, the race
+// is chosen and the page refreshes, against laying the same list out in one go; and the PDF of
+// the list written from the page, its longest pause of the window and its time against a bare
+// QTextDocument::print of the same HTML.
 
 #include "bench_window.h"
 #include "hauptfenster.h"
@@ -12,12 +14,18 @@
 #include "database/database.h"
 #include "mainwindow/ergebnisse/ergebnisse_controller.h"
 #include "mainwindow/ergebnisse/page.h"
+#include "mainwindow/ergebnisse/vorschau.h"
 #include "results/ergebnisse.h"
 #include "ui/form/mainwindow_form.h"
+#include "ui/vorschauaufbau.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QPrinter>
+#include <QProcess>
+#include <QStatusBar>
 #include <QSqlDatabase>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -39,6 +47,8 @@ constexpr double target_ratio = 3.0;
 constexpr double target_season_ratio = 1.5;
 constexpr int page_repetitions = 5;
 constexpr double target_pause_ms = 50.0;
+constexpr int pdf_repetitions = 3;
+constexpr double target_pdf_ratio = 1.5;
 const QString tabelle_sql =
     QStringLiteral("SELECT * FROM v_ergebnisliste WHERE wettkampf_id = :wettkampf_id ORDER BY startnummer");
 
@@ -220,6 +230,29 @@ void pause_drucken(const char *was, const Pause &pause, Ziele &ziele)
                 target_pause_ms, ziele.pruefen(pause.fertig && double(pause.eigene_ms) <= target_pause_ms));
 }
 
+// The names of the large race's runners missing in a text.
+int fehlende_namen(const QString &text)
+{
+    const QVariantList namen =
+        KovraDatabase::select(
+            QStringLiteral("SELECT w.complete_name FROM starter s JOIN wettkaempfer w ON w.id = s.wettkaempfer_id"
+                           " WHERE s.wettkampf_id = :id"),
+            {{QStringLiteral(":id"), Saisondatenbank::grosses_rennen}})
+            .value_or(QVariantList());
+    int fehlend = Saisondatenbank::grosses_rennen_starter - int(namen.size());
+    for (const QVariant &name : namen)
+        fehlend += text.contains(name.toString()) ? 0 : 1;
+    return fehlend;
+}
+
+QString pdf_text(const QString &pdf)
+{
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    pdftotext.waitForFinished(60000);
+    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+}
+
 // The results page of the real window on the season's database: opened, the event and the race
 // chosen, left and opened again, refreshed.
 void teil_seite(VelmorAppContext &context, const QString &saison, const QString &html, Ziele &ziele)
@@ -275,20 +308,74 @@ void teil_seite(VelmorAppContext &context, const QString &saison, const QString 
     QAbstractItemModel *tabelle = f.tableViewErgebnisliste->model();
     while (tabelle->canFetchMore({}))
         tabelle->fetchMore({});
-    const QString vorschau = f.textEditErgebnisseVorschau->toPlainText();
-    const QVariantList namen =
-        KovraDatabase::select(
-            QStringLiteral("SELECT w.complete_name FROM starter s JOIN wettkaempfer w ON w.id = s.wettkaempfer_id"
-                           " WHERE s.wettkampf_id = :id"),
-            {{QStringLiteral(":id"), Saisondatenbank::grosses_rennen}})
-            .value_or(QVariantList());
-    int fehlend = 0;
-    for (const QVariant &name : namen)
-        fehlend += vorschau.contains(name.toString()) ? 0 : 1;
-    ziele.arbeit(namen.size() == Saisondatenbank::grosses_rennen_starter, QStringLiteral("Starter des Rennens fehlen"));
+    const int fehlend = fehlende_namen(f.textEditErgebnisseVorschau->toPlainText());
     ziele.arbeit(tabelle->rowCount() >= Saisondatenbank::grosses_rennen_starter,
                  QStringLiteral("die Ergebnistabelle zeigt %1 Zeilen").arg(tabelle->rowCount()));
     ziele.arbeit(fehlend == 0, QStringLiteral("%1 Starter fehlen in der Vorschau").arg(fehlend));
+}
+
+// The PDF of the list the results page shows, from the click on "drucken" until the status bar
+// names the whole file, against the same HTML printed bare by QTextDocument::print, and the
+// longest pause of the window meanwhile.
+void teil_pdf(VelmorAppContext &context, const QString &saison, const QString &ordner, Ziele &ziele)
+{
+    const QString pdf = ordner + QStringLiteral("/ergebnisliste.pdf");
+    Hauptfenster w(context, saison, {}, [&pdf](WindowSeams &seams) { seams.run_dialog = print_to_pdf(pdf); });
+    Ui_MainWindow &f = w->form();
+    bool fertig = false;
+    QObject::connect(&w->ergebnisse(), &ErgebnisseController::vorschau_fertig, [&fertig] { fertig = true; });
+    f.actionErgebnisliste->trigger();
+    f.comboBoxErgebnisseVeranstaltung->setCurrentIndex(
+        f.comboBoxErgebnisseVeranstaltung->findData(Saisondatenbank::grosse_veranstaltung));
+    f.comboBoxErgebnisseWettkampf->setCurrentIndex(f.comboBoxErgebnisseWettkampf->findData(Saisondatenbank::grosses_rennen));
+    const bool vorschau_steht = laengste_pause([] {}, [&fertig] { return fertig; }).fertig;
+    ziele.arbeit(vorschau_steht, QStringLiteral("die Vorschau wurde nicht fertig"));
+    const PrintJob::Source quelle = w->ergebnisse().preview().aufbau().druckquelle();
+    const QString gespeichert = QStringLiteral("Gespeichert: ") + pdf;
+
+    QList<double> programm, bare;
+    Pause laengste;
+    QString text, text_bare;
+    for (int i = 0; i < pdf_repetitions; ++i) {
+        QFile::remove(pdf);
+        w->statusBar()->clearMessage();
+        QElapsedTimer uhr;
+        double dauer = -1.0;
+        const Pause pause = laengste_pause([&] { uhr.start(); f.pushButtonErgebnislisteDrucken->click(); },
+                                           [&] {
+                                               if (w->statusBar()->currentMessage() != gespeichert)
+                                                   return false;
+                                               if (dauer < 0)
+                                                   dauer = double(uhr.nsecsElapsed()) / 1e6;
+                                               return true;
+                                           },
+                                           120000);
+        ziele.arbeit(pause.fertig, QStringLiteral("die PDF-Datei wurde nicht fertig"));
+        programm.append(dauer);
+        if (pause.eigene_ms >= laengste.eigene_ms)
+            laengste = pause;
+        text = pdf_text(pdf);
+
+        const QString bare_pdf = ordner + QStringLiteral("/bare.pdf");
+        bare.append(messen([&] {
+                        QTextDocument document;
+                        quelle.fill(document);
+                        QPrinter printer(QPrinter::HighResolution);
+                        printer.setOutputFormat(QPrinter::PdfFormat);
+                        printer.setOutputFileName(bare_pdf);
+                        document.print(&printer);
+                    }).wall_ms);
+        text_bare = pdf_text(bare_pdf);
+    }
+    ziele.arbeit(fehlende_namen(text) == 0, QStringLiteral("%1 Starter fehlen in der PDF-Datei").arg(fehlende_namen(text)));
+    ziele.arbeit(fehlende_namen(text_bare) == 0, QStringLiteral("Starter fehlen im bloßen Druck"));
+    const double verhaeltnis = median(programm) / median(bare);
+    std::printf("PDF der Ergebnisliste aus der Seite (%d Starter, Mediane aus %d, Wanduhr):\n",
+                Saisondatenbank::grosses_rennen_starter, pdf_repetitions);
+    std::printf("  Vom Klick bis zur ganzen Datei: %.0f ms; dasselbe HTML mit QTextDocument::print: %.0f ms; Verhältnis "
+                "%.2f (Ziel: höchstens %.1fx) - %s\n",
+                median(programm), median(bare), verhaeltnis, target_pdf_ratio, ziele.pruefen(verhaeltnis <= target_pdf_ratio));
+    pause_drucken("Längste Pause der Oberfläche, während die PDF-Datei entsteht", laengste, ziele);
 }
 
 } // namespace
@@ -320,5 +407,6 @@ int main(int argc, char *argv[])
         html = berechnen(liste_des_rennens()).html;
     }
     teil_seite(context.app(), saison, html, ziele);
+    teil_pdf(context.app(), saison, ordner.path(), ziele);
     return ziele.exit_code();
 }

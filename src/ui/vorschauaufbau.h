@@ -76,6 +76,8 @@ public:
     // "Druck abgebrochen: <reason>" instead. A later request replaces one still waiting.
     void wenn_fertig(std::function<void(const PrintJob::Source &)> drucken,
                      std::function<void(const QString &)> melden);
+    // What a print of the list installed last is made from.
+    PrintJob::Source druckquelle() const;
 
 signals:
     // The preview of the newest build is whole.
@@ -108,7 +110,6 @@ private:
     void warten_abbrechen(const QString &grund);
     // Prints the list installed, or cancels for the reason there is none.
     void ausfuehren(const Wartend &wartend) const;
-    PrintJob::Source druckquelle() const;
     void hinweis_zeigen(bool zeigen);
 
     QTextEdit *m_edit;
