@@ -13,6 +13,7 @@
 #include <QEvent>
 #include <QHash>
 #include <QLabel>
+#include <QScrollBar>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QTextCursor>
@@ -187,21 +188,6 @@ Vorschauaufbau::~Vorschauaufbau()
         QApplication::restoreOverrideCursor();
 }
 
-std::shared_ptr<QTextDocument> Vorschauaufbau::dokument_abgeben()
-{
-    QTextDocument *preview = m_edit->document();
-    // The edit's own first document stays with the edit.
-    if (preview->parent() != m_edit) {
-        m_edit->clear();
-        return nullptr;
-    }
-    m_edit->setDocument(new QTextDocument(m_edit));
-    preview->setParent(nullptr);
-    // Freeing a long list takes longer than the window may pause: it leaves the window's thread.
-    preview->moveToThread(nullptr);
-    return std::shared_ptr<QTextDocument>(preview);
-}
-
 void Vorschauaufbau::leeren(const QString &grund)
 {
     warten_abbrechen(grund.isEmpty() ? tr("Die Vorschau wurde geleert, bevor die Liste fertig war.") : grund);
@@ -209,14 +195,30 @@ void Vorschauaufbau::leeren(const QString &grund)
     m_stand.clear();
     m_auswahl.clear();
     m_vorlage = {};
-    std::shared_ptr<QTextDocument> frueher = dokument_abgeben();
-    if (frueher)
-        m_umgebung.pool.start(new Worker(QStringLiteral("vorschau_freigeben"), [frueher]() mutable {
-            frueher.reset();
-            speicher_zurueckgeben();
-            return QVariant();
-        }));
+    m_gezeigt.clear();
+    m_scroll = 0;
+    freigeben();
     beendet();
+}
+
+void Vorschauaufbau::freigeben()
+{
+    QTextDocument *preview = m_edit->document();
+    // The edit's own first document stays with the edit.
+    if (preview->parent() != m_edit) {
+        m_edit->clear();
+        return;
+    }
+    m_edit->setDocument(new QTextDocument(m_edit));
+    preview->setParent(nullptr);
+    // Freeing a long list takes longer than the window may pause: it leaves the window's thread.
+    preview->moveToThread(nullptr);
+    m_umgebung.pool.start(new Worker(QStringLiteral("vorschau_freigeben"),
+                                     [frueher = std::shared_ptr<QTextDocument>(preview)]() mutable {
+                                         frueher.reset();
+                                         speicher_zurueckgeben();
+                                         return QVariant();
+                                     }));
 }
 
 bool Vorschauaufbau::aufbauen(const QString &stand, Bauen bauen)
@@ -241,9 +243,7 @@ bool Vorschauaufbau::aufbauen(const QString &stand, Bauen bauen)
     const QString stylesheet = m_stylesheet;
     QThread *gui = thread();
     auto *worker = new Worker(QStringLiteral("vorschau_aufbauen"), [aufbau, bauen = std::move(bauen), umbruch, seite,
-                                                                     db_file, stylesheet, gui,
-                                                                     frueher = dokument_abgeben()]() mutable {
-        frueher.reset();
+                                                                     db_file, stylesheet, gui]() mutable {
         Liste liste;
         {
             // A large list takes longer to read than the window may pause.
@@ -265,6 +265,8 @@ bool Vorschauaufbau::aufbauen(const QString &stand, Bauen bauen)
             guarded("vorschau_installieren", [this, nummer](const QString &text) {
                 if (m_umgebung.closing() || nummer != m_nummer)
                     return;
+                freigeben();
+                m_gezeigt.clear();
                 m_edit->setPlainText(text);
                 // A list that could not be made is not printed.
                 m_vorlage = {{}, false, text};
@@ -279,6 +281,11 @@ void Vorschauaufbau::installieren(quint64 nummer, const std::shared_ptr<Aufbau> 
     if (m_umgebung.closing() || nummer != m_nummer)
         return;
     m_vorlage = aufbau->vorlage;
+    // The list shown so far stays until its successor is there. A list built anew with newer data
+    // comes back to where it was scrolled to.
+    m_scroll = m_gezeigt == m_auswahl ? m_edit->verticalScrollBar()->value() : 0;
+    m_gezeigt = m_auswahl;
+    freigeben();
     if (!m_vorlage.meldung.isEmpty())
         m_edit->setPlainText(m_vorlage.meldung);
     if (aufbau->teile.empty()) {
@@ -300,6 +307,11 @@ void Vorschauaufbau::installieren(quint64 nummer, const std::shared_ptr<Aufbau> 
 
 void Vorschauaufbau::weiter(quint64 nummer, const std::shared_ptr<Aufbau> &aufbau)
 {
+    QScrollBar *bar = m_edit->verticalScrollBar();
+    if (m_scroll > 0 && (bar->maximum() >= m_scroll || aufbau->teile.empty())) {
+        bar->setValue(m_scroll);
+        m_scroll = 0;
+    }
     if (aufbau->teile.empty()) {
         m_edit->document()->setUndoRedoEnabled(true);
         beendet();

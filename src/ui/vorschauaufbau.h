@@ -97,8 +97,8 @@ private:
         std::function<void(const PrintJob::Source &)> drucken;
         std::function<void(const QString &)> melden;
     };
-    // Empties the edit; the earlier document is handed back to be freed away from the window.
-    std::shared_ptr<QTextDocument> dokument_abgeben();
+    // Empties the edit; its document is freed away from the window.
+    void freigeben();
     void installieren(quint64 nummer, const std::shared_ptr<Aufbau> &aufbau);
     // Adds the next pieces for a share of the window's time.
     void fortsetzen(quint64 nummer, const std::shared_ptr<Aufbau> &aufbau);
@@ -123,6 +123,9 @@ private:
     // after leeren().
     QString m_stand;
     QString m_auswahl;
+    // The choice of the list on screen, and where a list built anew for it is to be scrolled to.
+    QString m_gezeigt;
+    int m_scroll = 0;
     bool m_laeuft = false;
     Vorlage m_vorlage;
     Wartend m_wartend;

@@ -2,6 +2,7 @@
 #include "core/config.h"
 #include "mainwindow/ergebnisse/ergebnisse_controller.h"
 #include "mainwindow/ergebnisse/page.h"
+#include "mainwindow/ergebnisse/vorschau.h"
 #include "mainwindow/ergebnisse/zeit_nicht_werten.h"
 #include "mainwindow/mainwindow.h"
 #include "database/database.h"
@@ -33,6 +34,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QStatusBar>
@@ -421,6 +423,27 @@ private slots:
         QTRY_COMPARE(status_text(), "Gespeichert: " + pdf);
         const QString text = pdf_text(pdf);
         QVERIFY2(text.contains("46,00") && text.contains("47,00"), qPrintable(text));
+    }
+
+    // Following the data, the preview keeps the list on screen while it is built anew and comes
+    // back to where it was scrolled to.
+    void a_list_built_anew_stays_on_screen_where_it_was()
+    {
+        long_race(300);
+        open_window();
+        QSignalSpy fertig(&m_window->ergebnisse(), &ErgebnisseController::vorschau_fertig);
+        open_page();
+        QVERIFY(fertig.wait(20000));
+        QScrollBar *bar = f().textEditErgebnisseVorschau->verticalScrollBar();
+        bar->setValue(bar->maximum() / 2);
+        const int scrolled = bar->value();
+        QVERIFY(scrolled > 0);
+        KovraDatabase::exec("UPDATE wettkaempfer SET name = 'Neumann' WHERE name = 'Läufer 150'");
+        m_window->ergebnisse().preview().follow_data();
+        QVERIFY(vorschau().contains("Läufer 150, Vorname"));
+        QVERIFY(fertig.wait(20000));
+        QVERIFY(vorschau().contains("Neumann, Vorname") && !vorschau().contains("Läufer 150, Vorname"));
+        QCOMPARE(bar->value(), scrolled);
     }
 
     // A long list's PDF is laid out and painted away from the window: its timers keep running
