@@ -116,6 +116,16 @@ private:
         return race;
     }
 
+    // The window on the results page of a long race, once its preview is whole.
+    [[nodiscard]] bool long_race_shown(int starters)
+    {
+        long_race(starters);
+        open_window();
+        QSignalSpy fertig(&m_window->ergebnisse(), &ErgebnisseController::vorschau_fertig);
+        open_page();
+        return fertig.wait(60000);
+    }
+
     // The runners of a long race missing in a text.
     static int missing_runners(const QString &text, int starters)
     {
@@ -429,11 +439,8 @@ private slots:
     // back to where it was scrolled to.
     void a_list_built_anew_stays_on_screen_where_it_was()
     {
-        long_race(300);
-        open_window();
+        QVERIFY(long_race_shown(300));
         QSignalSpy fertig(&m_window->ergebnisse(), &ErgebnisseController::vorschau_fertig);
-        open_page();
-        QVERIFY(fertig.wait(20000));
         QScrollBar *bar = f().textEditErgebnisseVorschau->verticalScrollBar();
         bar->setValue(bar->maximum() / 2);
         const int scrolled = bar->value();
@@ -451,13 +458,9 @@ private slots:
     void the_window_keeps_running_while_a_long_pdf_is_written()
     {
         constexpr int starters = 1500;
-        long_race(starters);
         const QString pdf = m_out.filePath("liste.pdf");
         m_run_dialog = print_to_pdf(pdf);
-        open_window();
-        QSignalSpy fertig(&m_window->ergebnisse(), &ErgebnisseController::vorschau_fertig);
-        open_page();
-        QVERIFY(fertig.wait(60000));
+        QVERIFY(long_race_shown(starters));
         PauseMeter pauses;
         f().pushButtonErgebnislisteDrucken->click();
         const bool box_shown = print_box();
@@ -482,13 +485,9 @@ private slots:
     // Abbrechen in the busy box stops the PDF: no file, not even half of one, and no error box.
     void abbrechen_stops_a_pdf_being_written()
     {
-        long_race(1500);
         const QString pdf = m_out.filePath("liste.pdf");
         m_run_dialog = print_to_pdf(pdf);
-        open_window();
-        QSignalSpy fertig(&m_window->ergebnisse(), &ErgebnisseController::vorschau_fertig);
-        open_page();
-        QVERIFY(fertig.wait(60000));
+        QVERIFY(long_race_shown(1500));
         f().pushButtonErgebnislisteDrucken->click();
         ProgressBox *box = print_box();
         QVERIFY(box);
