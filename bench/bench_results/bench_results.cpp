@@ -327,7 +327,8 @@ void teil_pdf(VelmorAppContext &context, const QString &saison, const QString &o
     f.actionErgebnisliste->trigger();
     f.comboBoxErgebnisseVeranstaltung->setCurrentIndex(
         f.comboBoxErgebnisseVeranstaltung->findData(Saisondatenbank::grosse_veranstaltung));
-    f.comboBoxErgebnisseWettkampf->setCurrentIndex(f.comboBoxErgebnisseWettkampf->findData(Saisondatenbank::grosses_rennen));
+    f.comboBoxErgebnisseWettkampf->setCurrentIndex(
+        f.comboBoxErgebnisseWettkampf->findData(Saisondatenbank::grosses_rennen));
     const bool vorschau_steht = laengste_pause([] {}, [&fertig] { return fertig; }).fertig;
     ziele.arbeit(vorschau_steht, QStringLiteral("die Vorschau wurde nicht fertig"));
     const PrintJob::Source quelle = w->ergebnisse().preview().aufbau().druckquelle();
@@ -367,14 +368,16 @@ void teil_pdf(VelmorAppContext &context, const QString &saison, const QString &o
                     }).wall_ms);
         text_bare = pdf_text(bare_pdf);
     }
-    ziele.arbeit(fehlende_namen(text) == 0, QStringLiteral("%1 Starter fehlen in der PDF-Datei").arg(fehlende_namen(text)));
+    const int fehlend = fehlende_namen(text);
+    ziele.arbeit(fehlend == 0, QStringLiteral("%1 Starter fehlen in der PDF-Datei").arg(fehlend));
     ziele.arbeit(fehlende_namen(text_bare) == 0, QStringLiteral("Starter fehlen im bloßen Druck"));
     const double verhaeltnis = median(programm) / median(bare);
     std::printf("PDF der Ergebnisliste aus der Seite (%d Starter, Mediane aus %d, Wanduhr):\n",
                 Saisondatenbank::grosses_rennen_starter, pdf_repetitions);
-    std::printf("  Vom Klick bis zur ganzen Datei: %.0f ms; dasselbe HTML mit QTextDocument::print: %.0f ms; Verhältnis "
-                "%.2f (Ziel: höchstens %.1fx) - %s\n",
-                median(programm), median(bare), verhaeltnis, target_pdf_ratio, ziele.pruefen(verhaeltnis <= target_pdf_ratio));
+    std::printf("  Vom Klick bis zur ganzen Datei: %.0f ms; dasselbe HTML mit QTextDocument::print: %.0f ms; "
+                "Verhältnis %.2f (Ziel: höchstens %.1fx) - %s\n",
+                median(programm), median(bare), verhaeltnis, target_pdf_ratio,
+                ziele.pruefen(verhaeltnis <= target_pdf_ratio));
     pause_drucken("Längste Pause der Oberfläche, während die PDF-Datei entsteht", laengste, ziele);
 }
 

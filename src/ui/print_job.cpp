@@ -53,7 +53,7 @@ int pdf_schreiben(const PrintJob::Source &source, const PageSetup &setup, const 
 void PrintJob::print_dialog(const Environment &environment, QPrinter &printer, const Source &source,
                             const QString &pdf_file)
 {
-    Printing::drucker_vorbereiten(printer, source.left_margin, pdf_file);
+    Printing::druckvorbereitung(printer, source.left_margin, pdf_file);
     QPrintDialog dialog(&printer, &environment.window);
     if (environment.run_dialog(dialog) != QDialog::Accepted)
         return;
@@ -62,7 +62,7 @@ void PrintJob::print_dialog(const Environment &environment, QPrinter &printer, c
 
 void PrintJob::preview_dialog(const Environment &environment, QPrinter &printer, const Source &source)
 {
-    Printing::drucker_vorbereiten(printer, source.left_margin);
+    Printing::druckvorbereitung(printer, source.left_margin);
     QTextDocument document;
     source.fill(document);
     QPrintPreviewDialog dialog(&printer, &environment.window);

@@ -3,7 +3,6 @@
 #include "core/exceptions.h"
 #include "core/helper.h"
 #include "database/database.h"
-#include "ui/paged_print.h"
 #include "ui/progress_box.h"
 
 #include <QDir>
@@ -15,8 +14,6 @@
 #include <QStorageInfo>
 #include <QSvgRenderer>
 #include <QTemporaryFile>
-#include <QTextDocument>
-#include <QTextEdit>
 
 #include <filesystem>
 #include <system_error>
@@ -33,22 +30,7 @@ QMarginsF seitenraender(bool left_margin)
 
 namespace Printing {
 
-void druckvorbereitung(QTextEdit *text_edit, QPrinter &printer, bool left_margin, const QString &output_filename)
-{
-    druckvorbereitung(*text_edit->document(), text_edit->logicalDpiX(), printer, left_margin, output_filename);
-}
-
-void druckvorbereitung(QTextDocument &document, qreal screen_dpi, QPrinter &printer, bool left_margin,
-                       const QString &output_filename)
-{
-    drucker_vorbereiten(printer, left_margin, output_filename);
-    // Every new page size lays the whole document out again, which takes long for a long list.
-    const QSizeF page = printer.pageLayout().paintRect(QPageLayout::Point).size() * (screen_dpi / 72.0);
-    if (document.pageSize() != page)
-        document.setPageSize(page);
-}
-
-void drucker_vorbereiten(QPrinter &printer, bool left_margin, const QString &output_filename)
+void druckvorbereitung(QPrinter &printer, bool left_margin, const QString &output_filename)
 {
 #ifndef Q_OS_WIN
     if (!output_filename.isEmpty()) {
@@ -67,16 +49,6 @@ QSizeF listenseite(qreal screen_dpi, bool left_margin)
     const QPageLayout seite(QPageSize(QPageSize::A4), QPageLayout::Portrait, seitenraender(left_margin),
                             QPageLayout::Millimeter);
     return seite.paintRect(QPageLayout::Point).size() * (screen_dpi / 72.0);
-}
-
-int druck_mit_fusszeile(QTextDocument &document, qreal screen_dpi, QPrinter &printer, bool quistor_logo,
-                        const QString &own_logo)
-{
-    const PageSetup setup = PageSetup::of(printer);
-    PagedPrint seiten(document, screen_dpi, setup, {.footer = true, .quistor_logo = quistor_logo, .own_logo = own_logo});
-    PdfAusgabe pdf(printer);
-    pdf.abschliessen(seiten.print_all(printer));
-    return seiten.printed();
 }
 
 QString druck_meldung(const QPrinter &printer)
@@ -161,45 +133,25 @@ bool ist_ganz(const QString &path)
 
 } // namespace
 
-PdfAusgabe::PdfAusgabe(QPrinter &printer) : m_printer(&printer)
-{
-    if (printer.outputFormat() != QPrinter::PdfFormat || printer.outputFileName().isEmpty())
-        return;
-    m_ziel = printer.outputFileName();
-    anlegen();
-    printer.setOutputFileName(m_temporaer->fileName());
-}
-
 PdfAusgabe::PdfAusgabe(const QString &ziel) : m_ziel(ziel)
 {
-    anlegen();
-}
-
-void PdfAusgabe::anlegen()
-{
-    const QFileInfo ziel(m_ziel);
-    m_temporaer = std::make_unique<QTemporaryFile>(ziel.absolutePath() + QStringLiteral("/.") + ziel.fileName()
+    const QFileInfo info(m_ziel);
+    m_temporaer = std::make_unique<QTemporaryFile>(info.absolutePath() + QStringLiteral("/.") + info.fileName()
                                                    + QStringLiteral(".XXXXXX"));
     if (!m_temporaer->open())
         pdf_fehler(m_ziel, m_temporaer->errorString());
     m_temporaer->close();
 }
 
-PdfAusgabe::~PdfAusgabe()
-{
-    if (m_printer && !m_ziel.isEmpty())
-        m_printer->setOutputFileName(m_ziel);
-}
+PdfAusgabe::~PdfAusgabe() = default;
 
 QString PdfAusgabe::temporaer() const
 {
-    return m_temporaer ? m_temporaer->fileName() : QString();
+    return m_temporaer->fileName();
 }
 
 void PdfAusgabe::abschliessen(bool ok)
 {
-    if (m_ziel.isEmpty())
-        return;
     const QString temporaer = m_temporaer->fileName();
     if (!ok || !ist_ganz(temporaer))
         pdf_fehler(m_ziel, pdf_grund(QFileInfo(m_ziel).absolutePath()));

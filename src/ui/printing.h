@@ -13,32 +13,18 @@
 class QPrinter;
 class QTemporaryFile;
 class QProgressDialog;
-class QTextDocument;
-class QTextEdit;
 class QWidget;
 class WorkerProgress;
 
 namespace Printing {
 
-// Fits the document to the printer's A4 page. `left_margin` leaves 20 mm on the left for punching
-// (lists); certificates pass false. A given `output_filename` becomes the print dialog's default
-// for printing to a file.
-void druckvorbereitung(QTextEdit *text_edit, QPrinter &printer, bool left_margin = true,
-                       const QString &output_filename = QString());
-void druckvorbereitung(QTextDocument &document, qreal screen_dpi, QPrinter &printer, bool left_margin = true,
-                       const QString &output_filename = QString());
-// The printer's part of it, for a print whose document is made later.
-void drucker_vorbereiten(QPrinter &printer, bool left_margin = true, const QString &output_filename = QString());
+// Sets the printer to A4. `left_margin` leaves 20 mm on the left for punching (lists);
+// certificates pass false. A given `output_filename` becomes the print dialog's default for
+// printing to a file. The document is fitted to the page where it is printed (PagedPrint).
+void druckvorbereitung(QPrinter &printer, bool left_margin = true, const QString &output_filename = QString());
 
-// The page size druckvorbereitung gives the document, in screen units.
+// The printable width and height of an A4 page in screen units.
 QSizeF listenseite(qreal screen_dpi, bool left_margin = true);
-
-// Prints the prepared document page by page, each page keeping 20 screen units at its foot for
-// the footer. `quistor_logo` puts the program logo on page 1 (left), `own_logo` is the path of an
-// image (gif, jpg, jpeg, png or svg) drawn on page 1 (right). Returns the number of sheets printed.
-// A PDF goes through PdfAusgabe and throws as it does.
-int druck_mit_fusszeile(QTextDocument &document, qreal screen_dpi, QPrinter &printer, bool quistor_logo = false,
-                        const QString &own_logo = QString());
 
 // What the status bar says after a print: "Gespeichert: <file>" for a PDF file, else
 // "Gedruckt: <printer>".
@@ -59,33 +45,27 @@ QString get_own_logo(int event_id);
 
 } // namespace Printing
 
-// A print into a PDF file: the printer writes a temporary file beside the target, which becomes
-// the target only when the painter ended well and the file is whole, so a full disk never leaves
-// a cut or empty PDF (nor replaces a good one). A print to a printer passes through unchanged.
+// A PDF file written whole or not at all: the writer writes a temporary file beside the target,
+// which becomes the target only when the painter ended well and the file is whole, so a full disk
+// never leaves a cut or empty PDF (nor replaces a good one).
 class PdfAusgabe
 {
 public:
-    // Points a PDF printer at the temporary file. Throws KovraRuntimeException, naming the file
-    // and the reason, when none can be made there.
-    explicit PdfAusgabe(QPrinter &printer);
-    // The same for a PDF writer, which is given temporaer() as its file.
+    // Makes the temporary file beside `ziel`. Throws KovraRuntimeException, naming the file and
+    // the reason, when none can be made there.
     explicit PdfAusgabe(const QString &ziel);
-    // Gives the printer its target back; a temporary file still there is removed.
+    // Removes a temporary file still there.
     ~PdfAusgabe();
-    PdfAusgabe(const PdfAusgabe &) = delete;
-    PdfAusgabe &operator=(const PdfAusgabe &) = delete;
 
     // After the painter ended (`ok`: its result): the temporary file becomes the target. Throws
     // KovraRuntimeException naming the file and the reason when it is not whole; no file is left
     // then and an earlier file of that name stays as it was.
     void abschliessen(bool ok);
+    // The file the writer writes; removed unless it became the target.
     QString temporaer() const;
 
 private:
-    void anlegen();
-
-    QPrinter *m_printer = nullptr;
-    QString m_ziel; // "" for a printer
+    QString m_ziel;
     std::unique_ptr<QTemporaryFile> m_temporaer;
 };
 

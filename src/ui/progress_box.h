@@ -1,9 +1,9 @@
 #pragma once
 // The busy box of a long worker that can be stopped: its text, the rows or pages done as the
-// worker reports them ("Zeile 12.000 von 50.000", "Seite 3 von 40"), and Abbrechen, which asks the worker to stop. Like the
-// other busy boxes it is application-modal and leaves the event loop running. After Abbrechen it
-// says so and stays until its owner closes it once the worker has ended, so when it goes the
-// worker's work has been undone.
+// worker reports them ("Zeile 12.000 von 50.000", "Seite 3 von 40"), and Abbrechen, which asks
+// the worker to stop. Like the other busy boxes it is application-modal and leaves the event loop
+// running. After Abbrechen it says so and stays until its owner closes it once the worker has
+// ended, so when it goes the worker's work has been undone.
 
 #include <QProgressDialog>
 #include <QString>

@@ -394,8 +394,8 @@ void Vorschauaufbau::ausfuehren(const Wartend &wartend) const
 PrintJob::Source Vorschauaufbau::druckquelle() const
 {
     PrintJob::Source quelle;
-    quelle.fill = [html = m_vorlage.html, umbruch = m_edit->wordWrapMode(),
-                   stylesheet = m_stylesheet](QTextDocument &document) { fuellen(document, html, umbruch, stylesheet); };
+    quelle.fill = [html = m_vorlage.html, umbruch = m_edit->wordWrapMode(), stylesheet = m_stylesheet](
+                      QTextDocument &document) { fuellen(document, html, umbruch, stylesheet); };
     quelle.screen_dpi = m_edit->logicalDpiX();
     return quelle;
 }

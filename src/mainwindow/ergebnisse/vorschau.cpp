@@ -77,7 +77,8 @@ ResultsPreview::ResultsPreview(QObject *parent, QTextEdit *edit, const Vorschaua
     m_follow.setObjectName(QStringLiteral("ergebnisse_vorschau_folgen"));
     // A build under way is let finish: data that change more often than a long list builds
     // would restart it for ever.
-    connect(&m_follow, &QTimer::timeout, this, guarded("ergebnisse_vorschau_folgen", [this, closing = umgebung.closing] {
+    connect(&m_follow, &QTimer::timeout, this,
+            guarded("ergebnisse_vorschau_folgen", [this, closing = umgebung.closing] {
                 if (!closing() && m_aufbau->ist_fertig())
                     follow_data();
             }));

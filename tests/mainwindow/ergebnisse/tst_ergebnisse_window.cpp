@@ -15,6 +15,7 @@
 #include "support/testseams.h"
 #include "ui/form/mainwindow_form.h"
 #include "ui/form/page_ergebnisse.h"
+#include "ui/paged_print.h"
 #include "ui/printing.h"
 #include "ui/progress_box.h"
 
@@ -650,9 +651,11 @@ private slots:
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(m_out.filePath("ganz.pdf"));
-        const qreal dpi = f().textEditErgebnisseVorschau->logicalDpiX();
-        Printing::druckvorbereitung(whole, dpi, printer);
-        QCOMPARE(Printing::druck_mit_fusszeile(whole, dpi, printer, true), 2);
+        Printing::druckvorbereitung(printer);
+        PagedPrint print(whole, f().textEditErgebnisseVorschau->logicalDpiX(), PageSetup::of(printer),
+                         {.footer = true, .quistor_logo = true, .own_logo = {}});
+        QVERIFY(print.print_all(printer));
+        QCOMPARE(print.printed(), 2);
         const QString text = pdf_text(pdf);
         QVERIFY2(text.contains("Seite 2 von 2") && text.contains("Wintersportverein Tal"), qPrintable(text));
         QCOMPARE(text, pdf_text(m_out.filePath("ganz.pdf")));

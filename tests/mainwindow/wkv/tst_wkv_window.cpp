@@ -687,7 +687,8 @@ private slots:
         exec("INSERT INTO wettkaempfe (id, veranstaltungs_id, disziplin, name, code, laeufe, datum, modus) "
              "VALUES (2, 1, 'SG', 'Super-G', '13', 1, '2025-01-11', 8)");
         exec("INSERT INTO starter (wettkampf_id, wettkaempfer_id, startnummer) SELECT 1, id, id FROM wettkaempfer");
-        exec("INSERT INTO starter (wettkampf_id, wettkaempfer_id, startnummer) SELECT 2, id, id + 10 FROM wettkaempfer");
+        exec("INSERT INTO starter (wettkampf_id, wettkaempfer_id, startnummer)"
+             " SELECT 2, id, id + 10 FROM wettkaempfer");
         Ui_MainWindow &f = m_window->form();
         f.actionVeranstaltungen->trigger();
         f.pushButtonWkvTeilnehmerAkStartliste->click();
