@@ -1,6 +1,7 @@
 // The road of the device's impulses into the times of the real window against the fake device:
 // a full disk, a dropped link, stamps that cannot be times, the fetch and its merge, an oversized
-// frame, closing with frames waiting, the old-times advice and a restart in the middle of the day.
+// frame, closing with frames waiting, the old-times advice and a restart in the middle of the day
+// or on the next day.
 
 #include "mainwindow/ergebnisse/ergebnisse_controller.h"
 #include "mainwindow/ergebnisse/page.h"
@@ -46,6 +47,8 @@ class TestIntakeWindow : public QObject
 private:
     QuistorWindowFixture m;
     QDateTime m_fake_now;
+    // The window's own clock, where a test sets it.
+    QDateTime m_window_now;
     int m_race = 0;
 
     QuistorController &quistor() const { return m.quistor(); }
@@ -412,6 +415,35 @@ private slots:
         m.window->ergebnisse().page().ergebnisse_show();
         QCOMPARE(form().comboBoxErgebnisseWettkampf->currentData().toInt(), m_race);
         QCOMPARE(form().comboBoxErgebnisseLauf->currentData().toInt(), 2);
+        QVERIFY(m.prompts->boxes.isEmpty());
+    }
+
+    void a_heat_of_an_earlier_day_is_only_offered_after_a_restart()
+    {
+        m.close();
+        m_window_now = on_race_day(QTime(14, 5, 6));
+        m.open("intake.sqlite", [this](WindowSeams &seams) { seams.clock = [this] { return m_window_now; }; });
+        m_race = m.add_runners(3);
+        m.choose_heat(m_race, 1);
+
+        m_window_now = QDateTime(QDate(2026, 2, 4), QTime(8, 15));
+        m.restart();
+        QVERIFY(!quistor().heat().is_chosen());
+        QCOMPARE(bar().statusbar_heat_widget->text(),
+                 QString("Zeitnahme: kein Lauf gewählt (zuletzt: Zeitnahme-Test, Riesenslalom (RS), 1. Lauf, 03.02.2026) "));
+        quistor().quistor_system_show();
+        QCOMPARE(form().comboBoxQuistorWettkampf->currentData().toInt(), m_race);
+        QCOMPARE(form().comboBoxQuistorDurchgang->currentData().toInt(), 0);
+        QVERIFY(!quistor().heat().is_chosen());
+        QCOMPARE(form().labelQuistorCurrentHeatInfo->text(), QString("Kein Wettkampf/Durchgang ausgewählt!"));
+
+        // One choice of the run goes on with it, as chosen now.
+        QComboBox *runs = form().comboBoxQuistorDurchgang;
+        runs->setCurrentIndex(runs->findData(1));
+        QCOMPARE(quistor().heat().wettkampf_id, m_race);
+        QCOMPARE(quistor().heat().lauf_nr, 1);
+        QCOMPARE(quistor().heat().chosen_at, m_window_now);
+        QCOMPARE(bar().statusbar_heat_widget->text(), QString("Zeitnahme: Zeitnahme-Test, Riesenslalom (RS), 1. Lauf "));
         QVERIFY(m.prompts->boxes.isEmpty());
     }
 };
