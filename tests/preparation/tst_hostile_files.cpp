@@ -5,6 +5,7 @@
 
 #include "support/fakehttpserver.h"
 #include "support/memorycap.h"
+#include "support/punktelistenfixtures.h"
 #include "support/spreadsheetfixtures.h"
 #include "support/testdb.h"
 #include "support/testmain.h"
@@ -169,6 +170,13 @@ private Q_SLOTS:
             << "wiederholt.ods" << ods_table({{ods_row(" table:number-rows-repeated=\"99999\"")}})
             << not_imported("wiederholt.ods", kTooLarge);
 
+        const QByteArray list_line = (PunktelistenFixtures::line({20001, "Müller", "Jörg", "2008", "SC", "WSV", "45.20", "M"})
+                                      + "\n")
+                                         .toUtf8();
+        QTest::newRow("points-list archive, a list of 256 MB")
+            << "punktelisten.zip" << SpreadsheetFixtures::zip({{"DSVA2503.txt", {{list_line, kGigabyte / 4 / list_line.size()}}}})
+            << "Die Datei DSVA2503.txt im DSV-Archiv ist entpackt größer als 50 MB; so groß ist keine Punkteliste. Es "
+               "wurde nichts gespeichert.";
     }
 
     void refusedWithoutHarm()
