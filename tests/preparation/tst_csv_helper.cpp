@@ -24,7 +24,7 @@ const QByteArray kSpreadsheetCsv = "Name,Vorname,Jahrgang,Geschlecht,Verein,Verb
 // A minimal .xlsx package with the sheet data `rows` (the <row> elements) and shared strings.
 QByteArray xlsx_package(const QByteArray &rows, const QList<QByteArray> &strings = {})
 {
-    SpreadsheetFixtures::Content items;
+    ZipFixtures::Content items;
     for (const QByteArray &s : strings)
         items.append({"<si><t>" + s + "</t></si>"});
     return SpreadsheetFixtures::xlsx({{rows}}, items);

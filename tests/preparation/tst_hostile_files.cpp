@@ -3,17 +3,17 @@
 #include "preparation/csv_helper.h"
 #include "preparation/dsv_punktelisten.h"
 
+#include "preparation_fixture.h"
 #include "support/fakehttpserver.h"
 #include "support/memorycap.h"
 #include "support/punktelistenfixtures.h"
 #include "support/spreadsheetfixtures.h"
-#include "support/testdb.h"
 #include "support/testmain.h"
 
 #include <QDir>
 #include <QFile>
 
-using SpreadsheetFixtures::Content;
+using ZipFixtures::Content;
 
 namespace {
 
@@ -66,14 +66,15 @@ class TestHostileFiles : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<TestDb> m_db;
+    std::unique_ptr<PreparationFixture> m_fixture;
     qint64 m_event = 0;
 
-    QStringList data_folder() const { return QDir(m_db->folder()).entryList(QDir::Files | QDir::Hidden); }
+    QString folder() const { return m_fixture->db.folder(); }
+    QStringList data_folder() const { return QDir(folder()).entryList(QDir::Files | QDir::Hidden); }
 
     QString write(const QString &name, const QByteArray &content) const
     {
-        QFile file(QDir(m_db->folder()).filePath(name));
+        QFile file(QDir(folder()).filePath(name));
         file.open(QIODevice::WriteOnly);
         file.write(content);
         return file.fileName();
@@ -88,19 +89,17 @@ class TestHostileFiles : public QObject
     {
         KovraConfig config;
         config.set("Punktelisten", "dsv_host", server.baseUrl());
-        DsvPunktelistenDownload(config, m_db->folder(), PunktelistenDownloadSettings()).download_and_extract();
+        DsvPunktelistenDownload(config, folder(), PunktelistenDownloadSettings()).download_and_extract();
     }
 
 private Q_SLOTS:
     void init()
     {
-        m_db = std::make_unique<TestDb>();
-        m_db->open_default_connection();
-        m_event = m_db->value("INSERT INTO veranstaltungen (bezeichnung, datum_von) VALUES ('Cup', '2025-01-15') "
-                              "RETURNING id").toLongLong();
+        m_fixture = std::make_unique<PreparationFixture>();
+        m_event = m_fixture->event();
     }
 
-    void cleanup() { m_db.reset(); }
+    void cleanup() { m_fixture.reset(); }
 
     // A ".zip" is the points-list archive, served to the download; any other file a participant list.
     void refusedWithoutHarm_data()
@@ -174,7 +173,7 @@ private Q_SLOTS:
                                       + "\n")
                                          .toUtf8();
         QTest::newRow("points-list archive, a list of 256 MB")
-            << "punktelisten.zip" << SpreadsheetFixtures::zip({{"DSVA2503.txt", {{list_line, kGigabyte / 4 / list_line.size()}}}})
+            << "punktelisten.zip" << ZipFixtures::zip({{"DSVA2503.txt", {{list_line, kGigabyte / 4 / list_line.size()}}}})
             << "Die Datei DSVA2503.txt im DSV-Archiv ist entpackt größer als 50 MB; so groß ist keine Punkteliste. Es "
                "wurde nichts gespeichert.";
     }
@@ -211,8 +210,8 @@ private Q_SLOTS:
         }
         QCOMPARE(refused, message);
         QCOMPARE(data_folder(), before);
-        QCOMPARE(m_db->value("SELECT count(*) FROM wettkaempfer").toInt(), 0);
-        QCOMPARE(m_db->value("SELECT count(*) FROM dsv_punktelisten").toInt(), 0);
+        QCOMPARE(m_fixture->value("SELECT count(*) FROM wettkaempfer").toInt(), 0);
+        QCOMPARE(m_fixture->value("SELECT count(*) FROM dsv_punktelisten").toInt(), 0);
     }
 };
 
