@@ -46,9 +46,8 @@ MdbToolsSource::MdbToolsSource(std::shared_ptr<CommandRunner> runner, std::share
 
 CommandResult MdbToolsSource::run(const QString &program, const QStringList &arguments) const
 {
-    const std::shared_ptr<const WorkerProgress> progress = m_progress;
     CommandResult result =
-        m_runner->run(program, arguments, m_timeout_ms, [progress] { return progress && progress->cancelled(); });
+        m_runner->run(program, arguments, m_timeout_ms, [this] { return m_progress && m_progress->cancelled(); });
     if (result.cancelled)
         throw KovraCancelled();
     return result;

@@ -652,14 +652,13 @@ void check_extent(const QString &file_name, int row, int column)
 {
     if (row <= max_rows && column <= max_columns)
         return;
-    throw KovraApplicationError(tr("Die Datei \"{file}\" wird nicht importiert: Sie hat Inhalt in Zeile {row}, "
-                                   "Spalte {column}. Eine Teilnehmerliste darf höchstens {rows} Zeilen und {columns} "
-                                   "Spalten haben.")
-                                    .replace("{file}", file_name)
-                                    .replace("{row}", QString::number(row))
-                                    .replace("{column}", QString::number(column))
-                                    .replace("{rows}", QString::number(max_rows))
-                                    .replace("{columns}", QString::number(max_columns)));
+    throw KovraApplicationError(not_imported(file_name, tr("Sie hat Inhalt in Zeile {row}, Spalte {column}. Eine "
+                                                           "Teilnehmerliste darf höchstens {rows} Zeilen und {columns} "
+                                                           "Spalten haben.")
+                                                            .replace("{row}", QString::number(row))
+                                                            .replace("{column}", QString::number(column))
+                                                            .replace("{rows}", QString::number(max_rows))
+                                                            .replace("{columns}", QString::number(max_columns))));
 }
 
 QString number_text(double value)
