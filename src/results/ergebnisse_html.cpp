@@ -340,12 +340,14 @@ class NichtPlatziert
 public:
     explicit NichtPlatziert(int lauf, bool bester_lauf) : m_lauf(lauf), m_bester_lauf(bester_lauf) {}
 
-    // Each runner is listed once, in the run he went out in; in a best-run list, where he may
-    // start again, under every later run he went out in as well ("NaS" after going out excepted).
+    // Only runners without a rank: a best-run list places a runner by his best run, and the runs
+    // he went out in show in his run columns. Each runner is listed once, in the run he went out
+    // in; in a best-run list, where he may start again, under every later run he went out in as
+    // well ("NaS" after going out excepted).
     void eintragen(const OrderedRecord &row, const Person &person)
     {
         const int ausgeschieden = ausgeschieden_in(row, m_lauf);
-        if (ausgeschieden == 0)
+        if (ausgeschieden == 0 || !text(row, QStringLiteral("rang")).isEmpty())
             return;
         eintragen(row, person, ausgeschieden);
         if (!m_bester_lauf)

@@ -8,6 +8,7 @@
 #include "database/transaction.h"
 #include "results/ergebnisse.h"
 #include "support/fullfilesystem.h"
+#include "support/htmltables.h"
 #include "support/racefixture.h"
 #include "support/testmaincontext.h"
 #include "support/testseams.h"
@@ -282,6 +283,39 @@ private slots:
             block = block.next();
         QVERIFY(block.isValid());
         QVERIFY2(block.next().text().startsWith("Vereinsmeisterschaft"), qPrintable(block.next().text()));
+    }
+
+    // A best-run list places a runner by his best run: one ranked by run 1 who did not finish
+    // run 3 shows that in his run column, not among the runners not placed.
+    void a_ranked_runner_of_a_best_run_list_is_not_listed_as_not_placed()
+    {
+        m_race->wettkampf({.laeufe = 3, .modus_wertung = -1});
+        m_race->zeiten(m_race->starter({.name = "Adler"}), "OK 4800, OK 4900, OK 4850");
+        m_race->zeiten(m_race->starter({.name = "Berger"}), "OK 4900, OK 4950, OK 5000");
+        m_race->zeiten(m_race->starter({.name = "Conrad"}), "OK 5000, OK 4990, DQ");
+        m_race->zeiten(m_race->starter({.name = "Dorn"}), "OK 5100, NiZ, NiZ");
+        m_race->zeiten(m_race->starter({.name = "Ertl"}), "NiZ, DQ, NiZ");
+        open_window();
+        open_page();
+        f().comboBoxErgebnisseLauf->setCurrentIndex(2);
+        QTRY_VERIFY(vorschau().contains("Nicht platzierte Teilnehmer"));
+        const HtmlDocument document(f().textEditErgebnisseVorschau->document()->toHtml());
+        const auto row_of = [&document](const QString &first, const QString &name) {
+            for (const HtmlTable &table : document.tables)
+                if (table.texts(0).value(0) == first)
+                    for (int r = 1; r < table.rows.size(); ++r)
+                        if (table.texts(r).contains(name))
+                            return table.texts(r);
+            return QStringList();
+        };
+        // Rank, bib, name, year, club, association, three runs, best run, time behind.
+        QCOMPARE(row_of("Rang", "Dorn, Vorname"),
+                 QStringList({"4", "4", "Dorn, Vorname", "2010", "SC Tal", "", "51,00", "NiZ", "NiZ", "51,00", "+3,00"}));
+        QCOMPARE(row_of("Rang", "Conrad, Vorname").value(8), "DQ");
+        const QString nicht_platziert = document.text.mid(document.text.indexOf("Nicht platzierte Teilnehmer"));
+        QVERIFY2(!nicht_platziert.contains("Dorn") && !nicht_platziert.contains("Conrad"), qPrintable(nicht_platziert));
+        // The runner without a valid run is listed under each run he went out in.
+        QCOMPARE(nicht_platziert.count("Ertl, Vorname"), 3);
     }
 
     // Printed right after a refresh of a large race the list is whole: the print waits, with
