@@ -11,6 +11,7 @@
 #include "results/zuschlag.h"
 
 #include <QDate>
+#include <QTime>
 
 #include <algorithm>
 
@@ -295,14 +296,17 @@ void ergebniszeile(QString &html, const Spalten &spalten, const OrderedRecord &r
     static const QString rechts[2] = {QStringLiteral(" align=\"right\""),
                                       QStringLiteral(" align=\"right\" style=\"border-top: 1px solid black\"")};
     static const QString links[2] = {QString(), QStringLiteral(" style=\"border-top: 1px solid black\"")};
+    // A time is never broken over two lines ("1:" above "02,00"): its column takes its width.
+    static const QString zeiten[2] = {QStringLiteral(" align=\"right\" nowrap"),
+                                      QStringLiteral(" align=\"right\" nowrap style=\"border-top: 1px solid black\"")};
     const int r = gruppenanfang ? 1 : 0;
     const bool fett = spalten.anzahl_zwischenzeiten > 0;
     // Times, states and differences are the program's own texts: nothing to escape.
     const auto zelle_mit = [&](const QString &wert, bool hervorheben) {
         if (hervorheben)
-            zelle_anhaengen(html, rechts[r], QLatin1String("<b>"), wert, nbsp, QLatin1String("</b>"));
+            zelle_anhaengen(html, zeiten[r], QLatin1String("<b>"), wert, nbsp, QLatin1String("</b>"));
         else
-            zelle_anhaengen(html, rechts[r], wert, nbsp);
+            zelle_anhaengen(html, zeiten[r], wert, nbsp);
     };
     const auto zeit = [&](const QString &key, bool hervorheben) { zelle_mit(text(row, key), hervorheben); };
 
@@ -414,6 +418,14 @@ QString eintrag_paar(const QString &bezeichnung, const QString &wert)
 QString json_text(const QVariant &json, const QString &feld, const QString &unterfeld = QString())
 {
     return get_json_field(json, feld, unterfeld).toString();
+}
+
+// A start time as stored, or "" while none is set: the race dialog's time field stores 00:00 when
+// it is left as it opened.
+QString gesetzte_startzeit(const QVariant &startzeit)
+{
+    const QString text = startzeit.toString();
+    return QTime::fromString(text.left(5), QStringLiteral("HH:mm")) == QTime(0, 0) ? QString() : text;
 }
 
 // Two values joined by " / " when either is there.
@@ -559,7 +571,7 @@ QString Ergebnisse::kopfdaten_html(int wettkampf_id)
         return paar(json_text(wk.tore, QString::number(lauf), QStringLiteral("tore")),
                     json_text(wk.tore, QString::number(lauf), QStringLiteral("richtungsaenderungen")));
     };
-    const QString startzeit = wk.startzeit.toString();
+    const QString startzeit = gesetzte_startzeit(wk.startzeit);
     if (wk.laeufe.toInt() <= 1) {
         for (const auto &[bezeichnung, wert] :
              {std::pair{tr("Kurssetzer"), kurssetzer(1)}, std::pair{tr("Tore / RA"), tore(1)},
@@ -581,7 +593,7 @@ QString Ergebnisse::kopfdaten_html(int wettkampf_id)
         if (tor)
             html += zeile(tr("Tore / RA"), tore(1), tore(2));
         if (!startzeit.isEmpty())
-            html += zeile(tr("Startzeit"), startzeit, wk.startzeit2.toString());
+            html += zeile(tr("Startzeit"), startzeit, gesetzte_startzeit(wk.startzeit2));
     }
     return html + QStringLiteral("</table>\n<hr>\n");
 }

@@ -32,6 +32,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QStatusBar>
@@ -45,6 +46,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <QTextTable>
 #include <QThreadPool>
 #include <QTimer>
@@ -316,6 +318,44 @@ private slots:
         QVERIFY2(!nicht_platziert.contains("Dorn") && !nicht_platziert.contains("Conrad"), qPrintable(nicht_platziert));
         // The runner without a valid run is listed under each run he went out in.
         QCOMPARE(nicht_platziert.count("Ertl, Vorname"), 3);
+    }
+
+    // Times stand on one line however narrow the other columns make the list, and a start time
+    // the race dialog left at 00:00 is not printed.
+    void times_never_wrap_and_an_unset_start_time_is_not_printed()
+    {
+        RaceFixture::Rennen rennen = RaceFixture::verbandsrennen_daten();
+        rennen.startzeit2 = "00:00";
+        m_race->verbandsrennen(rennen);
+        for (int i = 0; i < 6; ++i)
+            m_race->zeiten(m_race->starter({.name = QStringLiteral("Obermoser-Huber %1").arg(i),
+                                            .vorname = "Maximiliane Theresa",
+                                            .verein = "Wintersportverein Obertal",
+                                            .verband = "SVQ",
+                                            .code = QStringLiteral("D%1").arg(4711 + i)}),
+                           QStringLiteral("OK %1, OK %2").arg(5900 + 7 * i).arg(6200 + 11 * i));
+        open_window();
+        open_page();
+        QSignalSpy fertig(&m_window->ergebnisse(), &ErgebnisseController::vorschau_fertig);
+        f().comboBoxErgebnisseLauf->setCurrentIndex(1);
+        QVERIFY(fertig.wait(20000));
+        QVERIFY2(vorschau().contains("10:00") && !vorschau().contains("00:00"), qPrintable(vorschau()));
+
+        QTextDocument *document = f().textEditErgebnisseVorschau->document();
+        static const QRegularExpression zeit("^[+*]?(\\d+:)?\\d+,\\d\\d$");
+        QStringList umbrochen;
+        int zeiten = 0;
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            const QString inhalt = block.text().remove(QChar::Nbsp).trimmed();
+            if (!zeit.match(inhalt).hasMatch())
+                continue;
+            ++zeiten;
+            document->documentLayout()->blockBoundingRect(block);
+            if (block.layout()->lineCount() != 1)
+                umbrochen << inhalt;
+        }
+        QVERIFY(zeiten >= 6 * 3);
+        QVERIFY2(umbrochen.isEmpty(), qPrintable(umbrochen.join(", ")));
     }
 
     // Printed right after a refresh of a large race the list is whole: the print waits, with
