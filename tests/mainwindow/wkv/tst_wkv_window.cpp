@@ -246,6 +246,25 @@ private slots:
                  QVariant("U14"));
     }
 
+    // The button below the races opens the participants page on the race marked there, also
+    // when the page's event box already holds that event.
+    void the_race_button_chooses_the_marked_race()
+    {
+        insert_race_with_competitors();
+        exec("INSERT INTO wettkaempfe (id, veranstaltungs_id, disziplin, name, code, laeufe, datum, modus) "
+             "VALUES (2, 1, 'RS', 'Riesenslalom', '13', 1, '2025-01-11', 8)");
+        open_participants();
+        Ui_MainWindow &f = m_window->form();
+        f.actionVeranstaltungen->trigger();
+        f.tableViewWkvWettkaempfe->selectRow(1);
+        QCOMPARE(f.tableViewWkvWettkaempfe->selectionModel()->selectedRows().value(0).data().toInt(), 2);
+        f.pushButtonWkvTeilnehmerAkStartliste->click();
+        QCOMPARE(f.stackedWidget->currentIndex(), int(Page::Teilnehmer));
+        QCOMPARE(f.comboBoxWkvAktuelleVeranstaltung->currentData().toInt(), 1);
+        QCOMPARE(f.comboBoxWkvAkWettkampf->currentData().toInt(), 2);
+        QVERIFY2(m_prompts->boxes.isEmpty(), qPrintable(shown_texts()));
+    }
+
     void a_competitor_is_added_to_the_event_once()
     {
         insert_race_with_competitors();
