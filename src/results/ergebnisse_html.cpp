@@ -297,8 +297,9 @@ void ergebniszeile(QString &html, const Spalten &spalten, const OrderedRecord &r
                                       QStringLiteral(" align=\"right\" style=\"border-top: 1px solid black\"")};
     static const QString links[2] = {QString(), QStringLiteral(" style=\"border-top: 1px solid black\"")};
     // A time is never broken over two lines ("1:" above "02,00"): its column takes its width.
-    static const QString zeiten[2] = {QStringLiteral(" align=\"right\" nowrap"),
-                                      QStringLiteral(" align=\"right\" nowrap style=\"border-top: 1px solid black\"")};
+    static const QString zeiten[2] = {
+        QStringLiteral(" align=\"right\" style=\"white-space: nowrap\""),
+        QStringLiteral(" align=\"right\" style=\"white-space: nowrap; border-top: 1px solid black\"")};
     const int r = gruppenanfang ? 1 : 0;
     const bool fett = spalten.anzahl_zwischenzeiten > 0;
     // Times, states and differences are the program's own texts: nothing to escape.

@@ -320,20 +320,25 @@ private slots:
         QCOMPARE(nicht_platziert.count("Ertl, Vorname"), 3);
     }
 
-    // Times stand on one line however narrow the other columns make the list, and a start time
-    // the race dialog left at 00:00 is not printed.
+    // A federation list as full as the page, long enough to be shown in pieces: its times stand
+    // on one line ("1:02,00", not "1:" above "02,00"), and a start time the race dialog left at
+    // 00:00 is not printed.
     void times_never_wrap_and_an_unset_start_time_is_not_printed()
     {
         RaceFixture::Rennen rennen = RaceFixture::verbandsrennen_daten();
         rennen.startzeit2 = "00:00";
         m_race->verbandsrennen(rennen);
-        for (int i = 0; i < 6; ++i)
-            m_race->zeiten(m_race->starter({.name = QStringLiteral("Obermoser-Huber %1").arg(i),
-                                            .vorname = "Maximiliane Theresa",
-                                            .verein = "Wintersportverein Obertal",
-                                            .verband = "SVQ",
-                                            .code = QStringLiteral("D%1").arg(4711 + i)}),
-                           QStringLiteral("OK %1, OK %2").arg(5900 + 7 * i).arg(6200 + 11 * i));
+        const QStringList namen{"Stadler", "Keller", "Kraus", "Hauser", "Brunner"};
+        const QStringList vornamen{"Julia", "Jonas", "Greta", "Florian", "Karl", "Lena", "Sebastian"};
+        for (int i = 0; i < 40; ++i)
+            m_race->zeiten(m_race->starter({.name = namen.at(i % namen.size()),
+                                            .vorname = vornamen.at(i % vornamen.size()),
+                                            .jahrgang = 1960 + i,
+                                            .verein = QStringLiteral("Skiclub %1").arg(10 + i),
+                                            .verband = QStringLiteral("SV%1").arg(i % 8 + 1),
+                                            .code = QString::number(100342 + i),
+                                            .startnummer = 1000 + i}),
+                           QStringLiteral("OK %1, OK %2").arg(5100 + 7 * i).arg(5800 + 11 * i));
         open_window();
         open_page();
         QSignalSpy fertig(&m_window->ergebnisse(), &ErgebnisseController::vorschau_fertig);
@@ -354,7 +359,7 @@ private slots:
             if (block.layout()->lineCount() != 1)
                 umbrochen << inhalt;
         }
-        QVERIFY(zeiten >= 6 * 3);
+        QVERIFY(zeiten >= 40 * 3);
         QVERIFY2(umbrochen.isEmpty(), qPrintable(umbrochen.join(", ")));
     }
 
