@@ -30,6 +30,7 @@
 #include "results/swlt.h"
 #include "ui/form/mainwindow_form.h"
 #include "ui/icons.h"
+#include "ui/shell/kovra_application.h"
 #include "ui/statusbar.h"
 #include "ui/version_check.h"
 #include "webservices/kovra.h"

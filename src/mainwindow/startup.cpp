@@ -13,6 +13,7 @@
 #include "database/initdb_probe.h"
 #include "mainwindow/crashreporter.h"
 #include "ui/shell/guarded.h"
+#include "ui/shell/kovra_application.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/themes.h"
 #include "ui/palettes.h"
@@ -48,7 +49,10 @@ int configured_theme(const KovraConfig &config)
 class AppContext : public VelmorAppContext
 {
 public:
-    AppContext(int &argc, char **argv, CrashReporter &reporter) : VelmorAppContext(argc, argv), m_reporter(reporter) {}
+    AppContext(int &argc, char **argv, CrashReporter &reporter)
+        : VelmorAppContext(std::make_unique<KovraApplication>(argc, argv)), m_reporter(reporter)
+    {
+    }
 
 protected:
     QList<ExceptionHandler> make_exception_handlers() const override
