@@ -297,7 +297,7 @@ void ergebniszeile(QString &html, const Spalten &spalten, const OrderedRecord &r
                                       QStringLiteral(" align=\"right\" style=\"border-top: 1px solid black\"")};
     static const QString links[2] = {QString(), QStringLiteral(" style=\"border-top: 1px solid black\"")};
     // A time is never broken over two lines ("1:" above "02,00"): its column takes its width.
-    static const QString zeiten[2] = {
+    static const QString time_cell[2] = {
         QStringLiteral(" align=\"right\" style=\"white-space: nowrap\""),
         QStringLiteral(" align=\"right\" style=\"white-space: nowrap; border-top: 1px solid black\"")};
     const int r = gruppenanfang ? 1 : 0;
@@ -305,9 +305,9 @@ void ergebniszeile(QString &html, const Spalten &spalten, const OrderedRecord &r
     // Times, states and differences are the program's own texts: nothing to escape.
     const auto zelle_mit = [&](const QString &wert, bool hervorheben) {
         if (hervorheben)
-            zelle_anhaengen(html, zeiten[r], QLatin1String("<b>"), wert, nbsp, QLatin1String("</b>"));
+            zelle_anhaengen(html, time_cell[r], QLatin1String("<b>"), wert, nbsp, QLatin1String("</b>"));
         else
-            zelle_anhaengen(html, zeiten[r], wert, nbsp);
+            zelle_anhaengen(html, time_cell[r], wert, nbsp);
     };
     const auto zeit = [&](const QString &key, bool hervorheben) { zelle_mit(text(row, key), hervorheben); };
 
@@ -423,7 +423,7 @@ QString json_text(const QVariant &json, const QString &feld, const QString &unte
 
 // A start time as stored, or "" while none is set: the race dialog's time field stores 00:00 when
 // it is left as it opened.
-QString gesetzte_startzeit(const QVariant &startzeit)
+QString start_time_if_set(const QVariant &startzeit)
 {
     const QString text = startzeit.toString();
     return QTime::fromString(text.left(5), QStringLiteral("HH:mm")) == QTime(0, 0) ? QString() : text;
@@ -572,7 +572,7 @@ QString Ergebnisse::kopfdaten_html(int wettkampf_id)
         return paar(json_text(wk.tore, QString::number(lauf), QStringLiteral("tore")),
                     json_text(wk.tore, QString::number(lauf), QStringLiteral("richtungsaenderungen")));
     };
-    const QString startzeit = gesetzte_startzeit(wk.startzeit);
+    const QString startzeit = start_time_if_set(wk.startzeit);
     if (wk.laeufe.toInt() <= 1) {
         for (const auto &[bezeichnung, wert] :
              {std::pair{tr("Kurssetzer"), kurssetzer(1)}, std::pair{tr("Tore / RA"), tore(1)},
@@ -594,7 +594,7 @@ QString Ergebnisse::kopfdaten_html(int wettkampf_id)
         if (tor)
             html += zeile(tr("Tore / RA"), tore(1), tore(2));
         if (!startzeit.isEmpty())
-            html += zeile(tr("Startzeit"), startzeit, gesetzte_startzeit(wk.startzeit2));
+            html += zeile(tr("Startzeit"), startzeit, start_time_if_set(wk.startzeit2));
     }
     return html + QStringLiteral("</table>\n<hr>\n");
 }

@@ -19,7 +19,7 @@
 namespace {
 
 // The kinds whose own editor the dialog takes; every other column gets a plain line edit.
-bool eigener_editor(EditorKind kind)
+bool takes_own_editor(EditorKind kind)
 {
     switch (kind) {
     case EditorKind::GenderInputDelegate:
@@ -35,13 +35,13 @@ bool eigener_editor(EditorKind kind)
 }
 
 // The column's editor as its delegate makes it: default date and display format included. A
-// date column without a default date of its own starts on `heute` when one is given.
-QWidget *make_editor(DelegateInfo info, const QDate &heute, QDialog *dialog)
+// date column without a default date of its own starts on `today` when one is given.
+QWidget *make_editor(DelegateInfo info, const QDate &today, QDialog *dialog)
 {
-    if (!eigener_editor(info.kind))
+    if (!takes_own_editor(info.kind))
         return new QLineEdit(dialog);
     if (info.kind == EditorKind::DateInputDelegate && !info.default_date.isValid())
-        info.default_date = heute;
+        info.default_date = today;
     QStyledItemDelegate *delegate = create_delegate(info, dialog);
     return delegate->createEditor(dialog, {}, {});
 }
@@ -50,7 +50,7 @@ QWidget *make_editor(DelegateInfo info, const QDate &heute, QDialog *dialog)
 
 AddRecordDialog::AddRecordDialog(const AbstractTableInfo &table_info, QWidget *parent,
                                  const QStringList &extra_hidden_fields, const QString &label_mode,
-                                 const QString &title, const QString &info_text, const QDate &heute)
+                                 const QString &title, const QString &info_text, const QDate &today)
     : QDialog(parent)
 {
     if (parent)
@@ -73,7 +73,7 @@ AddRecordDialog::AddRecordDialog(const AbstractTableInfo &table_info, QWidget *p
         const ColumnInfo &column = table_info.columns.value(name);
         if (column.generated || column.is_virtual || column.hidden || extra_hidden_fields.contains(name))
             continue;
-        QWidget *editor = make_editor(column.delegate, heute, this);
+        QWidget *editor = make_editor(column.delegate, today, this);
         if (auto *edit = qobject_cast<QLineEdit *>(editor); edit && !column.nullable && !column.has_default)
             edit->setPlaceholderText(::tr("[Pflichtfeld]"));
         auto *label = new QLabel(label_mode == QLatin1String("db") ? name : column.display_name, this);
