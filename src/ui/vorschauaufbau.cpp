@@ -197,19 +197,19 @@ void Vorschauaufbau::leeren(const QString &grund)
     m_vorlage = {};
     m_gezeigt.clear();
     m_scroll = 0;
-    freigeben();
+    zeigen(std::make_unique<QTextDocument>());
     beendet();
 }
 
-void Vorschauaufbau::freigeben()
+void Vorschauaufbau::zeigen(std::unique_ptr<QTextDocument> document)
 {
     QTextDocument *preview = m_edit->document();
-    // The edit's own first document stays with the edit.
-    if (preview->parent() != m_edit) {
-        m_edit->clear();
+    // The edit's own first document goes with setDocument; a preview of ours is freed here.
+    const bool unsere = preview->parent() == m_edit;
+    document->setParent(m_edit);
+    m_edit->setDocument(document.release());
+    if (!unsere)
         return;
-    }
-    m_edit->setDocument(new QTextDocument(m_edit));
     preview->setParent(nullptr);
     // Freeing a long list takes longer than the window may pause: it leaves the window's thread.
     preview->moveToThread(nullptr);
@@ -265,7 +265,7 @@ bool Vorschauaufbau::aufbauen(const QString &stand, Bauen bauen)
             guarded("vorschau_installieren", [this, nummer](const QString &text) {
                 if (m_umgebung.closing() || nummer != m_nummer)
                     return;
-                freigeben();
+                zeigen(std::make_unique<QTextDocument>());
                 m_gezeigt.clear();
                 m_edit->setPlainText(text);
                 // A list that could not be made is not printed.
@@ -285,23 +285,18 @@ void Vorschauaufbau::installieren(quint64 nummer, const std::shared_ptr<Aufbau> 
     // comes back to where it was scrolled to.
     m_scroll = m_gezeigt == m_auswahl ? m_edit->verticalScrollBar()->value() : 0;
     m_gezeigt = m_auswahl;
-    freigeben();
-    if (!m_vorlage.meldung.isEmpty())
-        m_edit->setPlainText(m_vorlage.meldung);
     if (aufbau->teile.empty()) {
+        zeigen(std::make_unique<QTextDocument>());
+        if (!m_vorlage.meldung.isEmpty())
+            m_edit->setPlainText(m_vorlage.meldung);
         beendet();
         return;
     }
-    // The edit's own first document goes with setDocument; an earlier preview is ours to delete.
-    QTextDocument *earlier_preview = m_edit->document()->parent() == m_edit ? m_edit->document() : nullptr;
     std::unique_ptr<QTextDocument> document = std::move(aufbau->teile.front());
     aufbau->teile.pop_front();
     // The pieces added later are no steps for the user to undo.
     document->setUndoRedoEnabled(false);
-    document->setParent(m_edit);
-    m_edit->setDocument(document.release());
-    if (earlier_preview)
-        earlier_preview->deleteLater();
+    zeigen(std::move(document));
     weiter(nummer, aufbau);
 }
 

@@ -97,8 +97,8 @@ private:
         std::function<void(const PrintJob::Source &)> drucken;
         std::function<void(const QString &)> melden;
     };
-    // Empties the edit; its document is freed away from the window.
-    void freigeben();
+    // Shows `document` in the edit; the one shown before is freed away from the window.
+    void zeigen(std::unique_ptr<QTextDocument> document);
     void installieren(quint64 nummer, const std::shared_ptr<Aufbau> &aufbau);
     // Adds the next pieces for a share of the window's time.
     void fortsetzen(quint64 nummer, const std::shared_ptr<Aufbau> &aufbau);
