@@ -1,3 +1,4 @@
+#include "core/exceptions.h"
 #include "mainwindow/admin/admin_controller.h"
 #include "mainwindow/admin/backup.h"
 #include "mainwindow/quistor/queue.h"
@@ -14,6 +15,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 
 namespace {
 
@@ -135,6 +138,25 @@ private slots:
         // The call under way ends at its time-out; none of the waiting ones follows it.
         QTest::qWait(QuistorWebservices::timeout_ms + 500);
         QCOMPARE(timing_requests(), 1);
+    }
+
+    // A device call reads the configuration the window was given: the window is gone only once
+    // the call under way has ended.
+    void no_device_call_outlives_the_window()
+    {
+        m.fake->set_fault("/timing/", "*", FakeQuistor::Fault::stall());
+        const auto ended = std::make_shared<std::atomic<bool>>(false);
+        m.window->threadpool_quistor().start([config = &m.config, ended] {
+            try {
+                QuistorWebservices(*config).timing_get_queue_pending_and_status();
+            } catch (const KovraConnectionError &) {
+            }
+            *ended = true;
+        });
+        QTRY_COMPARE(timing_requests(), 1);
+        m.window->close();
+        m.window.reset();
+        QVERIFY(*ended);
     }
 };
 
