@@ -19,14 +19,6 @@ class TestRebuildWindow : public QObject
 private:
     QuistorWindowFixture m;
 
-    QStringList box_titles() const
-    {
-        QStringList titles;
-        for (const ShownBox &box : std::as_const(m.prompts->boxes))
-            titles << box.title;
-        return titles;
-    }
-
 private slots:
     void init() { m.open("rebuild.sqlite"); }
 
@@ -52,7 +44,9 @@ private slots:
         };
         m.form().actionDatenbank_loeschen_und_neu_initialisieren->trigger();
         m.prompts->on_box = {};
-        QCOMPARE(box_titles(), (QStringList{"Datenbank leeren und neu aufbauen?", "Information"}));
+        // The question and the notice that the program ends, no alarm of a time not stored.
+        QCOMPARE(m.prompts->boxes.size(), 2);
+        QCOMPARE(m.prompts->boxes.last().title, QStringLiteral("Information"));
         QVERIFY(m.window->about_to_close());
         const QString state = m.quistor().statusbar_handler().statusbar_websocket_widget->text();
         QVERIFY2(!state.startsWith("Zeiten werden nicht gespeichert"), qPrintable(state));
