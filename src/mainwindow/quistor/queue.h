@@ -11,6 +11,7 @@
 #include <QString>
 #include <QVariant>
 
+class ButtonDelegate;
 class DebugBox;
 class DeviceCalls;
 class Intake;
@@ -67,6 +68,9 @@ private:
     Intake &m_intake;
     TimingResults &m_results;
     QHash<QString, QTimer *> &m_timers;
+    // The buttons of the queue's and the course's rows, painted in their last column.
+    ButtonDelegate *m_remove_button;
+    ButtonDelegate *m_dnf_button;
     int m_next_free_queue_index = 0;
     // The timing indexes of the runners on course the live timings were told of (the latest
     // on-course answer's).
