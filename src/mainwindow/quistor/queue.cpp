@@ -4,8 +4,10 @@
 #include "mainwindow/quistor/queue.h"
 
 #include "core/config.h"
+#include "core/constants.h"
 #include "core/exceptions.h"
 #include "core/helper.h"
+#include "database/database.h"
 #include "mainwindow/quistor/debug_box.h"
 #include "mainwindow/quistor/device_calls.h"
 #include "mainwindow/quistor/intake.h"
@@ -123,7 +125,27 @@ void StartQueue::quistor_timing_queue_pending_display(const QVariant &result)
             startlist->set_ids_to_color({}, QStringLiteral("Ready"));
     }
     if (startlist)
-        startlist->set_startlist_not_at_start(m_heat.wettkampf_id, m_heat.lauf_nr);
+        recolour_not_at_start(*startlist);
+}
+
+void StartQueue::recolour_not_at_start(KovraSqlTableModel &startlist)
+{
+    // The colours follow the heat's times and start order (the data mark), the start list's rows
+    // and the other colour lists; the polls mostly find all of them as they were.
+    QStringList inputs{QString::number(m_heat.wettkampf_id), QString::number(m_heat.lauf_nr),
+                       KovraDatabase::datenstand(), QString::number(quintptr(&startlist)),
+                       QString::number(startlist.rowCount())};
+    for (const QString &state : {Kovra::RunnerState::READY, Kovra::RunnerState::OK, Kovra::RunnerState::DQ,
+                                 Kovra::RunnerState::NIZ, Kovra::RunnerState::ADS}) {
+        QStringList ids;
+        for (const int id : startlist.ids_to_color.ids(state))
+            ids << QString::number(id);
+        inputs << ids.join(QLatin1Char(','));
+    }
+    if (inputs == m_not_at_start_inputs)
+        return;
+    startlist.set_startlist_not_at_start(m_heat.wettkampf_id, m_heat.lauf_nr);
+    m_not_at_start_inputs = inputs;
 }
 
 void StartQueue::quistor_timing_queue_status_display(const QVariant &result)

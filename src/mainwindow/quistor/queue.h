@@ -9,12 +9,14 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 class ButtonDelegate;
 class DebugBox;
 class DeviceCalls;
 class Intake;
+class KovraSqlTableModel;
 class QModelIndex;
 class QPoint;
 class QTimer;
@@ -59,6 +61,8 @@ private:
     // Asks before a bib that waits or started already is queued again; then queues it.
     void queue_add_checked(const QString &short_name);
     void queue_add(const QString &short_name, int index);
+    // The start list's not-at-start colours, unless nothing they follow changed since the last time.
+    void recolour_not_at_start(KovraSqlTableModel &startlist);
 
     WindowServices m_services;
     Ui_PageQuistor &m_page;
@@ -75,4 +79,5 @@ private:
     // The timing indexes of the runners on course the live timings were told of (the latest
     // on-course answer's).
     QSet<QString> m_announced_on_course;
+    QStringList m_not_at_start_inputs;
 };
