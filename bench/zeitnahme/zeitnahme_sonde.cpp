@@ -90,7 +90,7 @@ public:
         m_last = read_times();
         m_tick.start(ping_ms);
         std::printf("Minute | Ziele | längste Pause ohne Warten auf einen Prozessor (Wanduhr) | Rechenzeit je Ziel "
-                    "Median / höchstens | Heap (Median) | WAL höchstens\n");
+                    "Median / höchstens | Heap am Ende | WAL höchstens\n");
         std::fflush(stdout);
         return true;
     }
@@ -178,7 +178,7 @@ private:
         const Minute &m = m_current;
         std::printf("%6lld | %5d | %8.0f ms (%4.0f ms) | %5.1f / %5.1f ms | %6.2f MB | %5.2f MB\n",
                     qlonglong(m_minutes_done.size()), m.finishes, m.stall_own_ms, m.stall_wall_ms, median(m.finish_cpu_ms),
-                    largest(m.finish_cpu_ms), median(m.heap_mb), m.wal_mb);
+                    largest(m.finish_cpu_ms), m.heap_mb.value(m.heap_mb.size() - 1), m.wal_mb);
         std::fflush(stdout);
         m_current = Minute();
     }
@@ -216,8 +216,10 @@ private:
             finishes += m.finishes;
             wal = std::max(wal, m.wal_mb);
         }
-        const double heap_first = m_minutes_done.isEmpty() ? 0.0 : median(m_minutes_done.first().heap_mb);
-        const double heap_last = m_minutes_done.isEmpty() ? 0.0 : median(m_minutes_done.last().heap_mb);
+        // After minute 1: the page, its tables and the database's caches have settled by then.
+        const auto heap_at_end = [](const Minute &m) { return m.heap_mb.value(m.heap_mb.size() - 1); };
+        const double heap_first = m_minutes_done.isEmpty() ? 0.0 : heap_at_end(m_minutes_done.first());
+        const double heap_last = m_minutes_done.isEmpty() ? 0.0 : heap_at_end(m_minutes_done.last());
         std::printf("%d Ziele in %lld Minuten\n", finishes, qlonglong(m_minutes_done.size()));
         std::printf("Längste Pause des Fensters je Minute ohne Warten auf einen Prozessor: höchstens %.0f ms (ab "
                     "Minute 2: %.0f ms) (Ziel: höchstens %.0f ms) - %s\n",
@@ -226,7 +228,7 @@ private:
                     "höchstens %.0f ms) - %s\n",
                     median(finish_cpu), percentile(finish_cpu, 0.95), largest(finish_cpu), target_finish_ms,
                     check(!finish_cpu.isEmpty() && largest(finish_cpu) <= target_finish_ms));
-        std::printf("Heap nach Minute 1 %.2f MB, in der letzten Minute %.2f MB: %+.2f MB (Ziel: höchstens %+.0f MB) - %s\n",
+        std::printf("Heap nach Minute 1 %.2f MB, am Ende %.2f MB: %+.2f MB (Ziel: höchstens %+.0f MB) - %s\n",
                     heap_first, heap_last, heap_last - heap_first, target_heap_growth_mb,
                     check(heap_first > 0 && heap_last - heap_first <= target_heap_growth_mb));
         std::printf("Write-Ahead-Log höchstens %.2f MB (Ziel: höchstens %.0f MB) - %s\n", wal, target_wal_mb,
