@@ -323,8 +323,8 @@ private slots:
             QTRY_VERIFY(polls_shown > shown);
         }
         QCOMPARE(KovraDatabase::datenstand(), mark);
-        QCOMPARE(active->model(), course);
-        QCOMPARE(pending->model(), queue);
+        QVERIFY(active->model() == course);
+        QVERIFY(pending->model() == queue);
         QCOMPARE(moved.count(), 0);
         QVERIFY(active->findChildren<QPushButton *>().isEmpty());
         QVERIFY(pending->findChildren<QPushButton *>().isEmpty());
@@ -332,7 +332,7 @@ private slots:
         // The first runner finishes: his row goes, the second keeps his.
         m.fake->trigger_finish();
         QTRY_COMPARE(rows(active), 1);
-        QCOMPARE(active->model(), course);
+        QVERIFY(active->model() == course);
         QCOMPARE(moved.count(), 1);
         QCOMPARE(active->model()->index(0, 2).data().toString(), QString("2"));
 
