@@ -178,7 +178,7 @@ const QLoggingCategory &KovraDatabase::slow_query_logger()
 QSqlDatabase KovraDatabase::open_default_connection(const QString &db_file)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=500"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(KovraDatabase::window_busy_timeout_ms));
     db.setDatabaseName(db_file);
     qInfo().noquote() << "opening database in" << db_file;
     open_with_settings(db);

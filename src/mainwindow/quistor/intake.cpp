@@ -69,7 +69,10 @@ void Intake::quistor_message_received(const QString &message)
         return;
     }
     m_debug.debug_line(QStringLiteral("Websocket Message: ") + message);
-    const std::optional<Impulse> impulse = EventIntake::parse(message);
+    QString refusal;
+    const std::optional<Impulse> impulse = EventIntake::parse(message, &refusal);
+    if (!refusal.isEmpty())
+        m_debug.debug_line(refusal);
     if (!impulse)
         return;
     if (!impulse->sound().isEmpty())
@@ -80,6 +83,10 @@ void Intake::quistor_message_received(const QString &message)
 
 void Intake::intake_outcome(const EventIntake::Outcome &outcome, bool fetch_on_recovery)
 {
+    for (const QString &line : outcome.dropped) {
+        m_frame.status_bar.showMessage(line, 20000);
+        m_debug.debug_line(line);
+    }
     QStringList finished;
     for (const StoredImpulse &stored : outcome.stored) {
         if (stored.verdict.kind == StampVerdict::Kind::Refused) {
@@ -94,10 +101,11 @@ void Intake::intake_outcome(const EventIntake::Outcome &outcome, bool fetch_on_r
     }
     if (outcome.refused) {
         m_alarm->refused(*outcome.refused);
-    } else if (outcome.wrote && m_alarm->raised()) {
-        // The device's list holds what arrived while nothing could be stored.
+    } else if (outcome.wrote) {
+        const bool outage = m_alarm->raised();
         m_alarm->cleared();
-        if (fetch_on_recovery)
+        // The device's list holds what arrived while nothing could be stored.
+        if (outage && fetch_on_recovery)
             quistor_timing_fetch_missing();
     }
     // A single finish, as the device sends them, reads only its runner's rows again.
@@ -118,15 +126,17 @@ bool Intake::store_or_alarm(const std::function<void()> &write)
         write();
         return true;
     } catch (const KovraDatabaseException &error) {
-        m_alarm->refused(error);
+        // The next poll writes it again; a worker's store is no outage.
+        if (StorageAlarm::is_busy(error))
+            qInfo().noquote() << "Schreiben der Abfrage verschoben: " + error.message;
+        else
+            m_alarm->refused(error);
         return false;
     }
 }
 
 void Intake::storage_works_again()
 {
-    if (!m_alarm->raised())
-        return;
     const EventIntake::Outcome kept = m_intake.store_kept();
     intake_outcome(kept, false);
     if (!kept.refused)
@@ -135,9 +145,12 @@ void Intake::storage_works_again()
 
 void Intake::quistor_timing_store_kept()
 {
-    // With nothing kept the refused store was a fetch's: trying it again is the test.
+    // With nothing kept the refused store was a fetch's: trying it again is the test. The answer
+    // a busy database refused is stored again as it is.
     if (m_intake.kept_count() > 0)
         intake_outcome(m_intake.store_kept());
+    else if (m_unstored_fetch)
+        fetched_missing(*std::exchange(m_unstored_fetch, std::nullopt));
     else
         quistor_timing_fetch_missing();
 }
@@ -178,11 +191,14 @@ std::optional<FetchedEvents> Intake::quistor_timing_raw_results_save(const QVari
         m_services.boxes.show_error_message(error.message);
         return std::nullopt;
     } catch (const KovraDatabaseException &error) {
-        // The alarm's own box tells of the first refusal of an outage.
-        if (m_alarm->raised())
+        // The alarm's own box tells of the first refusal of an outage; a busy database is none,
+        // and the one who asked hears of it.
+        const bool busy = StorageAlarm::is_busy(error);
+        if (m_alarm->raised() || busy)
             m_services.boxes.show_error_message(::tr("Die abgerufenen Zeitstempel konnten nicht gespeichert werden:")
                                                 + QLatin1Char('\n') + error.message);
-        m_alarm->refused(error);
+        if (!busy)
+            m_alarm->refused(error);
         return std::nullopt;
     }
     storage_works_again();
@@ -212,6 +228,8 @@ void Intake::fetched_missing(const QVariant &result)
         fetch_missing_failed(error.message);
         return;
     } catch (const KovraDatabaseException &error) {
+        if (StorageAlarm::is_busy(error))
+            m_unstored_fetch = result;
         m_alarm->refused(error);
         return;
     }

@@ -80,7 +80,7 @@ private:
     // Shows what became of stored impulses and raises or clears the storage alarm; the end of an
     // outage fetches the device's events unless a fetch just succeeded.
     void intake_outcome(const EventIntake::Outcome &outcome, bool fetch_on_recovery = true);
-    // A fetch's events were stored: what is kept follows, then the alarm ends.
+    // A fetch's events were stored: what is kept follows, then the alarm and the retries end.
     void storage_works_again();
     // The fetch of all events ended: stored, or its failure shown.
     void fetched_missing(const QVariant &result);
@@ -98,4 +98,6 @@ private:
     StorageAlarm *m_alarm;
     // The box about a failed automatic fetch was shown; again only after a fetch succeeded.
     bool m_fetch_failure_shown = false;
+    // The device's events a busy database refused, for the next try.
+    std::optional<QVariant> m_unstored_fetch;
 };

@@ -7,6 +7,7 @@
 #include "mainwindow/quistor/dialogs_zeiten.h"
 #include "mainwindow/quistor/heat.h"
 #include "mainwindow/quistor/intake.h"
+#include "mainwindow/quistor/storage_alarm.h"
 #include "models/results_table_model.h"
 #include "support/fullfilesystem.h"
 #include "support/pausemeter.h"
@@ -164,6 +165,98 @@ private slots:
         QTRY_COMPARE(all_events_requests(), 1);
         QCOMPARE(m.prompts->boxes.size(), boxes_before + 1);
         m.close();
+    }
+
+    void a_frame_that_is_no_time_is_refused_and_the_next_finishes_are_stored_data()
+    {
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no stamp") << R"({"c":"128","i":"1"})" << "ohne Zeitstempel";
+        QTest::newRow("stamp with a fraction") << R"({"c":"128","i":"1","m":"3774768.5"})"
+                                               << "der Zeitstempel \"3774768.5\" ist keine ganze Zahl";
+        QTest::newRow("stamp of letters") << R"({"c":"128","i":"1","m":"abc"})" << "der Zeitstempel \"abc\" ist keine ganze Zahl";
+        QTest::newRow("no index") << R"({"c":"128","m":"3774768"})" << "ohne Index";
+        QTest::newRow("no station") << R"({"i":"1","m":"3774768"})" << "ohne Station";
+        QTest::newRow("no record") << R"("128")" << "ohne Daten";
+    }
+
+    void a_frame_that_is_no_time_is_refused_and_the_next_finishes_are_stored()
+    {
+        QFETCH(QString, data);
+        QFETCH(QString, reason);
+        time_run_one();
+        start("1");
+        start("2");
+        const QString frame = R"({"type":"timestamp","data":)" + data + "}";
+        m.fake->send_frames({frame});
+        const QString line = "Zeitstempel der Anlage nicht gespeichert (" + reason + "): " + frame;
+        QTRY_VERIFY2(form().plainTextEditQuistorSystem->toPlainText().contains(line),
+                     qPrintable(form().plainTextEditQuistorSystem->toPlainText()));
+        m_fake_now = m_fake_now.addSecs(45);
+        m.fake->trigger_finish();
+        m.fake->trigger_finish();
+        QTRY_COMPARE(m.value("SELECT group_concat(gueltig) FROM zeiten").toString(), QString("OK,OK"));
+        QCOMPARE(m.value("SELECT count(*) FROM ereignis_log WHERE station = 128").toInt(), 2);
+        QVERIFY(bar().statusbar_websocket_widget->text().startsWith("Websocket: "));
+        QVERIFY(m.prompts->boxes.isEmpty());
+    }
+
+    void an_impulse_the_database_refuses_for_itself_is_logged_and_the_next_goes_on()
+    {
+        time_run_one();
+        const FakeQuistor::Event first = start("1");
+        start("2");
+        m.exec("CREATE TRIGGER gesperrt BEFORE INSERT ON ereignis_log WHEN NEW.geraete_index = " + first.i
+               + " AND NEW.station = 128 BEGIN SELECT RAISE(ABORT, 'Index gesperrt'); END");
+        m_fake_now = m_fake_now.addSecs(45);
+        m.fake->trigger_finish();
+        m.fake->trigger_finish();
+        QTRY_COMPARE(m.value("SELECT group_concat(geraete_name || ':' || gueltig) FROM zeiten").toString(), QString("1:AdS,2:OK"));
+        const QString message = m.window->statusBar()->currentMessage();
+        QVERIFY2(message.startsWith("Zeitstempel nicht gespeichert, die Datenbank lehnt ihn ab (Index gesperrt): {"),
+                 qPrintable(message));
+        QVERIFY(message.contains("\"i\":\"" + first.i + "\""));
+        QVERIFY(form().plainTextEditQuistorSystem->toPlainText().contains(message));
+        QVERIFY(bar().statusbar_websocket_widget->text().startsWith("Websocket: "));
+        QVERIFY(m.prompts->boxes.isEmpty());
+    }
+
+    void the_storage_alarm_names_its_cause_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("advice");
+        QTest::newRow("full") << 13 << "Der Datenträger ist voll: Die Änderung wurde nicht gespeichert."
+                              << "Zeiten werden nicht gespeichert: Datenträger voll"
+                              << "Bitte Platz auf dem Datenträger schaffen und das Programm nicht beenden.";
+        QTest::newRow("busy") << 5 << "Die Datenbank ist gerade durch einen anderen Vorgang belegt. Bitte noch einmal versuchen."
+                              << "Zeiten werden nicht gespeichert: Datenbank belegt"
+                              << "Ein anderer Vorgang hält die Datenbank fest. Bitte das Programm nicht beenden.";
+        QTest::newRow("locked") << 6 << "" << "Zeiten werden nicht gespeichert: Datenbank belegt"
+                                << "Ein anderer Vorgang hält die Datenbank fest. Bitte das Programm nicht beenden.";
+        QTest::newRow("short read") << 522 << "" << "Zeiten werden nicht gespeichert: Lese- oder Schreibfehler des Datenträgers"
+                                    << "Bitte den Datenträger prüfen und das Programm nicht beenden.";
+        QTest::newRow("read-only") << 8 << "" << "Zeiten werden nicht gespeichert: Datenbank schreibgeschützt"
+                                   << "Bitte den Schreibschutz der Datenbank-Datei aufheben und das Programm nicht beenden.";
+        QTest::newRow("closed") << 0 << "Die Datenbank ist nicht geöffnet."
+                                << "Zeiten werden nicht gespeichert: Die Datenbank ist nicht geöffnet"
+                                << "Bitte das Programm nicht beenden.";
+        QTest::newRow("no text") << 0 << "" << "Zeiten werden nicht gespeichert: Datenbank nicht erreichbar"
+                                 << "Bitte das Programm nicht beenden.";
+    }
+
+    void the_storage_alarm_names_its_cause()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        QFETCH(QString, label);
+        QFETCH(QString, advice);
+        const KovraDatabaseException error(message, code);
+        QCOMPARE(StorageAlarm::label_text(error), label);
+        const QString box = StorageAlarm::box_text(error);
+        QVERIFY2(box.startsWith(label + ".\n\n"), qPrintable(box));
+        QVERIFY2(box.endsWith("\n" + advice), qPrintable(box));
     }
 
     void a_finish_sent_while_the_link_is_down_is_fetched_after_the_reconnect()
