@@ -245,10 +245,20 @@ FetchedEvents EventIntake::store_fetched_events(const QVariant &result, const He
 
 int EventIntake::events_missing_from_log(const QVariantList &events)
 {
+    // An impulse of the websocket is in the event log, whose date is that of its device date-time
+    // ("YYYY-MM-DD HH:MM:SS.mmm", or " HH:MM:SS.mmm" without one); only its rows of the events'
+    // stamps are looked at.
     return KovraDatabase::select_one_field(
-               QStringLiteral("SELECT count(*) FROM json_each(:events) e WHERE NOT EXISTS (SELECT 1 FROM zeiten_log zl "
-                              "WHERE zl.datum = COALESCE(json_extract(e.value, '$.d'), '') AND zl.station = json_extract(e.value, '$.c') "
-                              "AND zl.geraete_zeitstempel = json_extract(e.value, '$.m'))"),
+               QStringLiteral(
+                   "WITH device AS (SELECT json_extract(value, '$.c') AS c, json_extract(value, '$.m') AS m, "
+                   "COALESCE(json_extract(value, '$.d'), '') AS d FROM json_each(:events)), "
+                   "logged AS MATERIALIZED (SELECT station, geraete_zeitstempel, "
+                   "IFNULL(substr(geraete_zeit, 1, instr(geraete_zeit || ' ', ' ') - 1), '') AS datum "
+                   "FROM ereignis_log WHERE geraete_zeitstempel IN (SELECT m FROM device)) "
+                   "SELECT count(*) FROM device WHERE NOT EXISTS (SELECT 1 FROM zeiten_log zl WHERE zl.datum = device.d "
+                   "AND zl.station = device.c AND zl.geraete_zeitstempel = device.m) "
+                   "AND NOT EXISTS (SELECT 1 FROM logged l WHERE l.station = device.c "
+                   "AND l.geraete_zeitstempel = device.m AND l.datum = device.d)"),
                {{QStringLiteral(":events"),
                  QString::fromUtf8(QJsonDocument::fromVariant(events).toJson(QJsonDocument::Compact))}})
         .toInt();

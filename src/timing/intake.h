@@ -102,7 +102,8 @@ public:
     static FetchedEvents store_fetched_events(const QVariant &result, const Heat &heat, const Clock &clock);
     // The events of such an answer, checked as above.
     static QVariantList fetched_events(const QVariant &result);
-    // How many of the events the timing log lacks (same date, station and stamp).
+    // How many of the events neither log holds (same date, station and stamp): not the timing log
+    // of the fetches and not the event log of the websocket.
     static int events_missing_from_log(const QVariantList &events);
 
 private:

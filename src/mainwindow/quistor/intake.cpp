@@ -88,10 +88,17 @@ void Intake::intake_outcome(const EventIntake::Outcome &outcome, bool fetch_on_r
         m_debug.debug_line(line);
     }
     QStringList finished;
+    bool fetch = false;
     for (const StoredImpulse &stored : outcome.stored) {
         if (stored.verdict.kind == StampVerdict::Kind::Refused) {
             m_frame.status_bar.showMessage(stored.verdict.reason, 20000);
             m_debug.debug_line(stored.verdict.reason);
+            continue;
+        }
+        if (stored.verdict.kind == StampVerdict::Kind::NotStored) {
+            // The heat holds no row of its timing index yet: the device's list brings the start.
+            if (stored.heat.is_chosen() && (stored.impulse.is_finish() || stored.impulse.is_intermediate()))
+                fetch = m_without_start.add(stored) || fetch;
             continue;
         }
         if (stored.impulse.is_finish() || stored.impulse.is_intermediate())
@@ -108,6 +115,8 @@ void Intake::intake_outcome(const EventIntake::Outcome &outcome, bool fetch_on_r
         if (outage && fetch_on_recovery)
             quistor_timing_fetch_missing();
     }
+    if (fetch)
+        quistor_timing_fetch_missing();
     // A single finish, as the device sends them, reads only its runner's rows again.
     if (finished.size() == 1)
         m_results.quistor_timing_results_display(finished.first());
@@ -149,8 +158,10 @@ void Intake::quistor_timing_store_kept()
     // a busy database refused is stored again as it is.
     if (m_intake.kept_count() > 0)
         intake_outcome(m_intake.store_kept());
-    else if (m_unstored_fetch)
-        fetched_missing(*std::exchange(m_unstored_fetch, std::nullopt));
+    else if (m_unstored_fetch) {
+        const auto [result, number] = *std::exchange(m_unstored_fetch, std::nullopt);
+        fetched_missing(result, number);
+    }
     else
         quistor_timing_fetch_missing();
 }
@@ -212,24 +223,25 @@ void Intake::quistor_timing_fetch_missing()
     // The probe of a refused fetch runs without a heat too: it fills the timing log.
     if (!m_heat.is_chosen() && !m_alarm->raised())
         return;
+    const int number = m_without_start.fetch_begun();
     m_device.start_device_call(
         "timing_get_all_events", [](const QuistorWebservices &client) { return client.timing_get_all_events(); },
-        [this](const QVariant &result, const QVariantMap &) { fetched_missing(result); },
-        [this](const QString &text) { fetch_missing_failed(text); });
+        [this, number](const QVariant &result, const QVariantMap &) { fetched_missing(result, number); },
+        [this, number](const QString &text) { fetch_missing_failed(text, number); });
 }
 
-void Intake::fetched_missing(const QVariant &result)
+void Intake::fetched_missing(const QVariant &result, int number)
 {
     m_debug.show_webservice_result_debug_info(result, QStringLiteral("GET /timing/results/?action=all_events"));
     FetchedEvents fetched;
     try {
         fetched = EventIntake::store_fetched_events(result, m_heat, m_services.seams.clock);
     } catch (const KovraRuntimeException &error) {
-        fetch_missing_failed(error.message);
+        fetch_missing_failed(error.message, number);
         return;
     } catch (const KovraDatabaseException &error) {
         if (StorageAlarm::is_busy(error))
-            m_unstored_fetch = result;
+            m_unstored_fetch = {result, number};
         m_alarm->refused(error);
         return;
     }
@@ -239,21 +251,36 @@ void Intake::fetched_missing(const QVariant &result)
                              .arg(fetched.events)
                              .arg(fetched.merged.value_or(0));
     // Mostly nothing was missing: the table stays as it is then.
-    if (fetched.merged.value_or(0) == 0)
-        return;
-    m_frame.status_bar.showMessage(::tr("Fehlende Zeiten von der Anlage übernommen: %1").arg(*fetched.merged), 10000);
-    m_results.quistor_timing_results_display();
+    if (fetched.merged.value_or(0) > 0) {
+        m_frame.status_bar.showMessage(::tr("Fehlende Zeiten von der Anlage übernommen: %1").arg(*fetched.merged), 10000);
+        m_results.quistor_timing_results_display();
+    }
+    settle_stamps_without_start(number);
 }
 
-void Intake::fetch_missing_failed(const QString &text)
+void Intake::fetch_missing_failed(const QString &text, int number)
 {
     const QString message = ::tr("Die fehlenden Zeiten konnten nicht von der Anlage abgerufen werden: ") + text;
     qWarning().noquote() << message;
     m_frame.status_bar.showMessage(message);
-    if (m_fetch_failure_shown)
-        return;
-    m_fetch_failure_shown = true;
-    m_services.boxes.show_error_message(message);
+    if (!m_fetch_failure_shown) {
+        m_fetch_failure_shown = true;
+        m_services.boxes.show_error_message(message);
+    }
+    settle_stamps_without_start(number);
+}
+
+void Intake::settle_stamps_without_start(int number)
+{
+    const StampsWithoutStart::Settled settled = m_without_start.fetch_ended(number);
+    for (const QVariantMap &record : settled.stored)
+        emit timing_event_stored(record);
+    for (const QString &line : settled.without_start) {
+        m_frame.status_bar.showMessage(line, 20000);
+        m_debug.debug_line(line);
+    }
+    if (settled.fetch_again)
+        quistor_timing_fetch_missing();
 }
 
 void Intake::manual_time(const QString &type, const QString &message)
