@@ -35,7 +35,7 @@ void print_event(const QString &what, const FakeQuistor::Event &event)
 
 const QString kHelp = QStringLiteral(
     "Befehle: start | finish | split [2|4|8|16|32|64] | queue <Name> | battery <Prozent> | clock unset | "
-    "clock set | stall [<Pfad> [<Aktion>]] | stall off | drop | refuse | refuse off | quit");
+    "clock set | stall [<Pfad> [<Aktion>]] | stall off | drop | refuse | refuse off | frame <Text> | quit");
 
 const QString kUsage = QStringLiteral(
     "Aufruf: fake_quistor [<HTTP-Port> <Websocket-Port>]\n"
@@ -80,6 +80,9 @@ bool run(FakeQuistor &fake, const QString &line)
     // A WLAN that is gone for a while: no websocket client gets through.
     else if (command == QLatin1String("refuse"))
         fake.refuse_websocket_clients(words.value(1) != QLatin1String("off"));
+    // Any text as a websocket frame, as a broken device would send it.
+    else if (command == QLatin1String("frame") && words.size() > 1)
+        fake.send_frames({line.trimmed().mid(command.size()).trimmed()});
     else if (!command.isEmpty())
         print(kHelp);
     return true;
