@@ -269,7 +269,7 @@ void print_run(const char *what, const StoreRun &run, Ziele &ziele)
 
 } // namespace
 
-bool finishes_beside_stores(VelmorAppContext &context, Ziele &ziele)
+void finishes_beside_stores(VelmorAppContext &context, Ziele &ziele)
 {
     Ziele eigene;
     QTemporaryDir folder(QCoreApplication::applicationDirPath() + QStringLiteral("/bench_intake-XXXXXX"));
@@ -411,7 +411,8 @@ bool finishes_beside_stores(VelmorAppContext &context, Ziele &ziele)
         window.close();
     }
     QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+    // The workers' signal carriers hold the imported rows until they are deleted.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     qputenv("PATH", path);
     ziele.arbeit(eigene.exit_code() == 0, QStringLiteral("Zielimpulse neben großen Speichervorgängen"));
-    return eigene.exit_code() == 0;
 }

@@ -9,5 +9,5 @@
 class VelmorAppContext;
 class Ziele;
 
-// Prints the figures; false when a target was missed or the work went wrong (told on stderr).
-bool finishes_beside_stores(VelmorAppContext &context, Ziele &ziele);
+// Prints the figures; a missed target or work gone wrong (told on stderr) fails `ziele`.
+void finishes_beside_stores(VelmorAppContext &context, Ziele &ziele);
