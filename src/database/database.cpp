@@ -186,13 +186,6 @@ QSqlDatabase KovraDatabase::open_default_connection(const QString &db_file)
     return db;
 }
 
-void KovraDatabase::reopen_default_connection()
-{
-    QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
-    open_with_settings(db);
-    default_connection_thread = QThread::currentThread();
-}
-
 QSqlDatabase KovraDatabase::connection()
 {
     return QSqlDatabase::database(thread_connection_name.isEmpty() ? QLatin1String(QSqlDatabase::defaultConnection)

@@ -55,8 +55,6 @@ public:
     // KovraDatabaseException with the driver's text when it cannot be opened; a failing pragma
     // is only logged.
     static QSqlDatabase open_default_connection(const QString &db_file);
-    // Opens the closed default connection again with the same settings; throws as above.
-    static void reopen_default_connection();
 
     // The rows of a reading statement: bare values, QVariantMaps ("dict") or QVariantLists.
     // Nothing when the query is not active after an execution without error.

@@ -30,6 +30,7 @@
 #include "results/swlt.h"
 #include "ui/form/mainwindow_form.h"
 #include "ui/icons.h"
+#include "ui/shell/kovra_application.h"
 #include "ui/statusbar.h"
 #include "ui/version_check.h"
 #include "webservices/kovra.h"
@@ -154,7 +155,8 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
                                         statusBar()->clearMessage();
                                     else
                                         statusBar()->showMessage(text);
-                                }};
+                                },
+                                [this] { begin_closing(); }};
     m_admin = new AdminController(
         this, shared,
         {*m_form->stackedWidget, *m_form, *m_form, *m_form, *m_form->buttonGroupDbDisplayType});
@@ -254,6 +256,19 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    begin_closing();
+    // Rebuild and restore close the connection before they end the program.
+    if (m_db.isOpen()) {
+        qInfo("optimizing database before shutdown");
+        KovraDatabase::optimize();
+    }
+    event->accept();
+}
+
+void MainWindow::begin_closing()
+{
+    if (m_about_to_close)
+        return;
     // The frames still waiting are stored as usual first; only then do slots stop working.
     m_quistor->intake().quistor_websocket_shutdown();
     m_about_to_close = true;
@@ -272,12 +287,6 @@ void MainWindow::closeEvent(QCloseEvent *event)
         qInfo("there are still running threads");
     qInfo("closing webservices session");
     m_webservices->shutdown();
-    // Rebuild and restore close the connection before they end the program.
-    if (m_db.isOpen()) {
-        qInfo("optimizing database before shutdown");
-        KovraDatabase::optimize();
-    }
-    event->accept();
 }
 
 void MainWindow::show_page(Page page)

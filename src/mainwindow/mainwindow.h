@@ -89,6 +89,10 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The first steps of closing: the device's frames still waiting are stored, the websocket
+    // closes, the timers stop and no worker starts or reports any more. Once only.
+    void begin_closing();
+
     KovraConfig &m_config;
     VelmorAppContext &m_appctxt;
     const QString m_data_path;

@@ -5,6 +5,7 @@
 #include "core/helper.h"
 #include "core/logs.h"
 #include "database/database.h"
+#include "database/table_definitions_views.h"
 #include "ui/palettes.h"
 
 #include <QBrush>
@@ -516,8 +517,8 @@ void KovraSqlTableModel::set_startlist_not_at_start(int race_id, int run)
 {
     if (table_info->table_name != QLatin1String("v_startliste"))
         return;
-    // Run 2 must not show, nor offer as next runner, the starters by their run-1 results: who
-    // finished run 1 but has no run-2 place is not at start, not "OK".
+    // A run after the first must not show, nor offer as next runner, the starters by the results
+    // of run 1: who has no place in the run's own start order is not at start, not "OK".
     if (m_coloured_heat != qMakePair(race_id, run)) {
         m_coloured_heat = qMakePair(race_id, run);
         for (const QString &state : {Kovra::RunnerState::OK, Kovra::RunnerState::DQ, Kovra::RunnerState::NIZ})
@@ -526,7 +527,6 @@ void KovraSqlTableModel::set_startlist_not_at_start(int race_id, int run)
     }
     QList<int> ids = KovraDatabase::fetch_not_at_start(race_id, run);
     if (run >= 2) {
-        ids += KovraDatabase::fetch_not_at_start(race_id, 1);
         const int orderRows =
             KovraDatabase::select_one_field(
                 QStringLiteral("SELECT count(*) FROM startreihenfolge sr JOIN starter s ON s.id = sr.starter_id "
@@ -541,7 +541,7 @@ void KovraSqlTableModel::set_startlist_not_at_start(int race_id, int run)
                 placed.unite(QSet<int>(ids_of_state.cbegin(), ids_of_state.cend()));
             }
             const int idColumn = table_info->get_column_number(QStringLiteral("starter_id"));
-            const int positionColumn = table_info->get_column_number(QStringLiteral("startposition_2"));
+            const int positionColumn = table_info->get_column_number(TableVStartliste::startposition(run));
             for (int row = 0; row < rowCount(); ++row) {
                 const int position = to_whole_number(QSqlTableModel::data(index(row, positionColumn)), 0).toInt();
                 const int starter = QSqlTableModel::data(index(row, idColumn)).toInt();

@@ -428,7 +428,7 @@ void read_text(const QString &path, Einleser &einleser)
     }
 }
 
-void read_spreadsheet(const QString &path, Einleser &einleser)
+void read_spreadsheet(const QString &path, Einleser &einleser, const WorkerProgress *progress)
 {
     bool kopf_gelesen = false;
     Spreadsheet::read_first_sheet(path, [&](int row, const QStringList &cells) {
@@ -442,7 +442,7 @@ void read_spreadsheet(const QString &path, Einleser &einleser)
                 return;
         }
         einleser.zeile(row, views_of(cells));
-    });
+    }, progress);
     if (!kopf_gelesen)
         check_header_line(QString());
 }
@@ -587,7 +587,7 @@ Teilnehmerdatei CsvHelper::read_participants_file(const QString &path, WorkerPro
         if (suffix == QLatin1String(".csv") || suffix == QLatin1String(".tsv") || suffix == QLatin1String(".txt"))
             read_text(path, einleser);
         else if (suffix == QLatin1String(".xls") || suffix == QLatin1String(".xlsx") || suffix == QLatin1String(".ods"))
-            read_spreadsheet(path, einleser);
+            read_spreadsheet(path, einleser, progress);
         else
             throw KovraApplicationError(tr("Nicht unterstützter Dateityp") + QStringLiteral(" \"%1\".").arg(suffix)
                                         + u'\n' + tr("Es werden folgende Dateitypen akzeptiert:") + u'\n'

@@ -101,16 +101,26 @@ void DatabaseBackup::database_restore()
     if (choice != QMessageBox::Ok)
         return;
     InitKovraDatabase schema(m_services.db_path);
-    KovraDatabase::checkpoint();
-    close_application_connection();
     try {
-        // The safety backup only once the restore is about to replace the database: a refused
-        // file leaves no copy behind.
-        schema.restore_database(path, [&] { write_safety_backup(schema, path); });
+        // Only once the restored file has proven sound: the safety backup (a refused file leaves no
+        // copy behind), then the program stops taking the device's impulses, which the device
+        // keeps for the next start, so that none reaches the database while it is replaced.
+        schema.restore_database(path, [&] {
+            write_safety_backup(schema, path);
+            m_services.begin_closing();
+            KovraDatabase::checkpoint();
+            close_application_connection();
+        });
     } catch (const std::exception &error) {
-        // A restore is refused or fails before it replaces the database: nothing has changed,
-        // so the program goes on with its connection open again.
-        KovraDatabase::reopen_default_connection();
+        // Once the program has stopped taking times, a failure to replace the file ends it too.
+        if (m_services.closing()) {
+            m_services.boxes.msg_box(QMessageBox::Critical, QStringLiteral("Fehler"),
+                                     failure_notice(::tr("Wiederherstellen der Datenbank fehlgeschlagen:"), error),
+                                     QMessageBox::Ok);
+            m_services.window.close();
+            return;
+        }
+        // Refused before it replaces the database: nothing has changed, the program goes on.
         m_services.boxes.show_error_message(::tr("Wiederherstellen der Datenbank fehlgeschlagen:") + "\n\n"
                                             + QString::fromUtf8(error.what()) + "\n\n"
                                             + ::tr("Die Datenbank ist unverändert."));

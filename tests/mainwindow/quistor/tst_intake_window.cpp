@@ -1,6 +1,7 @@
 // The road of the device's impulses into the times of the real window against the fake device:
 // a full disk, a dropped link, stamps that cannot be times, the fetch and its merge, an oversized
-// frame, closing with frames waiting, the old-times advice and a restart in the middle of the day.
+// frame, closing with frames waiting, a restore of the database, the old-times advice and a
+// restart in the middle of the day or on the next day.
 
 #include "mainwindow/ergebnisse/ergebnisse_controller.h"
 #include "mainwindow/ergebnisse/page.h"
@@ -18,6 +19,8 @@
 #include "ui/palettes.h"
 #include "ui/statusbar.h"
 
+#include <QAction>
+#include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -54,6 +57,8 @@ class TestIntakeWindow : public QObject
 private:
     QuistorWindowFixture m;
     QDateTime m_fake_now;
+    // The window's own clock, where a test sets it.
+    QDateTime m_window_now;
     int m_race = 0;
 
     QuistorController &quistor() const { return m.quistor(); }
@@ -539,6 +544,44 @@ private slots:
         QCOMPARE(m.value("SELECT count(*) FROM ereignis_log").toInt(), 10);
     }
 
+    void a_restore_ends_the_program_and_the_next_start_merges_what_came_meanwhile()
+    {
+        time_run_one();
+        start("1");
+        m.window->admin().backup().database_backup();
+        const QString backup = DataFolders::user_data_path() + "/velmor_db_backup_2026-02-03_14-05-06.sql";
+        QVERIFY(QFile::exists(backup));
+        m.prompts->boxes.clear();
+        m.prompts->answer_file_name(backup);
+        m.prompts->answer(QMessageBox::Ok);
+        // The box that says the program ends runs its own event loop while the device goes on.
+        PauseMeter pauses;
+        m.prompts->on_box = [this, &pauses](const ShownBox &box) {
+            if (!box.text.endsWith("Das Programm wird jetzt beendet."))
+                return;
+            pauses.start();
+            m_fake_now = m_fake_now.addSecs(45);
+            m.fake->trigger_finish();
+            QTest::qWait(1500);
+            pauses.stop();
+        };
+        m.window->show();
+        form().actionDatenbankWiederherstellen->trigger();
+        m.prompts->on_box = {};
+        QCOMPARE(box_titles(), (QStringList{"Datenbank löschen und durch Backup ersetzen?", "Information"}));
+        QVERIFY(m.window->about_to_close());
+        QVERIFY(!m.window->isVisible());
+        QVERIFY2(!bar().statusbar_websocket_widget->text().startsWith("Zeiten werden nicht gespeichert"),
+                 qPrintable(bar().statusbar_websocket_widget->text()));
+        QVERIFY2(pauses.longest_cpu_ms() <= 100, qPrintable(QString::number(pauses.longest_cpu_ms()) + " ms"));
+
+        // The finish waited on the device; the next start fetches it with the rest.
+        m.restart();
+        connect_websocket();
+        QTRY_COMPARE(m.value("SELECT gueltig FROM zeiten WHERE geraete_name = '1'").toString(), QString("OK"));
+        QVERIFY(m.prompts->boxes.isEmpty());
+    }
+
     void old_times_advice_offers_the_fetch_while_the_device_holds_unlogged_events()
     {
         m.fake->queue("7");
@@ -659,6 +702,35 @@ private slots:
         m.window->ergebnisse().page().ergebnisse_show();
         QCOMPARE(form().comboBoxErgebnisseWettkampf->currentData().toInt(), m_race);
         QCOMPARE(form().comboBoxErgebnisseLauf->currentData().toInt(), 2);
+        QVERIFY(m.prompts->boxes.isEmpty());
+    }
+
+    void a_heat_of_an_earlier_day_is_only_offered_after_a_restart()
+    {
+        m.close();
+        m_window_now = on_race_day(QTime(14, 5, 6));
+        m.open("intake.sqlite", [this](WindowSeams &seams) { seams.clock = [this] { return m_window_now; }; });
+        m_race = m.add_runners(3);
+        m.choose_heat(m_race, 1);
+
+        m_window_now = QDateTime(QDate(2026, 2, 4), QTime(8, 15));
+        m.restart();
+        QVERIFY(!quistor().heat().is_chosen());
+        QCOMPARE(bar().statusbar_heat_widget->text(),
+                 QString("Zeitnahme: kein Lauf gewählt (zuletzt: Zeitnahme-Test, Riesenslalom (RS), 1. Lauf, 03.02.2026) "));
+        quistor().quistor_system_show();
+        QCOMPARE(form().comboBoxQuistorWettkampf->currentData().toInt(), m_race);
+        QCOMPARE(form().comboBoxQuistorDurchgang->currentData().toInt(), 0);
+        QVERIFY(!quistor().heat().is_chosen());
+        QCOMPARE(form().labelQuistorCurrentHeatInfo->text(), QString("Kein Wettkampf/Durchgang ausgewählt!"));
+
+        // One choice of the run goes on with it, as chosen now.
+        QComboBox *runs = form().comboBoxQuistorDurchgang;
+        runs->setCurrentIndex(runs->findData(1));
+        QCOMPARE(quistor().heat().wettkampf_id, m_race);
+        QCOMPARE(quistor().heat().lauf_nr, 1);
+        QCOMPARE(quistor().heat().chosen_at, m_window_now);
+        QCOMPARE(bar().statusbar_heat_widget->text(), QString("Zeitnahme: Zeitnahme-Test, Riesenslalom (RS), 1. Lauf "));
         QVERIFY(m.prompts->boxes.isEmpty());
     }
 };

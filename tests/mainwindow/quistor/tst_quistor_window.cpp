@@ -545,58 +545,80 @@ private slots:
         QCOMPARE(QFileInfo(m_commands->programs.last()).fileName(), QString("iwconfig"));
     }
 
-    void run_2_start_list_shows_run_2()
+    void a_later_run_shows_its_own_start_list_data()
     {
-        // Run 1: bibs 1 and 2 valid, bib 3 did not finish; run 2 starts bib 2 before bib 1, bib 3
-        // has no place.
+        QTest::addColumn<int>("lauf");
+        QTest::addColumn<QStringList>("order");
+        QTest::addColumn<QString>("not_at_start");
+        QTest::addColumn<QStringList>("queued");
+        QTest::newRow("run 2") << 2 << QStringList{"2", "1", "3"} << "3" << QStringList{"2", "1"};
+        QTest::newRow("run 3") << 3 << QStringList{"3", "2", "1"} << "1" << QStringList{"3", "2"};
+    }
+
+    void a_later_run_shows_its_own_start_list()
+    {
+        QFETCH(int, lauf);
+        QFETCH(QStringList, order);
+        QFETCH(QString, not_at_start);
+        QFETCH(QStringList, queued);
+        // A race of three runs. Run 1: bibs 1 and 2 valid, bib 3 not at start. Run 2 starts bib 2
+        // before bib 1, bib 3 has no place; run 3 starts bib 3 before bib 2, bib 1 has no place.
+        m.exec("UPDATE wettkaempfe SET laeufe = 3 WHERE id = " + QString::number(m_wettkampf_id));
         QMap<int, int> starter;
         for (int bib = 1; bib <= 3; ++bib)
             starter[bib] = m.value(QStringLiteral("SELECT id FROM starter WHERE startnummer = '%1'").arg(bib)).toInt();
-        for (int bib = 1; bib <= 3; ++bib)
+        for (int bib = 1; bib <= 2; ++bib)
             m.exec(QStringLiteral("INSERT INTO zeiten (starter_id, wettkampf_id, lauf_nr, zeitstempel_start, "
                                   "zeitstempel_ziel, gueltig, geraete_index, geraete_name) "
-                                  "VALUES (%1, %2, 1, 1000000, %3, '%4', %5, '%5')")
+                                  "VALUES (%1, %2, 1, 1000000, %3, 'OK', %4, '%4')")
                        .arg(starter[bib])
                        .arg(m_wettkampf_id)
-                       .arg(bib == 3 ? "NULL" : QString::number(1500000 + bib * 1000))
-                       .arg(bib == 3 ? "NiZ" : "OK")
+                       .arg(1500000 + bib * 1000)
                        .arg(bib));
-        m.exec(QStringLiteral("INSERT INTO startreihenfolge (starter_id, lauf, startposition) VALUES (%1, 2, 1), (%2, 2, 2)")
+        m.exec(QStringLiteral("INSERT INTO zeiten (starter_id, wettkampf_id, lauf_nr, zeitstempel_start, gueltig, "
+                              "geraete_index, geraete_name) VALUES (%1, %2, 1, 0, 'NaS', -%1, '3')")
+                   .arg(starter[3])
+                   .arg(m_wettkampf_id));
+        m.exec(QStringLiteral("INSERT INTO startreihenfolge (starter_id, lauf, startposition) "
+                              "VALUES (%1, 2, 1), (%2, 2, 2), (%3, 3, 1), (%1, 3, 2)")
                    .arg(starter[2])
-                   .arg(starter[1]));
+                   .arg(starter[1])
+                   .arg(starter[3]));
         choose_heat(1);
         open_zeitnahme_tab();
         auto *startlist = qobject_cast<KovraSqlTableModel *>(form().tableViewQuistorStartliste->model());
         QCOMPARE(startlist->ids_to_color.ids("OK").size(), 2);
 
-        choose(form().comboBoxQuistorDurchgang, 2);
+        choose(form().comboBoxQuistorDurchgang, lauf);
         open_zeitnahme_tab();
         QCOMPARE(startlist, qobject_cast<KovraSqlTableModel *>(form().tableViewQuistorStartliste->model()));
         const int bib_column = startlist->fieldIndex("startnummer");
-        QStringList order;
+        QStringList shown;
         for (int row = 0; row < startlist->rowCount(); ++row)
-            order << startlist->index(row, bib_column).data().toString();
-        QCOMPARE(order, (QStringList{"2", "1", "3"}));
-        // Run 1's results colour nobody in run 2; the runner without a run-2 place is not at start.
+            shown << startlist->index(row, bib_column).data().toString();
+        QCOMPARE(shown, order);
+        // Run 1's results colour nobody; only the runner without a place in this run is not at start.
         const KovraThemeAbstract &theme = CurrentTheme::theme();
-        QVERIFY(!startlist->index(0, bib_column).data(Qt::BackgroundRole).isValid());
-        QVERIFY(!startlist->index(1, bib_column).data(Qt::BackgroundRole).isValid());
-        QCOMPARE(startlist->index(2, bib_column).data(Qt::BackgroundRole).value<QBrush>().color(),
-                 theme.NaS.background());
+        for (int row = 0; row < startlist->rowCount(); ++row) {
+            const QVariant background = startlist->index(row, bib_column).data(Qt::BackgroundRole);
+            if (shown[row] == not_at_start)
+                QCOMPARE(background.value<QBrush>().color(), theme.NaS.background());
+            else
+                QVERIFY2(!background.isValid(), qPrintable("bib " + shown[row]));
+        }
 
-        // "Nächsten" offers run 2's order and never the runner without a place.
-        form().pushButtonQuistorQueueNext->click();
-        QTRY_COMPARE(m.fake->queue_entries().size(), 1);
-        QCOMPARE(m.fake->queue_entries().last().n, QString("2"));
-        QTRY_COMPARE(rows(form().tableViewQuistorPending), 1);
-        form().pushButtonQuistorQueueNext->click();
-        QTRY_COMPARE(m.fake->queue_entries().size(), 2);
-        QCOMPARE(m.fake->queue_entries().last().n, QString("1"));
-        QTRY_COMPARE(rows(form().tableViewQuistorPending), 2);
+        // "Nächsten" follows the run's order and never offers the runner without a place.
+        for (const QString &bib : queued) {
+            const qsizetype before = m.fake->queue_entries().size();
+            form().pushButtonQuistorQueueNext->click();
+            QTRY_COMPARE(m.fake->queue_entries().size(), before + 1);
+            QCOMPARE(m.fake->queue_entries().last().n, bib);
+            QTRY_COMPARE(rows(form().tableViewQuistorPending), int(before + 1));
+        }
         form().pushButtonQuistorQueueNext->click();
         QTRY_COMPARE(m.prompts->boxes.size(), 1);
         QCOMPARE(m.prompts->boxes.first().title, QString("Keine Läufer verfügbar"));
-        QCOMPARE(m.fake->queue_entries().size(), 2);
+        QCOMPARE(m.fake->queue_entries().size(), queued.size());
     }
 
     void wlan_tool_outside_path_fills_the_label()

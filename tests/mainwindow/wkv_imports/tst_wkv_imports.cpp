@@ -8,6 +8,7 @@
 #include "support/fakehttpserver.h"
 #include "support/pausemeter.h"
 #include "support/punktelistenfixtures.h"
+#include "support/spreadsheetfixtures.h"
 #include "support/teilnehmerfixtures.h"
 #include "support/testcertificates.h"
 #include "support/testmaincontext.h"
@@ -29,6 +30,8 @@
 
 #include <atomic>
 #include <memory>
+
+#include <signal.h>
 
 namespace {
 
@@ -177,6 +180,35 @@ private:
     QString large_file(int rows, bool bibs)
     {
         return write_file("gross.csv", TeilnehmerFixtures::generated_csv(rows, bibs));
+    }
+
+    // Abbrechen in the busy box, which stays until the worker has undone its work.
+    void press_abbrechen()
+    {
+        QProgressDialog *box = busy_box();
+        QVERIFY(box);
+        QPushButton *abbrechen = box->findChild<QPushButton *>();
+        QVERIFY(abbrechen);
+        QCOMPARE(abbrechen->text(), "Abbrechen");
+        abbrechen->click();
+        QVERIFY(box->isVisible());
+    }
+
+    // Abbrechen, and the milliseconds until the busy box is gone; a second is what the user may wait.
+    void abbrechen_within_a_second()
+    {
+        QElapsedTimer took;
+        took.start();
+        press_abbrechen();
+        QTRY_VERIFY_WITH_TIMEOUT(!busy_box(), 10000);
+        QVERIFY2(took.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(took.elapsed())));
+    }
+
+    void show_events_and_mark_the_first()
+    {
+        QTableView *events = m_window->form().tableViewWkvVeranstaltungen;
+        m_window->tables().show_table_contents(std::make_unique<TableVeranstaltungen>(), events);
+        events->selectRow(0);
     }
 
 private slots:
@@ -330,30 +362,54 @@ private slots:
         insert("INSERT INTO wettkaempfer (veranstaltungs_id, name, vorname, jahrgang, geschlecht, verein) "
                "VALUES (1, 'Arm', 'Ada', 2010, 'w', 'SC')");
         m_prompts->answer_file_name(large_file(50000, whileStoring));
-        const auto cancel = [this] {
-            QProgressDialog *box = busy_box();
-            QVERIFY(box);
-            QPushButton *abbrechen = box->findChild<QPushButton *>();
-            QVERIFY(abbrechen);
-            QCOMPARE(abbrechen->text(), "Abbrechen");
-            abbrechen->click();
-            // It stays until the worker has undone its work.
-            QVERIFY(box->isVisible());
-        };
         if (whileStoring) {
             // The bib question comes between reading and storing; the store starts on its answer.
             m_prompts->answer(QMessageBox::Yes);
-            m_prompts->on_box = [&](const ShownBox &) { QTimer::singleShot(0, m_window.get(), cancel); };
+            m_prompts->on_box = [&](const ShownBox &) {
+                QTimer::singleShot(0, m_window.get(), [this] { press_abbrechen(); });
+            };
         }
         m_window->form().pushButtonImportTeilnehmerCSV->click();
         if (!whileStoring)
-            cancel();
+            press_abbrechen();
         QTRY_VERIFY_WITH_TIMEOUT(!busy_box(), 60000);
         QTest::qWait(100);
 
         QCOMPARE(m_prompts->boxes.size(), whileStoring ? 1 : 0);
         QCOMPARE(column("SELECT name FROM wettkaempfer"), QStringList{"Arm"});
         QCOMPARE(value("SELECT count(*) FROM starter").toInt(), 0);
+    }
+
+    // A spreadsheet within every limit that takes long to read: Abbrechen ends its reader at once.
+    void cancelEndsASpreadsheetReadWithinASecond_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("xlsx") << "leer.xlsx"
+                              << SpreadsheetFixtures::xlsx({{"<row r=\"1\"><c t=\"inlineStr\"><is><t>Name</t></is></c>"},
+                                                            {"<c/>", 32 << 20},
+                                                            {"</row>"}});
+        QTest::newRow("ods") << "leer.ods"
+                             << SpreadsheetFixtures::ods({{"<table:table table:name=\"T\"><table:table-row>"},
+                                                          {"<table:table-cell/>", 8 << 20},
+                                                          {"</table:table-row></table:table>"}});
+    }
+
+    void cancelEndsASpreadsheetReadWithinASecond()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        event_with_race();
+        m_prompts->answer_file_name(write_file(name, content));
+        m_window->form().pushButtonImportTeilnehmerCSV->click();
+        // The worker is well into the file.
+        QTest::qWait(300);
+
+        abbrechen_within_a_second();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(m_prompts->boxes.isEmpty());
+        QCOMPARE(value("SELECT count(*) FROM wettkaempfer").toInt(), 0);
     }
 
     void participantImportNeedsAnEvent()
@@ -525,9 +581,7 @@ private slots:
         qputenv("FAKE_MDB_DIR", kSlalom.toUtf8());
         qputenv("FAKE_MDB_FAIL", "mdb-tables");
         insert("INSERT INTO veranstaltungen (bezeichnung, datum_von) VALUES ('Cup', '2025-01-15')");
-        QTableView *events = m_window->form().tableViewWkvVeranstaltungen;
-        m_window->tables().show_table_contents(std::make_unique<TableVeranstaltungen>(), events);
-        events->selectRow(0);
+        show_events_and_mark_the_first();
         m_prompts->answer_file_name(write_file("rennen.mdb", ""));
         m_window->form().pushButtonWkvWettkampfMdbImport->click();
         QTRY_VERIFY_WITH_TIMEOUT(!m_prompts->boxes.isEmpty(), 20000);
@@ -535,6 +589,32 @@ private slots:
 
         QCOMPARE(m_prompts->boxes.last().title, "Fehler");
         QVERIFY2(last_box().startsWith("Die Datei konnte nicht verarbeitet werden."), qPrintable(last_box()));
+        QCOMPARE(value("SELECT count(*) FROM wettkaempfe").toInt(), 0);
+    }
+
+    // Abbrechen kills the mdb-export that reads the file: the box goes at once, and so does the tool.
+    void cancelKillsTheMdbTool()
+    {
+        qputenv("PATH", kFakeTools.toUtf8() + ":" + m_path);
+        qputenv("FAKE_MDB_DIR", kSlalom.toUtf8());
+        const QString pid_file = DataFolders::user_data_path() + "/mdb-export.pid";
+        qputenv("FAKE_MDB_HANG", pid_file.toUtf8());
+        insert("INSERT INTO veranstaltungen (bezeichnung, datum_von) VALUES ('Cup', '2025-01-15')");
+        show_events_and_mark_the_first();
+        m_prompts->answer_file_name(write_file("rennen.mdb", ""));
+        m_window->form().pushButtonWkvWettkampfMdbImport->click();
+        const auto tool = [&] {
+            QFile file(pid_file);
+            return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toInt() : 0;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(tool() > 0, 20000);
+        qunsetenv("FAKE_MDB_HANG");
+
+        abbrechen_within_a_second();
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(::kill(tool(), 0), -1);
+        QVERIFY(m_prompts->boxes.isEmpty());
         QCOMPARE(value("SELECT count(*) FROM wettkaempfe").toInt(), 0);
     }
 
