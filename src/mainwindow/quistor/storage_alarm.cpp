@@ -30,51 +30,44 @@ bool StorageAlarm::is_busy(const KovraDatabaseException &error)
 
 namespace {
 
-QString reason(const KovraDatabaseException &error)
+// What the alarm says of a refusal and what the office is asked to do about it.
+struct Cause
 {
+    QString reason;
+    QString advice;
+};
+
+Cause cause_of(const KovraDatabaseException &error)
+{
+    const QString stay = ::tr("Bitte das Programm nicht beenden.");
     switch (error.sqlite_code & 0xff) {
     case SQLITE_FULL:
-        return ::tr("Datenträger voll");
+        return {::tr("Datenträger voll"), ::tr("Bitte Platz auf dem Datenträger schaffen und das Programm nicht beenden.")};
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        return ::tr("Datenbank belegt");
+        return {::tr("Datenbank belegt"), ::tr("Ein anderer Vorgang hält die Datenbank fest.") + u' ' + stay};
     case SQLITE_IOERR:
-        return ::tr("Lese- oder Schreibfehler des Datenträgers");
+        return {::tr("Lese- oder Schreibfehler des Datenträgers"),
+                ::tr("Bitte den Datenträger prüfen und das Programm nicht beenden.")};
     case SQLITE_READONLY:
-        return ::tr("Datenbank schreibgeschützt");
+        return {::tr("Datenbank schreibgeschützt"),
+                ::tr("Bitte den Schreibschutz der Datenbank-Datei aufheben und das Programm nicht beenden.")};
     case SQLITE_CANTOPEN:
-        return ::tr("Datenbank kann nicht geöffnet werden");
+        return {::tr("Datenbank kann nicht geöffnet werden"), stay};
     default:
         break;
     }
     QString text = error.message.trimmed();
     while (text.endsWith(QLatin1Char('.')))
         text.chop(1);
-    return text.isEmpty() ? ::tr("Datenbank nicht erreichbar") : text;
-}
-
-QString advice(const KovraDatabaseException &error)
-{
-    switch (error.sqlite_code & 0xff) {
-    case SQLITE_FULL:
-        return ::tr("Bitte Platz auf dem Datenträger schaffen und das Programm nicht beenden.");
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return ::tr("Ein anderer Vorgang hält die Datenbank fest. Bitte das Programm nicht beenden.");
-    case SQLITE_IOERR:
-        return ::tr("Bitte den Datenträger prüfen und das Programm nicht beenden.");
-    case SQLITE_READONLY:
-        return ::tr("Bitte den Schreibschutz der Datenbank-Datei aufheben und das Programm nicht beenden.");
-    default:
-        return ::tr("Bitte das Programm nicht beenden.");
-    }
+    return {text.isEmpty() ? ::tr("Datenbank nicht erreichbar") : text, stay};
 }
 
 } // namespace
 
 QString StorageAlarm::label_text(const KovraDatabaseException &error)
 {
-    return ::tr("Zeiten werden nicht gespeichert: ") + reason(error);
+    return ::tr("Zeiten werden nicht gespeichert: ") + cause_of(error).reason;
 }
 
 QString StorageAlarm::box_text(const KovraDatabaseException &error)
@@ -82,7 +75,7 @@ QString StorageAlarm::box_text(const KovraDatabaseException &error)
     return label_text(error) + QStringLiteral(".\n\n")
            + ::tr("Das Programm behält die ankommenden Zeiten im Speicher und speichert sie in ihrer Reihenfolge, sobald "
                   "die Datenbank sie wieder annimmt; danach ruft es alle Zeitstempel der Anlage ab.")
-           + QLatin1Char('\n') + advice(error);
+           + QLatin1Char('\n') + cause_of(error).advice;
 }
 
 void StorageAlarm::refused(const KovraDatabaseException &error)

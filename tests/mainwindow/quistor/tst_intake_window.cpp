@@ -124,6 +124,22 @@ private:
         return titles;
     }
 
+    // The stamps the picker of "Zeit bearbeiten" offers for the finish of the run of `bib`.
+    QList<qint64> finishes_offered(const QString &bib, qint64 start, qint64 finish)
+    {
+        DialogZeitBearbeiten dialog(m.window.get(), {m.window->boxes(), [this](QDialog &d) { return m.dialogs(d); }},
+                                    bib, int(start), int(finish));
+        QList<qint64> offered;
+        m.dialogs = [&](QDialog &d) {
+            if (auto *picker = qobject_cast<DialogTimestampSelect *>(&d))
+                for (int r = 0; r < picker->tableViewTimestamps->model()->rowCount(); ++r)
+                    offered << picker->tableViewTimestamps->model()->index(r, 1).data().toLongLong();
+            return int(QDialog::Rejected);
+        };
+        dialog.pushButtonSelectStopTimestamp->click();
+        return offered;
+    }
+
     int results_rows() const
     {
         const auto *model = qobject_cast<ResultsTableModel *>(form().tableViewQuistorErgebnisse->model());
@@ -374,17 +390,7 @@ private slots:
         QCOMPARE(sent.size(), 0);
         QVERIFY(m.prompts->boxes.isEmpty());
         // The official decides with the stamp picker of "Zeit bearbeiten".
-        DialogZeitBearbeiten dialog(m.window.get(), {m.window->boxes(), [this](QDialog &d) { return m.dialogs(d); }},
-                                    "6", 0, 0);
-        QList<qint64> offered;
-        m.dialogs = [&](QDialog &d) {
-            if (auto *picker = qobject_cast<DialogTimestampSelect *>(&d))
-                for (int r = 0; r < picker->tableViewTimestamps->model()->rowCount(); ++r)
-                    offered << picker->tableViewTimestamps->model()->index(r, 1).data().toLongLong();
-            return int(QDialog::Rejected);
-        };
-        dialog.pushButtonSelectStopTimestamp->click();
-        QVERIFY(offered.contains(stamp.m.toLongLong()));
+        QVERIFY(finishes_offered("6", 0, 0).contains(stamp.m.toLongLong()));
     }
 
     void a_finish_sent_while_the_link_is_down_is_fetched_after_the_reconnect()
@@ -457,16 +463,7 @@ private slots:
         QCOMPARE(m.value("SELECT count(*) FROM ereignis_log WHERE station = 128").toInt(), 4);
 
         // The official decides: the second finish is offered when the time is edited.
-        DialogZeitBearbeiten dialog(m.window.get(), {m.window->boxes(), [this](QDialog &d) { return m.dialogs(d); }},
-                                    "4", int(begin), int(begin + 451000));
-        QList<qint64> offered;
-        m.dialogs = [&](QDialog &d) {
-            if (auto *picker = qobject_cast<DialogTimestampSelect *>(&d))
-                for (int r = 0; r < picker->tableViewTimestamps->model()->rowCount(); ++r)
-                    offered << picker->tableViewTimestamps->model()->index(r, 1).data().toLongLong();
-            return int(QDialog::Rejected);
-        };
-        dialog.pushButtonSelectStopTimestamp->click();
+        const QList<qint64> offered = finishes_offered("4", begin, begin + 451000);
         QVERIFY(offered.contains(begin + 460000));
         QVERIFY(!offered.contains(begin + 451000));
     }
