@@ -156,14 +156,14 @@ void Intake::quistor_timing_store_kept()
 {
     // With nothing kept the refused store was a fetch's: trying it again is the test. The answer
     // a busy database refused is stored again as it is.
-    if (m_intake.kept_count() > 0)
+    if (m_intake.kept_count() > 0) {
         intake_outcome(m_intake.store_kept());
-    else if (m_unstored_fetch) {
+    } else if (m_unstored_fetch) {
         const auto [result, number] = *std::exchange(m_unstored_fetch, std::nullopt);
         fetched_missing(result, number);
-    }
-    else
+    } else {
         quistor_timing_fetch_missing();
+    }
 }
 
 void Intake::quistor_timing_fetch_raw_results_async(bool show_confirmation)
