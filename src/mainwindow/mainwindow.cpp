@@ -135,7 +135,7 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
 
     m_tables = std::make_unique<TableServices>(
         *this, m_boxes, m_seams.run_dialog, [this](const QString &link) { internal_link_activated(link); },
-        m_form->tableViewWkvVeranstaltungen, m_form->tableViewWkvWettkaempfe);
+        m_seams.clock, m_form->tableViewWkvVeranstaltungen, m_form->tableViewWkvWettkaempfe);
     const WindowServices shared{*this,
                                 m_config,
                                 m_data_path,
