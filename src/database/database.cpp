@@ -425,6 +425,9 @@ void KovraDatabase::optimize()
 {
     qInfo() << "Optimiere SQLite Datenbank";
     QSqlQuery query = thread_query(false);
+    // A bounded look at each index: after a big import a full ANALYZE holds the write lock long
+    // enough to keep the window's stores (a device finish) waiting.
+    query.exec(QStringLiteral("PRAGMA analysis_limit=1000"));
     query.exec(QStringLiteral("PRAGMA optimize"));
 }
 
