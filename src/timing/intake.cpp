@@ -151,8 +151,15 @@ EventIntake::Outcome EventIntake::take(const Impulse &impulse, const Heat &heat)
 
 EventIntake::Outcome EventIntake::take_starts(const QVariantList &on_course, const Heat &heat)
 {
-    if (!on_course.isEmpty())
-        m_kept.enqueue({{}, on_course, heat});
+    QVariantList changed = on_course;
+    try {
+        changed = KovraTimesStore::starts_to_store(on_course, heat.wettkampf_id, heat.lauf_nr, m_clock);
+    } catch (const KovraDatabaseException &error) {
+        // Without the comparison every start is stored again, as the store allows.
+        qWarning().noquote() << "Die gespeicherten Starts sind nicht lesbar: " + error.message;
+    }
+    if (!changed.isEmpty())
+        m_kept.enqueue({{}, changed, heat});
     return store_kept();
 }
 

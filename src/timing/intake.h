@@ -86,7 +86,8 @@ public:
     Outcome take(const Impulse &impulse, const Heat &heat);
     // Stores the starts of the runners on course that the device's poll reported (`start`,
     // `index`, `name`) in the timing log and in the heat's times, after the kept impulses, or
-    // keeps them; repeating a poll's starts is harmless.
+    // keeps them. Only starts the database lacks (or holds with another name) are written, so a
+    // poll that brings nothing new writes nothing.
     Outcome take_starts(const QVariantList &on_course, const Heat &heat);
     // Stores what is kept, in order, as far as the database takes it.
     Outcome store_kept();
