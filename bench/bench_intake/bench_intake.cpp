@@ -2,12 +2,15 @@
 // client, event intake, times store) into a race database file on disk, against the same two
 // statements per impulse run bare through SQLite's C library on the same file, interleaved in
 // the same run; then a burst of 1,000 impulses and the longest pause of a GUI-thread timer
-// meanwhile; then oversized frames through the real window, and the longest pause they cause.
+// meanwhile; then oversized frames through the real window, and the longest pause they cause;
+// then finishes through the real window while a worker stores a big participant list and a big
+// race file (finishes_beside_stores.h).
 // Last the real window on a season's database timing a heat of 2,000 starters: the longest pause
 // per finish, the memory the window holds while timing and after a walk over the big pages, and
 // the size of the write-ahead log after all runs.
 
 #include "bench_window.h"
+#include "finishes_beside_stores.h"
 #include "hauptfenster.h"
 #include "saisondatenbank.h"
 
@@ -774,6 +777,8 @@ int main(int argc, char *argv[])
     const int zielimpulse = argc > 1 ? std::max(101, QString::fromLocal8Bit(argv[1]).toInt()) : fenster_zielimpulse;
     const qint64 wal = intake_figures(ziele);
     ziele.arbeit(oversized_frames(context.app(), ziele) == 0, QStringLiteral("Übergroße Rahmen kamen nicht an"));
+    std::fflush(stdout);
+    finishes_beside_stores(context.app(), ziele);
     std::fflush(stdout);
 
     strecke();

@@ -38,7 +38,7 @@ void print_event(const QString &what, const FakeQuistor::Event &event)
 const QString kHelp = QStringLiteral(
     "Befehle: start | finish | split [2|4|8|16|32|64] | queue <Name> | battery <Prozent> | clock unset | "
     "clock set | stall [<Pfad> [<Aktion>]] | stall off | drop | refuse | refuse off | "
-    "takt <ms> <auf der Strecke> [<erste Startnummer>] | takt off | quit");
+    "takt <ms> <auf der Strecke> [<erste Startnummer>] | takt off | frame <Text> | quit");
 
 const QString kUsage = QStringLiteral(
     "Aufruf: fake_quistor [<HTTP-Port> <Websocket-Port>]\n"
@@ -127,6 +127,9 @@ bool run(FakeQuistor &fake, Takt &takt, const QString &line)
     else if (command == QLatin1String("takt") && (words.size() == 3 || words.size() == 4) && words.at(1).toInt() > 0
              && words.at(2).toInt() >= 0)
         takt.start(words.at(1).toInt(), words.at(2).toInt(), words.value(3, QStringLiteral("1")).toInt());
+    // Any text as a websocket frame, as a broken device would send it.
+    else if (command == QLatin1String("frame") && words.size() > 1)
+        fake.send_frames({line.trimmed().mid(command.size()).trimmed()});
     else if (!command.isEmpty())
         print(kHelp);
     return true;

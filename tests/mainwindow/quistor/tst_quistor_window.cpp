@@ -563,17 +563,20 @@ private slots:
         m_fake_now = at_stamp(finish_stamp);
         m.fake->trigger_finish();
         QTRY_COMPARE(m_sound->played, (QStringList{"start", "stop"}));
-        QCOMPARE(m.value("SELECT count(*) FROM zeiten").toInt(), 0);
+        // The finish found no row of its index: its own fetch of the device's events brings the start.
+        QTRY_COMPARE(m.value("SELECT gueltig || ' ' || zeit FROM zeiten WHERE geraete_name = '3'").toString(), QString("OK 4532"));
+        QCOMPARE(m.value("SELECT count(*) FROM zeiten_log").toInt(), 2);
+        QTRY_COMPARE(results_rows(), 1);
         // A failed poll shows the placeholders and no box.
         QTRY_VERIFY(qobject_cast<EmptyTableModel *>(form().tableViewQuistorActive->model()));
         QVERIFY(m.prompts->boxes.isEmpty());
 
+        // Fetching by hand again changes nothing.
         m.fake->clear_faults();
         form().pushButtonQuistorFetchResults->click();
         QTRY_COMPARE(m.prompts->boxes.size(), 1);
         QCOMPARE(m.prompts->boxes.first().title, QString("Abruf erfolgreich"));
-        QCOMPARE(m.value("SELECT count(*) FROM zeiten_log").toInt(), 2);
-        QCOMPARE(m.value("SELECT gueltig || ' ' || zeit FROM zeiten WHERE geraete_name = '3'").toString(), QString("OK 4532"));
+        QCOMPARE(m.value("SELECT count(*) FROM zeiten").toInt(), 1);
         QCOMPARE(results_rows(), 1);
     }
 
