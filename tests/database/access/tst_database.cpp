@@ -110,7 +110,7 @@ void TestDatabase::opens_default_connection_with_foreign_keys_and_wal()
 {
     QCOMPARE(scalar(QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
     QCOMPARE(scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
-    QCOMPARE(QSqlDatabase::database().connectOptions(), QStringLiteral("QSQLITE_BUSY_TIMEOUT=500"));
+    QCOMPARE(QSqlDatabase::database().connectOptions(), QStringLiteral("QSQLITE_BUSY_TIMEOUT=20"));
 }
 
 void TestDatabase::row_shapes()

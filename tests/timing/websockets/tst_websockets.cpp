@@ -167,8 +167,8 @@ private Q_SLOTS:
         QVERIFY(events.contains(" " + timestamp(4151234, false) + "\n"));
         const QString log = main_log();
         QVERIFY(log.contains("INFO websocket message received: abc\n"));
-        QVERIFY(log.contains("WARNING websocket message is no device message: kein json\n"));
-        QVERIFY(!log.contains("WARNING websocket message is no device message: abc\n"));
+        QVERIFY(log.contains("WARNING Nachricht der Anlage nicht ausgewertet, sie ist keine Gerätenachricht: kein json\n"));
+        QVERIFY(!log.contains("Gerätenachricht: abc\n"));
     }
 
     void burstIsHandledInOrderWithoutFreezing()
