@@ -8,6 +8,7 @@
 #include "core/fonts.h"
 #include "core/helper.h"
 #include "core/logs.h"
+#include "core/ping_probe.h"
 #include "core/settings.h"
 #include "database/initdb.h"
 #include "database/initdb_probe.h"
@@ -342,6 +343,7 @@ void run_program(int &argc, char **argv, const StartupOptions &options)
             qInfo("bootstrapping finished, showing application window");
             if (options.on_window_shown)
                 options.on_window_shown(*window);
+            const std::unique_ptr<PingProbe> probe = PingProbe::from_environment();
             status = QApplication::exec();
         } catch (const StartupExit &exit) {
             status = exit.status;

@@ -32,6 +32,7 @@ void IdsToColor::set(const QString &state, const QList<int> &ids)
 {
     note(state);
     m_ids.insert(state, ids);
+    m_sets.insert(state, QSet<int>(ids.cbegin(), ids.cend()));
 }
 
 void IdsToColor::set_multiple(const QHash<int, QList<int>> &columns_by_startnummer)
@@ -175,7 +176,7 @@ QVariant KovraModelRules::state_brush(const std::function<QVariant(int column)> 
             }
             continue;
         }
-        if (!ids_to_color.ids(state).contains(id))
+        if (!ids_to_color.contains(state, id))
             continue;
         if (const auto pair = theme.color_pair(state))
             return QBrush(background ? pair->background() : pair->text());
@@ -273,6 +274,12 @@ KovraSqlTableModel::KovraSqlTableModel(std::unique_ptr<AbstractTableInfo> info, 
     : QSqlRelationalTableModel(parent), KovraModelRules(std::move(info)), m_relational(relations == Relations::Resolved)
 {
     setTable(table_info->table_name);
+    const auto rows_moved = [this] { m_row_of_id.clear(); };
+    connect(this, &QAbstractItemModel::modelReset, this, rows_moved);
+    connect(this, &QAbstractItemModel::layoutChanged, this, rows_moved);
+    connect(this, &QAbstractItemModel::rowsInserted, this, rows_moved);
+    connect(this, &QAbstractItemModel::rowsRemoved, this, rows_moved);
+    connect(this, &QAbstractItemModel::rowsMoved, this, rows_moved);
     if (!m_relational)
         return;
     setJoinMode(QSqlRelationalTableModel::LeftJoin);
@@ -440,10 +447,32 @@ QVariant KovraSqlTableModel::data(const QModelIndex &index, int role) const
 void KovraSqlTableModel::set_ids_to_color(const QList<int> &ids, const QString &state)
 {
     // The timing page's polls give the same lists again and again; each repaint costs the window.
-    if (ids_to_color.states().contains(state) && ids_to_color.ids(state) == ids)
+    const QList<int> before = ids_to_color.ids(state);
+    if (ids_to_color.states().contains(state) && before == ids)
         return;
     ids_to_color.set(state, ids);
-    announce_colours();
+    QSet<int> changed(before.cbegin(), before.cend());
+    for (const int id : ids)
+        if (!changed.remove(id))
+            changed.insert(id);
+    announce_colours(changed);
+}
+
+void KovraSqlTableModel::announce_colours(const QSet<int> &ids)
+{
+    // Beyond a few rows a repaint of the whole table costs no more.
+    constexpr int few_rows = 20;
+    if (ids.size() > few_rows)
+        return announce_colours();
+    if (m_row_of_id.isEmpty()) {
+        for (int row = 0; row < rowCount(); ++row)
+            m_row_of_id.insert(record(row).value(0).toInt(), row);
+    }
+    for (const int id : ids) {
+        const auto row = m_row_of_id.constFind(id);
+        if (row != m_row_of_id.cend())
+            Q_EMIT dataChanged(index(*row, 0), index(*row, columnCount() - 1), {Qt::BackgroundRole, Qt::ForegroundRole});
+    }
 }
 
 void KovraSqlTableModel::announce_colours()

@@ -97,7 +97,8 @@ public:
     enum class Modus { Einfuegen, Ersetzen, Aktualisieren };
 
     // Writes the file's race into the event, in one transaction on the calling thread's
-    // connection (all or nothing, also when `progress` is cancelled before the commit). Returns the
+    // connection (all or nothing, also when `progress` is cancelled before the commit); the
+    // competitors are staged in the connection's TEMP schema first, so the transaction is short. Returns the
     // number of competitors imported, nothing when inserting met the race the event has already.
     // Throws KovraApplicationError with a German text.
     static std::optional<int> write(const DsvAlpinDatei &datei, qint64 veranstaltungs_id, Modus modus,

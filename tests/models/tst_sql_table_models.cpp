@@ -14,6 +14,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <functional>
 
 // One event with one race and two starters (start numbers 7 and 12), one time each in run 1.
@@ -233,7 +234,19 @@ private Q_SLOTS:
         QSignalSpy changed(&zeiten, &QAbstractItemModel::dataChanged);
         zeiten.set_ids_to_color({1}, Kovra::RunnerState::OK);
         zeiten.set_ids_to_color({1, 2}, Kovra::RunnerState::NAS);
-        QCOMPARE(changed.count(), 2);
+        // Only the rows whose lists changed repaint, each across all its cells.
+        QList<int> announced;
+        for (const QList<QVariant> &arguments : std::as_const(changed)) {
+            const auto first = arguments.at(0).value<QModelIndex>();
+            const auto last = arguments.at(1).value<QModelIndex>();
+            QCOMPARE(last.row(), first.row());
+            QCOMPARE(last.column() - first.column() + 1, zeiten.columnCount());
+            announced << first.row();
+        }
+        std::sort(announced.begin() + 1, announced.end());
+        QCOMPARE(announced, (QList<int>{0, 0, 1}));
+        zeiten.set_ids_to_color({1, 2}, Kovra::RunnerState::NAS);
+        QCOMPARE(changed.count(), 3);
         QCOMPARE(zeiten.property("ids_to_color").toMap().value("NaS").toList(), QVariantList({1, 2}));
         const KovraThemeAbstract &theme = CurrentTheme::theme();
         QCOMPARE(zeiten.index(0, 3).data(Qt::BackgroundRole).value<QBrush>().color(), theme.OK.background());

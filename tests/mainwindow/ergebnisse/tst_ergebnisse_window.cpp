@@ -353,8 +353,11 @@ private slots:
         m_race->zeiten(m_race->starter({.name = "Ertl"}), "NiZ, DQ, NiZ");
         open_window();
         open_page();
+        // The whole list: its not-placed part is built last, in pieces of its own.
+        QSignalSpy fertig(&m_window->ergebnisse(), &ErgebnisseController::vorschau_fertig);
         f().comboBoxErgebnisseLauf->setCurrentIndex(2);
-        QTRY_VERIFY(vorschau().contains("Nicht platzierte Teilnehmer"));
+        QVERIFY(fertig.wait(20000));
+        QVERIFY(vorschau().contains("Nicht platzierte Teilnehmer"));
         const HtmlDocument document(f().textEditErgebnisseVorschau->document()->toHtml());
         const auto row_of = [&document](const QString &first, const QString &name) {
             for (const HtmlTable &table : document.tables)

@@ -1,3 +1,4 @@
+#include "database/database.h"
 #include "mainwindow/admin/admin_controller.h"
 #include "mainwindow/quistor/system.h"
 #include "mainwindow/quistor/queue.h"
@@ -14,6 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QMap>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -288,6 +291,68 @@ private slots:
         QCOMPARE(startlist->ids_to_color.ids("OK"), QList<int>{runner});
     }
 
+    // Runners waiting and on course are polled every few seconds all day long: the tables keep
+    // their models and rows, nothing is written while nothing changes, and the rows' buttons are
+    // painted (no widget per row) and answer a click with their row's runner.
+    void polls_keep_the_rows_and_their_buttons()
+    {
+        choose_heat(1);
+        open_zeitnahme_tab();
+        connect_websocket();
+        for (const char *bib : {"1", "2"}) {
+            m_fake_now = m_fake_now.addSecs(5);
+            m.fake->queue(bib);
+            m.fake->trigger_start();
+        }
+        m.fake->queue("3");
+        QTRY_COMPARE(rows(form().tableViewQuistorActive), 2);
+        QTRY_COMPARE(rows(form().tableViewQuistorPending), 1);
+        // The debug box holds its newest lines only; each answer sets its text anew.
+        int polls_shown = 0;
+        connect(form().plainTextEditQuistorSystem, &QPlainTextEdit::textChanged, this, [&polls_shown] { ++polls_shown; });
+        QTest::qWait(100);
+        QTableView *active = form().tableViewQuistorActive;
+        QTableView *pending = form().tableViewQuistorPending;
+        const QAbstractItemModel *course = active->model();
+        const QAbstractItemModel *queue = pending->model();
+        QSignalSpy moved(course, &QAbstractItemModel::rowsRemoved);
+        const QString mark = KovraDatabase::datenstand();
+        for (int poll = 0; poll < 3; ++poll) {
+            const int shown = polls_shown;
+            quistor().start_queue().quistor_timing_fetch_queue_pending_and_status_async();
+            QTRY_VERIFY(polls_shown > shown);
+        }
+        QCOMPARE(KovraDatabase::datenstand(), mark);
+        QVERIFY(active->model() == course);
+        QVERIFY(pending->model() == queue);
+        QCOMPARE(moved.count(), 0);
+        QVERIFY(active->findChildren<QPushButton *>().isEmpty());
+        QVERIFY(pending->findChildren<QPushButton *>().isEmpty());
+
+        // The first runner finishes: his row goes, the second keeps his.
+        m.fake->trigger_finish();
+        QTRY_COMPARE(rows(active), 1);
+        QVERIFY(active->model() == course);
+        QCOMPARE(moved.count(), 1);
+        QCOMPARE(active->model()->index(0, 2).data().toString(), QString("2"));
+
+        const auto click = [](QTableView *view) {
+            const QRect cell = view->visualRect(view->model()->index(0, view->model()->columnCount() - 1));
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+        };
+        m.prompts->answer(QMessageBox::Cancel);
+        click(active);
+        QCOMPARE(m.prompts->boxes.size(), 1);
+        QCOMPARE(m.prompts->boxes.last().title, QString("Nicht im Ziel (Aufgabe/DNF)"));
+        QVERIFY2(m.prompts->boxes.last().text.contains("Startnummer 2"), qPrintable(m.prompts->boxes.last().text));
+        m.prompts->answer(QMessageBox::Cancel);
+        click(pending);
+        QCOMPARE(m.prompts->boxes.size(), 2);
+        QCOMPARE(m.prompts->boxes.last().title, QString("Warteliste"));
+        QVERIFY2(m.prompts->boxes.last().text.contains("Startnummer 3"), qPrintable(m.prompts->boxes.last().text));
+        QCOMPARE(m.value("SELECT gueltig FROM zeiten WHERE geraete_name = '2'").toString(), QString("AdS"));
+    }
+
     void finish_without_a_heat_is_kept_in_the_event_log_only()
     {
         connect_websocket();
@@ -498,17 +563,20 @@ private slots:
         m_fake_now = at_stamp(finish_stamp);
         m.fake->trigger_finish();
         QTRY_COMPARE(m_sound->played, (QStringList{"start", "stop"}));
-        QCOMPARE(m.value("SELECT count(*) FROM zeiten").toInt(), 0);
+        // The finish found no row of its index: its own fetch of the device's events brings the start.
+        QTRY_COMPARE(m.value("SELECT gueltig || ' ' || zeit FROM zeiten WHERE geraete_name = '3'").toString(), QString("OK 4532"));
+        QCOMPARE(m.value("SELECT count(*) FROM zeiten_log").toInt(), 2);
+        QTRY_COMPARE(results_rows(), 1);
         // A failed poll shows the placeholders and no box.
         QTRY_VERIFY(qobject_cast<EmptyTableModel *>(form().tableViewQuistorActive->model()));
         QVERIFY(m.prompts->boxes.isEmpty());
 
+        // Fetching by hand again changes nothing.
         m.fake->clear_faults();
         form().pushButtonQuistorFetchResults->click();
         QTRY_COMPARE(m.prompts->boxes.size(), 1);
         QCOMPARE(m.prompts->boxes.first().title, QString("Abruf erfolgreich"));
-        QCOMPARE(m.value("SELECT count(*) FROM zeiten_log").toInt(), 2);
-        QCOMPARE(m.value("SELECT gueltig || ' ' || zeit FROM zeiten WHERE geraete_name = '3'").toString(), QString("OK 4532"));
+        QCOMPARE(m.value("SELECT count(*) FROM zeiten").toInt(), 1);
         QCOMPARE(results_rows(), 1);
     }
 
