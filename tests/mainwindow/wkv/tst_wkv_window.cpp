@@ -119,6 +119,16 @@ private:
         QCOMPARE(f.comboBoxWkvAkWettkampf->currentData().toInt(), 1);
     }
 
+    // Opens the participants page on event 1 and `race`, chosen in the page's boxes.
+    void open_race(int race)
+    {
+        Ui_MainWindow &f = m_window->form();
+        f.actionTeilnehmer->trigger();
+        f.comboBoxWkvAktuelleVeranstaltung->setCurrentIndex(f.comboBoxWkvAktuelleVeranstaltung->findData(1));
+        f.comboBoxWkvAkWettkampf->setCurrentIndex(f.comboBoxWkvAkWettkampf->findData(race));
+        QCOMPARE(f.comboBoxWkvAkWettkampf->currentData().toInt(), race);
+    }
+
     static QAction *menu_entry(QMenu &menu, const QString &text)
     {
         for (QAction *action : menu.actions())
@@ -491,6 +501,83 @@ private slots:
         QCOMPARE(f.stackedWidgetWkvStartliste->currentIndex(), 0);
         wait_for_the_previews();
         QVERIFY(f.textEditWkvStartlisteVorschau->toPlainText().contains("1. Durchgang"));
+    }
+
+    // The family names in the view's `column`, in the order shown.
+    static QStringList names(const QTableView *view, const char *column = "name")
+    {
+        QStringList shown;
+        if (const auto *model = qobject_cast<const QSqlTableModel *>(view->model()))
+            for (int row = 0; row < model->rowCount(); ++row)
+                shown << model->index(row, model->fieldIndex(column)).data().toString().section(',', 0, 0);
+        return shown;
+    }
+
+    // The page's tables come from workers: the race chosen shows its own starters and start list
+    // beside the event's competitors, and a name edited in the competitors' table is stored and
+    // shown in the race's tables read next.
+    void choosing_a_race_shows_its_rows_read_on_workers()
+    {
+        insert_race_with_competitors();
+        exec("INSERT INTO wettkaempfe (id, veranstaltungs_id, disziplin, name, laeufe, modus) "
+             "VALUES (2, 1, 'SG', 'Super-G', 1, 8)");
+        exec("INSERT INTO starter (wettkampf_id, wettkaempfer_id, startnummer) SELECT 1, id, id FROM wettkaempfer "
+             "WHERE name <> 'Conrad'");
+        exec("INSERT INTO starter (wettkampf_id, wettkaempfer_id, startnummer) SELECT 2, id, 7 FROM wettkaempfer "
+             "WHERE name = 'Conrad'");
+        open_race(1);
+        Ui_MainWindow &f = m_window->form();
+        wait_for_the_tables();
+        const QStringList everyone{"Adler", "Berg", "Conrad"};
+        QCOMPARE(names(f.tableViewWkvTeilnehmer), everyone);
+        QCOMPARE(names(f.tableViewWkvAkAlleTeilnehmer), everyone);
+        QCOMPARE(names(f.tableViewWkvAkStarter), (QStringList{"Adler", "Berg"}));
+        QCOMPARE(names(f.tableViewWkvStartliste), (QStringList{"Adler", "Berg"}));
+
+        f.comboBoxWkvAkWettkampf->setCurrentIndex(f.comboBoxWkvAkWettkampf->findData(2));
+        wait_for_the_tables();
+        QCOMPARE(names(f.tableViewWkvAkAlleTeilnehmer), everyone);
+        QCOMPARE(names(f.tableViewWkvAkStarter), QStringList{"Conrad"});
+        QCOMPARE(names(f.tableViewWkvStartliste), QStringList{"Conrad"});
+
+        auto *competitors = qobject_cast<QSqlTableModel *>(f.tableViewWkvTeilnehmer->model());
+        QVERIFY(competitors->setData(competitors->index(2, competitors->fieldIndex("name")), "Cramer"));
+        QVERIFY(competitors->submit());
+        QCOMPARE(value("SELECT count(*) FROM wettkaempfer WHERE name = 'Cramer'").toInt(), 1);
+        wait_for_the_tables();
+        QCOMPARE(names(f.tableViewWkvTeilnehmer), (QStringList{"Adler", "Berg", "Cramer"}));
+        QCOMPARE(names(f.tableViewWkvAkAlleTeilnehmer), (QStringList{"Adler", "Berg", "Cramer"}));
+        QCOMPARE(names(f.tableViewWkvAkStarter), QStringList{"Cramer"});
+        QVERIFY2(m_prompts->boxes.isEmpty(), qPrintable(shown_texts()));
+    }
+
+    // The race's starters and its start list are read on workers: choosing a race of 50,000
+    // starters holds the window only briefly. Shown for run 2, which has no order yet, the start
+    // list has no preview to build.
+    void choosing_a_large_race_keeps_the_window_responsive()
+    {
+        insert_race_with_competitors();
+        exec("INSERT INTO wettkaempfe (id, veranstaltungs_id, disziplin, name, laeufe, modus) "
+             "VALUES (2, 1, 'SG', 'Super-G', 2, 8)");
+        exec("INSERT INTO wettkaempfer (id, veranstaltungs_id, name, vorname, geschlecht, jahrgang, verein, verband)"
+             " WITH RECURSIVE n(i) AS (SELECT 101 UNION ALL SELECT i + 1 FROM n WHERE i < 50100)"
+             " SELECT i, 1, 'Läufer ' || i, 'Vorname', 'w', 2010, 'SC ' || (i % 40), 'SVQ' FROM n");
+        exec("INSERT INTO starter (wettkampf_id, wettkaempfer_id, startnummer) SELECT 2, id, id FROM wettkaempfer"
+             " WHERE id > 100");
+        open_race(1);
+        Ui_MainWindow &f = m_window->form();
+        f.radioButtonStartlisteLauf2->setChecked(true);
+        wait_for_the_tables();
+        wait_for_the_previews();
+
+        PauseMeter pauses;
+        f.comboBoxWkvAkWettkampf->setCurrentIndex(f.comboBoxWkvAkWettkampf->findData(2));
+        wait_for_the_tables();
+        pauses.stop();
+        QVERIFY2(pauses.longest_own_ms() < 150, qPrintable(QString::number(pauses.longest_own_ms())));
+        QCOMPARE(f.tableViewWkvAkStarter->model()->rowCount(), 50000);
+        QCOMPARE(f.tableViewWkvStartliste->model()->rowCount(), 50000);
+        wait_for_the_previews();
     }
 
     // The preview of a race of 2,000 starters is built off the window's thread: a click on the

@@ -262,7 +262,7 @@ private slots:
     }
 
     // The file is read, checked and stored while the window goes on: its clock keeps running and
-    // the event loop is never held for long.
+    // the event loop is never held for long, neither while the page then shows the new rows.
     void largeImportKeepsTheWindowRunning()
     {
         m_window.reset();
@@ -287,14 +287,17 @@ private slots:
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
 
-        // Measured until the import's result box.
+        // Measured until the import's result box, and from there until the page shows the rows.
         PauseMeter meter;
+        PauseMeter refresh;
+        refresh.stop();
         QElapsedTimer took;
         qint64 import_ms = 0;
         int ticks_during = 0;
         m_prompts->on_box = [&](const ShownBox &) {
             if (import_ms == 0) {
                 meter.stop();
+                refresh.start();
                 import_ms = took.elapsed();
                 ticks_during += *ticks;
             }
@@ -312,6 +315,13 @@ private slots:
                  qPrintable(QStringLiteral("%1 clock ticks in %2 ms").arg(ticks_during).arg(import_ms)));
         QVERIFY2(meter.longest_own_ms() <= 50,
                  qPrintable(QStringLiteral("longest pause %1 ms").arg(meter.longest_own_ms())));
+        // The event's competitors are read on a worker.
+        QTableView *competitors = m_window->form().tableViewWkvTeilnehmer;
+        QTRY_VERIFY_WITH_TIMEOUT(competitors->model() && competitors->model()->rowCount() == 50000, 60000);
+        refresh.stop();
+        QVERIFY2(refresh.longest_own_ms() <= 150,
+                 qPrintable(QStringLiteral("longest pause while the page showed the rows %1 ms")
+                                .arg(refresh.longest_own_ms())));
     }
 
     // Abbrechen while the file is read or while its rows are stored leaves the table as it was,
