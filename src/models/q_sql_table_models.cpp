@@ -32,6 +32,7 @@ void IdsToColor::set(const QString &state, const QList<int> &ids)
 {
     note(state);
     m_ids.insert(state, ids);
+    m_lookup.insert(state, QSet<int>(ids.cbegin(), ids.cend()));
 }
 
 void IdsToColor::set_multiple(const QHash<int, QList<int>> &columns_by_startnummer)
@@ -175,7 +176,7 @@ QVariant KovraModelRules::state_brush(const std::function<QVariant(int column)> 
             }
             continue;
         }
-        if (!ids_to_color.ids(state).contains(id))
+        if (!ids_to_color.contains(state, id))
             continue;
         if (const auto pair = theme.color_pair(state))
             return QBrush(background ? pair->background() : pair->text());

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlRelationalTableModel>
 #include <QVariant>
@@ -27,6 +28,9 @@ public:
     bool isEmpty() const { return m_order.isEmpty(); }
     const QStringList &states() const { return m_order; }
     QList<int> ids(const QString &state) const { return m_ids.value(state); }
+    // Asked for every cell the view paints or measures: a list of a race's starters would be
+    // walked for each.
+    bool contains(const QString &state, int id) const { return m_lookup.value(state).contains(id); }
     const QHash<int, QList<int>> &multiple() const { return m_multiple; }
 
 private:
@@ -34,6 +38,7 @@ private:
 
     QStringList m_order;
     QHash<QString, QList<int>> m_ids;
+    QHash<QString, QSet<int>> m_lookup;
     QHash<int, QList<int>> m_multiple;
 };
 
