@@ -61,9 +61,10 @@ struct Pause
     bool fertig = false;
 };
 
-// Until `done` holds (at most `patience_ms`) and three ticks more, while `meter` measures.
+// Until `done` holds (at most `patience_ms`) and `settle_ms` more (three ticks when not given),
+// while `meter` measures.
 inline Pause messen_bis(PauseMeter &meter, const std::function<bool()> &done, int patience_ms = 60000,
-                        int tick_ms = 5)
+                        int tick_ms = 5, int settle_ms = -1)
 {
     QElapsedTimer waited;
     waited.start();
@@ -73,19 +74,19 @@ inline Pause messen_bis(PauseMeter &meter, const std::function<bool()> &done, in
         fertig = done();
     }
     const qint64 settled = waited.elapsed();
-    while (waited.elapsed() - settled < 3 * tick_ms)
+    while (waited.elapsed() - settled < (settle_ms < 0 ? 3 * tick_ms : settle_ms))
         QCoreApplication::processEvents(QEventLoop::AllEvents, tick_ms);
     meter.stop();
     return {meter.longest_own_ms(), meter.longest_cpu_ms(), meter.longest(), fertig};
 }
 
-// From the start of `begin` until `done` holds (at most `patience_ms`) and three ticks more.
+// From the start of `begin` until `done` holds (at most `patience_ms`) and `settle_ms` more.
 inline Pause laengste_pause(const std::function<void()> &begin, const std::function<bool()> &done,
-                            int patience_ms = 60000, int tick_ms = 5)
+                            int patience_ms = 60000, int tick_ms = 5, int settle_ms = -1)
 {
     PauseMeter meter(tick_ms);
     begin();
-    return messen_bis(meter, done, patience_ms, tick_ms);
+    return messen_bis(meter, done, patience_ms, tick_ms, settle_ms);
 }
 
 // The longest pause while the window has nothing to do for `ms`: what the machine alone adds.
@@ -94,6 +95,13 @@ inline Pause leerlauf(int ms = 500)
     QElapsedTimer idle;
     idle.start();
     return laengste_pause([] {}, [&idle, ms] { return idle.elapsed() >= ms; });
+}
+
+// A step of the window counts until its last turn: the work its turns leave to a later one (a
+// table fitting its columns once shown, a repaint) belongs to it, not to the next step.
+inline Pause schritt(const std::function<void()> &begin, const std::function<bool()> &done, int patience_ms = 60000)
+{
+    return laengste_pause(begin, done, patience_ms, 5, 150);
 }
 
 // "Ziel erreicht" or "Ziel verfehlt", and whether all went well so far.

@@ -273,12 +273,12 @@ void ein_lauf(VelmorAppContext &context, const QString &saison, const QString &h
     QObject::connect(&w->ergebnisse(), &ErgebnisseController::vorschau_fertig, [&fertig] { fertig = true; });
     const auto bis_zur_vorschau = [&fertig](const std::function<void()> &begin) {
         fertig = false;
-        return laengste_pause(begin, [&fertig] { return fertig; });
+        return schritt(begin, [&fertig] { return fertig; });
     };
     const auto sofort = [] { return true; };
     Pausen &pausen = laeufe.pausen;
-    pausen.add(QStringLiteral("Seite öffnen"), laengste_pause([&f] { f.actionErgebnisliste->trigger(); }, sofort));
-    pausen.add(QStringLiteral("Veranstaltung wählen"), laengste_pause([&f] {
+    pausen.add(QStringLiteral("Seite öffnen"), schritt([&f] { f.actionErgebnisliste->trigger(); }, sofort));
+    pausen.add(QStringLiteral("Veranstaltung wählen"), schritt([&f] {
                    f.comboBoxErgebnisseVeranstaltung->setCurrentIndex(
                        f.comboBoxErgebnisseVeranstaltung->findData(Saisondatenbank::grosse_veranstaltung));
                }, sofort));
@@ -286,7 +286,7 @@ void ein_lauf(VelmorAppContext &context, const QString &saison, const QString &h
                    f.comboBoxErgebnisseWettkampf->setCurrentIndex(
                        f.comboBoxErgebnisseWettkampf->findData(Saisondatenbank::grosses_rennen));
                }));
-    pausen.add(QStringLiteral("Seite verlassen"), laengste_pause([&f] { f.actionVeranstaltungen->trigger(); }, sofort));
+    pausen.add(QStringLiteral("Seite verlassen"), schritt([&f] { f.actionVeranstaltungen->trigger(); }, sofort));
     ziele.arbeit(!f.tableViewErgebnisliste->model() && f.textEditErgebnisseVorschau->document()->isEmpty(),
                  QStringLiteral("die verlassene Ergebnisseite behält Tabelle oder Vorschau"));
     pausen.add(QStringLiteral("Seite wieder öffnen (bis die Vorschau steht)"),

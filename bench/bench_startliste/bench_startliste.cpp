@@ -255,23 +255,23 @@ void ein_lauf(VelmorAppContext &context, const QString &saison, const QString &i
     const auto alles_da = [&f, &fertig, &teilnehmer] { return fertig() && zeigt(f, teilnehmer); };
     // Shown exactly as the new preview shows it.
     const QString neuer_verein = QStringLiteral("Skiclub Neu");
-    pausen.add(QStringLiteral("Seite öffnen"), laengste_pause([&f] { f.actionTeilnehmer->trigger(); }, fertig));
-    pausen.add(QStringLiteral("Veranstaltung wählen"), laengste_pause([&f] {
+    pausen.add(QStringLiteral("Seite öffnen"), schritt([&f] { f.actionTeilnehmer->trigger(); }, fertig));
+    pausen.add(QStringLiteral("Veranstaltung wählen"), schritt([&f] {
                    f.comboBoxWkvAktuelleVeranstaltung->setCurrentIndex(
                        f.comboBoxWkvAktuelleVeranstaltung->findData(Saisondatenbank::grosse_veranstaltung));
                }, fertig));
-    pausen.add(QStringLiteral("Rennen wählen"), laengste_pause([&f] {
+    pausen.add(QStringLiteral("Rennen wählen"), schritt([&f] {
                    f.comboBoxWkvAkWettkampf->setCurrentIndex(f.comboBoxWkvAkWettkampf->findData(rennen));
                }, alles_da));
-    pausen.add(QStringLiteral("Klick auf den Tab Startliste"), laengste_pause(tab(3), alles_da));
-    pausen.add(QStringLiteral("Klick auf den Tab Teilnehmer"), laengste_pause(tab(0), alles_da));
-    pausen.add(QStringLiteral("noch einmal Klick auf den Tab Startliste"), laengste_pause(tab(3), alles_da));
+    pausen.add(QStringLiteral("Klick auf den Tab Startliste"), schritt(tab(3), alles_da));
+    pausen.add(QStringLiteral("Klick auf den Tab Teilnehmer"), schritt(tab(0), alles_da));
+    pausen.add(QStringLiteral("noch einmal Klick auf den Tab Startliste"), schritt(tab(3), alles_da));
     tab(0)();
     KovraDatabase::exec(QStringLiteral("UPDATE wettkaempfer SET verein = :verein WHERE id = 7"),
                         {{QStringLiteral(":verein"), neuer_verein}});
-    pausen.add(QStringLiteral("Klick auf den Tab Startliste nach einer Änderung"), laengste_pause(tab(3), alles_da));
+    pausen.add(QStringLiteral("Klick auf den Tab Startliste nach einer Änderung"), schritt(tab(3), alles_da));
     pausen.add(QStringLiteral("Klick auf den Tab Starter und Altersklassen zuordnen"),
-               laengste_pause(tab(2), alles_da));
+               schritt(tab(2), alles_da));
     // Once the page has settled.
     pausen.vergleich(leerlauf());
 
@@ -291,15 +291,15 @@ void ein_lauf(VelmorAppContext &context, const QString &saison, const QString &i
 
     // Leaving for the events page lets every table and the preview go; opening the page again
     // shows them anew.
-    const auto verlassen = [&f, &ziele](const QString &schritt, Pausen &p) {
-        p.add(schritt, laengste_pause([&f] { f.actionVeranstaltungen->trigger(); }, [] { return true; }));
+    const auto verlassen = [&f, &ziele](const QString &name, Pausen &p) {
+        p.add(name, schritt([&f] { f.actionVeranstaltungen->trigger(); }, [] { return true; }));
         const QList<QTableView *> views = tabellen(f);
         ziele.arbeit(std::none_of(views.cbegin(), views.cend(), [](const QTableView *v) { return v->model(); })
                          && f.textEditWkvStartlisteVorschau->document()->isEmpty(),
-                     schritt + QStringLiteral(": Tabellen oder Vorschau sind geblieben"));
+                     name + QStringLiteral(": Tabellen oder Vorschau sind geblieben"));
     };
     verlassen(QStringLiteral("Seite verlassen"), pausen);
-    pausen.add(QStringLiteral("Seite wieder öffnen"), laengste_pause([&f] { f.actionTeilnehmer->trigger(); }, alles_da));
+    pausen.add(QStringLiteral("Seite wieder öffnen"), schritt([&f] { f.actionTeilnehmer->trigger(); }, alles_da));
     ziele.arbeit(zeigt(f, teilnehmer), QStringLiteral("die wieder geöffnete Seite zeigt nicht alle Zeilen"));
 
     // 50,000 competitors into the event through the page's import; measured from the box that
@@ -315,7 +315,7 @@ void ein_lauf(VelmorAppContext &context, const QString &saison, const QString &i
     const int danach = teilnehmer + import_zeilen;
     const auto importiert = [&f, &fertig, danach] { return fertig() && zeigt(f, danach); };
     pausen.add(QStringLiteral("Import von %1 Teilnehmern: vom Ergebnis bis die Seite sie zeigt").arg(import_zeilen),
-               messen_bis(meter, importiert, 180000));
+               messen_bis(meter, importiert, 180000, 5, 150));
     w.prompts->on_box = {};
     ziele.arbeit(w.prompts->boxes.size() == 1
                      && w.prompts->boxes.first().text
@@ -326,7 +326,7 @@ void ein_lauf(VelmorAppContext &context, const QString &saison, const QString &i
                                        .arg(danach));
     verlassen(QStringLiteral("Seite verlassen nach dem Import"), pausen);
     pausen.add(QStringLiteral("Seite wieder öffnen nach dem Import"),
-               laengste_pause([&f] { f.actionTeilnehmer->trigger(); }, importiert));
+               schritt([&f] { f.actionTeilnehmer->trigger(); }, importiert));
     ziele.arbeit(zeigt(f, danach), QStringLiteral("die nach dem Import wieder geöffnete Seite zeigt nicht alle Zeilen"));
 }
 
