@@ -3,8 +3,9 @@
 // into a race database on disk made by the schema manager, against the same rows inserted bare
 // through SQLite's C library, prepared once, in one transaction into another such database, in
 // the same run. Meanwhile a 10 ms timer of this thread (the GUI thread) measures its longest
-// pause. Each side runs three times on a fresh database; the best run counts for the ratio, the
-// longest pause of all runs for the pause. Targets: at most twice the bare insert, no pause over
+// pause. The sides take turns, five runs each on a fresh database, as a disk shared with other
+// work makes single commits slow at random; the best run counts for the ratio, the longest pause
+// of all runs for the pause. Targets: at most twice the bare insert, no pause over
 // 50 ms. Exits non-zero when a target is missed or a run did not store every row.
 
 #include "bench_window.h"
@@ -27,7 +28,7 @@
 namespace {
 
 constexpr int kRows = 50000;
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 constexpr double target_ratio = 2.0;
 constexpr int tick_ms = 10;
 constexpr qint64 target_pause_ms = 50;
