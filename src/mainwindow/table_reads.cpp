@@ -138,16 +138,16 @@ void TableReads::start(const Readers &readers, const KovraSqlTableModel::Leseauf
             user_action(m_services.boxes, "tabelle_lesen", [this, readers, auftrag, rows] {
                 // Taken out here: rows no table takes go to a worker, not to the window.
                 std::shared_ptr<const GeleseneZeilen> zeilen = std::move(rows->zeilen);
-                const bool changed_meanwhile = auftrag.stand != KovraDatabase::datenstand();
                 for (const auto &[view, number] : readers) {
                     const std::optional<Read> answer = answered(view, number);
                     if (!answer)
                         continue;
-                    answer->model->gelesen_zeigen(auftrag, zeilen);
-                    rows_shown(view, answer->shown);
-                    // An edit or an import while the rows were read: the newest rows follow.
-                    if (changed_meanwhile && !m_reads.contains(view))
+                    // The table read or wrote rows itself meanwhile: it reads anew.
+                    if (!answer->model->gelesen_zeigen(auftrag, zeilen)) {
                         read(view, answer->filter, answer->shown);
+                        continue;
+                    }
+                    rows_shown(view, answer->shown);
                 }
                 if (zeilen.use_count() == 1)
                     free_on_worker(std::move(zeilen));

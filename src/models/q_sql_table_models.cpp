@@ -297,6 +297,7 @@ bool KovraSqlTableModel::select()
     QElapsedTimer timer;
     timer.start();
     ++m_reads;
+    ++m_eigene;
     // Taken before the read: a change made meanwhile by another connection reads again next time.
     const QString stand = KovraDatabase::datenstand();
     const bool ok = QSqlRelationalTableModel::select();
@@ -324,11 +325,13 @@ std::optional<KovraSqlTableModel::Leseauftrag> KovraSqlTableModel::leseauftrag(c
 {
     if (aktuell(filter))
         return std::nullopt;
-    return Leseauftrag{statement(filter), filter, KovraDatabase::datenstand()};
+    return Leseauftrag{statement(filter), filter, KovraDatabase::datenstand(), m_eigene};
 }
 
-void KovraSqlTableModel::gelesen_zeigen(const Leseauftrag &auftrag, std::shared_ptr<const GeleseneZeilen> zeilen)
+bool KovraSqlTableModel::gelesen_zeigen(const Leseauftrag &auftrag, std::shared_ptr<const GeleseneZeilen> zeilen)
 {
+    if (auftrag.eigene != m_eigene)
+        return false;
     ++m_reads;
     if (!m_zeilen_treiber)
         m_zeilen_treiber = zeilen_treiber(this);
@@ -348,6 +351,7 @@ void KovraSqlTableModel::gelesen_zeigen(const Leseauftrag &auftrag, std::shared_
     endResetModel();
     m_gelesen = auftrag.stand;
     m_gelesen_sql = auftrag.sql;
+    return true;
 }
 
 bool KovraSqlTableModel::aktuell(const QString &filter) const
@@ -392,8 +396,10 @@ QStringList KovraSqlTableModel::key_columns() const
 bool KovraSqlTableModel::updateRowInTable(int row, const QSqlRecord &values)
 {
     const QSqlError failure = write_changes(values, QSqlQueryModel::record(row), key_columns());
-    if (!failure.isValid())
+    if (!failure.isValid()) {
+        ++m_eigene;
         return true;
+    }
     setLastError(failure);
     return false;
 }

@@ -117,10 +117,14 @@ public:
         QString sql;
         QString filter;
         QString stand;
+        // The model's own reads and writes when it was asked.
+        quint64 eigene = 0;
     };
     std::optional<Leseauftrag> leseauftrag(const QString &filter) const;
-    // Shows rows read elsewhere for `auftrag` as if the model had read them itself.
-    void gelesen_zeigen(const Leseauftrag &auftrag, std::shared_ptr<const GeleseneZeilen> zeilen);
+    // Shows rows read elsewhere for `auftrag` as if the model had read them itself. Refused when
+    // the model read or wrote rows itself since it asked (a row added, an edit): the rows are older
+    // than what it shows.
+    bool gelesen_zeigen(const Leseauftrag &auftrag, std::shared_ptr<const GeleseneZeilen> zeilen);
     // The rows read elsewhere that the model shows; nothing after a read of its own.
     std::shared_ptr<const GeleseneZeilen> gelesene_zeilen() const { return m_gezeigte_zeilen.lock(); }
     Qt::ItemFlags flags(const QModelIndex &index) const override;
@@ -169,6 +173,8 @@ private:
     // The statement of the last read.
     QString m_gelesen_sql;
     quint64 m_reads = 0;
+    // Counts the model's own reads and written edits.
+    quint64 m_eigene = 0;
     // Set while the filter of rows read elsewhere is taken: the base would read them itself.
     bool m_ohne_lesen = false;
     // The driver of the rows read elsewhere; made with the first of them.
