@@ -4,6 +4,7 @@
 
 #include "core/app_context.h"
 #include "support/tempdatafolder.h"
+#include "ui/shell/kovra_application.h"
 
 #include <QList>
 #include <QLoggingCategory>
@@ -16,7 +17,8 @@
 class BenchContext
 {
 public:
-    BenchContext(int &argc, char **argv) : m_offscreen(prefer_offscreen()), m_context(argc, argv)
+    BenchContext(int &argc, char **argv)
+        : m_offscreen(prefer_offscreen()), m_context(std::make_unique<KovraApplication>(argc, argv))
     {
         QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false\n*.warning=false"));
     }

@@ -2,12 +2,15 @@
 // client, event intake, times store) into a race database file on disk, against the same two
 // statements per impulse run bare through SQLite's C library on the same file, interleaved in
 // the same run; then a burst of 1,000 impulses and the longest pause of a GUI-thread timer
-// meanwhile; then oversized frames through the real window, and the longest pause they cause.
+// meanwhile; then oversized frames through the real window, and the longest pause they cause;
+// then finishes through the real window while a worker stores a big participant list and a big
+// race file (finishes_beside_stores.h).
 // Last the real window on a season's database timing a heat of 2,000 starters: the longest pause
 // per finish, the memory the window holds while timing and after a walk over the big pages, and
 // the size of the write-ahead log after all runs.
 
 #include "bench_window.h"
+#include "finishes_beside_stores.h"
 #include "hauptfenster.h"
 #include "saisondatenbank.h"
 
@@ -18,6 +21,7 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/startup.h"
 #include "mainwindow/quistor/quistor_controller.h"
+#include "models/q_custom_table_models.h"
 #include "models/results_table_model.h"
 #include "support/fakequistor.h"
 #include "support/pausemeter.h"
@@ -141,8 +145,8 @@ private:
     int m_wanted = 0;
 };
 
-// The two statements the intake runs per finish, prepared once on a connection of its own;
-// autocommit makes each its own commit.
+// The two statements the intake runs per finish, prepared once on a connection of its own, in
+// one transaction per impulse as the program commits it.
 class BareStatements
 {
 public:
@@ -186,6 +190,8 @@ public:
         const QByteArray moment = (event.d + ' ' + event.t.left(12)).toUtf8();
         QElapsedTimer timer;
         timer.start();
+        if (sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+            return -1.0;
         sqlite3_bind_text(m_insert, 1, stamp.constData(), int(stamp.size()), SQLITE_STATIC);
         sqlite3_bind_text(m_insert, 2, station.constData(), int(station.size()), SQLITE_STATIC);
         sqlite3_bind_text(m_insert, 3, index.constData(), int(index.size()), SQLITE_STATIC);
@@ -200,8 +206,10 @@ public:
         sqlite3_bind_text(m_update, 5, index.constData(), int(index.size()), SQLITE_STATIC);
         const bool updated = sqlite3_step(m_update) == SQLITE_DONE && sqlite3_changes(m_db) == 1;
         sqlite3_reset(m_update);
+        const bool committed = sqlite3_exec(m_db, inserted && updated ? "COMMIT" : "ROLLBACK", nullptr, nullptr,
+                                            nullptr) == SQLITE_OK;
         const double elapsed = double(timer.nsecsElapsed()) / 1e6;
-        return inserted && updated ? elapsed : -1.0;
+        return inserted && updated && committed ? elapsed : -1.0;
     }
 
 private:
@@ -514,6 +522,151 @@ FensterErgebnis teil_fenster(VelmorAppContext &context, int zielimpulse, Ziele &
     return ergebnis;
 }
 
+constexpr int strecke_zielimpulse = 240;
+// The heap is read once the window has settled into the rhythm, and at the end.
+constexpr int strecke_eingelaufen = 40;
+// The heap the window may gain over 20 minutes of timing (1,200 finishes), per 100 finishes.
+constexpr double target_strecke_je_100_mb = 1.0 / 12.0;
+
+struct StreckeErgebnis
+{
+    QList<double> pausen;
+    QList<double> rechenzeiten;
+    PauseMeter::Pause laengste;
+    qint64 laengste_ms = 0;
+    qint64 speicher_eingelaufen = 0;
+    qint64 speicher_am_ende = 0;
+    // Of it SQLite's own (page caches, statements), which stops growing at its limits.
+    qint64 sqlite_eingelaufen = 0;
+    qint64 sqlite_am_ende = 0;
+};
+
+// The real window on the season's database timing run 2 of the large race from its first runner,
+// with `auf_der_strecke` runners on course on the fake device: a finish, then the next start,
+// each followed by the device's answer to the poll the impulse triggers. Per finish its longest
+// pause without the waits for a processor, from the impulse until its row stands in the table
+// and the poll's answer is shown.
+StreckeErgebnis teil_auf_der_strecke(VelmorAppContext &context, int auf_der_strecke, Ziele &ziele)
+{
+    StreckeErgebnis ergebnis;
+    QTemporaryDir ordner(QCoreApplication::applicationDirPath() + QStringLiteral("/bench_intake-XXXXXX"));
+    const QString saison = ordner.filePath(QStringLiteral("saison.sqlite"));
+    Saisondatenbank::anlegen(saison, Saisondatenbank::Umfang::Saison);
+    FakeQuistor fake;
+    Hauptfenster w(context, saison, [&fake](KovraConfig &config) {
+        config.set(QStringLiteral("Quistor"), QStringLiteral("host"), fake.host());
+        config.set(QStringLiteral("Quistor"), QStringLiteral("websocket_url"), fake.websocket_url());
+    });
+    KovraDatabase::exec(QStringLiteral("DELETE FROM zeiten WHERE wettkampf_id = 1 AND lauf_nr = 2"));
+    Ui_MainWindow &f = w->form();
+    QuistorController &quistor = w->quistor();
+    quistor.quistor_system_show();
+    const auto waehlen = [](QComboBox *box, int data) { box->setCurrentIndex(box->findData(data)); };
+    waehlen(f.comboBoxQuistorVeranstaltung, Saisondatenbank::grosse_veranstaltung);
+    waehlen(f.comboBoxQuistorWettkampf, Saisondatenbank::grosses_rennen);
+    waehlen(f.comboBoxQuistorDurchgang, 2);
+    f.tabWidgetQuistor->setCurrentIndex(1);
+    quistor.quistor_tab_click_handler(1);
+    quistor.statusbar_handler().statusbar_update_websocket_state();
+    ziele.arbeit(wait_until([&] {
+                     return quistor.websockets().websocket_client->state() == QAbstractSocket::ConnectedState;
+                 }),
+                 QStringLiteral("Websocket verbunden"));
+    abwarten(seite_ruhe_ms);
+
+    const QTableView *tabelle = f.tableViewQuistorErgebnisse;
+    const QTableView *strecke = f.tableViewQuistorActive;
+    const auto zeilen = [](const QTableView *view) {
+        return qobject_cast<const CustomTableModel *>(view->model()) ? view->model()->rowCount() : 0;
+    };
+    int startnummer = 0;
+    const auto starten = [&] {
+        fake.queue(QString::number(++startnummer));
+        fake.trigger_start();
+    };
+    for (int n = 0; n < auf_der_strecke; ++n) {
+        starten();
+        wait_until([&] { return zeilen(strecke) == n + 1; });
+    }
+    ziele.arbeit(zeilen(strecke) == auf_der_strecke,
+                 QStringLiteral("%1 Läufer auf der Strecke gezeigt, %2 erwartet").arg(zeilen(strecke)).arg(auf_der_strecke));
+    // The poll answers for the impulses arrive meanwhile, as at the finish line.
+    const auto danach = [](PauseMeter &meter) {
+        QElapsedTimer abstand;
+        abstand.start();
+        while (abstand.elapsed() < fenster_abstand_ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, tick_ms);
+        meter.stop();
+    };
+    for (int n = 1; n <= strecke_zielimpulse; ++n) {
+        const Pause pause = laengste_pause([&fake] { fake.trigger_finish(); },
+                                           [&] { return zeilen(tabelle) >= n; }, patience_ms, tick_ms);
+        PauseMeter nach_ziel(tick_ms);
+        danach(nach_ziel);
+        ziele.arbeit(pause.fertig, QStringLiteral("Zielimpuls %1 kam nicht in die Tabelle").arg(n));
+        const qint64 laengste = std::max(pause.eigene_ms, nach_ziel.longest_own_ms());
+        ergebnis.pausen.append(double(laengste));
+        ergebnis.rechenzeiten.append(double(std::max(pause.rechenzeit_ms, nach_ziel.longest_cpu_ms())));
+        if (laengste > ergebnis.laengste_ms) {
+            ergebnis.laengste_ms = laengste;
+            ergebnis.laengste = pause.eigene_ms >= nach_ziel.longest_own_ms() ? pause.laengste : nach_ziel.longest();
+        }
+        const Pause start = laengste_pause(starten, [&] { return zeilen(strecke) == auf_der_strecke; }, patience_ms,
+                                           tick_ms);
+        PauseMeter nach_start(tick_ms);
+        danach(nach_start);
+        ergebnis.laengste_ms = std::max({ergebnis.laengste_ms, start.eigene_ms, nach_start.longest_own_ms()});
+        // The fake device runs in this process and records every request and event: that is no
+        // memory of the window.
+        fake.clear_events();
+        if (n == strecke_eingelaufen) {
+            fake.clear_journal();
+            ergebnis.speicher_eingelaufen = heap_bytes();
+            ergebnis.sqlite_eingelaufen = sqlite3_memory_used();
+        }
+    }
+    fake.clear_journal();
+    ergebnis.speicher_am_ende = heap_bytes();
+    ergebnis.sqlite_am_ende = sqlite3_memory_used();
+    const int gestoppt = zahl(QStringLiteral("SELECT count(*) FROM zeiten WHERE wettkampf_id = 1 AND lauf_nr = 2 AND gueltig = 'OK'"));
+    const int unterwegs = zahl(QStringLiteral("SELECT count(*) FROM zeiten WHERE wettkampf_id = 1 AND lauf_nr = 2 AND gueltig = 'AdS'"));
+    ziele.arbeit(gestoppt == strecke_zielimpulse && unterwegs == auf_der_strecke && zeilen(tabelle) == gestoppt
+                     && zeilen(strecke) == auf_der_strecke,
+                 QStringLiteral("%1 Zielzeiten gespeichert und %2 gezeigt, %3 Läufer auf der Strecke gespeichert und %4 "
+                                "gezeigt")
+                     .arg(gestoppt)
+                     .arg(zeilen(tabelle))
+                     .arg(unterwegs)
+                     .arg(zeilen(strecke)));
+    return ergebnis;
+}
+
+void strecke_zeigen(int auf_der_strecke, const StreckeErgebnis &ergebnis, Ziele &ziele)
+{
+    std::printf("Fenster auf der Saisondatenbank, 2. Lauf des großen Rennens vom ersten Läufer an, %d Läufer auf der "
+                "Strecke: %d Zielimpulse, nach jedem ein Start, je %d ms Abstand\n",
+                auf_der_strecke, strecke_zielimpulse, fenster_abstand_ms);
+    std::printf("  längste Pause je Zielimpuls ohne das Warten auf einen freien Prozessor, bis zur Antwort der Anlage: "
+                "Median %.0f ms, 95. Perzentil %.0f ms, höchstens %.0f ms (%lld ms Rechenzeit, %lld ms Warten auf einen "
+                "Prozessor) (Ziel: höchstens %.0f ms) - %s\n",
+                median(ergebnis.pausen), percentile(ergebnis.pausen, 0.95), percentile(ergebnis.pausen, 1.0),
+                qlonglong(ergebnis.laengste.cpu_ms), qlonglong(ergebnis.laengste.runqueue_ms), target_finish_pause_ms,
+                ziele.pruefen(percentile(ergebnis.pausen, 1.0) <= target_finish_pause_ms));
+    std::printf("  längste Pause überhaupt, auch bei den Starts: %lld ms (Ziel: höchstens %.0f ms) - %s\n",
+                qlonglong(ergebnis.laengste_ms), target_pause_ms,
+                ziele.pruefen(double(ergebnis.laengste_ms) <= target_pause_ms));
+    std::printf("  längste Rechenzeit der Oberfläche je Zielimpuls: Median %.0f ms, höchstens %.0f ms\n",
+                median(ergebnis.rechenzeiten), percentile(ergebnis.rechenzeiten, 1.0));
+    const double je_100 = double(ergebnis.speicher_am_ende - ergebnis.speicher_eingelaufen) / 1e6 * 100.0
+                          / (strecke_zielimpulse - strecke_eingelaufen);
+    std::printf("  belegter Speicher nach %d Zielimpulsen %.1f MB, am Ende %.1f MB: %+.3f MB je 100 Zielimpulse (Ziel: "
+                "höchstens %+.3f MB, 1 MB in 20 Minuten) - %s\n",
+                strecke_eingelaufen, double(ergebnis.speicher_eingelaufen) / 1e6, double(ergebnis.speicher_am_ende) / 1e6,
+                je_100, target_strecke_je_100_mb, ziele.pruefen(je_100 <= target_strecke_je_100_mb));
+    std::printf("  davon SQLite: %.1f MB, am Ende %.1f MB\n", double(ergebnis.sqlite_eingelaufen) / 1e6,
+                double(ergebnis.sqlite_am_ende) / 1e6);
+}
+
 // Returns the size of the write-ahead log after its runs.
 qint64 intake_figures(Ziele &ziele)
 {
@@ -567,7 +720,7 @@ qint64 intake_figures(Ziele &ziele)
         std::printf("  Achtung: tmpfs liegt im Speicher, die Commits warten auf keine Platte.\n");
     std::printf("  Websocket, Ereignisprotokoll, Zielzeit (Median / 95. Perzentil): %.2f ms / %.2f ms\n", median,
                 percentile(through_intake, 0.95));
-    std::printf("  Dieselben zwei Anweisungen direkt über sqlite3, je ein Commit: %.2f ms / %.2f ms\n", bare_median,
+    std::printf("  Dieselben zwei Anweisungen direkt über sqlite3, ein Commit je Impuls: %.2f ms / %.2f ms\n", bare_median,
                 percentile(through_bare, 0.95));
     std::printf("Verhältnis der Mediane: %.2f (Ziel: höchstens %.0fx) - %s\n", ratio, target_ratio,
                 ziele.pruefen(ratio <= target_ratio));
@@ -607,12 +760,28 @@ qint64 intake_figures(Ziele &ziele)
 int main(int argc, char *argv[])
 {
     BenchContext context(argc, argv);
-    // A first argument gives another number of finishes for the window, for a quick look.
-    const int zielimpulse = argc > 1 ? std::max(101, QString::fromLocal8Bit(argv[1]).toInt()) : fenster_zielimpulse;
     Ziele ziele;
+    // "strecke" times only the window with runners on course, for a quick look.
+    const bool nur_strecke = argc > 1 && QByteArray(argv[1]) == "strecke";
+    const auto strecke = [&] {
+        for (const int auf_der_strecke : {3, 20}) {
+            strecke_zeigen(auf_der_strecke, teil_auf_der_strecke(context.app(), auf_der_strecke, ziele), ziele);
+            std::fflush(stdout);
+        }
+    };
+    if (nur_strecke) {
+        strecke();
+        return ziele.exit_code();
+    }
+    // A first number gives another number of finishes for the window, for a quick look.
+    const int zielimpulse = argc > 1 ? std::max(101, QString::fromLocal8Bit(argv[1]).toInt()) : fenster_zielimpulse;
     const qint64 wal = intake_figures(ziele);
     ziele.arbeit(oversized_frames(context.app(), ziele) == 0, QStringLiteral("Übergroße Rahmen kamen nicht an"));
     std::fflush(stdout);
+    finishes_beside_stores(context.app(), ziele);
+    std::fflush(stdout);
+
+    strecke();
 
     const FensterErgebnis fenster = teil_fenster(context.app(), zielimpulse, ziele);
     std::printf("Fenster auf der Saisondatenbank, 2. Lauf des Rennens mit %d Startern: %d Zielimpulse im Abstand von %d "

@@ -6,7 +6,6 @@
 #include "core/helper.h"
 
 #include <QDir>
-#include <QMainWindow>
 #include <QStandardPaths>
 
 #include <cstdlib>
@@ -32,39 +31,7 @@ void log_exception(std::exception_ptr error)
 
 } // namespace
 
-KovraApplication::KovraApplication(int &argc, char **argv) : QApplication(argc, argv) {}
-
-void KovraApplication::set_error_box(ErrorBox box)
-{
-    m_error_box = std::move(box);
-}
-
-KovraApplication *KovraApplication::instance()
-{
-    return dynamic_cast<KovraApplication *>(QCoreApplication::instance());
-}
-
-bool KovraApplication::notify(QObject *receiver, QEvent *event)
-{
-    try {
-        return QApplication::notify(receiver, event);
-    } catch (...) {
-        const std::exception_ptr error = std::current_exception();
-        VelmorAppContext::handle_exception(error);
-        if (m_error_box && !m_showing) {
-            m_showing = true;
-            try {
-                m_error_box(exception_text(error));
-            } catch (...) {
-                qCritical("the error box failed as well");
-            }
-            m_showing = false;
-        }
-    }
-    return false;
-}
-
-VelmorAppContext::VelmorAppContext(int &argc, char **argv) : m_app(std::make_unique<KovraApplication>(argc, argv))
+VelmorAppContext::VelmorAppContext(std::unique_ptr<QCoreApplication> app) : m_app(std::move(app))
 {
     g_context = this;
     m_previous_terminate = std::set_terminate(on_terminate);
@@ -76,7 +43,7 @@ VelmorAppContext::~VelmorAppContext()
     g_context = nullptr;
 }
 
-KovraApplication *VelmorAppContext::app() const
+QCoreApplication *VelmorAppContext::app() const
 {
     return m_app.get();
 }
@@ -112,12 +79,12 @@ void VelmorAppContext::handle_exception(std::exception_ptr error)
         handler(error);
 }
 
-QMainWindow *VelmorAppContext::main_window() const
+QObject *VelmorAppContext::main_window() const
 {
     return m_main_window;
 }
 
-void VelmorAppContext::set_main_window(QMainWindow *window)
+void VelmorAppContext::set_main_window(QObject *window)
 {
     m_main_window = window;
 }

@@ -1,10 +1,11 @@
 #pragma once
-// The application context: it creates the one Qt application object, finds the resource files
+// The application context: it owns the one Qt application object, finds the resource files
 // copied next to the executable, installs the process's exception hooks and carries a
 // back-reference to the main window. Created once by start-up, before anything that needs the
-// application object, and kept until the process ends.
+// application object, and kept until the process ends. The application object comes from the
+// window side (`KovraApplication`), so that nothing here needs the widgets.
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -14,43 +15,19 @@
 #include <memory>
 #include <mutex>
 
-class QMainWindow;
-
-// The program's application object. Its `notify` is the last backstop for an error that a slot
-// let through: the error is logged and handed to the context's exception handlers, the error box
-// set by the window shows it, and the program goes on.
-class KovraApplication : public QApplication
-{
-public:
-    using ErrorBox = std::function<void(const QString &text)>;
-
-    KovraApplication(int &argc, char **argv);
-
-    // The box of the window that is open; none while there is no window.
-    void set_error_box(ErrorBox box);
-    // The running application as one of ours; nothing under another application object.
-    static KovraApplication *instance();
-
-    bool notify(QObject *receiver, QEvent *event) override;
-
-private:
-    ErrorBox m_error_box;
-    // An error raised while its box is shown is only logged.
-    bool m_showing = false;
-};
-
 class VelmorAppContext
 {
 public:
     // Receives an error that no code caught.
     using ExceptionHandler = std::function<void(std::exception_ptr)>;
 
-    VelmorAppContext(int &argc, char **argv);
+    // Takes over the application object, created just before.
+    explicit VelmorAppContext(std::unique_ptr<QCoreApplication> app);
     virtual ~VelmorAppContext();
     VelmorAppContext(const VelmorAppContext &) = delete;
     VelmorAppContext &operator=(const VelmorAppContext &) = delete;
 
-    KovraApplication *app() const;
+    QCoreApplication *app() const;
 
     // Absolute path of a resource given by its relative name ("sql/init_schema_version.sql").
     // Usable before and without a context: the resources lie in "resources/" next to the executable.
@@ -66,15 +43,16 @@ public:
     // Used by the terminate hook and by the last catch of the event loop.
     static void handle_exception(std::exception_ptr error);
 
-    QMainWindow *main_window() const;
-    void set_main_window(QMainWindow *window);
+    // The main window, as the object it is; nothing before start-up sets it or once it is gone.
+    QObject *main_window() const;
+    void set_main_window(QObject *window);
 
 protected:
     virtual QList<ExceptionHandler> make_exception_handlers() const;
 
 private:
-    std::unique_ptr<KovraApplication> m_app;
-    QPointer<QMainWindow> m_main_window;
+    std::unique_ptr<QCoreApplication> m_app;
+    QPointer<QObject> m_main_window;
     mutable std::once_flag m_handlers_once;
     mutable QList<ExceptionHandler> m_handlers;
     std::terminate_handler m_previous_terminate = nullptr;

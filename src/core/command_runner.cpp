@@ -1,5 +1,6 @@
 #include "core/command_runner.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -7,12 +8,16 @@
 
 namespace {
 
-CommandResult finished_result(QProcess &process, bool timed_out)
+// How often a running command's caller is asked whether it still wants it.
+constexpr int kCancelCheckMs = 50;
+
+CommandResult finished_result(QProcess &process, bool timed_out, bool cancelled = false)
 {
     CommandResult result;
     result.started = true;
     result.timed_out = timed_out;
-    result.exit_code = (timed_out || process.exitStatus() != QProcess::NormalExit) ? -1 : process.exitCode();
+    result.cancelled = cancelled;
+    result.exit_code = (timed_out || cancelled || process.exitStatus() != QProcess::NormalExit) ? -1 : process.exitCode();
     result.standard_output = process.readAllStandardOutput();
     result.standard_error = process.readAllStandardError();
     return result;
@@ -21,20 +26,27 @@ CommandResult finished_result(QProcess &process, bool timed_out)
 class ProcessRunner : public CommandRunner
 {
 public:
-    CommandResult run(const QString &program, const QStringList &arguments, int timeout_ms) override
+    CommandResult run(const QString &program, const QStringList &arguments, int timeout_ms,
+                      const std::function<bool()> &cancelled) override
     {
         const QString path = find_program(program);
         if (path.isEmpty())
             return {};
         QProcess process;
+        QElapsedTimer running;
+        running.start();
         process.start(path, arguments);
         if (!process.waitForStarted(timeout_ms))
             return {};
         process.closeWriteChannel();
-        if (!process.waitForFinished(timeout_ms)) {
-            process.kill();
-            process.waitForFinished(1000);
-            return finished_result(process, true);
+        while (!process.waitForFinished(cancelled ? kCancelCheckMs : timeout_ms)
+               && process.state() != QProcess::NotRunning) {
+            const bool unwanted = cancelled && cancelled();
+            if (unwanted || running.hasExpired(timeout_ms)) {
+                process.kill();
+                process.waitForFinished(1000);
+                return finished_result(process, !unwanted, unwanted);
+            }
         }
         return finished_result(process, false);
     }

@@ -19,11 +19,13 @@ struct CommandResult
     bool started = false;
     // True when the command was killed after its time-out.
     bool timed_out = false;
+    // True when the command was killed because the caller no longer wanted it.
+    bool cancelled = false;
     int exit_code = -1;
     QByteArray standard_output;
     QByteArray standard_error;
 
-    bool succeeded() const { return started && !timed_out && exit_code == 0; }
+    bool succeeded() const { return started && !timed_out && !cancelled && exit_code == 0; }
 };
 
 class CommandRunner
@@ -31,8 +33,11 @@ class CommandRunner
 public:
     virtual ~CommandRunner() = default;
 
-    // Runs the command and waits for it: only for worker threads, never the GUI thread.
-    virtual CommandResult run(const QString &program, const QStringList &arguments, int timeout_ms) = 0;
+    // Runs the command and waits for it: only for worker threads, never the GUI thread. While it
+    // runs, `cancelled` (when given) is asked every few milliseconds; once it says so, the command
+    // is killed.
+    virtual CommandResult run(const QString &program, const QStringList &arguments, int timeout_ms,
+                              const std::function<bool()> &cancelled = {}) = 0;
 
     // Starts the command and returns at once; `done` runs in the thread of `context` (which must
     // have an event loop) when the command ended, and not at all once `context` is gone.

@@ -178,19 +178,12 @@ const QLoggingCategory &KovraDatabase::slow_query_logger()
 QSqlDatabase KovraDatabase::open_default_connection(const QString &db_file)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=500"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(KovraDatabase::window_busy_timeout_ms));
     db.setDatabaseName(db_file);
     qInfo().noquote() << "opening database in" << db_file;
     open_with_settings(db);
     default_connection_thread = QThread::currentThread();
     return db;
-}
-
-void KovraDatabase::reopen_default_connection()
-{
-    QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
-    open_with_settings(db);
-    default_connection_thread = QThread::currentThread();
 }
 
 QSqlDatabase KovraDatabase::connection()
@@ -432,6 +425,9 @@ void KovraDatabase::optimize()
 {
     qInfo() << "Optimiere SQLite Datenbank";
     QSqlQuery query = thread_query(false);
+    // A bounded look at each index: after a big import a full ANALYZE holds the write lock long
+    // enough to keep the window's stores (a device finish) waiting.
+    query.exec(QStringLiteral("PRAGMA analysis_limit=1000"));
     query.exec(QStringLiteral("PRAGMA optimize"));
 }
 

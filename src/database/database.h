@@ -44,14 +44,17 @@ public:
     // (after a large import as well).
     static const QStringList journal_limits;
 
-    // Opens Qt's default connection on `db_file` (waiting up to 500 ms for a lock, foreign keys
+    // How long the default connection (the window's) waits for the lock a worker holds: a store
+    // it cannot make now fails as busy, and the intake tries it again quietly, so the window
+    // never stalls on a worker's transaction.
+    static constexpr int window_busy_timeout_ms = 20;
+
+    // Opens Qt's default connection on `db_file` (waiting up to 20 ms for a lock, foreign keys
     // on, WAL journal with its limits, folded back by the WalCheckpointer, SQLite's extended
     // result codes so that a violated UNIQUE constraint is told apart). The one opener of that connection for the program and its tests. Throws
     // KovraDatabaseException with the driver's text when it cannot be opened; a failing pragma
     // is only logged.
     static QSqlDatabase open_default_connection(const QString &db_file);
-    // Opens the closed default connection again with the same settings; throws as above.
-    static void reopen_default_connection();
 
     // The rows of a reading statement: bare values, QVariantMaps ("dict") or QVariantLists.
     // Nothing when the query is not active after an execution without error.

@@ -30,6 +30,7 @@
 #include "results/swlt.h"
 #include "ui/form/mainwindow_form.h"
 #include "ui/icons.h"
+#include "ui/shell/kovra_application.h"
 #include "ui/statusbar.h"
 #include "ui/version_check.h"
 #include "webservices/kovra.h"
@@ -111,13 +112,11 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
     m_themes = std::make_unique<ThemeSwitcher>(m_config, *m_form);
     m_sounds = std::make_unique<SoundBoard>(m_seams.sound);
 
-    // Both pools are owned by the application. The first is not Qt's global pool: Qt's raster
+    // The workers' pool is owned by the application. It is not Qt's global pool: Qt's raster
     // painting splits a large fill into jobs on that pool and waits for them, so on a machine with
     // few cores a preview being built or a slow download there would hold the window's painting.
     m_threadpool = new QThreadPool(QCoreApplication::instance());
-    // Shutdown neither clears nor awaits the device pool.
-    m_threadpool_quistor = create_device_pool().release();
-    m_threadpool_quistor->setParent(QCoreApplication::instance());
+    m_threadpool_quistor = create_device_pool();
     qInfo("Multithreading with maximum %d threads", m_threadpool->maxThreadCount());
     qInfo("Multithreading with maximum %d threads", m_threadpool_quistor->maxThreadCount());
 
@@ -134,7 +133,7 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
 
     m_tables = std::make_unique<TableServices>(
         *this, m_boxes, m_seams.run_dialog, [this](const QString &link) { internal_link_activated(link); },
-        m_form->tableViewWkvVeranstaltungen, m_form->tableViewWkvWettkaempfe);
+        m_seams.clock, m_form->tableViewWkvVeranstaltungen, m_form->tableViewWkvWettkaempfe);
     const WindowServices shared{*this,
                                 m_config,
                                 m_data_path,
@@ -154,7 +153,8 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
                                         statusBar()->clearMessage();
                                     else
                                         statusBar()->showMessage(text);
-                                }};
+                                },
+                                [this] { begin_closing(); }};
     m_admin = new AdminController(
         this, shared,
         {*m_form->stackedWidget, *m_form, *m_form, *m_form, *m_form->buttonGroupDbDisplayType}, *m_threadpool);
@@ -219,6 +219,10 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
 
 MainWindow::~MainWindow()
 {
+    // No device call outlives the window: the one under way reads the configuration the window
+    // was given and ends at its client's time-out at the latest; the calls still queued never start.
+    m_threadpool_quistor->clear();
+    m_threadpool_quistor->waitForDone();
     if (KovraApplication *app = KovraApplication::instance())
         app->set_error_box({});
 }
@@ -254,6 +258,19 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    begin_closing();
+    // Rebuild and restore close the connection before they end the program.
+    if (m_db.isOpen()) {
+        qInfo("optimizing database before shutdown");
+        KovraDatabase::optimize();
+    }
+    event->accept();
+}
+
+void MainWindow::begin_closing()
+{
+    if (m_about_to_close)
+        return;
     // The frames still waiting are stored as usual first; only then do slots stop working.
     m_quistor->intake().quistor_websocket_shutdown();
     m_about_to_close = true;
@@ -272,12 +289,6 @@ void MainWindow::closeEvent(QCloseEvent *event)
         qInfo("there are still running threads");
     qInfo("closing webservices session");
     m_webservices->shutdown();
-    // Rebuild and restore close the connection before they end the program.
-    if (m_db.isOpen()) {
-        qInfo("optimizing database before shutdown");
-        KovraDatabase::optimize();
-    }
-    event->accept();
 }
 
 void MainWindow::show_page(Page page)

@@ -8,11 +8,13 @@
 #include "core/fonts.h"
 #include "core/helper.h"
 #include "core/logs.h"
+#include "core/ping_probe.h"
 #include "core/settings.h"
 #include "database/initdb.h"
 #include "database/initdb_probe.h"
 #include "mainwindow/crashreporter.h"
 #include "ui/shell/guarded.h"
+#include "ui/shell/kovra_application.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/themes.h"
 #include "ui/palettes.h"
@@ -22,6 +24,7 @@
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QLockFile>
 #include <QSqlDatabase>
 #include <QStyleFactory>
 #include <QTranslator>
@@ -48,7 +51,10 @@ int configured_theme(const KovraConfig &config)
 class AppContext : public VelmorAppContext
 {
 public:
-    AppContext(int &argc, char **argv, CrashReporter &reporter) : VelmorAppContext(argc, argv), m_reporter(reporter) {}
+    AppContext(int &argc, char **argv, CrashReporter &reporter)
+        : VelmorAppContext(std::make_unique<KovraApplication>(argc, argv)), m_reporter(reporter)
+    {
+    }
 
 protected:
     QList<ExceptionHandler> make_exception_handlers() const override
@@ -229,6 +235,29 @@ void prepare_database(const KovraConfig &config, const QString &data_path, const
     initdb.disconnect();
 }
 
+// One program per data folder: a second one would store every impulse of the device as well,
+// into whichever heat it times. The lock of a program that ended without removing it is taken
+// over; the lock of a running one never goes stale, however long it runs.
+void lock_data_folder(QLockFile &lock, const QString &data_path, const MessageBoxes &boxes)
+{
+    lock.setStaleLockTime(0);
+    if (lock.tryLock())
+        return;
+    qint64 pid = 0;
+    QString host;
+    QString program;
+    if (lock.error() == QLockFile::LockFailedError && lock.getLockInfo(&pid, &host, &program)) {
+        qCritical().noquote() << QStringLiteral("Der Datenordner %1 wird von Prozess %2 (%3 auf %4) benutzt")
+                                     .arg(data_path, QString::number(pid), program, host);
+        boxes.show_error_message(tr("Velmor läuft bereits mit diesem Datenordner (Prozess %1).").arg(pid));
+    } else {
+        const QString text = tr("Der Datenordner \"%1\" kann nicht gesperrt werden.").arg(data_path);
+        qCritical().noquote() << text + QStringLiteral(" (QLockFile-Fehler %1)").arg(int(lock.error()));
+        boxes.show_error_message(text);
+    }
+    throw StartupExit{1};
+}
+
 // The box of a start-up that ends on an error.
 void show_startup_failure(const MessageBoxes &boxes, const QString &text)
 {
@@ -279,6 +308,8 @@ void run_program(int &argc, char **argv, const StartupOptions &options)
             qInfo("program is running in DEBUG mode");
         }
         KovraFonts::register_fonts();
+        // Released when start-up or the teardown ends, before the process exits.
+        QLockFile folder_lock(data_path + QStringLiteral("/kovra.lock"));
 
         std::unique_ptr<MainWindow> window;
         try {
@@ -292,6 +323,7 @@ void run_program(int &argc, char **argv, const StartupOptions &options)
                 auto *translator = new QTranslator(appctxt.app());
                 install_translation(translator, translator->load(VelmorAppContext::get_resource(file)));
             }
+            lock_data_folder(folder_lock, data_path, boxes);
             prepare_database(config, data_path, boxes);
 
             try {
@@ -311,6 +343,7 @@ void run_program(int &argc, char **argv, const StartupOptions &options)
             qInfo("bootstrapping finished, showing application window");
             if (options.on_window_shown)
                 options.on_window_shown(*window);
+            const std::unique_ptr<PingProbe> probe = PingProbe::from_environment();
             status = QApplication::exec();
         } catch (const StartupExit &exit) {
             status = exit.status;

@@ -21,10 +21,10 @@
 #include <algorithm>
 
 TableServices::TableServices(QWidget &window, const MessageBoxes &boxes, std::function<int(QDialog &)> run_dialog,
-                             std::function<void(const QString &)> open_link, QTableView *events_view,
-                             QTableView *races_view)
+                             std::function<void(const QString &)> open_link, std::function<QDateTime()> clock,
+                             QTableView *events_view, QTableView *races_view)
     : m_window(window), m_boxes(boxes), m_run_dialog(std::move(run_dialog)), m_open_link(std::move(open_link)),
-      m_events_view(events_view), m_races_view(races_view)
+      m_clock(std::move(clock)), m_events_view(events_view), m_races_view(races_view)
 {
 }
 
@@ -148,7 +148,7 @@ void TableServices::database_add_record(QTableView *table_view, QWidget *parent,
     if (!model)
         return;
     AddRecordDialog dialog(*model->table_info, parent ? parent : &m_window, extra_hidden_fields, label_mode, title,
-                           info_text);
+                           info_text, m_clock().date());
     // The link opens once the dialog has closed.
     QObject::connect(&dialog, &AddRecordDialog::internal_link_requested, &m_window,
                      [&window = m_window, open = m_open_link](const QString &link) {

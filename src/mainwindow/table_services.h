@@ -3,6 +3,7 @@
 // German labels, hidden columns and editors; one new row through the add-record dialog; the
 // deletion of the selected rows after a confirmation.
 
+#include <QDateTime>
 #include <QSqlTableModel>
 #include <QString>
 #include <QStringList>
@@ -20,9 +21,11 @@ class TableServices
 {
 public:
     // `window` is the parent of the add-record dialog, `run_dialog` runs it, `open_link` takes the
-    // links of its info text. A deletion in `events_view` reloads `races_view` as well.
+    // links of its info text, `clock` tells the day its date fields start on. A deletion in
+    // `events_view` reloads `races_view` as well.
     TableServices(QWidget &window, const MessageBoxes &boxes, std::function<int(QDialog &)> run_dialog,
-                  std::function<void(const QString &)> open_link, QTableView *events_view, QTableView *races_view);
+                  std::function<void(const QString &)> open_link, std::function<QDateTime()> clock,
+                  QTableView *events_view, QTableView *races_view);
 
     // Shows `model` in `view`; the selection model of the view's previous model goes (the view
     // keeps it otherwise, as it may be shared).
@@ -49,6 +52,7 @@ private:
     const MessageBoxes &m_boxes;
     std::function<int(QDialog &)> m_run_dialog;
     std::function<void(const QString &)> m_open_link;
+    std::function<QDateTime()> m_clock;
     QTableView *m_events_view;
     QTableView *m_races_view;
 };

@@ -63,4 +63,8 @@ struct WindowServices
     SwltService swlt;
     // Shows a text in the status bar until it is replaced; an empty text clears it.
     std::function<void(const QString &)> status_text;
+    // The first steps of closing, for an action that replaces the database and then ends the
+    // program: from here on no impulse of the device is taken (the device keeps them for the
+    // next start) and no timer or worker touches the database.
+    std::function<void()> begin_closing;
 };

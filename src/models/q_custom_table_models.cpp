@@ -146,6 +146,44 @@ std::pair<int, int> CustomTableModel::zeilen_ersetzen(QList<OrderedRecord> rows)
     return {int(anfang), int(dazu)};
 }
 
+bool CustomTableModel::update_rows(const QList<OrderedRecord> &rows, const QString &key)
+{
+    bool changed = false;
+    const auto position = [this, &key](const QVariant &value, qsizetype from) {
+        for (qsizetype row = from; row < m_rows.size(); ++row)
+            if (m_rows.at(row).value(key) == value)
+                return row;
+        return qsizetype(-1);
+    };
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const qsizetype found = position(rows.at(i).value(key), i);
+        if (found > i) {
+            beginRemoveRows({}, int(i), int(found - 1));
+            m_rows.remove(i, found - i);
+            endRemoveRows();
+            changed = true;
+        } else if (found < 0) {
+            beginInsertRows({}, int(i), int(i));
+            m_rows.insert(i, rows.at(i));
+            endInsertRows();
+            changed = true;
+            continue;
+        }
+        if (m_rows.at(i) != rows.at(i)) {
+            m_rows[i] = rows.at(i);
+            emit dataChanged(index(int(i), 0), index(int(i), columnCount() - 1));
+            changed = true;
+        }
+    }
+    if (m_rows.size() > rows.size()) {
+        beginRemoveRows({}, int(rows.size()), int(m_rows.size() - 1));
+        m_rows.resize(rows.size());
+        endRemoveRows();
+        changed = true;
+    }
+    return changed;
+}
+
 int CustomTableModel::get_column_number(const QString &key) const
 {
     for (qsizetype i = 0; i < column_names.size(); ++i)

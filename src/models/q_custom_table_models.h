@@ -61,6 +61,12 @@ public:
     // selection, position and column widths. Returns the first changed row and the number of
     // new rows from there.
     std::pair<int, int> zeilen_ersetzen(QList<OrderedRecord> rows);
+    // Replaces the rows by `rows` of the same keys, matched by their value under `key` (unique per
+    // row): rows that stay keep their place and are announced only when they changed, new ones
+    // are inserted and gone ones removed, so a view's selection and pressed cell stay with their
+    // row. Never leaves the model empty on the way (its columns come from the rows); `rows` must
+    // not be empty. True when anything changed.
+    bool update_rows(const QList<OrderedRecord> &rows, const QString &key);
 
     int wettkampf_id;
     int lauf;

@@ -5,6 +5,7 @@
 #include "core/helper.h"
 #include "core/logs.h"
 #include "database/database.h"
+#include "database/table_definitions_views.h"
 #include "ui/palettes.h"
 
 #include <QBrush>
@@ -32,7 +33,7 @@ void IdsToColor::set(const QString &state, const QList<int> &ids)
 {
     note(state);
     m_ids.insert(state, ids);
-    m_lookup.insert(state, QSet<int>(ids.cbegin(), ids.cend()));
+    m_sets.insert(state, QSet<int>(ids.cbegin(), ids.cend()));
 }
 
 void IdsToColor::set_multiple(const QHash<int, QList<int>> &columns_by_startnummer)
@@ -274,6 +275,12 @@ KovraSqlTableModel::KovraSqlTableModel(std::unique_ptr<AbstractTableInfo> info, 
     : QSqlRelationalTableModel(parent), KovraModelRules(std::move(info)), m_relational(relations == Relations::Resolved)
 {
     setTable(table_info->table_name);
+    const auto rows_moved = [this] { m_row_of_id.clear(); };
+    connect(this, &QAbstractItemModel::modelReset, this, rows_moved);
+    connect(this, &QAbstractItemModel::layoutChanged, this, rows_moved);
+    connect(this, &QAbstractItemModel::rowsInserted, this, rows_moved);
+    connect(this, &QAbstractItemModel::rowsRemoved, this, rows_moved);
+    connect(this, &QAbstractItemModel::rowsMoved, this, rows_moved);
     if (!m_relational)
         return;
     setJoinMode(QSqlRelationalTableModel::LeftJoin);
@@ -459,10 +466,32 @@ QVariant KovraSqlTableModel::data(const QModelIndex &index, int role) const
 void KovraSqlTableModel::set_ids_to_color(const QList<int> &ids, const QString &state)
 {
     // The timing page's polls give the same lists again and again; each repaint costs the window.
-    if (ids_to_color.states().contains(state) && ids_to_color.ids(state) == ids)
+    const QList<int> before = ids_to_color.ids(state);
+    if (ids_to_color.states().contains(state) && before == ids)
         return;
     ids_to_color.set(state, ids);
-    announce_colours();
+    QSet<int> changed(before.cbegin(), before.cend());
+    for (const int id : ids)
+        if (!changed.remove(id))
+            changed.insert(id);
+    announce_colours(changed);
+}
+
+void KovraSqlTableModel::announce_colours(const QSet<int> &ids)
+{
+    // Beyond a few rows a repaint of the whole table costs no more.
+    constexpr int few_rows = 20;
+    if (ids.size() > few_rows)
+        return announce_colours();
+    if (m_row_of_id.isEmpty()) {
+        for (int row = 0; row < rowCount(); ++row)
+            m_row_of_id.insert(record(row).value(0).toInt(), row);
+    }
+    for (const int id : ids) {
+        const auto row = m_row_of_id.constFind(id);
+        if (row != m_row_of_id.cend())
+            Q_EMIT dataChanged(index(*row, 0), index(*row, columnCount() - 1), {Qt::BackgroundRole, Qt::ForegroundRole});
+    }
 }
 
 void KovraSqlTableModel::announce_colours()
@@ -536,8 +565,8 @@ void KovraSqlTableModel::set_startlist_not_at_start(int race_id, int run)
 {
     if (table_info->table_name != QLatin1String("v_startliste"))
         return;
-    // Run 2 must not show, nor offer as next runner, the starters by their run-1 results: who
-    // finished run 1 but has no run-2 place is not at start, not "OK".
+    // A run after the first must not show, nor offer as next runner, the starters by the results
+    // of run 1: who has no place in the run's own start order is not at start, not "OK".
     if (m_coloured_heat != qMakePair(race_id, run)) {
         m_coloured_heat = qMakePair(race_id, run);
         for (const QString &state : {Kovra::RunnerState::OK, Kovra::RunnerState::DQ, Kovra::RunnerState::NIZ})
@@ -546,7 +575,6 @@ void KovraSqlTableModel::set_startlist_not_at_start(int race_id, int run)
     }
     QList<int> ids = KovraDatabase::fetch_not_at_start(race_id, run);
     if (run >= 2) {
-        ids += KovraDatabase::fetch_not_at_start(race_id, 1);
         const int orderRows =
             KovraDatabase::select_one_field(
                 QStringLiteral("SELECT count(*) FROM startreihenfolge sr JOIN starter s ON s.id = sr.starter_id "
@@ -561,7 +589,7 @@ void KovraSqlTableModel::set_startlist_not_at_start(int race_id, int run)
                 placed.unite(QSet<int>(ids_of_state.cbegin(), ids_of_state.cend()));
             }
             const int idColumn = table_info->get_column_number(QStringLiteral("starter_id"));
-            const int positionColumn = table_info->get_column_number(QStringLiteral("startposition_2"));
+            const int positionColumn = table_info->get_column_number(TableVStartliste::startposition(run));
             for (int row = 0; row < rowCount(); ++row) {
                 const int position = to_whole_number(QSqlTableModel::data(index(row, positionColumn)), 0).toInt();
                 const int starter = QSqlTableModel::data(index(row, idColumn)).toInt();

@@ -28,9 +28,9 @@ public:
     bool isEmpty() const { return m_order.isEmpty(); }
     const QStringList &states() const { return m_order; }
     QList<int> ids(const QString &state) const { return m_ids.value(state); }
-    // Asked for every cell the view paints or measures: a list of a race's starters would be
-    // walked for each.
-    bool contains(const QString &state, int id) const { return m_lookup.value(state).contains(id); }
+    // Whether the state's list holds `id`; a look-up, however long the list (the timing page's
+    // lists hold every runner of a run, and each cell asks at every repaint).
+    bool contains(const QString &state, int id) const { return m_sets.value(state).contains(id); }
     const QHash<int, QList<int>> &multiple() const { return m_multiple; }
 
 private:
@@ -38,7 +38,7 @@ private:
 
     QStringList m_order;
     QHash<QString, QList<int>> m_ids;
-    QHash<QString, QSet<int>> m_lookup;
+    QHash<QString, QSet<int>> m_sets;
     QHash<int, QList<int>> m_multiple;
 };
 
@@ -162,6 +162,12 @@ protected:
 private:
     // Repaints the whole table: colours are computed at paint time.
     void announce_colours();
+    // Repaints the rows of these ids only, when the rows of the ids are known and they are few.
+    void announce_colours(const QSet<int> &ids);
+
+    // The row of each id (column 0), found once per read: a poll recolours a few rows of a long
+    // start list several times a second.
+    QHash<int, int> m_row_of_id;
     // Whether the last read was successful, with `filter` and the order set now, and nothing
     // changed since.
     bool aktuell(const QString &filter) const;

@@ -26,7 +26,27 @@ QList<OrderedRecord> with_starter_details(QList<OrderedRecord> rows, int wettkam
     return rows;
 }
 
-QList<OrderedRecord> queue_rows(const QVariantList &queue, int wettkampf_id, int lauf)
+// The same, with the details of the rows shown already taken over: only a new short name is
+// looked up (the polls bring the same runners every few seconds).
+QList<OrderedRecord> with_known_details(QList<OrderedRecord> rows, const QList<OrderedRecord> &shown, int wettkampf_id,
+                                        int lauf, const QString &name_key)
+{
+    QHash<QString, OrderedRecord> known;
+    for (const OrderedRecord &row : shown)
+        known.insert(row.value(name_key).toString(), row);
+    for (const OrderedRecord &row : std::as_const(rows))
+        if (!known.contains(row.value(name_key).toString()))
+            return with_starter_details(rows, wettkampf_id, lauf, name_key);
+    for (OrderedRecord &row : rows) {
+        const OrderedRecord &same = known[row.value(name_key).toString()];
+        for (const QString &key : {QStringLiteral("team"), QStringLiteral("full_name"), QStringLiteral("verein")})
+            if (row.contains(key))
+                row.insert(key, same.value(key));
+    }
+    return rows;
+}
+
+QList<OrderedRecord> queue_rows(const QVariantList &queue)
 {
     QList<OrderedRecord> rows;
     for (const QVariant &entry : queue) {
@@ -34,10 +54,10 @@ QList<OrderedRecord> queue_rows(const QVariantList &queue, int wettkampf_id, int
         rows.append({{"n", map.value("n").toString()}, {"qIdx", map.value("qIdx").toString()}, {"team", QString()},
                      {"full_name", QString()}, {"verein", QString()}, {"button", QString()}});
     }
-    return with_starter_details(rows, wettkampf_id, lauf, QStringLiteral("n"));
+    return rows;
 }
 
-QList<OrderedRecord> status_rows(const QVariantList &times, int wettkampf_id, int lauf)
+QList<OrderedRecord> status_rows(const QVariantList &times)
 {
     QList<OrderedRecord> rows;
     for (const QVariant &entry : times) {
@@ -46,7 +66,7 @@ QList<OrderedRecord> status_rows(const QVariantList &times, int wettkampf_id, in
                      {"name", map.value("name").toString()}, {"full_name", QString()},
                      {"start", map.value("start").toString()}, {"button", QString()}});
     }
-    return with_starter_details(rows, wettkampf_id, lauf, QStringLiteral("name"));
+    return rows;
 }
 
 QVariant header(const QList<QPair<QString, QString>> &names, int section, Qt::Orientation orientation, int role)
@@ -61,13 +81,20 @@ QVariant header(const QList<QPair<QString, QString>> &names, int section, Qt::Or
 } // namespace
 
 QueuePendingTableModel::QueuePendingTableModel(const QVariantList &queue, int wettkampf_id, int lauf, QObject *parent)
-    : CustomTableModel(queue_rows(queue, wettkampf_id, lauf), wettkampf_id, lauf, parent)
+    : CustomTableModel(with_starter_details(queue_rows(queue), wettkampf_id, lauf, QStringLiteral("n")), wettkampf_id,
+                       lauf, parent)
 {
     column_names = {{"n", ::tr("StartNr")},      {"qIdx", ::tr("Q-Index")},   {"team", ::tr("AK")},
                     {"full_name", ::tr("Name")}, {"verein", ::tr("Verein")}, {"button", ::tr("Entfernen")}};
     center_aligned_columns = {"n"};
     left_aligned_columns = {"team", "full_name", "verein"};
     bold_columns = {"n"};
+}
+
+bool QueuePendingTableModel::set_queue(const QVariantList &queue)
+{
+    return update_rows(with_known_details(queue_rows(queue), rows(), wettkampf_id, lauf, QStringLiteral("n")),
+                       QStringLiteral("qIdx"));
 }
 
 QVariant QueuePendingTableModel::data(const QModelIndex &index, int role) const
@@ -109,15 +136,32 @@ void QueuePendingTableModel::check_for_duplicate_runner(const QString &bib, int 
 }
 
 QueueStatusTableModel::QueueStatusTableModel(const QVariantList &times, int wettkampf_id, int lauf, QObject *parent)
-    : CustomTableModel(status_rows(times, wettkampf_id, lauf), wettkampf_id, lauf, parent)
+    : CustomTableModel(with_starter_details(status_rows(times), wettkampf_id, lauf, QStringLiteral("name")),
+                       wettkampf_id, lauf, parent)
 {
     column_names = {{"index", ::tr("T-Index")}, {"milliseconds", ::tr("Laufzeit")},
                     {"name", ::tr("StartNr")},  {"full_name", ::tr("Name")},
                     {"start", ::tr("Start-Zeitstempel [1/10000 s]")}, {"button", ::tr("NiZ (Aufgabe/DNF)")}};
     center_aligned_columns = {"name"};
     bold_columns = {"name"};
+    take_running_times();
+}
+
+void QueueStatusTableModel::take_running_times()
+{
+    m_running.clear();
     for (const OrderedRecord &row : rows())
         m_running << row.value(QStringLiteral("milliseconds")).toLongLong();
+}
+
+bool QueueStatusTableModel::set_times(const QVariantList &times)
+{
+    // The running times change with every answer: the rows are matched by their timing index.
+    const bool changed = update_rows(with_known_details(status_rows(times), rows(), wettkampf_id, lauf,
+                                                        QStringLiteral("name")),
+                                     QStringLiteral("index"));
+    take_running_times();
+    return changed;
 }
 
 QVariant QueueStatusTableModel::data(const QModelIndex &index, int role) const
@@ -150,6 +194,7 @@ void QueueStatusTableModel::increase_time_column()
 {
     for (qint64 &running : m_running)
         running += 10000;
+    // Only the running times change: the view repaints that column alone.
     if (!m_running.isEmpty())
-        emit dataChanged(index(0, 0), index(int(m_running.size()) - 1, columnCount() - 1));
+        emit dataChanged(index(0, 1), index(int(m_running.size()) - 1, 1), {Qt::DisplayRole});
 }

@@ -20,6 +20,9 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
+    // The rows of a newer answer (not empty), matched by queue index; true when anything changed.
+    bool set_queue(const QVariantList &queue);
+
     // Throws KovraDuplicateRunnerException with the question to ask when `bib` waits in the queue
     // shown by `queue_view` already, or has started in the heat before.
     static void check_for_duplicate_runner(const QString &bib, int wettkampf_id, int lauf, const QTableView *queue_view);
@@ -37,10 +40,16 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
+    // The rows of a newer answer (not empty), matched by timing index, with the device's running
+    // times; true when anything changed.
+    bool set_times(const QVariantList &times);
+
     // One second more for every runner.
     void increase_time_column();
 
 private:
+    void take_running_times();
+
     // The running times, counted on here; the rows keep the device's values.
     QList<qint64> m_running;
 };

@@ -428,7 +428,7 @@ void read_text(const QString &path, Einleser &einleser)
     }
 }
 
-void read_spreadsheet(const QString &path, Einleser &einleser)
+void read_spreadsheet(const QString &path, Einleser &einleser, const WorkerProgress *progress)
 {
     bool kopf_gelesen = false;
     Spreadsheet::read_first_sheet(path, [&](int row, const QStringList &cells) {
@@ -442,7 +442,7 @@ void read_spreadsheet(const QString &path, Einleser &einleser)
                 return;
         }
         einleser.zeile(row, views_of(cells));
-    });
+    }, progress);
     if (!kopf_gelesen)
         check_header_line(QString());
 }
@@ -464,35 +464,81 @@ QStringList competitor_columns(const Teilnehmerdatei &datei)
     return columns;
 }
 
-// Inserts a new competitor. Two statements instead of one upsert: SQLite's DO UPDATE makes every
-// insert twice as slow, and most rows of a list are new.
-QString competitor_insert(const Teilnehmerdatei &datei, bool returning_id)
+// The rows of the file as the worker stages them, in file order: the competitor's columns, its
+// bib and its start position.
+QStringList staged_columns(const Teilnehmerdatei &datei)
 {
-    const QStringList columns = competitor_columns(datei);
-    QStringList placeholders;
-    for (qsizetype i = 1; i <= columns.size(); ++i)
-        placeholders.append(u'?' + QString::number(i));
-    return QStringLiteral("INSERT INTO wettkaempfer (%1) VALUES (%2) ON CONFLICT DO NOTHING%3")
-        .arg(columns.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", ")),
-             returning_id ? QStringLiteral(" RETURNING id") : QString());
+    static const QStringList required{"veranstaltungs_id", "name", "vorname", "jahrgang", "verein", "geschlecht"};
+    QStringList columns{QStringLiteral("zeile INTEGER PRIMARY KEY")};
+    for (const QString &column : competitor_columns(datei))
+        columns << (required.contains(column) ? column + QStringLiteral(" NOT NULL") : column);
+    return columns << QStringLiteral("startnummer") << QStringLiteral("startposition");
 }
 
-// Updates the competitor with the same name, first name, year and club (the values as for the
-// insert). A column the file does not have keeps its stored value; registered races are appended.
-QString competitor_update(const Teilnehmerdatei &datei)
+// The staged competitors, bibs and start positions stored as a loop over the rows in file order
+// would store them, but set-based: a competitor of the same name, first name, year and club takes
+// the sex and the optional columns the file has, and its registered races are appended; a bib or
+// start position of a later row replaces an earlier one. Each statement runs for all rows, or for
+// the one row of `zeile` (to find the row the database refuses).
+class StagedParticipants
 {
-    const QStringList columns = competitor_columns(datei);
-    QStringList updates{QStringLiteral("geschlecht = ?6"),
-                        QStringLiteral("disziplinen_meldesystem = CASE"
-                                       " WHEN coalesce(?7, '') = '' THEN disziplinen_meldesystem"
-                                       " WHEN coalesce(disziplinen_meldesystem, '') = '' THEN ?7"
-                                       " ELSE disziplinen_meldesystem || ',' || ?7 END")};
-    for (qsizetype i = 7; i < columns.size(); ++i)
-        updates.append(QStringLiteral("%1 = ?%2").arg(columns.at(i)).arg(i + 1));
-    return QStringLiteral("UPDATE wettkaempfer SET %1 WHERE veranstaltungs_id = ?1 AND name = ?2 AND vorname = ?3 "
-                          "AND jahrgang = ?4 AND verein = ?5 RETURNING id")
-        .arg(updates.join(QStringLiteral(", ")));
-}
+public:
+    StagedParticipants(const Teilnehmerdatei &datei, const StagingTable &stage, bool starters, bool positions,
+                       bool one_row)
+    {
+        const QStringList columns = competitor_columns(datei);
+        QStringList updates{QStringLiteral("geschlecht = excluded.geschlecht"),
+                            QStringLiteral("disziplinen_meldesystem = CASE"
+                                           " WHEN coalesce(excluded.disziplinen_meldesystem, '') = ''"
+                                           " THEN disziplinen_meldesystem"
+                                           " WHEN coalesce(disziplinen_meldesystem, '') = ''"
+                                           " THEN excluded.disziplinen_meldesystem"
+                                           " ELSE disziplinen_meldesystem || ',' || excluded.disziplinen_meldesystem END")};
+        for (qsizetype i = 7; i < columns.size(); ++i)
+            updates << QStringLiteral("%1 = excluded.%1").arg(columns.at(i));
+        // ?1 the race, ?2 the row.
+        const QString rows = one_row ? QStringLiteral("z.zeile = ?2") : QStringLiteral("true");
+        m_competitors.emplace(
+            QStringLiteral("INSERT INTO wettkaempfer (%1) SELECT %2 FROM %3 z WHERE %4 ORDER BY z.zeile "
+                           "ON CONFLICT (veranstaltungs_id, name, vorname, jahrgang, verein) DO UPDATE SET %5")
+                .arg(columns.join(QStringLiteral(", ")), QStringLiteral("z.") + columns.join(QStringLiteral(", z.")),
+                     stage.name(), rows, updates.join(QStringLiteral(", "))));
+        // The competitor of a staged row, by the key of the table's unique index.
+        const QString competitor = QStringLiteral(
+            "%1 z JOIN wettkaempfer w ON w.veranstaltungs_id = z.veranstaltungs_id AND w.name = z.name "
+            "AND w.vorname = z.vorname AND w.jahrgang = z.jahrgang AND w.verein = z.verein")
+                                       .arg(stage.name());
+        if (starters)
+            m_starters.emplace(QStringLiteral("INSERT INTO starter (wettkampf_id, wettkaempfer_id, startnummer) "
+                                              "SELECT ?1, w.id, z.startnummer FROM %1 WHERE z.startnummer > 0 AND %2 "
+                                              "ORDER BY z.zeile ON CONFLICT (wettkampf_id, wettkaempfer_id) "
+                                              "DO UPDATE SET startnummer = excluded.startnummer")
+                                   .arg(competitor, rows));
+        if (starters && positions)
+            m_positions.emplace(QStringLiteral("INSERT INTO startreihenfolge (starter_id, lauf, startposition) "
+                                               "SELECT s.id, 1, z.startposition FROM %1 JOIN starter s "
+                                               "ON s.wettkampf_id = ?1 AND s.wettkaempfer_id = w.id "
+                                               "WHERE z.startnummer > 0 AND z.startposition > 0 AND %2 "
+                                               "ORDER BY z.zeile ON CONFLICT (starter_id, lauf) "
+                                               "DO UPDATE SET startposition = excluded.startposition")
+                                    .arg(competitor, rows));
+    }
+
+    void store(qint64 wettkampf_id, std::optional<int> zeile = std::nullopt)
+    {
+        const QVariantList values = zeile ? QVariantList{wettkampf_id, *zeile} : QVariantList{wettkampf_id};
+        m_competitors->run(zeile ? values : QVariantList());
+        if (m_starters)
+            m_starters->run(values);
+        if (m_positions)
+            m_positions->run(values);
+    }
+
+private:
+    std::optional<KovraStatement> m_competitors;
+    std::optional<KovraStatement> m_starters;
+    std::optional<KovraStatement> m_positions;
+};
 
 QVariant text_or_null(const QString &text)
 {
@@ -541,7 +587,7 @@ Teilnehmerdatei CsvHelper::read_participants_file(const QString &path, WorkerPro
         if (suffix == QLatin1String(".csv") || suffix == QLatin1String(".tsv") || suffix == QLatin1String(".txt"))
             read_text(path, einleser);
         else if (suffix == QLatin1String(".xls") || suffix == QLatin1String(".xlsx") || suffix == QLatin1String(".ods"))
-            read_spreadsheet(path, einleser);
+            read_spreadsheet(path, einleser, progress);
         else
             throw KovraApplicationError(tr("Nicht unterstützter Dateityp") + QStringLiteral(" \"%1\".").arg(suffix)
                                         + u'\n' + tr("Es werden folgende Dateitypen akzeptiert:") + u'\n'
@@ -606,42 +652,48 @@ TeilnehmerGespeichert CsvHelper::store_participants(const Teilnehmerdatei &datei
         const QString label =
             plan.rennen_als_disziplin && wettkampf_id > 0 ? race_label(wettkampf_id) : QString();
         const qsizetype total = datei.teilnehmer.size();
+        const auto refused = [](int zeile, const QString &message) {
+            return KovraApplicationError(tr("Zeile {n} konnte nicht gespeichert werden:").replace("{n}", QString::number(zeile))
+                                         + u'\n' + message + QStringLiteral("\n\n") + tr("Es wurde nichts importiert."));
+        };
+        const StagingTable stage(QStringLiteral("teilnehmer_import"), staged_columns(datei));
+        {
+            KovraTransaction staging;
+            KovraStatement insert(stage.insert_statement());
+            for (qsizetype i = 0; i < total; ++i) {
+                const Teilnehmer &t = datei.teilnehmer.at(i);
+                if (progress && i % kSchritt == 0) {
+                    progress->check();
+                    progress->report(i, total);
+                }
+                QVariantList values{t.zeile};
+                values << competitor_values(datei, t, veranstaltungs_id, t.disziplinen.isEmpty() ? label : t.disziplinen)
+                       << t.startnummer << t.startposition;
+                try {
+                    insert.run(values);
+                } catch (const KovraDatabaseException &e) {
+                    throw refused(t.zeile, e.message);
+                }
+            }
+            staging.commit();
+        }
         TeilnehmerGespeichert gespeichert;
         KovraTransaction transaction;
-        KovraStatement insert(competitor_insert(datei, starters));
-        KovraStatement update(competitor_update(datei));
-        std::optional<KovraStatement> starter;
-        std::optional<KovraStatement> position;
-        if (starters) {
-            starter.emplace(QStringLiteral("INSERT INTO starter (wettkampf_id, wettkaempfer_id, startnummer) "
-                                           "VALUES (?, ?, ?) ON CONFLICT (wettkampf_id, wettkaempfer_id) "
-                                           "DO UPDATE SET startnummer = excluded.startnummer RETURNING id"));
-            position.emplace(QStringLiteral("INSERT INTO startreihenfolge (starter_id, lauf, startposition) "
-                                            "VALUES (?, 1, ?) ON CONFLICT (starter_id, lauf) "
-                                            "DO UPDATE SET startposition = excluded.startposition"));
-        }
-        for (qsizetype i = 0; i < total; ++i) {
-            const Teilnehmer &t = datei.teilnehmer.at(i);
-            if (progress && i % kSchritt == 0) {
-                progress->check();
-                progress->report(i, total);
-            }
-            try {
-                const QVariantList values =
-                    competitor_values(datei, t, veranstaltungs_id, t.disziplinen.isEmpty() ? label : t.disziplinen);
-                QVariant id = insert.run(values);
-                if (insert.changes() == 0)
-                    id = update.run(values);
-                if (starters && t.startnummer > 0) {
-                    const QVariant starter_id = starter->run({wettkampf_id, id, t.startnummer});
-                    if (plan.startpositionen && t.startposition > 0)
-                        position->run({starter_id, t.startposition});
+        try {
+            KovraTransaction all_rows;
+            StagedParticipants(datei, stage, starters, plan.startpositionen, false).store(wettkampf_id);
+            all_rows.commit();
+        } catch (const KovraDatabaseException &) {
+            // The row the database refuses, found by storing one row after the other.
+            StagedParticipants one_by_one(datei, stage, starters, plan.startpositionen, true);
+            for (const Teilnehmer &t : datei.teilnehmer) {
+                try {
+                    one_by_one.store(wettkampf_id, t.zeile);
+                } catch (const KovraDatabaseException &row_error) {
+                    throw refused(t.zeile, row_error.message);
                 }
-            } catch (const KovraDatabaseException &e) {
-                throw KovraApplicationError(
-                    tr("Zeile {n} konnte nicht gespeichert werden:").replace("{n}", QString::number(t.zeile)) + u'\n'
-                    + e.message + QStringLiteral("\n\n") + tr("Es wurde nichts importiert."));
             }
+            throw;
         }
         gespeichert.anzahl = int(total);
         gespeichert.startnummern_doppelt = starters && has_duplicate_bibs(wettkampf_id);

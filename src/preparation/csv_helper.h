@@ -96,7 +96,8 @@ public:
 
     // Stores the file into the event (and the race, `wettkampf_id` above 0) in one transaction on
     // the calling thread's connection: all rows or none, also when `progress` is cancelled before
-    // the commit. A competitor with the same name, first name, year and club is updated; the
+    // the commit. The rows are staged in the connection's TEMP schema first, so the transaction
+    // itself is a few statements long. A competitor with the same name, first name, year and club is updated; the
     // columns the file lacks keep their stored values, registered races are appended. Throws
     // KovraApplicationError naming the line the database refused.
     static TeilnehmerGespeichert store_participants(const Teilnehmerdatei &datei, const TeilnehmerPlan &plan,

@@ -206,59 +206,66 @@ std::optional<qlonglong> write_race(const DsvAlpinDatei &datei, qint64 veranstal
     return ids.first().toLongLong();
 }
 
-// Competitors (updated on name, first name, year and club) and starters (bib and points updated).
-int write_teilnehmer(const DsvAlpinDatei &datei, qint64 veranstaltungs_id, qlonglong wettkampf_id,
-                     const QMap<qlonglong, qlonglong> &altersklassen, WorkerProgress *progress)
+// The file's competitors as the worker stages them, in file order, with bib, points and class.
+const QStringList kStagedColumns{"zeile INTEGER PRIMARY KEY", "name", "vorname", "jahrgang", "geschlecht", "verein",
+                                 "verband", "code", "disziplinen", "startnummer", "punkte", "klasse"};
+// Rows staged between two looks at Abbrechen.
+constexpr int kStep = 500;
+
+void stage_teilnehmer(const DsvAlpinDatei &datei, const StagingTable &stage, WorkerProgress *progress)
 {
     const QString code = datei.wettkampf.value("code").toString();
     const QString disziplinen = code.isEmpty() ? datei.disziplin : code;
     const auto [startnummer_spalte, punkte_spalte] = kStartnummerPunkte.value(datei.disziplin);
-    int count = 0;
+    KovraTransaction staging;
+    KovraStatement insert(stage.insert_statement());
+    int zeile = 0;
     for (const QVariantMap &t : datei.teilnehmer) {
-        if (progress) {
+        if (progress && zeile % kStep == 0) {
             progress->check();
-            progress->report(count, datei.teilnehmer.size());
+            progress->report(zeile, datei.teilnehmer.size());
         }
         QVariant federation_id = to_whole_number(t.value("svid"));
         if (federation_id.isNull())
             federation_id = to_whole_number(t.value("code"));
-        const QVariantList ids =
-            KovraDatabase::select(
-                QStringLiteral("INSERT INTO wettkaempfer (veranstaltungs_id, name, vorname, jahrgang, geschlecht, "
-                               "verein, verband, code, disziplinen_meldesystem) VALUES (:veranstaltungs_id, :name, "
-                               ":vorname, :jahrgang, :geschlecht, :verein, :verband, :code, :disziplinen) "
-                               "ON CONFLICT (veranstaltungs_id, name, vorname, jahrgang, verein) DO UPDATE SET "
-                               "geschlecht = excluded.geschlecht, verband = excluded.verband, code = excluded.code, "
-                               "disziplinen_meldesystem = excluded.disziplinen_meldesystem RETURNING id"),
-                {{":veranstaltungs_id", veranstaltungs_id},
-                 {":name", t.value("nachname")},
-                 {":vorname", t.value("vorname")},
-                 {":jahrgang", t.value("jahrgang")},
-                 {":geschlecht", t.value("sex").isValid() ? QVariant(text(t.value("sex")).toLower()) : QVariant()},
-                 {":verein", t.value("verein")},
-                 {":verband", t.value("nation")},
-                 {":code", federation_id},
-                 {":disziplinen", disziplinen}})
-                .value_or(QVariantList());
-        if (ids.size() != 1)
-            throw KovraApplicationError(tr("Fehler beim Importieren der Wettkämpfer:") + u'\n'
-                                        + text(t.value("nachname")) + QStringLiteral(", ") + text(t.value("vorname"))
-                                        + u' ' + tr("konnte nicht gespeichert werden."));
-        ++count;
         const std::optional<qlonglong> klasse = whole(t.value("klasse"));
-        KovraDatabase::exec(
-            QStringLiteral("INSERT INTO starter (wettkampf_id, wettkaempfer_id, startnummer, punkte, "
-                           "wettkampf_altersklassen_id) VALUES (:wettkampf_id, :wettkaempfer_id, :startnummer, "
-                           ":punkte, :altersklasse) ON CONFLICT (wettkampf_id, wettkaempfer_id) DO UPDATE SET "
-                           "startnummer = excluded.startnummer, punkte = excluded.punkte"),
-            {{":wettkampf_id", wettkampf_id},
-             {":wettkaempfer_id", ids.first()},
-             {":startnummer", t.value(startnummer_spalte)},
-             {":punkte", t.value(punkte_spalte)},
-             {":altersklasse", klasse && altersklassen.contains(*klasse) ? QVariant(altersklassen.value(*klasse))
-                                                                          : QVariant()}});
+        insert.run({++zeile, t.value("nachname"), t.value("vorname"), t.value("jahrgang"),
+                    t.value("sex").isValid() ? QVariant(text(t.value("sex")).toLower()) : QVariant(), t.value("verein"),
+                    t.value("nation"), federation_id, disziplinen, t.value(startnummer_spalte), t.value(punkte_spalte),
+                    klasse ? QVariant(*klasse) : QVariant()});
     }
-    return count;
+    staging.commit();
+}
+
+// The staged competitors (a known one, by name, first name, year and club, takes sex, association,
+// code and registered races) and their starters (a known one takes bib and points), in file
+// order as a loop over the rows would store them, each as one statement.
+int write_teilnehmer(const DsvAlpinDatei &datei, qint64 veranstaltungs_id, qlonglong wettkampf_id,
+                     const QMap<qlonglong, qlonglong> &altersklassen, const StagingTable &stage)
+{
+    const StagingTable klassen(QStringLiteral("mdb_klassen"), {QStringLiteral("klasse INTEGER PRIMARY KEY"),
+                                                               QStringLiteral("id")});
+    KovraStatement klasse(klassen.insert_statement());
+    for (auto it = altersklassen.cbegin(); it != altersklassen.cend(); ++it)
+        klasse.run({it.key(), it.value()});
+    KovraStatement(QStringLiteral("INSERT INTO wettkaempfer (veranstaltungs_id, name, vorname, jahrgang, geschlecht, "
+                                  "verein, verband, code, disziplinen_meldesystem) SELECT ?1, name, vorname, jahrgang, "
+                                  "geschlecht, verein, verband, code, disziplinen FROM %1 WHERE true ORDER BY zeile "
+                                  "ON CONFLICT (veranstaltungs_id, name, vorname, jahrgang, verein) DO UPDATE SET "
+                                  "geschlecht = excluded.geschlecht, verband = excluded.verband, code = excluded.code, "
+                                  "disziplinen_meldesystem = excluded.disziplinen_meldesystem")
+                       .arg(stage.name()))
+        .run({veranstaltungs_id});
+    KovraStatement(QStringLiteral("INSERT INTO starter (wettkampf_id, wettkaempfer_id, startnummer, punkte, "
+                                  "wettkampf_altersklassen_id) SELECT ?2, w.id, z.startnummer, z.punkte, k.id FROM %1 z "
+                                  "JOIN wettkaempfer w ON w.veranstaltungs_id = ?1 AND w.name = z.name "
+                                  "AND w.vorname = z.vorname AND w.jahrgang = z.jahrgang AND w.verein = z.verein "
+                                  "LEFT JOIN %2 k ON k.klasse = z.klasse WHERE true ORDER BY z.zeile "
+                                  "ON CONFLICT (wettkampf_id, wettkaempfer_id) DO UPDATE SET "
+                                  "startnummer = excluded.startnummer, punkte = excluded.punkte")
+                       .arg(stage.name(), klassen.name()))
+        .run({veranstaltungs_id, wettkampf_id});
+    return int(datei.teilnehmer.size());
 }
 
 } // namespace
@@ -320,6 +327,8 @@ std::optional<int> DsvAlpinImporter::write(const DsvAlpinDatei &datei, qint64 ve
     return logging_failures(QStringLiteral("Import von ") + datei.mdb_path, [&]() -> std::optional<int> {
         std::optional<int> count;
         {
+            const StagingTable stage(QStringLiteral("mdb_teilnehmer"), kStagedColumns);
+            stage_teilnehmer(datei, stage, progress);
             KovraTransaction transaction;
             const std::optional<qlonglong> wettkampf_id = write_race(datei, veranstaltungs_id, modus);
             if (!wettkampf_id)
@@ -327,7 +336,7 @@ std::optional<int> DsvAlpinImporter::write(const DsvAlpinDatei &datei, qint64 ve
             QMap<qlonglong, qlonglong> altersklassen;
             if (!datei.klassen.isEmpty())
                 altersklassen = altersklassen_import(*wettkampf_id, datei.klassen, modus == Modus::Ersetzen);
-            count = write_teilnehmer(datei, veranstaltungs_id, *wettkampf_id, altersklassen, progress);
+            count = write_teilnehmer(datei, veranstaltungs_id, *wettkampf_id, altersklassen, stage);
             set_wettkampf_altersklassen(*wettkampf_id);
             // Abbrechen up to here leaves the database as it was.
             if (progress)

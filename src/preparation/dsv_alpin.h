@@ -19,6 +19,7 @@
 #include <optional>
 
 class CommandRunner;
+struct CommandResult;
 class WorkerProgress;
 
 // One table of the file; a missing value is an invalid QVariant.
@@ -45,9 +46,10 @@ public:
     static inline const QStringList default_extra_dirs{QStringLiteral("/opt/homebrew/bin/"),
                                                        QStringLiteral("/usr/local/bin/")};
 
-    // `extra_dirs` are searched after PATH; a tool running longer than `timeout_ms` is killed.
-    explicit MdbToolsSource(std::shared_ptr<CommandRunner> runner, QStringList extra_dirs = default_extra_dirs,
-                            int timeout_ms = 120000);
+    // `extra_dirs` are searched after PATH; a tool running longer than `timeout_ms` is killed, and
+    // so is one running when `progress` is cancelled (the read then throws KovraCancelled).
+    explicit MdbToolsSource(std::shared_ptr<CommandRunner> runner, std::shared_ptr<const WorkerProgress> progress = {},
+                            QStringList extra_dirs = default_extra_dirs, int timeout_ms = 120000);
 
     QStringList get_tables(const QString &mdb_path) override;
     MdbTable get_data_from_table(const QString &mdb_path, const QString &table) override;
@@ -61,7 +63,10 @@ public:
     static MdbTable parse_export(const QByteArray &output);
 
 private:
+    CommandResult run(const QString &program, const QStringList &arguments) const;
+
     std::shared_ptr<CommandRunner> m_runner;
+    std::shared_ptr<const WorkerProgress> m_progress;
     QStringList m_extra_dirs;
     int m_timeout_ms;
 };
@@ -92,7 +97,8 @@ public:
     enum class Modus { Einfuegen, Ersetzen, Aktualisieren };
 
     // Writes the file's race into the event, in one transaction on the calling thread's
-    // connection (all or nothing, also when `progress` is cancelled before the commit). Returns the
+    // connection (all or nothing, also when `progress` is cancelled before the commit); the
+    // competitors are staged in the connection's TEMP schema first, so the transaction is short. Returns the
     // number of competitors imported, nothing when inserting met the race the event has already.
     // Throws KovraApplicationError with a German text.
     static std::optional<int> write(const DsvAlpinDatei &datei, qint64 veranstaltungs_id, Modus modus,

@@ -6,6 +6,7 @@
 #include "core/command_runner.h"
 #include "core/exceptions.h"
 #include "core/helper.h"
+#include "core/q_worker.h"
 
 namespace {
 
@@ -34,9 +35,22 @@ QVariant unquoted_value(const QString &text)
 
 } // namespace
 
-MdbToolsSource::MdbToolsSource(std::shared_ptr<CommandRunner> runner, QStringList extra_dirs, int timeout_ms)
-    : m_runner(std::move(runner)), m_extra_dirs(std::move(extra_dirs)), m_timeout_ms(timeout_ms)
+MdbToolsSource::MdbToolsSource(std::shared_ptr<CommandRunner> runner, std::shared_ptr<const WorkerProgress> progress,
+                               QStringList extra_dirs, int timeout_ms)
+    : m_runner(std::move(runner)),
+      m_progress(std::move(progress)),
+      m_extra_dirs(std::move(extra_dirs)),
+      m_timeout_ms(timeout_ms)
 {
+}
+
+CommandResult MdbToolsSource::run(const QString &program, const QStringList &arguments) const
+{
+    CommandResult result =
+        m_runner->run(program, arguments, m_timeout_ms, [this] { return m_progress && m_progress->cancelled(); });
+    if (result.cancelled)
+        throw KovraCancelled();
+    return result;
 }
 
 QString MdbToolsSource::find_mdb_command(const QString &command, const QStringList &extra_dirs)
@@ -51,7 +65,7 @@ QString MdbToolsSource::find_mdb_command(const QString &command, const QStringLi
 QStringList MdbToolsSource::get_tables(const QString &mdb_path)
 {
     const QString program = CommandRunner::find_program(QStringLiteral("mdb-tables"), m_extra_dirs);
-    const CommandResult result = program.isEmpty() ? CommandResult() : m_runner->run(program, {mdb_path}, m_timeout_ms);
+    const CommandResult result = program.isEmpty() ? CommandResult() : run(program, {mdb_path});
     if (!result.started)
         throw KovraApplicationError(tr("'mdbtools' ist nicht installiert oder nicht im PATH.") + u'\n'
                                     + tr("Es kann mit 'apt install mdbtools' bzw. 'brew install mdbtools' "
@@ -71,9 +85,7 @@ QStringList MdbToolsSource::get_tables(const QString &mdb_path)
 MdbTable MdbToolsSource::get_data_from_table(const QString &mdb_path, const QString &table)
 {
     const QString program = find_mdb_command(QStringLiteral("mdb-export"), m_extra_dirs);
-    const CommandResult result =
-        m_runner->run(program, {QStringLiteral("-T"), QStringLiteral("%Y-%m-%d %H:%M:%S"), mdb_path, table},
-                      m_timeout_ms);
+    const CommandResult result = run(program, {QStringLiteral("-T"), QStringLiteral("%Y-%m-%d %H:%M:%S"), mdb_path, table});
     if (result.timed_out)
         throw KovraApplicationError(timed_out(QStringLiteral("mdb-export ") + mdb_path, m_timeout_ms));
     if (!result.succeeded())

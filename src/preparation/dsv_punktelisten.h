@@ -79,9 +79,13 @@ public:
 
     // Downloads the ZIP and writes its list files (members named like "DSVA2503.txt", not in a
     // sub-folder) into the data folder, replacing files of the same name; returns their paths.
-    // Runs in a worker thread; a cancelled `progress` ends the download (KovraCancelled). Throws
-    // KovraApplicationError with a German text.
+    // The files are put in place only once every one was read whole; a member that inflates past
+    // max_list_megabytes is refused. Runs in a worker thread; a cancelled `progress` ends the
+    // download (KovraCancelled). Throws KovraApplicationError with a German text.
     QStringList download_and_extract(const WorkerProgress *progress = nullptr) const;
+
+    // A national list takes a few MB.
+    static constexpr int max_list_megabytes = 50;
 
     const QString url;
     // The data folder with "/" appended.

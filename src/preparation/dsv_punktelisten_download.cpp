@@ -24,6 +24,9 @@
 #include <quazip.h>
 #include <quazipfile.h>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 QString seconds(int ms)
@@ -71,6 +74,36 @@ QByteArray download(const QUrl &url, const PunktelistenDownloadSettings &setting
     return result.body;
 }
 
+// Inflates the member `name` into `file` in pieces, checking for Abbrechen after each.
+void extract(QuaZip &zip, const QString &name, KovraFileWriter &file, const WorkerProgress *progress)
+{
+    constexpr qint64 piece = 64 * 1024;
+    constexpr qint64 longest = qint64(DsvPunktelistenDownload::max_list_megabytes) * 1024 * 1024;
+    zip.setCurrentFile(name);
+    QuaZipFile entry(&zip);
+    qint64 size = 0;
+    bool complete = entry.open(QIODevice::ReadOnly);
+    while (complete) {
+        if (progress)
+            progress->check();
+        const QByteArray bytes = entry.read(piece);
+        if (bytes.isEmpty()) {
+            complete = entry.atEnd();
+            break;
+        }
+        size += bytes.size();
+        if (size > longest)
+            throw KovraApplicationError(tr("Die Datei {file} im DSV-Archiv ist entpackt größer als {n} MB; so groß ist "
+                                           "keine Punkteliste. Es wurde nichts gespeichert.")
+                                            .replace("{file}", name)
+                                            .replace("{n}", QString::number(DsvPunktelistenDownload::max_list_megabytes)));
+        file.write(bytes);
+    }
+    entry.close();
+    if (!complete || entry.getZipError() != UNZ_OK)
+        throw KovraApplicationError(tr("Die Datei {file} im DSV-Archiv ist beschädigt.").replace("{file}", name));
+}
+
 QString with_slash(const QString &folder)
 {
     return folder.endsWith(u'/') ? folder : folder + u'/';
@@ -108,25 +141,19 @@ QStringList DsvPunktelistenDownload::download_and_extract(const WorkerProgress *
     static const QRegularExpression member(QStringLiteral("^dsv[ask]{1,2}\\d{4}\\.txt$"),
                                            QRegularExpression::CaseInsensitiveOption);
     QStringList paths;
+    std::vector<std::unique_ptr<KovraFileWriter>> files;
     for (const QString &name : zip.getFileNameList()) {
         if (!member.match(name).hasMatch()) {
             qInfo().noquote() << "DSV Punktelisten: übersprungen " + name;
             continue;
         }
         qInfo().noquote() << "DSV Punktelisten: entpackt " + name;
-        zip.setCurrentFile(name);
-        QuaZipFile entry(&zip);
-        QByteArray content;
-        if (entry.open(QIODevice::ReadOnly))
-            content = entry.readAll();
-        entry.close();
-        if (entry.getZipError() != UNZ_OK)
-            throw KovraApplicationError(
-                tr("Die Datei {file} im DSV-Archiv ist beschädigt.").replace("{file}", name));
-        const QString path = data_path + name;
-        KovraFileWriter::write_file(path, content);
-        paths.append(path);
+        paths.append(data_path + name);
+        files.push_back(std::make_unique<KovraFileWriter>(paths.constLast()));
+        extract(zip, name, *files.back(), progress);
     }
+    for (const std::unique_ptr<KovraFileWriter> &file : files)
+        file->commit();
     return paths;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/error_text.h"
 #include "core/helper.h"
+#include "database/database.h"
 
 #include <QFile>
 
@@ -13,6 +14,30 @@ QByteArray read_import_file(const QString &path)
                                         .replace("{file}", path)
                                         .replace("{error}", file_error_text(file)));
     return file.readAll();
+}
+
+StagingTable::StagingTable(const QString &name, const QStringList &columns)
+    : m_name(QStringLiteral("temp.") + name), m_columns(columns.size())
+{
+    KovraDatabase::exec(QStringLiteral("DROP TABLE IF EXISTS ") + m_name);
+    KovraDatabase::exec(QStringLiteral("CREATE TEMP TABLE %1 (%2)").arg(name, columns.join(QStringLiteral(", "))));
+}
+
+StagingTable::~StagingTable()
+{
+    try {
+        KovraDatabase::exec(QStringLiteral("DROP TABLE IF EXISTS ") + m_name);
+    } catch (const KovraError &e) {
+        qWarning().noquote() << QStringLiteral("%1 nicht entfernt: %2").arg(m_name, e.message);
+    }
+}
+
+QString StagingTable::insert_statement() const
+{
+    QStringList values;
+    for (qsizetype i = 1; i <= m_columns; ++i)
+        values << u'?' + QString::number(i);
+    return QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(m_name, values.join(QStringLiteral(", ")));
 }
 
 QList<QStringView> split_lines(QStringView text)

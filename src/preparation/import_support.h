@@ -11,6 +11,29 @@
 // The file's bytes; throws KovraApplicationError naming the file when it cannot be read.
 QByteArray read_import_file(const QString &path);
 
+// A table of the calling thread's own TEMP schema for an import's rows: it is filled without the
+// race database's write lock, so the transaction that then stores the rows in a few statements is
+// short, and the window's own stores (a device finish) wait for it only briefly. Made anew and
+// dropped when it goes.
+class StagingTable
+{
+public:
+    // `columns`: the column definitions, in the order of the values of `insert_statement`.
+    StagingTable(const QString &name, const QStringList &columns);
+    ~StagingTable();
+    StagingTable(const StagingTable &) = delete;
+    StagingTable &operator=(const StagingTable &) = delete;
+
+    // "temp.<name>", for the statements that read it.
+    const QString &name() const { return m_name; }
+    // An insert of one row, its values bound in column order.
+    QString insert_statement() const;
+
+private:
+    QString m_name;
+    qsizetype m_columns;
+};
+
 // The lines of a text, as views into it: a line ends at CR LF, LF or CR, and the line end belongs
 // to no line.
 QList<QStringView> split_lines(QStringView text);

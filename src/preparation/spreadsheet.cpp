@@ -2,6 +2,7 @@
 
 #include "core/exceptions.h"
 #include "core/helper.h"
+#include "core/q_worker.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,8 +13,9 @@
 #include <quazip.h>
 #include <quazipfile.h>
 
+#include <algorithm>
 #include <cmath>
-#include <memory>
+#include <utility>
 
 namespace {
 
@@ -30,41 +32,104 @@ QString unreadable(const QString &path, const QString &detail)
         unreadable(path, tr("Sie ist keine gültige Tabellendatei (.{suffix}).").replace("{suffix}", QFileInfo(path).suffix())));
 }
 
+QString not_imported(const QString &file, const QString &reason)
+{
+    return tr("Die Datei \"{file}\" wird nicht importiert: {reason}").replace("{file}", file).replace("{reason}", reason);
+}
+
+[[noreturn]] void too_long_text(const QString &file)
+{
+    throw KovraApplicationError(not_imported(
+        file, tr("Sie enthält einen Text von mehr als {n} Zeichen; so lang ist keine Zelle einer Teilnehmerliste.")
+                  .replace("{n}", QString::number(Spreadsheet::max_cell_characters))));
+}
+
+// What reading one file has taken so far, and the user's wish to stop.
+class ReadBudget
+{
+public:
+    ReadBudget(const QString &path, const WorkerProgress *progress)
+        : m_file(QFileInfo(path).fileName()), m_progress(progress)
+    {
+    }
+
+    const QString &file() const { return m_file; }
+
+    // Counts `bytes` more; past the budget the file is refused.
+    void spend(qint64 bytes)
+    {
+        m_spent += bytes;
+        if (m_spent <= qint64(Spreadsheet::max_inflated_megabytes) * 1024 * 1024)
+            return;
+        throw KovraApplicationError(
+            not_imported(m_file, tr("Entpackt ist sie größer als {n} MB; so groß ist keine Teilnehmerliste.")
+                                     .replace("{n}", QString::number(Spreadsheet::max_inflated_megabytes))));
+    }
+
+    // A text the reader keeps: its characters and the list entry that holds them.
+    void keep(const QString &text) { spend(2 * text.size() + qint64(sizeof(QString))); }
+
+    // `more` appended to `text`, which is to become one cell's text.
+    void append(QString &text, QStringView more) const
+    {
+        if (text.size() + more.size() > Spreadsheet::max_cell_characters)
+            too_long_text(m_file);
+        text += more;
+    }
+
+    void check_cancelled() const
+    {
+        if (m_progress)
+            m_progress->check();
+    }
+
+private:
+    QString m_file;
+    const WorkerProgress *m_progress;
+    qint64 m_spent = 0;
+};
+
 // The cells of the row being read; a row is handed on once it is complete and holds content.
 class RowCollector
 {
 public:
-    RowCollector(const QString &path, const Spreadsheet::Rows &rows) : m_file(QFileInfo(path).fileName()), m_rows(rows) {}
+    RowCollector(ReadBudget &budget, const Spreadsheet::Rows &rows) : m_budget(budget), m_rows(rows) {}
 
     // `column` counts from 1; an empty text only moves on.
     void set(int row, int column, const QString &text)
     {
         if (text.isEmpty())
             return;
-        Spreadsheet::check_extent(m_file, row, column);
+        Spreadsheet::check_extent(m_budget.file(), row, column);
+        if (text.size() > Spreadsheet::max_cell_characters)
+            too_long_text(m_budget.file());
         while (m_cells.size() < column)
             m_cells.append(QString());
         m_cells[column - 1] = text;
     }
 
-    // Hands the row on as the rows `first` to `last` (a repeated row of an .ods file).
+    // Hands the row on as the rows `first` to `last` (a repeated row of an .ods file); the
+    // receiver keeps a copy of each.
     void finish(int first, int last)
     {
         if (!m_cells.isEmpty()) {
-            Spreadsheet::check_extent(m_file, last, 1);
-            for (int row = first; row <= last; ++row)
+            Spreadsheet::check_extent(m_budget.file(), last, 1);
+            for (int row = first; row <= last; ++row) {
+                for (const QString &cell : std::as_const(m_cells))
+                    m_budget.keep(cell);
                 m_rows(row, m_cells);
+            }
         }
         m_cells.clear();
     }
 
 private:
-    QString m_file;
+    ReadBudget &m_budget;
     const Spreadsheet::Rows &m_rows;
     QStringList m_cells;
 };
 
-void read_xls(const QString &path, const Spreadsheet::Rows &rows)
+void read_xls(const QString &path, const Spreadsheet::Rows &rows, ReadBudget &budget)
 {
     struct Handle
     {
@@ -86,7 +151,7 @@ void read_xls(const QString &path, const Spreadsheet::Rows &rows)
     if (status != FREEXL_OK)
         throw KovraApplicationError(unreadable(path, tr("keine lesbare .xls-Datei (FreeXL-Fehler {code})")
                                                          .replace("{code}", QString::number(status))));
-    RowCollector collector(path, rows);
+    RowCollector collector(budget, rows);
     for (unsigned int r = 0; r < row_count; ++r) {
         for (unsigned short c = 0; c < column_count; ++c) {
             FreeXL_CellValue cell;
@@ -117,11 +182,106 @@ void read_xls(const QString &path, const Spreadsheet::Rows &rows)
     }
 }
 
+// One XML part of an archive, inflated and parsed in pieces. The XML reader holds an item (a
+// text, a tag) whole until it has ended, so an item that runs on past what a cell's text can take
+// ends the read; so does an element nested deeper than max_depth.
+class XmlPart
+{
+public:
+    XmlPart(QuaZipFile &part, const QString &name, ReadBudget &budget) : m_part(part), m_name(name), m_budget(budget) {}
+
+    // Moves to the next item; false once the document has ended.
+    bool next()
+    {
+        while (!m_ended) {
+            const QXmlStreamReader::TokenType token = m_xml.readNext();
+            if (token == QXmlStreamReader::Invalid) {
+                if (m_xml.error() != QXmlStreamReader::PrematureEndOfDocumentError || m_inflated_all)
+                    broken();
+                feed();
+                continue;
+            }
+            m_unparsed = 0;
+            if (token == QXmlStreamReader::StartElement && ++m_depth > Spreadsheet::max_depth)
+                throw KovraApplicationError(
+                    not_imported(m_budget.file(), tr("Sie ist keine gültige Tabellendatei (zu tief verschachtelt).")));
+            if (token == QXmlStreamReader::EndElement)
+                --m_depth;
+            m_ended = token == QXmlStreamReader::EndDocument;
+            return !m_ended;
+        }
+        return false;
+    }
+
+    const QXmlStreamReader &xml() const { return m_xml; }
+    ReadBudget &budget() { return m_budget; }
+
+    // Reads on to the end of the element the reader stands on.
+    void skip_element()
+    {
+        const int depth = m_depth;
+        while (m_depth >= depth && next()) {
+        }
+    }
+
+    // Appends the characters inside the element the reader stands on, those of its child elements
+    // included, to `text`, one cell's text; the reader ends at the element's end.
+    void read_text(QString &text)
+    {
+        const int depth = m_depth;
+        while (m_depth >= depth && next())
+            if (m_xml.isCharacters())
+                m_budget.append(text, m_xml.text());
+    }
+
+private:
+    static constexpr qint64 kPiece = 64 * 1024;
+    // Raw XML of one item: ten bytes a character (a character reference) is more than any cell needs.
+    static constexpr qint64 kLongestItem = 10 * Spreadsheet::max_cell_characters;
+
+    void feed()
+    {
+        m_budget.check_cancelled();
+        if (m_unparsed > kLongestItem)
+            too_long_text(m_budget.file());
+        QByteArray piece(kPiece, Qt::Uninitialized);
+        const qint64 read = m_part.read(piece.data(), kPiece);
+        if (read < 0)
+            broken();
+        if (read == 0) {
+            m_inflated_all = true;
+            return;
+        }
+        piece.truncate(read);
+        m_budget.spend(read);
+        m_unparsed += read;
+        m_xml.addData(piece);
+    }
+
+    [[noreturn]] void broken() const
+    {
+        throw KovraApplicationError(unreadable(m_budget.file(), tr("Der Teil {part} ist beschädigt (XML-Fehler in "
+                                                                     "Zeile {line}).")
+                                                                      .replace("{part}", m_name)
+                                                                      .replace("{line}", QString::number(m_xml.lineNumber()))));
+    }
+
+    QuaZipFile &m_part;
+    QString m_name;
+    ReadBudget &m_budget;
+    QXmlStreamReader m_xml;
+    int m_depth = 0;
+    // Bytes given to the XML reader since it last completed an item.
+    qint64 m_unparsed = 0;
+    bool m_inflated_all = false;
+    bool m_ended = false;
+};
+
 // A ZIP archive of XML parts (.xlsx, .ods), one part open at a time.
 class Archive
 {
 public:
-    explicit Archive(const QString &path) : m_path(path), m_zip(path)
+    Archive(const QString &path, ReadBudget &budget) : m_path(path), m_zip(path), m_budget(budget)
     {
         if (!m_zip.open(QuaZip::mdUnzip))
             not_a_spreadsheet(path);
@@ -129,27 +289,23 @@ public:
 
     bool contains(const QString &name) { return m_zip.setCurrentFile(name, QuaZip::csInsensitive); }
 
-    // Reads the part through `read`, which gets the XML reader positioned at its start.
+    // Reads the part through `read`, which gets the part positioned at its start.
     template <class Read>
     void read(const QString &name, Read read)
     {
         if (!contains(name))
             not_a_spreadsheet(m_path);
-        QuaZipFile part(&m_zip);
-        if (!part.open(QIODevice::ReadOnly))
+        QuaZipFile file(&m_zip);
+        if (!file.open(QIODevice::ReadOnly))
             not_a_spreadsheet(m_path);
-        QXmlStreamReader xml(&part);
-        read(xml);
-        if (xml.hasError())
-            throw KovraApplicationError(unreadable(
-                m_path, tr("Der Teil {part} ist beschädigt (XML-Fehler in Zeile {line}).")
-                            .replace("{part}", name)
-                            .replace("{line}", QString::number(xml.lineNumber()))));
+        XmlPart part(file, name, m_budget);
+        read(part);
     }
 
 private:
     QString m_path;
     QuaZip m_zip;
+    ReadBudget &m_budget;
 };
 
 bool is_start(const QXmlStreamReader &xml, QLatin1String name)
@@ -193,11 +349,10 @@ QHash<QString, Relationship> relationships(Archive &archive, const QString &part
     QHash<QString, Relationship> found;
     if (!archive.contains(rels))
         return found;
-    archive.read(rels, [&](QXmlStreamReader &xml) {
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (is_start(xml, QLatin1String("Relationship"))) {
-                const QXmlStreamAttributes a = xml.attributes();
+    archive.read(rels, [&](XmlPart &xml) {
+        while (xml.next()) {
+            if (is_start(xml.xml(), QLatin1String("Relationship"))) {
+                const QXmlStreamAttributes a = xml.xml().attributes();
                 found.insert(a.value(QLatin1String("Id")).toString(),
                              {a.value(QLatin1String("Type")).toString(),
                               resolve(folder, a.value(QLatin1String("Target")).toString())});
@@ -216,16 +371,15 @@ QString target_of_type(const QHash<QString, Relationship> &rels, QLatin1String t
 }
 
 // The text of a string item (<si> or <is>): its <t> parts, the phonetic hints (<rPh>) left out.
-QString string_item(QXmlStreamReader &xml, QLatin1String end)
+QString string_item(XmlPart &xml, QLatin1String end)
 {
     QString text;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (is_start(xml, QLatin1String("rPh")))
-            xml.skipCurrentElement();
-        else if (is_start(xml, QLatin1String("t")))
-            text += xml.readElementText(QXmlStreamReader::IncludeChildElements);
-        else if (is_end(xml, end))
+    while (xml.next()) {
+        if (is_start(xml.xml(), QLatin1String("rPh")))
+            xml.skip_element();
+        else if (is_start(xml.xml(), QLatin1String("t")))
+            xml.read_text(text);
+        else if (is_end(xml.xml(), end))
             break;
     }
     return text;
@@ -236,11 +390,12 @@ QStringList shared_strings(Archive &archive, const QString &part)
     QStringList strings;
     if (part.isEmpty() || !archive.contains(part))
         return strings;
-    archive.read(part, [&](QXmlStreamReader &xml) {
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (is_start(xml, QLatin1String("si")))
+    archive.read(part, [&](XmlPart &xml) {
+        while (xml.next()) {
+            if (is_start(xml.xml(), QLatin1String("si"))) {
                 strings.append(string_item(xml, QLatin1String("si")));
+                xml.budget().keep(strings.constLast());
+            }
         }
     });
     return strings;
@@ -261,21 +416,22 @@ int column_of(QStringView reference)
 }
 
 // The text of one <c> element; the reader ends at its end.
-QString xlsx_cell(QXmlStreamReader &xml, const QStringList &strings)
+QString xlsx_cell(XmlPart &xml, const QStringList &strings)
 {
-    const QString type = xml.attributes().value(QLatin1String("t")).toString();
+    const QString type = xml.xml().attributes().value(QLatin1String("t")).toString();
     QString value;
     QString inline_text;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (is_start(xml, QLatin1String("v")))
-            value = xml.readElementText(QXmlStreamReader::IncludeChildElements);
-        else if (is_start(xml, QLatin1String("is")))
+    while (xml.next()) {
+        if (is_start(xml.xml(), QLatin1String("v"))) {
+            value.clear();
+            xml.read_text(value);
+        } else if (is_start(xml.xml(), QLatin1String("is"))) {
             inline_text = string_item(xml, QLatin1String("is"));
-        else if (xml.isStartElement())
-            xml.skipCurrentElement();
-        else if (is_end(xml, QLatin1String("c")))
+        } else if (xml.xml().isStartElement()) {
+            xml.skip_element();
+        } else if (is_end(xml.xml(), QLatin1String("c"))) {
             break;
+        }
     }
     if (type == QLatin1String("s")) {
         bool ok = false;
@@ -295,22 +451,21 @@ QString xlsx_cell(QXmlStreamReader &xml, const QStringList &strings)
     return ok ? Spreadsheet::number_text(number) : value;
 }
 
-void read_xlsx(const QString &path, const Spreadsheet::Rows &rows)
+void read_xlsx(const QString &path, const Spreadsheet::Rows &rows, ReadBudget &budget)
 {
-    Archive archive(path);
+    Archive archive(path, budget);
     QString workbook = target_of_type(relationships(archive, QString()), QLatin1String("/officeDocument"));
     if (workbook.isEmpty())
         workbook = QStringLiteral("xl/workbook.xml");
     if (!archive.contains(workbook))
         not_a_spreadsheet(path);
     QString first_sheet_id;
-    archive.read(workbook, [&](QXmlStreamReader &xml) {
-        while (!xml.atEnd() && first_sheet_id.isEmpty()) {
-            xml.readNext();
-            if (!is_start(xml, QLatin1String("sheet")))
+    archive.read(workbook, [&](XmlPart &xml) {
+        while (first_sheet_id.isEmpty() && xml.next()) {
+            if (!is_start(xml.xml(), QLatin1String("sheet")))
                 continue;
             // r:id, in whichever namespace (transitional or strict) the file uses.
-            for (const QXmlStreamAttribute &a : xml.attributes())
+            for (const QXmlStreamAttribute &a : xml.xml().attributes())
                 if (a.name() == QLatin1String("id") && !a.namespaceUri().isEmpty())
                     first_sheet_id = a.value().toString();
         }
@@ -321,22 +476,22 @@ void read_xlsx(const QString &path, const Spreadsheet::Rows &rows)
         not_a_spreadsheet(path);
     const QStringList strings = shared_strings(archive, target_of_type(rels, QLatin1String("/sharedStrings")));
 
-    RowCollector collector(path, rows);
-    archive.read(sheet, [&](QXmlStreamReader &xml) {
+    RowCollector collector(budget, rows);
+    archive.read(sheet, [&](XmlPart &xml) {
         int row = 0;
         int column = 0;
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (is_start(xml, QLatin1String("row"))) {
+        while (xml.next()) {
+            const QXmlStreamReader &item = xml.xml();
+            if (is_start(item, QLatin1String("row"))) {
                 bool ok = false;
-                const int given = xml.attributes().value(QLatin1String("r")).toInt(&ok);
+                const int given = item.attributes().value(QLatin1String("r")).toInt(&ok);
                 row = ok && given > 0 ? given : row + 1;
                 column = 0;
-            } else if (is_start(xml, QLatin1String("c")) && row > 0) {
-                const int given = column_of(xml.attributes().value(QLatin1String("r")));
+            } else if (is_start(item, QLatin1String("c")) && row > 0) {
+                const int given = column_of(item.attributes().value(QLatin1String("r")));
                 column = given > 0 ? given : column + 1;
                 collector.set(row, column, xlsx_cell(xml, strings));
-            } else if (is_end(xml, QLatin1String("row"))) {
+            } else if (is_end(item, QLatin1String("row"))) {
                 collector.finish(row, row);
             }
         }
@@ -361,40 +516,39 @@ int repeat(const QXmlStreamReader &xml, QLatin1String attribute)
     return ok && count > 0 ? count : 1;
 }
 
-// The text of the element the reader stands on: its characters, <text:s> as blanks, <text:tab>,
-// <text:line-break>; the reader ends at its end.
-QString paragraph(QXmlStreamReader &xml)
+// Appends the text of the element the reader stands on to `text`: its characters, <text:s> as
+// blanks, <text:tab>, <text:line-break>; the reader ends at its end.
+void paragraph(XmlPart &xml, QString &text)
 {
-    QString text;
+    ReadBudget &budget = xml.budget();
     int depth = 1;
-    while (!xml.atEnd() && depth > 0) {
-        xml.readNext();
-        if (xml.isCharacters()) {
-            text += xml.text();
-        } else if (xml.isStartElement()) {
+    while (depth > 0 && xml.next()) {
+        const QXmlStreamReader &item = xml.xml();
+        if (item.isCharacters()) {
+            budget.append(text, item.text());
+        } else if (item.isStartElement()) {
             ++depth;
-            if (xml.namespaceUri() != kTextNs)
+            if (item.namespaceUri() != kTextNs)
                 continue;
-            if (xml.name() == QLatin1String("s")) {
+            if (item.name() == QLatin1String("s")) {
                 bool ok = false;
-                const int count = xml.attributes().value(kTextNs, QLatin1String("c")).toInt(&ok);
-                text += QString(ok && count > 0 ? std::min(count, 1000) : 1, u' ');
-            } else if (xml.name() == QLatin1String("tab")) {
-                text += u'\t';
-            } else if (xml.name() == QLatin1String("line-break")) {
-                text += u'\n';
+                const int count = item.attributes().value(kTextNs, QLatin1String("c")).toInt(&ok);
+                budget.append(text, QString(ok && count > 0 ? std::min(count, 1000) : 1, u' '));
+            } else if (item.name() == QLatin1String("tab")) {
+                budget.append(text, u"\t");
+            } else if (item.name() == QLatin1String("line-break")) {
+                budget.append(text, u"\n");
             }
-        } else if (xml.isEndElement()) {
+        } else if (item.isEndElement()) {
             --depth;
         }
     }
-    return text;
 }
 
 // The text of one cell; the reader ends at its end.
-QString ods_cell(QXmlStreamReader &xml)
+QString ods_cell(XmlPart &xml)
 {
-    const QXmlStreamAttributes a = xml.attributes();
+    const QXmlStreamAttributes a = xml.xml().attributes();
     const QStringView type = a.value(kOfficeNs, QLatin1String("value-type"));
     QString value;
     if (type == QLatin1String("float") || type == QLatin1String("percentage") || type == QLatin1String("currency"))
@@ -407,66 +561,68 @@ QString ods_cell(QXmlStreamReader &xml)
     else if (type == QLatin1String("time"))
         value = a.value(kOfficeNs, QLatin1String("time-value")).toString();
     if (!value.isEmpty()) {
-        xml.skipCurrentElement();
+        xml.skip_element();
         return value;
     }
-    QStringList paragraphs;
+    // The paragraphs, one line each.
+    QString text;
+    bool first = true;
     int depth = 1;
-    while (!xml.atEnd() && depth > 0) {
-        xml.readNext();
-        if (is_start(xml, kTextNs, QLatin1String("p")) || is_start(xml, kTextNs, QLatin1String("h")))
-            paragraphs.append(paragraph(xml));
-        else if (xml.isStartElement())
+    while (depth > 0 && xml.next()) {
+        const QXmlStreamReader &item = xml.xml();
+        if (is_start(item, kTextNs, QLatin1String("p")) || is_start(item, kTextNs, QLatin1String("h"))) {
+            if (!std::exchange(first, false))
+                xml.budget().append(text, u"\n");
+            paragraph(xml, text);
+        } else if (item.isStartElement()) {
             ++depth;
-        else if (xml.isEndElement())
+        } else if (item.isEndElement()) {
             --depth;
+        }
     }
-    return paragraphs.join(u'\n');
+    return text;
 }
 
-void read_ods(const QString &path, const Spreadsheet::Rows &rows)
+void read_ods(const QString &path, const Spreadsheet::Rows &rows, ReadBudget &budget)
 {
-    Archive archive(path);
-    RowCollector collector(path, rows);
+    Archive archive(path, budget);
+    RowCollector collector(budget, rows);
     bool table_seen = false;
-    archive.read(QStringLiteral("content.xml"), [&](QXmlStreamReader &xml) {
-        while (!xml.atEnd() && !table_seen) {
-            xml.readNext();
-            if (!is_start(xml, kTableNs, QLatin1String("table")))
+    archive.read(QStringLiteral("content.xml"), [&](XmlPart &xml) {
+        while (!table_seen && xml.next()) {
+            if (!is_start(xml.xml(), kTableNs, QLatin1String("table")))
                 continue;
             table_seen = true;
             // The first table: its rows, also inside row groups and header rows.
             int row = 1;
             int depth = 1;
-            while (!xml.atEnd() && depth > 0) {
-                xml.readNext();
-                if (is_start(xml, kTableNs, QLatin1String("table-row"))) {
-                    const int rows_repeated = repeat(xml, QLatin1String("number-rows-repeated"));
+            while (depth > 0 && xml.next()) {
+                if (is_start(xml.xml(), kTableNs, QLatin1String("table-row"))) {
+                    const int rows_repeated = repeat(xml.xml(), QLatin1String("number-rows-repeated"));
                     int column = 1;
-                    while (!xml.atEnd()) {
-                        xml.readNext();
-                        if (is_start(xml, kTableNs, QLatin1String("table-cell"))
-                            || is_start(xml, kTableNs, QLatin1String("covered-table-cell"))) {
-                            const int columns_repeated = repeat(xml, QLatin1String("number-columns-repeated"));
+                    while (xml.next()) {
+                        const QXmlStreamReader &item = xml.xml();
+                        if (is_start(item, kTableNs, QLatin1String("table-cell"))
+                            || is_start(item, kTableNs, QLatin1String("covered-table-cell"))) {
+                            const int columns_repeated = repeat(item, QLatin1String("number-columns-repeated"));
                             const QString text = ods_cell(xml);
                             if (!text.isEmpty()) {
-                                Spreadsheet::check_extent(QFileInfo(path).fileName(), row,
-                                                          column + columns_repeated - 1);
+                                Spreadsheet::check_extent(budget.file(), row, column + columns_repeated - 1);
                                 for (int c = 0; c < columns_repeated; ++c)
                                     collector.set(row, column + c, text);
                             }
                             column += std::min(columns_repeated, Spreadsheet::max_columns + 1);
-                        } else if (xml.isStartElement()) {
-                            xml.skipCurrentElement();
-                        } else if (xml.isEndElement()) {
+                        } else if (item.isStartElement()) {
+                            xml.skip_element();
+                        } else if (item.isEndElement()) {
                             break;
                         }
                     }
                     collector.finish(row, row + rows_repeated - 1);
                     row += std::min(rows_repeated, Spreadsheet::max_rows + 1);
-                } else if (xml.isStartElement()) {
+                } else if (xml.xml().isStartElement()) {
                     ++depth;
-                } else if (xml.isEndElement()) {
+                } else if (xml.xml().isEndElement()) {
                     --depth;
                 }
             }
@@ -480,29 +636,29 @@ void read_ods(const QString &path, const Spreadsheet::Rows &rows)
 
 namespace Spreadsheet {
 
-void read_first_sheet(const QString &path, const Rows &rows)
+void read_first_sheet(const QString &path, const Rows &rows, const WorkerProgress *progress)
 {
     const QString suffix = QFileInfo(path).suffix();
+    ReadBudget budget(path, progress);
     if (suffix == QLatin1String("xls"))
-        read_xls(path, rows);
+        read_xls(path, rows, budget);
     else if (suffix == QLatin1String("ods"))
-        read_ods(path, rows);
+        read_ods(path, rows, budget);
     else
-        read_xlsx(path, rows);
+        read_xlsx(path, rows, budget);
 }
 
 void check_extent(const QString &file_name, int row, int column)
 {
     if (row <= max_rows && column <= max_columns)
         return;
-    throw KovraApplicationError(tr("Die Datei \"{file}\" wird nicht importiert: Sie hat Inhalt in Zeile {row}, "
-                                   "Spalte {column}. Eine Teilnehmerliste darf höchstens {rows} Zeilen und {columns} "
-                                   "Spalten haben.")
-                                    .replace("{file}", file_name)
-                                    .replace("{row}", QString::number(row))
-                                    .replace("{column}", QString::number(column))
-                                    .replace("{rows}", QString::number(max_rows))
-                                    .replace("{columns}", QString::number(max_columns)));
+    throw KovraApplicationError(not_imported(file_name, tr("Sie hat Inhalt in Zeile {row}, Spalte {column}. Eine "
+                                                           "Teilnehmerliste darf höchstens {rows} Zeilen und {columns} "
+                                                           "Spalten haben.")
+                                                            .replace("{row}", QString::number(row))
+                                                            .replace("{column}", QString::number(column))
+                                                            .replace("{rows}", QString::number(max_rows))
+                                                            .replace("{columns}", QString::number(max_columns))));
 }
 
 QString number_text(double value)

@@ -11,6 +11,7 @@
 #include "results/zuschlag.h"
 
 #include <QDate>
+#include <QTime>
 
 #include <algorithm>
 
@@ -295,14 +296,18 @@ void ergebniszeile(QString &html, const Spalten &spalten, const OrderedRecord &r
     static const QString rechts[2] = {QStringLiteral(" align=\"right\""),
                                       QStringLiteral(" align=\"right\" style=\"border-top: 1px solid black\"")};
     static const QString links[2] = {QString(), QStringLiteral(" style=\"border-top: 1px solid black\"")};
+    // A time is never broken over two lines ("1:" above "02,00"): its column takes its width.
+    static const QString time_cell[2] = {
+        QStringLiteral(" align=\"right\" style=\"white-space: nowrap\""),
+        QStringLiteral(" align=\"right\" style=\"white-space: nowrap; border-top: 1px solid black\"")};
     const int r = gruppenanfang ? 1 : 0;
     const bool fett = spalten.anzahl_zwischenzeiten > 0;
     // Times, states and differences are the program's own texts: nothing to escape.
     const auto zelle_mit = [&](const QString &wert, bool hervorheben) {
         if (hervorheben)
-            zelle_anhaengen(html, rechts[r], QLatin1String("<b>"), wert, nbsp, QLatin1String("</b>"));
+            zelle_anhaengen(html, time_cell[r], QLatin1String("<b>"), wert, nbsp, QLatin1String("</b>"));
         else
-            zelle_anhaengen(html, rechts[r], wert, nbsp);
+            zelle_anhaengen(html, time_cell[r], wert, nbsp);
     };
     const auto zeit = [&](const QString &key, bool hervorheben) { zelle_mit(text(row, key), hervorheben); };
 
@@ -340,12 +345,14 @@ class NichtPlatziert
 public:
     explicit NichtPlatziert(int lauf, bool bester_lauf) : m_lauf(lauf), m_bester_lauf(bester_lauf) {}
 
-    // Each runner is listed once, in the run he went out in; in a best-run list, where he may
-    // start again, under every later run he went out in as well ("NaS" after going out excepted).
+    // Only runners without a rank: a best-run list places a runner by his best run, and the runs
+    // he went out in show in his run columns. Each runner is listed once, in the run he went out
+    // in; in a best-run list, where he may start again, under every later run he went out in as
+    // well ("NaS" after going out excepted).
     void eintragen(const OrderedRecord &row, const Person &person)
     {
         const int ausgeschieden = ausgeschieden_in(row, m_lauf);
-        if (ausgeschieden == 0)
+        if (ausgeschieden == 0 || !text(row, QStringLiteral("rang")).isEmpty())
             return;
         eintragen(row, person, ausgeschieden);
         if (!m_bester_lauf)
@@ -412,6 +419,14 @@ QString eintrag_paar(const QString &bezeichnung, const QString &wert)
 QString json_text(const QVariant &json, const QString &feld, const QString &unterfeld = QString())
 {
     return get_json_field(json, feld, unterfeld).toString();
+}
+
+// A start time as stored, or "" while none is set: the race dialog's time field stores 00:00 when
+// it is left as it opened.
+QString start_time_if_set(const QVariant &startzeit)
+{
+    const QString text = startzeit.toString();
+    return QTime::fromString(text.left(5), QStringLiteral("HH:mm")) == QTime(0, 0) ? QString() : text;
 }
 
 // Two values joined by " / " when either is there.
@@ -557,7 +572,7 @@ QString Ergebnisse::kopfdaten_html(int wettkampf_id)
         return paar(json_text(wk.tore, QString::number(lauf), QStringLiteral("tore")),
                     json_text(wk.tore, QString::number(lauf), QStringLiteral("richtungsaenderungen")));
     };
-    const QString startzeit = wk.startzeit.toString();
+    const QString startzeit = start_time_if_set(wk.startzeit);
     if (wk.laeufe.toInt() <= 1) {
         for (const auto &[bezeichnung, wert] :
              {std::pair{tr("Kurssetzer"), kurssetzer(1)}, std::pair{tr("Tore / RA"), tore(1)},
@@ -579,7 +594,7 @@ QString Ergebnisse::kopfdaten_html(int wettkampf_id)
         if (tor)
             html += zeile(tr("Tore / RA"), tore(1), tore(2));
         if (!startzeit.isEmpty())
-            html += zeile(tr("Startzeit"), startzeit, wk.startzeit2.toString());
+            html += zeile(tr("Startzeit"), startzeit, start_time_if_set(wk.startzeit2));
     }
     return html + QStringLiteral("</table>\n<hr>\n");
 }

@@ -72,10 +72,11 @@ bool hat_rang(const QVariant &rang)
     return !rang.toString().isEmpty();
 }
 
-// Every "Meister" or "meister" ("Vereinsmeister") that is not "...in" already.
+// Every word that ends in "Meister" or "meister" ("Vereinsmeister"); "Meisterschaft", "Meistertitel"
+// and "Meisterin" go on with a letter and stay.
 QString weiblich(QString titel)
 {
-    static const QRegularExpression meister(QStringLiteral("([Mm]eister)(?!in)"));
+    static const QRegularExpression meister(QStringLiteral("([Mm]eister)(?!\\p{L})"));
     return titel.replace(meister, QStringLiteral("\\1in"));
 }
 

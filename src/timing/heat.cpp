@@ -51,8 +51,14 @@ bool HeatChoice::restore()
                                  .arg(stored.wettkampf_id);
         return false;
     }
-    if (!stored.chosen_at.isValid())
-        stored.chosen_at = m_clock();
+    if (stored.chosen_at.date() != m_clock().date()) {
+        qInfo().noquote() << QStringLiteral("Lauf %1 von Wettkampf %2 wurde nicht heute gewählt und wird nicht "
+                                            "wiederhergestellt")
+                                 .arg(stored.lauf_nr)
+                                 .arg(stored.wettkampf_id);
+        m_earlier = stored;
+        return false;
+    }
     m_current = stored;
     m_chosen.insert(QPair<int, int>(stored.wettkampf_id, stored.lauf_nr), stored.chosen_at);
     qInfo().noquote() << QStringLiteral("Zeitnahme für Wettkampf %1, Lauf %2 wiederhergestellt")

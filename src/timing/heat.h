@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class KovraConfig;
 
@@ -43,12 +44,16 @@ public:
     HeatChoice(KovraConfig &config, Clock clock);
 
     const Heat &current() const { return m_current; }
+    // The heat of the local configuration when it was chosen on another day than today and
+    // therefore not restored; the device page offers it for one choice of its run.
+    const std::optional<Heat> &earlier() const { return m_earlier; }
     // Makes race and run the heat being timed (both above 0); a heat chosen before keeps its
     // moment. Stores the choice; a configuration that cannot be written is only logged. True
     // when the heat changed.
     bool choose(int wettkampf_id, int lauf_nr);
-    // Takes the heat of the local configuration when its race still has that run. True when a
-    // heat was restored.
+    // Takes the heat of the local configuration when its race still has that run and it was
+    // chosen today: on the next day of an event the poll must not store the morning's starts into
+    // yesterday's race. True when a heat was restored.
     bool restore();
 
     // "Event, Race (Discipline), 2. Lauf" from the database; empty while none is chosen.
@@ -60,5 +65,6 @@ private:
     KovraConfig &m_config;
     Clock m_clock;
     Heat m_current;
+    std::optional<Heat> m_earlier;
     QHash<QPair<int, int>, QDateTime> m_chosen;
 };

@@ -8,7 +8,60 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QRegularExpression>
 #include <QtDebug>
+
+#include <sqlite3.h>
+
+#include <cmath>
+
+namespace {
+
+// How much of a refused frame the log and the debug pane show.
+constexpr qsizetype shown_frame_length = 500;
+
+QString frame_text(const QString &message)
+{
+    return message.left(shown_frame_length);
+}
+
+QString record_frame(const QVariantMap &record)
+{
+    return frame_text(QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(record)).toJson(QJsonDocument::Compact)));
+}
+
+bool is_whole_number(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return true;
+    case QMetaType::Double:
+        return std::isfinite(value.toDouble()) && value.toDouble() == std::floor(value.toDouble());
+    case QMetaType::QString: {
+        static const QRegularExpression digits(QStringLiteral("^-?[0-9]+$"));
+        return digits.match(value.toString()).hasMatch();
+    }
+    default:
+        return false;
+    }
+}
+
+// What a timestamp record lacks to be a time; empty when it has all.
+QString lack_of(const QVariantMap &record)
+{
+    if (record.value(QStringLiteral("c")).toString().isEmpty())
+        return tr("ohne Station");
+    if (record.value(QStringLiteral("i")).toString().isEmpty())
+        return tr("ohne Index");
+    if (!record.contains(QStringLiteral("m")))
+        return tr("ohne Zeitstempel");
+    if (!is_whole_number(record.value(QStringLiteral("m"))))
+        return tr("der Zeitstempel \"%1\" ist keine ganze Zahl").arg(record.value(QStringLiteral("m")).toString().left(40));
+    return QString();
+}
+
+} // namespace
 
 bool Impulse::is_intermediate() const
 {
@@ -27,24 +80,46 @@ QString Impulse::sound() const
     return QString();
 }
 
-std::optional<Impulse> EventIntake::parse(const QString &message)
+std::optional<Impulse> EventIntake::parse(const QString &message, QString *refusal)
 {
     if (!is_event_text(message) || message.size() > KovraWebsockets::max_frame_length)
         return std::nullopt;
+    const auto refuse = [&](const QString &text) -> std::optional<Impulse> {
+        qWarning().noquote() << text;
+        if (refusal)
+            *refusal = text;
+        return std::nullopt;
+    };
     QJsonParseError error;
     const QJsonObject object = QJsonDocument::fromJson(message.toUtf8(), &error).object();
-    if (error.error != QJsonParseError::NoError || !object.contains(QLatin1String("type"))) {
-        qWarning().noquote() << "websocket message is no device message: " + message;
-        return std::nullopt;
-    }
+    if (error.error != QJsonParseError::NoError || !object.contains(QLatin1String("type")))
+        return refuse(tr("Nachricht der Anlage nicht ausgewertet, sie ist keine Gerätenachricht: ") + frame_text(message));
     if (object.value(QLatin1String("type")).toString() != QLatin1String("timestamp"))
         return std::nullopt;
     const QJsonValue data = object.value(QLatin1String("data"));
-    if (!data.isObject() || !data.toObject().contains(QLatin1String("c"))) {
-        qWarning().noquote() << "websocket timestamp message without data: " + message;
-        return std::nullopt;
+    const QVariantMap record = data.toObject().toVariantMap();
+    const QString lack = data.isObject() ? lack_of(record) : tr("ohne Daten");
+    if (!lack.isEmpty())
+        return refuse(tr("Zeitstempel der Anlage nicht gespeichert (%1): ").arg(lack) + frame_text(message));
+    return Impulse{record};
+}
+
+bool EventIntake::passes_later(const KovraDatabaseException &error)
+{
+    switch (error.sqlite_code & 0xff) {
+    case 0:
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PROTOCOL:
+    case SQLITE_NOMEM:
+        return true;
+    default:
+        return false;
     }
-    return Impulse{data.toObject().toVariantMap()};
 }
 
 StampVerdict EventIntake::store(const Waiting &waiting) const
@@ -76,8 +151,15 @@ EventIntake::Outcome EventIntake::take(const Impulse &impulse, const Heat &heat)
 
 EventIntake::Outcome EventIntake::take_starts(const QVariantList &on_course, const Heat &heat)
 {
-    if (!on_course.isEmpty())
-        m_kept.enqueue({{}, on_course, heat});
+    QVariantList changed = on_course;
+    try {
+        changed = KovraTimesStore::starts_to_store(on_course, heat.wettkampf_id, heat.lauf_nr, m_clock);
+    } catch (const KovraDatabaseException &error) {
+        // Without the comparison every start is stored again, as the store allows.
+        qWarning().noquote() << "Die gespeicherten Starts sind nicht lesbar: " + error.message;
+    }
+    if (!changed.isEmpty())
+        m_kept.enqueue({{}, changed, heat});
     return store_kept();
 }
 
@@ -92,6 +174,20 @@ EventIntake::Outcome EventIntake::store_kept()
             if (stored.on_course.isEmpty())
                 outcome.stored.append({stored.impulse, stored.heat, verdict});
         } catch (const KovraDatabaseException &error) {
+            if (!passes_later(error)) {
+                // The impulse itself is at fault: it stays on the device, and the next one goes on.
+                const Waiting refused = m_kept.dequeue();
+                const QString frame = refused.on_course.isEmpty()
+                                          ? record_frame(refused.impulse.record)
+                                          : frame_text(QString::fromUtf8(
+                                                QJsonDocument::fromVariant(refused.on_course).toJson(QJsonDocument::Compact)));
+                const QString line = tr("Zeitstempel nicht gespeichert, die Datenbank lehnt ihn ab (%1): %2")
+                                         .arg(error.message, frame);
+                qWarning().noquote() << line;
+                if (refused.on_course.isEmpty())
+                    outcome.dropped << line;
+                continue;
+            }
             qWarning().noquote() << QStringLiteral("%1 Zeitstempel im Speicher gehalten, die Datenbank nimmt sie nicht: %2")
                                         .arg(m_kept.size())
                                         .arg(error.message);
@@ -156,10 +252,20 @@ FetchedEvents EventIntake::store_fetched_events(const QVariant &result, const He
 
 int EventIntake::events_missing_from_log(const QVariantList &events)
 {
+    // An impulse of the websocket is in the event log, whose date is that of its device date-time
+    // ("YYYY-MM-DD HH:MM:SS.mmm", or " HH:MM:SS.mmm" without one); only its rows of the events'
+    // stamps are looked at.
     return KovraDatabase::select_one_field(
-               QStringLiteral("SELECT count(*) FROM json_each(:events) e WHERE NOT EXISTS (SELECT 1 FROM zeiten_log zl "
-                              "WHERE zl.datum = COALESCE(json_extract(e.value, '$.d'), '') AND zl.station = json_extract(e.value, '$.c') "
-                              "AND zl.geraete_zeitstempel = json_extract(e.value, '$.m'))"),
+               QStringLiteral(
+                   "WITH device AS (SELECT json_extract(value, '$.c') AS c, json_extract(value, '$.m') AS m, "
+                   "COALESCE(json_extract(value, '$.d'), '') AS d FROM json_each(:events)), "
+                   "logged AS MATERIALIZED (SELECT station, geraete_zeitstempel, "
+                   "IFNULL(substr(geraete_zeit, 1, instr(geraete_zeit || ' ', ' ') - 1), '') AS datum "
+                   "FROM ereignis_log WHERE geraete_zeitstempel IN (SELECT m FROM device)) "
+                   "SELECT count(*) FROM device WHERE NOT EXISTS (SELECT 1 FROM zeiten_log zl WHERE zl.datum = device.d "
+                   "AND zl.station = device.c AND zl.geraete_zeitstempel = device.m) "
+                   "AND NOT EXISTS (SELECT 1 FROM logged l WHERE l.station = device.c "
+                   "AND l.geraete_zeitstempel = device.m AND l.datum = device.d)"),
                {{QStringLiteral(":events"),
                  QString::fromUtf8(QJsonDocument::fromVariant(events).toJson(QJsonDocument::Compact))}})
         .toInt();

@@ -3,9 +3,11 @@
 // message (one impulse, stored at once) and the device's list of all events (stored in the
 // timing log, then merged into the heat's missing times).
 //
-// An impulse is never dropped: one the database refuses (a full disk) is kept in memory, and so
-// is every later one, in arrival order, until the database takes them again. Each impulse is
-// stored with its event-log row in one transaction.
+// An impulse is never dropped: one the database refuses for a cause that passes (a full disk, a
+// busy database) is kept in memory, and so is every later one, in arrival order, until the
+// database takes them again. An impulse refused for a cause of its own (a constraint) is logged
+// with its frame and left to the device's list; the next one goes on. Each impulse is stored
+// with its event-log row in one transaction.
 
 #include "core/exceptions.h"
 #include "core/orderedrecord.h"
@@ -59,8 +61,13 @@ public:
     // Texts this short are keep-alives, never events.
     static bool is_event_text(const QString &message) { return message.size() > 3; }
     // The impulse of a timestamp message; nothing for any other text, and for texts too long to
-    // be one (see KovraWebsockets::max_frame_length).
-    static std::optional<Impulse> parse(const QString &message);
+    // be one (see KovraWebsockets::max_frame_length). A timestamp needs a station, an index and a
+    // stamp that is a whole number: without them, and for a text that is no JSON, `refusal`
+    // gets a German line with the frame (cut to 500 characters).
+    static std::optional<Impulse> parse(const QString &message, QString *refusal = nullptr);
+    // Whether the database may take a refused store later by itself: a full disk, an I/O error,
+    // a busy or locked, read-only or unopened database, or a cause not known.
+    static bool passes_later(const KovraDatabaseException &error);
 
     struct Outcome
     {
@@ -70,6 +77,8 @@ public:
         bool wrote = false;
         // Why the database refused; the impulse and all after it are kept then.
         std::optional<KovraDatabaseException> refused;
+        // Impulses refused for a cause of their own, not kept: a German line each, with the frame.
+        QStringList dropped;
     };
     explicit EventIntake(Clock clock) : m_clock(std::move(clock)) {}
 
@@ -77,7 +86,8 @@ public:
     Outcome take(const Impulse &impulse, const Heat &heat);
     // Stores the starts of the runners on course that the device's poll reported (`start`,
     // `index`, `name`) in the timing log and in the heat's times, after the kept impulses, or
-    // keeps them; repeating a poll's starts is harmless.
+    // keeps them. Only starts the database lacks (or holds with another name) are written, so a
+    // poll that brings nothing new writes nothing.
     Outcome take_starts(const QVariantList &on_course, const Heat &heat);
     // Stores what is kept, in order, as far as the database takes it.
     Outcome store_kept();
@@ -93,7 +103,8 @@ public:
     static FetchedEvents store_fetched_events(const QVariant &result, const Heat &heat, const Clock &clock);
     // The events of such an answer, checked as above.
     static QVariantList fetched_events(const QVariant &result);
-    // How many of the events the timing log lacks (same date, station and stamp).
+    // How many of the events neither log holds (same date, station and stamp): not the timing log
+    // of the fetches and not the event log of the websocket.
     static int events_missing_from_log(const QVariantList &events);
 
 private:

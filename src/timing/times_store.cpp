@@ -6,6 +6,7 @@
 #include "database/database.h"
 #include "database/transaction.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtDebug>
@@ -294,7 +295,8 @@ void KovraTimesStore::save_start_time_to_log(const QVariantMap &entry, const Clo
     }
     KovraDatabase::exec(QStringLiteral("INSERT INTO zeiten_log (geraete_zeitstempel, station, geraete_index, name, "
                                        "datum, geraete_zeit) VALUES (:start, 1, :index, :name, :datum, %1) "
-                                       "ON CONFLICT (datum, station, geraete_zeitstempel) DO UPDATE SET name = excluded.name")
+                                       "ON CONFLICT (datum, station, geraete_zeitstempel) DO UPDATE SET name = excluded.name "
+                                       "WHERE name IS NOT excluded.name")
                             .arg(logged_start_time),
                         {{":start", entry.value("start")},
                          {":index", entry.value("index")},
@@ -325,9 +327,39 @@ void KovraTimesStore::save_start_time_to_zeiten(const QVariantList &entries, int
                        "geraete_name, gueltig, geraete_datum_start) "
                        "VALUES (%1, :wettkampf_id, :lauf_nr, :start, :index, :name, 'AdS', %2) "
                        "ON CONFLICT (wettkampf_id, lauf_nr, geraete_index, zeitstempel_start) "
-                       "DO UPDATE SET starter_id = excluded.starter_id, geraete_name = excluded.geraete_name")
+                       "DO UPDATE SET starter_id = excluded.starter_id, geraete_name = excluded.geraete_name "
+                       "WHERE starter_id IS NOT excluded.starter_id OR geraete_name IS NOT excluded.geraete_name")
             .arg(starter_by_bib, logged_start_time),
         param_sets);
+}
+
+QVariantList KovraTimesStore::starts_to_store(const QVariantList &entries, int wettkampf_id, int lauf_nr,
+                                             const Clock &clock)
+{
+    const bool heat = heat_chosen(wettkampf_id, lauf_nr);
+    const QString sql = QStringLiteral(
+        "SELECT EXISTS (SELECT 1 FROM zeiten_log WHERE datum = :datum AND station = 1 AND geraete_zeitstempel = :start "
+        "AND name IS :name) AND (:heat = 0 OR EXISTS (SELECT 1 FROM zeiten WHERE wettkampf_id = :wettkampf_id "
+        "AND lauf_nr = :lauf_nr AND geraete_index = :index AND zeitstempel_start = :start AND geraete_name IS :name "
+        "AND starter_id IS %1))")
+                            .arg(starter_by_bib);
+    const QString datum = clock().date().toString(Qt::ISODate);
+    QVariantList changed;
+    for (const QVariant &value : entries) {
+        const QVariantMap entry = value.toMap();
+        if (is_stamp_of_day(entry.value("start"))
+            && KovraDatabase::select_one_field(sql, {{":datum", datum},
+                                                     {":start", entry.value("start")},
+                                                     {":index", entry.value("index")},
+                                                     {":name", entry.value("name")},
+                                                     {":heat", heat ? 1 : 0},
+                                                     {":wettkampf_id", wettkampf_id},
+                                                     {":lauf_nr", lauf_nr}})
+                   .toBool())
+            continue;
+        changed.append(value);
+    }
+    return changed;
 }
 
 int KovraTimesStore::save_timestamps_to_log(const QVariantList &records)
@@ -446,7 +478,8 @@ void KovraTimesStore::save_manual_time_to_log(const QString &type, const Clock &
     const qint64 stamp = qint64(now.time().msecsSinceStartOfDay()) * 10;
     KovraDatabase::exec(QStringLiteral("INSERT INTO zeiten_log (geraete_zeitstempel, station, name, datum, geraete_zeit) "
                                        "VALUES (:stamp, :station, :name, :datum, :zeit) "
-                                       "ON CONFLICT (datum, station, geraete_zeitstempel) DO UPDATE SET name = excluded.name"),
+                                       "ON CONFLICT (datum, station, geraete_zeitstempel) DO UPDATE SET name = excluded.name "
+                                       "WHERE name IS NOT excluded.name"),
                         {{":stamp", stamp},
                          {":station", type == QLatin1String("start") ? -1 : -128},
                          {":name", name.isNull() ? empty_text() : QVariant(name)},
@@ -523,12 +556,27 @@ void KovraTimesStore::mark_not_at_start(const QString &startnummer, int wettkamp
 
 void KovraTimesStore::remove_not_at_start(const QString &geraete_name, int wettkampf_id, int lauf_nr)
 {
+    remove_not_at_start(QStringList{geraete_name}, wettkampf_id, lauf_nr);
+}
+
+void KovraTimesStore::remove_not_at_start(const QStringList &geraete_names, int wettkampf_id, int lauf_nr)
+{
     qInfo() << "remove_not_at_start";
-    if (geraete_name.isEmpty() || !heat_chosen(wettkampf_id, lauf_nr))
+    QStringList names = geraete_names;
+    names.removeAll(QString());
+    if (names.isEmpty() || !heat_chosen(wettkampf_id, lauf_nr))
         return;
-    KovraDatabase::exec(QStringLiteral("DELETE FROM zeiten WHERE wettkampf_id = :wettkampf_id AND lauf_nr = :lauf_nr "
-                                       "AND geraete_name = :name AND gueltig = 'NaS' AND (zeit = 0 OR zeit IS NULL)"),
-                        {{":wettkampf_id", wettkampf_id}, {":lauf_nr", lauf_nr}, {":name", geraete_name}});
+    const QString rows = QStringLiteral("FROM zeiten WHERE wettkampf_id = :wettkampf_id AND lauf_nr = :lauf_nr "
+                                        "AND geraete_name IN (SELECT value FROM json_each(:names)) AND gueltig = 'NaS' "
+                                        "AND (zeit = 0 OR zeit IS NULL)");
+    const Params params{{":wettkampf_id", wettkampf_id},
+                        {":lauf_nr", lauf_nr},
+                        {":names", QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(names)).toJson(QJsonDocument::Compact))}};
+    // The polls ask this for every waiting runner and every runner on course; a read never waits
+    // for another connection's write, and mostly there is nothing to delete.
+    if (!KovraDatabase::select_one_field(QStringLiteral("SELECT EXISTS (SELECT 1 %1)").arg(rows), params).toBool())
+        return;
+    KovraDatabase::exec(QStringLiteral("DELETE %1").arg(rows), params);
 }
 
 bool KovraTimesStore::mark_dq(const QString &geraete_name, const QVariant &geraete_index, int wettkampf_id, int lauf_nr,

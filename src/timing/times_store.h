@@ -16,6 +16,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 
@@ -80,6 +81,10 @@ public:
     // Every runner on course gets or keeps its "AdS" row; a known row only takes the new name and
     // its starter, so repeating the call is harmless.
     static void save_start_time_to_zeiten(const QVariantList &entries, int wettkampf_id, int lauf_nr);
+    // The entries of those two calls that would change a row: all but the starts the timing log
+    // of today and (with a heat) the heat's times hold already with that name and starter. Reads
+    // only, so a poll that brings nothing new writes nothing.
+    static QVariantList starts_to_store(const QVariantList &entries, int wettkampf_id, int lauf_nr, const Clock &clock);
 
     // The device's events into `zeiten_log`; a row of the same date, station and stamp takes the
     // new name, index and date-time. All or nothing (a savepoint inside a caller's transaction).
@@ -107,8 +112,9 @@ public:
                                     int lauf_nr);
     // A "NaS" row with the timing index minus the starter's id, once.
     static void mark_not_at_start(const QString &startnummer, int wettkampf_id, int lauf_nr);
-    // Deletes the runner's "NaS" rows of the run.
+    // Deletes the runner's "NaS" rows of the run; writes nothing when there are none.
     static void remove_not_at_start(const QString &geraete_name, int wettkampf_id, int lauf_nr);
+    static void remove_not_at_start(const QStringList &geraete_names, int wettkampf_id, int lauf_nr);
 
     // Disqualifies (or, with `undo`, validates again a "DQ" row with a run time) the one row of
     // short name and timing index (empty: rows without index). Exactly one row or nothing

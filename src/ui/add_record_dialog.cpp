@@ -1,18 +1,15 @@
 #include "ui/add_record_dialog.h"
 
-#include "core/constants.h"
 #include "core/helper.h"
-#include "ui/widgets.h"
+#include "ui/delegates.h"
 
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QFormLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
-#include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -21,53 +18,39 @@
 
 namespace {
 
-QWidget *make_editor(EditorKind kind, QWidget *parent)
+// The kinds whose own editor the dialog takes; every other column gets a plain line edit.
+bool takes_own_editor(EditorKind kind)
 {
     switch (kind) {
-    case EditorKind::GenderInputDelegate: {
-        auto *edit = new QLineEdit(parent);
-        edit->setMaxLength(2);
-        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[mw]")), edit));
-        return edit;
-    }
-    case EditorKind::YearInputDelegate: {
-        auto *edit = new QLineEdit(parent);
-        edit->setMaxLength(5);
-        edit->setValidator(new QIntValidator(1920, 29999, edit));
-        return edit;
-    }
-    case EditorKind::ShortNameInputDelegate: {
-        auto *edit = new QLineEdit(parent);
-        edit->setMaxLength(5);
-        return edit;
-    }
-    case EditorKind::LaeufeInputDelegate: {
-        auto *spin = new QSpinBox(parent);
-        spin->setRange(1, Kovra::MAX_LAEUFE);
-        return spin;
-    }
-    case EditorKind::DateInputDelegate: {
-        auto *date = new QDateEdit(QDate::currentDate(), parent);
-        date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-        date->setCalendarPopup(true);
-        return date;
-    }
-    case EditorKind::TimeInputDelegate: {
-        auto *time = new QTimeEdit(parent);
-        time->setDisplayFormat(QStringLiteral("hh:mm"));
-        select_first_section_on_focus(time);
-        return time;
-    }
+    case EditorKind::GenderInputDelegate:
+    case EditorKind::YearInputDelegate:
+    case EditorKind::ShortNameInputDelegate:
+    case EditorKind::LaeufeInputDelegate:
+    case EditorKind::DateInputDelegate:
+    case EditorKind::TimeInputDelegate:
+        return true;
     default:
-        return new QLineEdit(parent);
+        return false;
     }
+}
+
+// The column's editor as its delegate makes it: default date and display format included. A
+// date column without a default date of its own starts on `today` when one is given.
+QWidget *make_editor(DelegateInfo info, const QDate &today, QDialog *dialog)
+{
+    if (!takes_own_editor(info.kind))
+        return new QLineEdit(dialog);
+    if (info.kind == EditorKind::DateInputDelegate && !info.default_date.isValid())
+        info.default_date = today;
+    QStyledItemDelegate *delegate = create_delegate(info, dialog);
+    return delegate->createEditor(dialog, {}, {});
 }
 
 } // namespace
 
 AddRecordDialog::AddRecordDialog(const AbstractTableInfo &table_info, QWidget *parent,
                                  const QStringList &extra_hidden_fields, const QString &label_mode,
-                                 const QString &title, const QString &info_text)
+                                 const QString &title, const QString &info_text, const QDate &today)
     : QDialog(parent)
 {
     if (parent)
@@ -90,7 +73,7 @@ AddRecordDialog::AddRecordDialog(const AbstractTableInfo &table_info, QWidget *p
         const ColumnInfo &column = table_info.columns.value(name);
         if (column.generated || column.is_virtual || column.hidden || extra_hidden_fields.contains(name))
             continue;
-        QWidget *editor = make_editor(column.delegate.kind, this);
+        QWidget *editor = make_editor(column.delegate, today, this);
         if (auto *edit = qobject_cast<QLineEdit *>(editor); edit && !column.nullable && !column.has_default)
             edit->setPlaceholderText(::tr("[Pflichtfeld]"));
         auto *label = new QLabel(label_mode == QLatin1String("db") ? name : column.display_name, this);

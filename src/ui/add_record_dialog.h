@@ -3,6 +3,7 @@
 
 #include "database/table_definitions.h"
 
+#include <QDate>
 #include <QDialog>
 #include <QList>
 #include <QPair>
@@ -17,9 +18,12 @@ class AddRecordDialog : public QDialog
 public:
     static constexpr int INFO_LABEL_MIN_WIDTH = 350;
 
+    // The fields are the editors of the columns' delegates. `today` is the day a date field
+    // without a default of its own starts on (none given: the day the program started).
     AddRecordDialog(const AbstractTableInfo &table_info, QWidget *parent = nullptr,
                     const QStringList &extra_hidden_fields = {}, const QString &label_mode = QStringLiteral("db"),
-                    const QString &title = QString(), const QString &info_text = QString());
+                    const QString &title = QString(), const QString &info_text = QString(),
+                    const QDate &today = QDate());
 
     // Column name and the entered text, in editor order (dates as "yyyy-MM-dd", times as "hh:mm:ss").
     QList<QPair<QString, QString>> get_inputs() const;

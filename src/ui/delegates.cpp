@@ -94,7 +94,8 @@ DateInputDelegate::DateInputDelegate(const QDate &default_date, const QString &d
 QWidget *DateInputDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const
 {
     auto *editor = new QDateEdit(parent);
-    editor->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    // A column shown in a format of its own ("1. Juli" of the season start) is edited in it too.
+    editor->setDisplayFormat(custom_display_format.isEmpty() ? QStringLiteral("dd.MM.yyyy") : custom_display_format);
     editor->setCalendarPopup(true);
     editor->setDateRange(min_date.isValid() ? min_date : program_start_date().addYears(-20),
                          max_date.isValid() ? max_date : program_start_date().addYears(20));

@@ -37,7 +37,7 @@ public:
     // The range the editor offers; the program's start date -/+ 20 years unless set.
     QDate min_date;
     QDate max_date;
-    // Display format the table models apply to the column; empty for none.
+    // Display format the table models apply to the column and the editor shows; empty for none.
     const QString custom_display_format;
 };
 

@@ -177,9 +177,12 @@ void StatusbarHandler::show_websocket(const QString &text, const QString &style)
         statusbar_websocket_widget->setStyleSheet(sheet);
 }
 
-void StatusbarHandler::statusbar_update_heat(const QString &heat)
+void StatusbarHandler::statusbar_update_heat(const QString &heat, const QString &earlier)
 {
-    statusbar_heat_widget->setText(::tr("Zeitnahme: ") + (heat.isEmpty() ? ::tr("kein Lauf gewählt") : heat) + QLatin1Char(' '));
+    QString none = ::tr("kein Lauf gewählt");
+    if (!earlier.isEmpty())
+        none += ::tr(" (zuletzt: %1)").arg(earlier);
+    statusbar_heat_widget->setText(::tr("Zeitnahme: ") + (heat.isEmpty() ? none : heat) + QLatin1Char(' '));
 }
 
 void StatusbarHandler::statusbar_update_threads()

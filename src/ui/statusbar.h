@@ -57,8 +57,9 @@ public:
     void statusbar_update_websocket_received();
     // While set, the websocket label shows in red that the device's times are not stored, and why.
     void statusbar_update_storage(const std::optional<QString> &failure);
-    // "Zeitnahme: " and the heat being timed, or that none is chosen.
-    void statusbar_update_heat(const QString &heat);
+    // "Zeitnahme: " and the heat being timed, or that none is chosen, with the heat of an earlier
+    // day when one is given.
+    void statusbar_update_heat(const QString &heat, const QString &earlier = QString());
     void statusbar_update_threads();
     void statusbar_update_size_label(QSize size);
     void statusbar_update_battery_warning(int level);

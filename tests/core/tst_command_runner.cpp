@@ -28,6 +28,7 @@ private slots:
     void run_captures_output_and_exit_code();
     void run_passes_arguments_without_a_shell();
     void run_kills_a_hanging_command();
+    void run_kills_a_command_no_longer_wanted();
     void missing_program_is_not_started();
     void start_reports_in_the_event_loop();
     void start_kills_a_hanging_command();
@@ -65,6 +66,19 @@ void TestCommandRunner::run_kills_a_hanging_command()
     const CommandResult result = CommandRunner::production()->run(tool, {}, 300);
     QVERIFY(result.started);
     QVERIFY(result.timed_out);
+    QVERIFY(timer.elapsed() < 5000);
+}
+
+void TestCommandRunner::run_kills_a_command_no_longer_wanted()
+{
+    QTemporaryDir dir;
+    const QString tool = write_tool(dir, "tool", "exec sleep 30\n");
+    QElapsedTimer timer;
+    timer.start();
+    const CommandResult result = CommandRunner::production()->run(tool, {}, 20000, [&] { return timer.elapsed() > 200; });
+    QVERIFY(result.cancelled);
+    QVERIFY(!result.timed_out);
+    QVERIFY(!result.succeeded());
     QVERIFY(timer.elapsed() < 5000);
 }
 

@@ -56,6 +56,23 @@ qint64 child_named(qint64 parent, const QString &name)
     return 0;
 }
 
+// The number of races in the database file, read with a connection of its own; -1 when it cannot be read.
+int races_in(const QString &file)
+{
+    int count = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "demo");
+        db.setDatabaseName(file);
+        if (db.open()) {
+            QSqlQuery races(db);
+            if (races.exec("SELECT count(*) FROM wettkaempfe") && races.next())
+                count = races.value(0).toInt();
+        }
+    }
+    QSqlDatabase::removeDatabase("demo");
+    return count;
+}
+
 } // namespace
 
 // scripts/demo as a newcomer starts it, here without a screen and with the programs already built.
@@ -67,6 +84,13 @@ private Q_SLOTS:
     void the_trial_reaches_the_fakes_and_ends_with_the_program()
     {
         const TempDataFolder folders;
+        const QString data = folders.home() + "/cache/velmor-demo/data/Velmor";
+        // What a former trial left in the local configuration: the fake device's old address and a theme.
+        QVERIFY(QDir().mkpath(data));
+        QFile local(data + "/kovra.ini.local");
+        QVERIFY(local.open(QIODevice::WriteOnly));
+        local.write("[Kovra]\ntheme = 2\n\n[Quistor]\nhost = http://127.0.0.1:9\n");
+        local.close();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("VELMOR_BIN", QCoreApplication::applicationDirPath());
         environment.insert("QT_QPA_PLATFORM", "offscreen");
@@ -84,9 +108,10 @@ private Q_SLOTS:
                                       .contains("Das Programm schließen beendet auch die Fakes."),
                                   qPrintable(printed + demo.readAllStandardError()), 30000);
 
-        const QString data = folders.home() + "/cache/velmor-demo/data/Velmor";
         KovraConfig config;
         config.read_local(data + "/kovra.ini.local");
+        QVERIFY(config.has_option("Kovra", "theme"));
+        QCOMPARE(config.get("Kovra", "theme"), QString("2"));
         const QUrl websocket(config.get("Quistor", "websocket_url"));
         const QuistorWebservices device(config);
         QCOMPARE(device.get_system_info().value("r").toMap().value("serial"), QVariant("0"));
@@ -97,15 +122,7 @@ private Q_SLOTS:
         QCOMPARE(http_status(config.get("Punktelisten", "dsv_host") + "/punktelisten/zip"), 200);
 
         // The program opened the trial's database, holding the test data, and follows the fake device.
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "demo");
-            db.setDatabaseName(data + "/velmor.sqlite");
-            QVERIFY(db.open());
-            QSqlQuery races(db);
-            QVERIFY(races.exec("SELECT count(*) FROM wettkaempfe") && races.next());
-            QCOMPARE(races.value(0).toInt(), 3);
-        }
-        QSqlDatabase::removeDatabase("demo");
+        QCOMPARE(races_in(data + "/velmor.sqlite"), 3);
         // A start typed into the script's terminal reaches the program once its websocket is open.
         const auto logged_start = [&data] {
             QFile events(data + "/websocket_events.log");
@@ -118,6 +135,17 @@ private Q_SLOTS:
             QTest::qWait(1000);
         }
         QVERIFY(logged_start());
+        // A second trial is refused while this one runs, and leaves its database as it is.
+        QProcess second;
+        second.setProcessEnvironment(environment);
+        second.start("bash", {KOVRA_SOURCE_DIR "/scripts/demo"});
+        QVERIFY(second.waitForFinished(30000));
+        QCOMPARE(second.exitCode(), 1);
+        const QString refusal = QString::fromUtf8(second.readAllStandardError());
+        QVERIFY2(refusal.contains("läuft bereits"), qPrintable(refusal));
+        QVERIFY(second.readAllStandardOutput().isEmpty());
+        QCOMPARE(races_in(data + "/velmor.sqlite"), 3);
+
         // Neither the user's data folder nor the documents folder is touched.
         QVERIFY(!QDir(folders.home() + "/data").exists("Velmor"));
         QVERIFY(!QDir(folders.home() + "/Documents").exists("Velmor"));

@@ -9,7 +9,9 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QTextStream>
+#include <QTimer>
 
+#include <algorithm>
 #include <optional>
 
 #include <unistd.h>
@@ -35,7 +37,8 @@ void print_event(const QString &what, const FakeQuistor::Event &event)
 
 const QString kHelp = QStringLiteral(
     "Befehle: start | finish | split [2|4|8|16|32|64] | queue <Name> | battery <Prozent> | clock unset | "
-    "clock set | stall [<Pfad> [<Aktion>]] | stall off | drop | refuse | refuse off | quit");
+    "clock set | stall [<Pfad> [<Aktion>]] | stall off | drop | refuse | refuse off | "
+    "takt <ms> <auf der Strecke> [<erste Startnummer>] | takt off | frame <Text> | quit");
 
 const QString kUsage = QStringLiteral(
     "Aufruf: fake_quistor [<HTTP-Port> <Websocket-Port>]\n"
@@ -51,8 +54,47 @@ std::optional<quint16> port(const QString &text)
     return ok && value <= 65535 ? std::optional<quint16>(quint16(value)) : std::nullopt;
 }
 
+// A race day at a steady pace: in every period a runner finishes and the next one starts, with
+// the given number on course (they start first, half a period apart). Each starter is queued with
+// the next bib beforehand, so the program sees start numbers.
+class Takt
+{
+public:
+    explicit Takt(FakeQuistor &fake) : m_fake(fake)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { step(); });
+    }
+
+    void start(int period_ms, int on_course, int first_bib)
+    {
+        m_on_course = on_course;
+        m_next_bib = first_bib;
+        m_finish_next = false;
+        m_timer.start(std::max(1, period_ms / 2));
+    }
+    void stop() { m_timer.stop(); }
+
+private:
+    void step()
+    {
+        if (m_finish_next && int(m_fake.on_course().size()) >= m_on_course) {
+            print_event("Ziel", m_fake.trigger_finish());
+        } else {
+            m_fake.queue(QString::number(m_next_bib++));
+            print_event("Start", m_fake.trigger_start());
+        }
+        m_finish_next = !m_finish_next;
+    }
+
+    FakeQuistor &m_fake;
+    QTimer m_timer;
+    int m_on_course = 0;
+    int m_next_bib = 1;
+    bool m_finish_next = false;
+};
+
 // One typed command; false for "quit".
-bool run(FakeQuistor &fake, const QString &line)
+bool run(FakeQuistor &fake, Takt &takt, const QString &line)
 {
     const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     const QString command = words.value(0);
@@ -80,6 +122,14 @@ bool run(FakeQuistor &fake, const QString &line)
     // A WLAN that is gone for a while: no websocket client gets through.
     else if (command == QLatin1String("refuse"))
         fake.refuse_websocket_clients(words.value(1) != QLatin1String("off"));
+    else if (command == QLatin1String("takt") && words.value(1) == QLatin1String("off"))
+        takt.stop();
+    else if (command == QLatin1String("takt") && (words.size() == 3 || words.size() == 4) && words.at(1).toInt() > 0
+             && words.at(2).toInt() >= 0)
+        takt.start(words.at(1).toInt(), words.at(2).toInt(), words.value(3, QStringLiteral("1")).toInt());
+    // Any text as a websocket frame, as a broken device would send it.
+    else if (command == QLatin1String("frame") && words.size() > 1)
+        fake.send_frames({line.trimmed().mid(command.size()).trimmed()});
     else if (!command.isEmpty())
         print(kHelp);
     return true;
@@ -113,6 +163,7 @@ int main(int argc, char *argv[])
     print(QString());
     print(kHelp);
 
+    Takt takt(fake);
     QByteArray pending;
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
@@ -128,7 +179,7 @@ int main(int argc, char *argv[])
         while ((end = pending.indexOf('\n')) >= 0) {
             const QString line = QString::fromUtf8(pending.left(end)).trimmed();
             pending.remove(0, end + 1);
-            if (!run(fake, line)) {
+            if (!run(fake, takt, line)) {
                 app.quit();
                 return;
             }

@@ -19,7 +19,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("output");
         const QString unknown = "Unbekannte Option \"--port\".\n\nAufruf: ";
-        for (const QString program : {"fake_quistor", "fake_livetiming", "fake_punktelisten_server", "demo_database"}) {
+        for (const QString program : {"fake_quistor", "fake_livetiming", "fake_punktelisten_server", "demo_database",
+                                      "demo_settings"}) {
             const QString usage = "Aufruf: " + program;
             QTest::addRow("%s --help", qPrintable(program)) << program << QStringList{"--help"} << 0 << usage;
             QTest::addRow("%s -h", qPrintable(program)) << program << QStringList{"-h"} << 0 << usage;
@@ -40,6 +41,11 @@ private Q_SLOTS:
                                                            << "Es werden keine Argumente erwartet.";
         QTest::newRow("demo_database no file") << "demo_database" << QStringList{} << 2
                                                << "Es wird genau eine Datenbankdatei erwartet.";
+        QTest::newRow("demo_settings no key") << "demo_settings" << QStringList{"kovra.ini.local"} << 2
+                                              << "Es werden eine Datei und mindestens ein Schlüssel erwartet.";
+        QTest::newRow("demo_settings key without section")
+            << "demo_settings" << QStringList{"kovra.ini.local", "host=http://127.0.0.1:1"} << 2
+            << "\"host=http://127.0.0.1:1\" ist nicht von der Form <Abschnitt>.<Schlüssel>=<Wert>.";
     }
 
     void command_line()

@@ -5,6 +5,8 @@
 #include "support/testmain.h"
 
 #include <QFont>
+#include <QPersistentModelIndex>
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTableView>
@@ -69,6 +71,61 @@ private Q_SLOTS:
         QCOMPARE(model.get_column_number("zeit"), 2);
         QVERIFY_THROWS_EXCEPTION(KovraLogicException, model.get_column_number("fehlt"));
         QCOMPARE(CustomTableModel({}, 0, 0).columnCount(), 0);
+    }
+
+    // Rows matched by key: a row that stays keeps its place (and a persistent index on it), gone
+    // ones are removed, new ones inserted, changed ones announced; the model is never empty on the
+    // way, since its columns come from its rows.
+    void updateRowsByKey_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<int>("removed");
+        QTest::addColumn<int>("inserted");
+        QTest::addColumn<int>("changed");
+        QTest::newRow("same") << QStringList{"a=1", "b=1"} << QStringList{"a=1", "b=1"} << 0 << 0 << 0;
+        QTest::newRow("first gone, one new") << QStringList{"a=1", "b=1", "c=1"} << QStringList{"b=1", "c=2", "d=1"}
+                                             << 1 << 1 << 1;
+        QTest::newRow("all replaced") << QStringList{"a=1"} << QStringList{"b=1", "c=1"} << 1 << 2 << 0;
+        QTest::newRow("order turned") << QStringList{"a=1", "b=1"} << QStringList{"b=1", "a=1"} << 1 << 1 << 0;
+    }
+
+    void updateRowsByKey()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, after);
+        const auto records = [](const QStringList &rows) {
+            QList<OrderedRecord> records;
+            for (const QString &row : rows)
+                records.append(OrderedRecord{{"k", row.section('=', 0, 0)}, {"v", row.section('=', 1)}});
+            return records;
+        };
+        CustomTableModel model(records(before), 1, 1);
+        const QPersistentModelIndex kept = model.index(int(before.indexOf("b=1")), 1);
+        int empty_on_the_way = 0;
+        const auto check = [&] { empty_on_the_way += model.rowCount() == 0 || model.columnCount() == 0; };
+        connect(&model, &QAbstractItemModel::rowsRemoved, this, check);
+        connect(&model, &QAbstractItemModel::rowsInserted, this, check);
+        QSignalSpy removals(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy insertions(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+        QCOMPARE(model.update_rows(records(after), "k"), before != after);
+        QCOMPARE(model.rows(), records(after));
+        const auto rows_of = [](const QSignalSpy &spy) {
+            int rows = 0;
+            for (const QList<QVariant> &arguments : spy)
+                rows += arguments.at(2).toInt() - arguments.at(1).toInt() + 1;
+            return rows;
+        };
+        QFETCH(int, removed);
+        QFETCH(int, inserted);
+        QFETCH(int, changed);
+        QCOMPARE(rows_of(removals), removed);
+        QCOMPARE(rows_of(insertions), inserted);
+        QCOMPARE(int(changes.count()), changed);
+        QCOMPARE(empty_on_the_way, 0);
+        if (kept.isValid())
+            QCOMPARE(model.index(kept.row(), 0).data().toString(), QStringLiteral("b"));
     }
 
     void namesForStartNumbers()

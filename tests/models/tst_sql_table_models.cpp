@@ -14,6 +14,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <functional>
 
 // One event with one race and two starters (start numbers 7 and 12), one time each in run 1.
@@ -233,7 +234,19 @@ private Q_SLOTS:
         QSignalSpy changed(&zeiten, &QAbstractItemModel::dataChanged);
         zeiten.set_ids_to_color({1}, Kovra::RunnerState::OK);
         zeiten.set_ids_to_color({1, 2}, Kovra::RunnerState::NAS);
-        QCOMPARE(changed.count(), 2);
+        // Only the rows whose lists changed repaint, each across all its cells.
+        QList<int> announced;
+        for (const QList<QVariant> &arguments : std::as_const(changed)) {
+            const auto first = arguments.at(0).value<QModelIndex>();
+            const auto last = arguments.at(1).value<QModelIndex>();
+            QCOMPARE(last.row(), first.row());
+            QCOMPARE(last.column() - first.column() + 1, zeiten.columnCount());
+            announced << first.row();
+        }
+        std::sort(announced.begin() + 1, announced.end());
+        QCOMPARE(announced, (QList<int>{0, 0, 1}));
+        zeiten.set_ids_to_color({1, 2}, Kovra::RunnerState::NAS);
+        QCOMPARE(changed.count(), 3);
         QCOMPARE(zeiten.property("ids_to_color").toMap().value("NaS").toList(), QVariantList({1, 2}));
         const KovraThemeAbstract &theme = CurrentTheme::theme();
         QCOMPARE(zeiten.index(0, 3).data(Qt::BackgroundRole).value<QBrush>().color(), theme.OK.background());
@@ -277,17 +290,26 @@ private Q_SLOTS:
         QVERIFY(startliste.select());
         startliste.set_startlist_not_at_start(1, 1);
         QCOMPARE(startliste.ids_to_color.ids(Kovra::RunnerState::NAS), QList<int>({2}));
-        // Run 2 without a run-2 start order: only the run-1 "NaS" starter.
+        // Run 2 without a run-2 start order: run 1's "NaS" does not carry over.
         startliste.set_startlist_not_at_start(1, 2);
-        QCOMPARE(startliste.ids_to_color.ids(Kovra::RunnerState::NAS), QList<int>({2}));
+        QCOMPARE(startliste.ids_to_color.ids(Kovra::RunnerState::NAS), QList<int>());
         // With a run-2 start order, starter 1 has no run-2 place; queued runners stay uncoloured.
         exec("INSERT INTO startreihenfolge (starter_id, lauf, startposition) VALUES (2, 2, 1)");
         QVERIFY(startliste.select());
         startliste.set_startlist_not_at_start(1, 2);
-        QCOMPARE(startliste.ids_to_color.ids(Kovra::RunnerState::NAS), QList<int>({2, 1}));
+        QCOMPARE(startliste.ids_to_color.ids(Kovra::RunnerState::NAS), QList<int>({1}));
         startliste.set_ids_to_color({1}, Kovra::RunnerState::READY);
         startliste.set_startlist_not_at_start(1, 2);
+        QCOMPARE(startliste.ids_to_color.ids(Kovra::RunnerState::NAS), QList<int>());
+        // Run 3 goes by its own start order and its own "NaS": starter 2 has no run-3 place.
+        exec("UPDATE wettkaempfe SET laeufe = 3 WHERE id = 1");
+        exec("INSERT INTO startreihenfolge (starter_id, lauf, startposition) VALUES (1, 3, 1)");
+        QVERIFY(startliste.select());
+        startliste.set_startlist_not_at_start(1, 3);
         QCOMPARE(startliste.ids_to_color.ids(Kovra::RunnerState::NAS), QList<int>({2}));
+        exec("INSERT INTO zeiten (starter_id, wettkampf_id, lauf_nr, zeitstempel_start, gueltig) VALUES (1, 1, 3, 0, 'NaS')");
+        startliste.set_startlist_not_at_start(1, 3);
+        QCOMPARE(startliste.ids_to_color.ids(Kovra::RunnerState::NAS), QList<int>({1, 2}));
     }
 };
 

@@ -2,7 +2,9 @@
 #include "preparation/csv_helper.h"
 
 #include "support/failuretext.h"
+#include "support/memorycap.h"
 #include "support/punktelistenfixtures.h"
+#include "support/spreadsheetfixtures.h"
 #include "support/testdb.h"
 #include "support/testmain.h"
 
@@ -13,9 +15,6 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 namespace {
 
 const QByteArray kSpreadsheetCsv = "Name,Vorname,Jahrgang,Geschlecht,Verein,Verband,Code\n"
@@ -25,41 +24,10 @@ const QByteArray kSpreadsheetCsv = "Name,Vorname,Jahrgang,Geschlecht,Verein,Verb
 // A minimal .xlsx package with the sheet data `rows` (the <row> elements) and shared strings.
 QByteArray xlsx_package(const QByteArray &rows, const QList<QByteArray> &strings = {})
 {
-    QByteArray shared = R"(<?xml version="1.0" encoding="UTF-8"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)";
+    ZipFixtures::Content items;
     for (const QByteArray &s : strings)
-        shared += "<si><t>" + s + "</t></si>";
-    shared += "</sst>";
-    const QByteArray sheet =
-        R"(<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)"
-        + rows + "</sheetData></worksheet>";
-    return PunktelistenFixtures::zip({
-        {"[Content_Types].xml",
-         R"(<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
-         R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
-         R"(<Default Extension="xml" ContentType="application/xml"/>)"
-         R"(<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>)"
-         R"(<Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>)"
-         R"(<Override PartName="/xl/sharedStrings.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml"/>)"
-         "</Types>"},
-        {"_rels/.rels",
-         R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-         R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/>)"
-         "</Relationships>"},
-        {"xl/workbook.xml",
-         R"(<?xml version="1.0" encoding="UTF-8"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
-         R"(<sheets><sheet name="Teilnehmer" sheetId="1" r:id="rId1"/><sheet name="Notizen" sheetId="2" r:id="rId3"/></sheets></workbook>)"},
-        {"xl/_rels/workbook.xml.rels",
-         R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-         R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)"
-         R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/>)"
-         R"(<Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="/xl/worksheets/sheet2.xml"/>)"
-         "</Relationships>"},
-        {"xl/worksheets/sheet1.xml", sheet},
-        {"xl/worksheets/sheet2.xml",
-         R"(<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)"
-         R"(<row r="1"><c r="A1" t="inlineStr"><is><t>nicht importieren</t></is></c></row></sheetData></worksheet>)"},
-        {"xl/sharedStrings.xml", shared},
-    });
+        items.append({"<si><t>" + s + "</t></si>"});
+    return SpreadsheetFixtures::xlsx({{rows}}, items);
 }
 
 QByteArray cell(const char *ref, const QByteArray &type, const QByteArray &content)
@@ -133,44 +101,9 @@ QString header_error(const QString &specific)
            + specific;
 }
 
-// Caps the process's address space while it lives: a reader whose memory follows a sheet's
-// range instead of its content fails at once instead of taking the machine's memory.
-class MemoryCap
-{
-public:
-    explicit MemoryCap(qint64 extra_bytes)
-    {
-        getrlimit(RLIMIT_AS, &m_before);
-        QFile statm("/proc/self/statm");
-        statm.open(QIODevice::ReadOnly);
-        const qint64 pages = statm.readAll().split(' ').value(0).toLongLong();
-        rlimit cap = m_before;
-        cap.rlim_cur = rlim_t(pages * sysconf(_SC_PAGESIZE) + extra_bytes);
-        m_capped = setrlimit(RLIMIT_AS, &cap) == 0;
-    }
-    ~MemoryCap() { setrlimit(RLIMIT_AS, &m_before); }
-    MemoryCap(const MemoryCap &) = delete;
-    MemoryCap &operator=(const MemoryCap &) = delete;
-
-    bool capped() const { return m_capped; }
-
-private:
-    rlimit m_before{};
-    bool m_capped = false;
-};
-
-const QByteArray kOdsNamespaces =
-    R"(xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" )"
-    R"(xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0")";
-
 QByteArray ods_package(const QByteArray &tables)
 {
-    return PunktelistenFixtures::zip({
-        {"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
-        {"content.xml", R"(<?xml version="1.0" encoding="UTF-8"?><office:document-content )" + kOdsNamespaces
-                            + R"( office:version="1.2"><office:body><office:spreadsheet>)" + tables
-                            + "</office:spreadsheet></office:body></office:document-content>"},
-    });
+    return SpreadsheetFixtures::ods({{tables}});
 }
 
 } // namespace

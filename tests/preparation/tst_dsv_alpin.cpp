@@ -60,7 +60,7 @@ class TestDsvAlpin : public QObject
         qputenv("FAKE_MDB_DIR", folder.toUtf8());
     }
 
-    MdbToolsSource source() const { return MdbToolsSource(CommandRunner::production(), {}, 20000); }
+    MdbToolsSource source() const { return MdbToolsSource(CommandRunner::production(), {}, {}, 20000); }
 
     DsvAlpinDatei read(const QString &path = "rennen.mdb")
     {

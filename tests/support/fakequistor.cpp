@@ -407,6 +407,12 @@ QList<FakeQuistor::JournalEntry> FakeQuistor::journal() const
     return m_journal;
 }
 
+void FakeQuistor::clear_events()
+{
+    QMutexLocker lock(&m_mutex);
+    m_events.clear();
+}
+
 void FakeQuistor::clear_journal()
 {
     {

@@ -151,6 +151,8 @@ public:
     QList<JournalEntry> journal() const;
     // Forgets the requests served so far, also the HTTP server's record of them.
     void clear_journal();
+    // Forgets the events recorded so far, as "Zeitnahmen löschen" does on the device.
+    void clear_events();
 
 private:
     FakeHttpResponse handle(const FakeHttpRequest &request);

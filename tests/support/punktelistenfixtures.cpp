@@ -1,10 +1,8 @@
 #include "support/punktelistenfixtures.h"
 
-#include <QBuffer>
-#include <QStringEncoder>
+#include "support/zipfixtures.h"
 
-#include <quazip.h>
-#include <quazipfile.h>
+#include <QStringEncoder>
 
 namespace PunktelistenFixtures {
 
@@ -52,18 +50,10 @@ QByteArray pistenbuch_list(const QString &week)
 
 QByteArray zip(const QList<QPair<QString, QByteArray>> &members)
 {
-    QByteArray data;
-    QBuffer buffer(&data);
-    QuaZip archive(&buffer);
-    archive.open(QuaZip::mdCreate);
-    for (const auto &[name, content] : members) {
-        QuaZipFile file(&archive);
-        file.open(QIODevice::WriteOnly, QuaZipNewInfo(name));
-        file.write(content);
-        file.close();
-    }
-    archive.close();
-    return data;
+    QList<QPair<QString, ZipFixtures::Content>> deflated;
+    for (const auto &[name, content] : members)
+        deflated.append({name, {{content}}});
+    return ZipFixtures::zip(deflated);
 }
 
 } // namespace PunktelistenFixtures

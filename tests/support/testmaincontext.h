@@ -1,10 +1,12 @@
 #pragma once
 // The main function of a test that needs the program's application context (for example to
-// build the real main window): like KOVRA_TEST_MAIN, but the context creates the application.
-// The context is reachable as `kovra_test_context()`.
+// build the real main window): like KOVRA_TEST_MAIN, but with the program's own application
+// object (`KovraApplication`, so the test links kovra_app), owned by the context. The context is
+// reachable as `kovra_test_context()`.
 
 #include "core/app_context.h"
 #include "support/tempdatafolder.h"
+#include "ui/shell/kovra_application.h"
 
 #include <QTest>
 
@@ -21,7 +23,7 @@ VelmorAppContext &kovra_test_context();
             qputenv("QT_QPA_PLATFORM", "offscreen");                                  \
         TempDataFolder kovraTempHome;                                                 \
         QCoreApplication::setAttribute(Qt::AA_Use96Dpi, true);                        \
-        VelmorAppContext context(argc, argv);                                         \
+        VelmorAppContext context(std::make_unique<KovraApplication>(argc, argv));     \
         kovraTestContext = &context;                                                  \
         TestObject tc;                                                                \
         QTEST_SET_MAIN_SOURCE_PATH                                                    \

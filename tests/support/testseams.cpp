@@ -4,7 +4,7 @@
 #include <QPrinter>
 #include <QTimer>
 
-CommandResult ScriptedCommands::run(const QString &program, const QStringList &, int)
+CommandResult ScriptedCommands::run(const QString &program, const QStringList &, int, const std::function<bool()> &)
 {
     programs << program;
     return result;

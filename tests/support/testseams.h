@@ -22,7 +22,8 @@ public:
 class ScriptedCommands : public CommandRunner
 {
 public:
-    CommandResult run(const QString &program, const QStringList &arguments, int timeout_ms) override;
+    CommandResult run(const QString &program, const QStringList &arguments, int timeout_ms,
+                      const std::function<bool()> &cancelled) override;
     void start(const QString &program, const QStringList &arguments, int timeout_ms, QObject *context,
                std::function<void(const CommandResult &)> done) override;
 

@@ -1,8 +1,8 @@
 #pragma once
 // Backup, restore, rebuild and test data of the administration group. Backup writes into the
 // documents folder. Rebuild and restore replace the whole database, each after a safety backup of
-// what they replace, and end the program; a restore that is refused or fails leaves the database
-// as it was and the program running.
+// what they replace, and end the program; a restore that is refused leaves the database as it was
+// and the program running.
 
 #include "mainwindow/window_services.h"
 

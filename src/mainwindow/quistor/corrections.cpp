@@ -312,7 +312,7 @@ void Corrections::quistor_timing_edit_row()
     }
     if (stop - start < 10000) {
         m_services.boxes.show_error_message(tr("Die Differenz beträgt weniger als eine Sekunde.\nBitte denke daran, "
-                                               "dassdie Zeitstempel in Zehntausendstelsekunden eingegeben werden "
+                                               "dass die Zeitstempel in Zehntausendstelsekunden eingegeben werden "
                                                "müssen."));
         return;
     }

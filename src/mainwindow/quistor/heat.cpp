@@ -216,6 +216,15 @@ void HeatSelection::choose_heat(int wettkampf_id, int lauf_nr)
 
 void HeatSelection::quistor_restore_heat()
 {
-    if (m_choice.restore())
+    if (m_choice.restore()) {
         m_statusbar.statusbar_update_heat(HeatChoice::describe(heat()));
+        return;
+    }
+    const std::optional<Heat> &earlier = m_choice.earlier();
+    if (!earlier)
+        return;
+    QString last = HeatChoice::describe(*earlier);
+    if (earlier->chosen_at.isValid())
+        last += QStringLiteral(", ") + earlier->chosen_at.date().toString(QStringLiteral("dd.MM.yyyy"));
+    m_statusbar.statusbar_update_heat(QString(), last);
 }

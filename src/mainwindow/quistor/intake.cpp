@@ -69,7 +69,10 @@ void Intake::quistor_message_received(const QString &message)
         return;
     }
     m_debug.debug_line(QStringLiteral("Websocket Message: ") + message);
-    const std::optional<Impulse> impulse = EventIntake::parse(message);
+    QString refusal;
+    const std::optional<Impulse> impulse = EventIntake::parse(message, &refusal);
+    if (!refusal.isEmpty())
+        m_debug.debug_line(refusal);
     if (!impulse)
         return;
     if (!impulse->sound().isEmpty())
@@ -80,11 +83,22 @@ void Intake::quistor_message_received(const QString &message)
 
 void Intake::intake_outcome(const EventIntake::Outcome &outcome, bool fetch_on_recovery)
 {
+    for (const QString &line : outcome.dropped) {
+        m_frame.status_bar.showMessage(line, 20000);
+        m_debug.debug_line(line);
+    }
     QStringList finished;
+    bool fetch = false;
     for (const StoredImpulse &stored : outcome.stored) {
         if (stored.verdict.kind == StampVerdict::Kind::Refused) {
             m_frame.status_bar.showMessage(stored.verdict.reason, 20000);
             m_debug.debug_line(stored.verdict.reason);
+            continue;
+        }
+        if (stored.verdict.kind == StampVerdict::Kind::NotStored) {
+            // The heat holds no row of its timing index yet: the device's list brings the start.
+            if (stored.heat.is_chosen() && (stored.impulse.is_finish() || stored.impulse.is_intermediate()))
+                fetch = m_without_start.add(stored) || fetch;
             continue;
         }
         if (stored.impulse.is_finish() || stored.impulse.is_intermediate())
@@ -94,12 +108,15 @@ void Intake::intake_outcome(const EventIntake::Outcome &outcome, bool fetch_on_r
     }
     if (outcome.refused) {
         m_alarm->refused(*outcome.refused);
-    } else if (outcome.wrote && m_alarm->raised()) {
-        // The device's list holds what arrived while nothing could be stored.
+    } else if (outcome.wrote) {
+        const bool outage = m_alarm->raised();
         m_alarm->cleared();
-        if (fetch_on_recovery)
+        // The device's list holds what arrived while nothing could be stored.
+        if (outage && fetch_on_recovery)
             quistor_timing_fetch_missing();
     }
+    if (fetch)
+        quistor_timing_fetch_missing();
     // A single finish, as the device sends them, reads only its runner's rows again.
     if (finished.size() == 1)
         m_results.quistor_timing_results_display(finished.first());
@@ -118,15 +135,17 @@ bool Intake::store_or_alarm(const std::function<void()> &write)
         write();
         return true;
     } catch (const KovraDatabaseException &error) {
-        m_alarm->refused(error);
+        // The next poll writes it again; a worker's store is no outage.
+        if (StorageAlarm::is_busy(error))
+            qInfo().noquote() << "Schreiben der Abfrage verschoben: " + error.message;
+        else
+            m_alarm->refused(error);
         return false;
     }
 }
 
 void Intake::storage_works_again()
 {
-    if (!m_alarm->raised())
-        return;
     const EventIntake::Outcome kept = m_intake.store_kept();
     intake_outcome(kept, false);
     if (!kept.refused)
@@ -135,11 +154,16 @@ void Intake::storage_works_again()
 
 void Intake::quistor_timing_store_kept()
 {
-    // With nothing kept the refused store was a fetch's: trying it again is the test.
-    if (m_intake.kept_count() > 0)
+    // With nothing kept the refused store was a fetch's: trying it again is the test. The answer
+    // a busy database refused is stored again as it is.
+    if (m_intake.kept_count() > 0) {
         intake_outcome(m_intake.store_kept());
-    else
+    } else if (m_unstored_fetch) {
+        const auto [result, number] = *std::exchange(m_unstored_fetch, std::nullopt);
+        fetched_missing(result, number);
+    } else {
         quistor_timing_fetch_missing();
+    }
 }
 
 void Intake::quistor_timing_fetch_raw_results_async(bool show_confirmation)
@@ -178,11 +202,14 @@ std::optional<FetchedEvents> Intake::quistor_timing_raw_results_save(const QVari
         m_services.boxes.show_error_message(error.message);
         return std::nullopt;
     } catch (const KovraDatabaseException &error) {
-        // The alarm's own box tells of the first refusal of an outage.
-        if (m_alarm->raised())
+        // The alarm's own box tells of the first refusal of an outage; a busy database is none,
+        // and the one who asked hears of it.
+        const bool busy = StorageAlarm::is_busy(error);
+        if (m_alarm->raised() || busy)
             m_services.boxes.show_error_message(::tr("Die abgerufenen Zeitstempel konnten nicht gespeichert werden:")
                                                 + QLatin1Char('\n') + error.message);
-        m_alarm->refused(error);
+        if (!busy)
+            m_alarm->refused(error);
         return std::nullopt;
     }
     storage_works_again();
@@ -196,22 +223,25 @@ void Intake::quistor_timing_fetch_missing()
     // The probe of a refused fetch runs without a heat too: it fills the timing log.
     if (!m_heat.is_chosen() && !m_alarm->raised())
         return;
+    const int number = m_without_start.fetch_begun();
     m_device.start_device_call(
         "timing_get_all_events", [](const QuistorWebservices &client) { return client.timing_get_all_events(); },
-        [this](const QVariant &result, const QVariantMap &) { fetched_missing(result); },
-        [this](const QString &text) { fetch_missing_failed(text); });
+        [this, number](const QVariant &result, const QVariantMap &) { fetched_missing(result, number); },
+        [this, number](const QString &text) { fetch_missing_failed(text, number); });
 }
 
-void Intake::fetched_missing(const QVariant &result)
+void Intake::fetched_missing(const QVariant &result, int number)
 {
     m_debug.show_webservice_result_debug_info(result, QStringLiteral("GET /timing/results/?action=all_events"));
     FetchedEvents fetched;
     try {
         fetched = EventIntake::store_fetched_events(result, m_heat, m_services.seams.clock);
     } catch (const KovraRuntimeException &error) {
-        fetch_missing_failed(error.message);
+        fetch_missing_failed(error.message, number);
         return;
     } catch (const KovraDatabaseException &error) {
+        if (StorageAlarm::is_busy(error))
+            m_unstored_fetch = {result, number};
         m_alarm->refused(error);
         return;
     }
@@ -221,21 +251,36 @@ void Intake::fetched_missing(const QVariant &result)
                              .arg(fetched.events)
                              .arg(fetched.merged.value_or(0));
     // Mostly nothing was missing: the table stays as it is then.
-    if (fetched.merged.value_or(0) == 0)
-        return;
-    m_frame.status_bar.showMessage(::tr("Fehlende Zeiten von der Anlage übernommen: %1").arg(*fetched.merged), 10000);
-    m_results.quistor_timing_results_display();
+    if (fetched.merged.value_or(0) > 0) {
+        m_frame.status_bar.showMessage(::tr("Fehlende Zeiten von der Anlage übernommen: %1").arg(*fetched.merged), 10000);
+        m_results.quistor_timing_results_display();
+    }
+    settle_stamps_without_start(number);
 }
 
-void Intake::fetch_missing_failed(const QString &text)
+void Intake::fetch_missing_failed(const QString &text, int number)
 {
     const QString message = ::tr("Die fehlenden Zeiten konnten nicht von der Anlage abgerufen werden: ") + text;
     qWarning().noquote() << message;
     m_frame.status_bar.showMessage(message);
-    if (m_fetch_failure_shown)
-        return;
-    m_fetch_failure_shown = true;
-    m_services.boxes.show_error_message(message);
+    if (!m_fetch_failure_shown) {
+        m_fetch_failure_shown = true;
+        m_services.boxes.show_error_message(message);
+    }
+    settle_stamps_without_start(number);
+}
+
+void Intake::settle_stamps_without_start(int number)
+{
+    const StampsWithoutStart::Settled settled = m_without_start.fetch_ended(number);
+    for (const QVariantMap &record : settled.stored)
+        emit timing_event_stored(record);
+    for (const QString &line : settled.without_start) {
+        m_frame.status_bar.showMessage(line, 20000);
+        m_debug.debug_line(line);
+    }
+    if (settled.fetch_again)
+        quistor_timing_fetch_missing();
 }
 
 void Intake::manual_time(const QString &type, const QString &message)

@@ -6,6 +6,7 @@
 
 #include "mainwindow/window_services.h"
 #include "timing/intake.h"
+#include "timing/stamps_without_start.h"
 
 #include <QHash>
 #include <QObject>
@@ -71,7 +72,8 @@ public:
     void quistor_timing_resend_events();
 
 signals:
-    // A finish or intermediate of the heat was stored: the live-timing feeds send it.
+    // A finish or intermediate of the heat was stored (live, or by the merge of a fetch): the
+    // live-timing feeds send it.
     void timing_event_stored(const QVariantMap &record);
     // An impulse of the websocket was handled: the start queue and runners on course follow.
     void impulse_taken();
@@ -80,11 +82,13 @@ private:
     // Shows what became of stored impulses and raises or clears the storage alarm; the end of an
     // outage fetches the device's events unless a fetch just succeeded.
     void intake_outcome(const EventIntake::Outcome &outcome, bool fetch_on_recovery = true);
-    // A fetch's events were stored: what is kept follows, then the alarm ends.
+    // A fetch's events were stored: what is kept follows, then the alarm and the retries end.
     void storage_works_again();
-    // The fetch of all events ended: stored, or its failure shown.
-    void fetched_missing(const QVariant &result);
-    void fetch_missing_failed(const QString &text);
+    // The fetch `number` of all events ended: stored, or its failure shown.
+    void fetched_missing(const QVariant &result, int number);
+    void fetch_missing_failed(const QString &text, int number);
+    // What fetch `number` made of the stamps that had found no row: sent on, or told.
+    void settle_stamps_without_start(int number);
     void manual_time(const QString &type, const QString &message);
 
     WindowServices m_services;
@@ -98,4 +102,7 @@ private:
     StorageAlarm *m_alarm;
     // The box about a failed automatic fetch was shown; again only after a fetch succeeded.
     bool m_fetch_failure_shown = false;
+    // The device's events a busy database refused, and the fetch's number, for the next try.
+    std::optional<std::pair<QVariant, int>> m_unstored_fetch;
+    StampsWithoutStart m_without_start;
 };

@@ -4,8 +4,10 @@
 #include "mainwindow/quistor/queue.h"
 
 #include "core/config.h"
+#include "core/constants.h"
 #include "core/exceptions.h"
 #include "core/helper.h"
+#include "database/database.h"
 #include "mainwindow/quistor/debug_box.h"
 #include "mainwindow/quistor/device_calls.h"
 #include "mainwindow/quistor/intake.h"
@@ -19,13 +21,12 @@
 #include "timing/quistor.h"
 #include "timing/times_store.h"
 #include "ui/form/page_quistor.h"
-#include "ui/palettes.h"
+#include "ui/button_delegate.h"
 #include "ui/shell/guarded.h"
 #include "ui/shell/message_boxes.h"
 #include "ui/shell/windowseams.h"
 
 #include <QMenu>
-#include <QPushButton>
 #include <QSet>
 #include <QTimer>
 
@@ -35,13 +36,6 @@ constexpr int animation_interval_ms = 1000;
 constexpr int results_interval_ms = 4010;
 constexpr int max_short_name = 5;
 const QString no_runner_on_course = QStringLiteral("65535");
-
-QPushButton *red_button(const QString &text)
-{
-    auto *button = new QPushButton(text);
-    button->setStyleSheet(QStringLiteral("background-color: %1; color: white;").arg(CurrentTheme::theme().RED.name()));
-    return button;
-}
 
 // The short names in `column` of the view's model, when it is a model of type M.
 template <typename M>
@@ -67,8 +61,20 @@ StartQueue::StartQueue(QObject *parent, const WindowServices &services, Ui_PageQ
       m_debug(debug),
       m_intake(intake),
       m_results(results),
-      m_timers(timers)
+      m_timers(timers),
+      m_remove_button(new ButtonDelegate(::tr("Entfernen"), this)),
+      m_dnf_button(new ButtonDelegate(::tr("NiZ (Aufgabe/DNF)"), this))
 {
+    connect(m_remove_button, &ButtonDelegate::clicked, this,
+            user_action(m_services.boxes, "quistor_timing_queue_remove_async", [this](const QModelIndex &cell) {
+                quistor_timing_queue_remove_async(cell.siblingAtColumn(1).data().toInt(),
+                                                  cell.siblingAtColumn(0).data().toString());
+            }));
+    connect(m_dnf_button, &ButtonDelegate::clicked, this,
+            user_action(m_services.boxes, "quistor_timing_queue_set_dnf_async", [this](const QModelIndex &cell) {
+                quistor_timing_queue_set_dnf_async(cell.siblingAtColumn(0).data().toInt(),
+                                                   cell.siblingAtColumn(2).data().toString());
+            }));
     QuistorPage::create_timer(this, m_timers, QStringLiteral("quistor_results"),
                               "quistor_timing_fetch_queue_pending_and_status_async", m_services.closing,
                               [this] { quistor_timing_fetch_queue_pending_and_status_async(); });
@@ -100,23 +106,17 @@ void StartQueue::quistor_timing_queue_pending_display(const QVariant &result)
             names << map.value(QStringLiteral("n")).toString();
         }
         m_next_free_queue_index = next;
-        m_intake.store_or_alarm([&] {
-            for (const QString &name : std::as_const(names))
-                KovraTimesStore::remove_not_at_start(name, m_heat.wettkampf_id, m_heat.lauf_nr);
-        });
-        auto *model = new QueuePendingTableModel(queue, m_heat.wettkampf_id, m_heat.lauf_nr, view);
-        QuistorPage::replace_model(view, model);
-        view->setColumnHidden(1, !m_services.config.debug_mode());
-        const int button_column = model->columnCount() - 1;
-        for (int row = 0; row < model->rowCount(); ++row) {
-            QPushButton *button = red_button(::tr("Entfernen"));
-            const int index = model->index(row, 1).data().toInt();
-            const QString name = model->index(row, 0).data().toString();
-            connect(button, &QPushButton::clicked, this,
-                    user_action(m_services.boxes, "quistor_timing_queue_remove_async",
-                                [this, index, name] { quistor_timing_queue_remove_async(index, name); }));
-            view->setIndexWidget(model->index(row, button_column), button);
+        m_intake.store_or_alarm(
+            [&] { KovraTimesStore::remove_not_at_start(names, m_heat.wettkampf_id, m_heat.lauf_nr); });
+        auto *model = qobject_cast<QueuePendingTableModel *>(view->model());
+        if (model && m_heat.is_same(model->wettkampf_id, model->lauf)) {
+            model->set_queue(queue);
+        } else {
+            model = new QueuePendingTableModel(queue, m_heat.wettkampf_id, m_heat.lauf_nr, view);
+            QuistorPage::replace_model(view, model);
+            view->setItemDelegateForColumn(model->columnCount() - 1, m_remove_button);
         }
+        view->setColumnHidden(1, !m_services.config.debug_mode());
         if (startlist)
             startlist->set_ids_to_color(m_results.startlist_bibs().ids(names), QStringLiteral("Ready"));
     } else {
@@ -125,7 +125,27 @@ void StartQueue::quistor_timing_queue_pending_display(const QVariant &result)
             startlist->set_ids_to_color({}, QStringLiteral("Ready"));
     }
     if (startlist)
-        startlist->set_startlist_not_at_start(m_heat.wettkampf_id, m_heat.lauf_nr);
+        recolour_not_at_start(*startlist);
+}
+
+void StartQueue::recolour_not_at_start(KovraSqlTableModel &startlist)
+{
+    // The colours follow the heat's times and start order (the data mark), the start list's rows
+    // and the other colour lists; the polls mostly find all of them as they were.
+    QStringList inputs{QString::number(m_heat.wettkampf_id), QString::number(m_heat.lauf_nr),
+                       KovraDatabase::datenstand(), QString::number(quintptr(&startlist)),
+                       QString::number(startlist.rowCount())};
+    for (const QString &state : {Kovra::RunnerState::READY, Kovra::RunnerState::OK, Kovra::RunnerState::DQ,
+                                 Kovra::RunnerState::NIZ, Kovra::RunnerState::ADS}) {
+        QStringList ids;
+        for (const int id : startlist.ids_to_color.ids(state))
+            ids << QString::number(id);
+        inputs << ids.join(QLatin1Char(','));
+    }
+    if (inputs == m_not_at_start_inputs)
+        return;
+    startlist.set_startlist_not_at_start(m_heat.wettkampf_id, m_heat.lauf_nr);
+    m_not_at_start_inputs = inputs;
 }
 
 void StartQueue::quistor_timing_queue_status_display(const QVariant &result)
@@ -156,20 +176,16 @@ void StartQueue::quistor_timing_queue_status_display(const QVariant &result)
         entry = map;
     }
     m_intake.take_starts(times);
-    auto *model = new QueueStatusTableModel(times, m_heat.wettkampf_id, m_heat.lauf_nr, view);
-    QuistorPage::replace_model(view, model);
-    view->setColumnHidden(0, !m_services.config.debug_mode());
-    const int button_column = model->columnCount() - 1;
-    for (int row = 0; row < model->rowCount(); ++row) {
-        const int index = model->index(row, 0).data().toInt();
-        const QString name = model->index(row, 2).data().toString();
-        m_intake.store_or_alarm([&] { KovraTimesStore::remove_not_at_start(name, m_heat.wettkampf_id, m_heat.lauf_nr); });
-        QPushButton *button = red_button(::tr("NiZ (Aufgabe/DNF)"));
-        connect(button, &QPushButton::clicked, this,
-                user_action(m_services.boxes, "quistor_timing_queue_set_dnf_async",
-                            [this, index, name] { quistor_timing_queue_set_dnf_async(index, name); }));
-        view->setIndexWidget(model->index(row, button_column), button);
+    auto *model = qobject_cast<QueueStatusTableModel *>(view->model());
+    if (model && m_heat.is_same(model->wettkampf_id, model->lauf)) {
+        model->set_times(times);
+    } else {
+        model = new QueueStatusTableModel(times, m_heat.wettkampf_id, m_heat.lauf_nr, view);
+        QuistorPage::replace_model(view, model);
+        view->setItemDelegateForColumn(model->columnCount() - 1, m_dnf_button);
     }
+    view->setColumnHidden(0, !m_services.config.debug_mode());
+    m_intake.store_or_alarm([&] { KovraTimesStore::remove_not_at_start(names, m_heat.wettkampf_id, m_heat.lauf_nr); });
     if (animation && !m_services.closing())
         m_services.seams.start_timer(*animation, animation_interval_ms);
     if (startlist)

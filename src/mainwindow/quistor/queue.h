@@ -9,11 +9,14 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
+class ButtonDelegate;
 class DebugBox;
 class DeviceCalls;
 class Intake;
+class KovraSqlTableModel;
 class QModelIndex;
 class QPoint;
 class QTimer;
@@ -58,6 +61,8 @@ private:
     // Asks before a bib that waits or started already is queued again; then queues it.
     void queue_add_checked(const QString &short_name);
     void queue_add(const QString &short_name, int index);
+    // The start list's not-at-start colours, unless nothing they follow changed since the last time.
+    void recolour_not_at_start(KovraSqlTableModel &startlist);
 
     WindowServices m_services;
     Ui_PageQuistor &m_page;
@@ -67,8 +72,12 @@ private:
     Intake &m_intake;
     TimingResults &m_results;
     QHash<QString, QTimer *> &m_timers;
+    // The buttons of the queue's and the course's rows, painted in their last column.
+    ButtonDelegate *m_remove_button;
+    ButtonDelegate *m_dnf_button;
     int m_next_free_queue_index = 0;
     // The timing indexes of the runners on course the live timings were told of (the latest
     // on-course answer's).
     QSet<QString> m_announced_on_course;
+    QStringList m_not_at_start_inputs;
 };

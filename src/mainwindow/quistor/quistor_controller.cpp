@@ -120,14 +120,17 @@ void QuistorController::quistor_system_show()
     m_services.show_page(Page::Quistor);
     f.tabWidgetQuistor->setCurrentIndex(f.tabWidgetQuistor->indexOf(f.tabQuistorSystem));
     m_system->quistor_system_poll_start();
-    // After a restart the boxes show the heat being timed once they are filled.
-    if (heat().is_chosen() && QuistorPage::box_id(f.comboBoxQuistorWettkampf) == 0) {
+    // After a restart the boxes show the heat being timed once they are filled. A heat of an
+    // earlier day shows its event and race only: one choice of its run takes it up again.
+    const std::optional<Heat> shown = heat().is_chosen() ? heat() : m_heat.earlier();
+    if (shown && QuistorPage::box_id(f.comboBoxQuistorWettkampf) == 0) {
         const int event = KovraDatabase::select_one_field(QStringLiteral("SELECT veranstaltungs_id FROM wettkaempfe WHERE id = :id"),
-                                                          {{QStringLiteral(":id"), heat().wettkampf_id}})
+                                                          {{QStringLiteral(":id"), shown->wettkampf_id}})
                               .toInt();
         combobox_preselect(f.comboBoxQuistorVeranstaltung, event);
-        combobox_preselect(f.comboBoxQuistorWettkampf, heat().wettkampf_id);
-        combobox_preselect(f.comboBoxQuistorDurchgang, heat().lauf_nr);
+        combobox_preselect(f.comboBoxQuistorWettkampf, shown->wettkampf_id);
+        if (heat().is_chosen())
+            combobox_preselect(f.comboBoxQuistorDurchgang, heat().lauf_nr);
     }
     m_heat_selection->quistor_ui_combobox_veranstaltungen_update();
     // The buttons line up with their fields once the page has its final layout.

@@ -2,7 +2,9 @@
 // What the race office sees while the database refuses the device's times (a full disk, say):
 // the websocket label turns red with the reason, one error box says what to do, and a timer asks
 // for another try every few seconds. The intake keeps the refused impulses meanwhile; the group
-// clears the alarm at the first store that succeeds again.
+// clears the alarm at the first store that succeeds again. A database busy with a worker's store
+// is tried again at once and quietly, many times a second; only a busy spell of seconds raises
+// the alarm.
 
 #include "core/exceptions.h"
 
@@ -23,16 +25,25 @@ class StorageAlarm : public QObject
 
 public:
     static constexpr int retry_interval_ms = 5000;
+    // While the database is busy: the quiet tries, and how many before the alarm shows.
+    static constexpr int busy_retry_interval_ms = 100;
+    static constexpr int quiet_retries = 30;
 
     // The retry timer joins the window's named timers, so closing stops it.
     StorageAlarm(QObject *parent, StatusbarHandler &statusbar, const MessageBoxes &boxes, WindowSeams &seams,
                  QHash<QString, QTimer *> &timers);
 
     bool raised() const { return m_raised; }
-    // "Zeiten werden nicht gespeichert: " and "Datenträger voll" or the database's text.
+    // Busy or locked: another connection writes.
+    static bool is_busy(const KovraDatabaseException &error);
+    // "Zeiten werden nicht gespeichert: " and the cause ("Datenträger voll", "Datenbank belegt",
+    // ...; the database's text for another cause, never nothing).
     static QString label_text(const KovraDatabaseException &error);
+    // The box: the label's text and what to do about that cause.
+    static QString box_text(const KovraDatabaseException &error);
 
-    // A store of the device's times failed: red label, the box once per outage, retries.
+    // A store of the device's times failed: red label, the box once per outage, retries; a busy
+    // database is first tried again quietly.
     void refused(const KovraDatabaseException &error);
     // The database takes the times again: the label shows the link again, the retries end.
     void cleared();
@@ -47,4 +58,6 @@ private:
     WindowSeams &m_seams;
     QTimer *m_timer;
     bool m_raised = false;
+    // The quiet tries of a busy database so far.
+    int m_busy_retries = 0;
 };

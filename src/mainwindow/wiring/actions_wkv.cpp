@@ -35,8 +35,8 @@ void assign_events_actions(ActionTable &table, EventsAndRaces &events, Participa
         {"database_add_record", {"tableViewWkvVeranstaltungen", "description", ::tr("Veranstaltung hinzufügen")}},
         [&events] { events.wkv_veranstaltung_hinzufuegen(); });
     table.button("pushButtonWkvWettkampfAnlegen", "wkv_wettkampf_edit", [&events] { events.wkv_wettkampf_edit(); });
-    table.button("pushButtonWkvTeilnehmerAkStartliste", "wkv_wettkaempfer_show",
-                 [&participants] { participants.wkv_wettkaempfer_show(); });
+    table.button("pushButtonWkvTeilnehmerAkStartliste", "show_marked_race",
+                 [&participants] { participants.show_marked_race(); });
     table.connect<QTableView>(ActionKind::ContextMenu, "tableViewWkvVeranstaltungen",
                               &QWidget::customContextMenuRequested, "wkv_veranstaltungen_context_menu",
                               [&events](const QPoint &position) { events.wkv_veranstaltungen_context_menu(position); });

@@ -47,8 +47,9 @@ void MdbImport::wkv_wettkampf_mdb_import()
     if (path.isEmpty() || m_services.closing())
         return;
 
-    const auto source = std::make_shared<MdbToolsSource>(m_services.seams.commands);
     const auto progress = std::make_shared<WorkerProgress>();
+    // Abbrechen ends the tool that is reading the file.
+    const auto source = std::make_shared<MdbToolsSource>(m_services.seams.commands, progress);
     m_workers.start_download(
         QStringLiteral("read_mdb"),
         [source, path] { return QVariant::fromValue(DsvAlpinImporter::read_mdb(path, *source)); },

@@ -54,12 +54,22 @@ Participants::Participants(QObject *parent, const WindowServices &services, QWid
 
 void Participants::wkv_wettkaempfer_show()
 {
+    show(false);
+}
+
+void Participants::show_marked_race()
+{
+    show(true);
+}
+
+void Participants::show(bool marked)
+{
     Ui_PageTeilnehmer &f = m_page;
     m_services.show_page(Page::Teilnehmer);
     // Filled with the page rather than at start-up: an empty database shows no error before it is used.
     m_age_groups.vorlagen_box_update();
     wkv_veranstaltungen_combobox_update();
-    if (m_chosen.current_veranstaltung() == 0) {
+    if (marked || m_chosen.current_veranstaltung() == 0) {
         const QVariant event = selected_id(m_events_page.tableViewWkvVeranstaltungen);
         if (!event.isNull()) {
             // Choosing the event runs the box's handlers: they show the page for it and refill the races.

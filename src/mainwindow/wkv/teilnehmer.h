@@ -31,6 +31,8 @@ public:
                  StartList &start_list, TableReads &reads);
 
     void wkv_wettkaempfer_show();
+    // The page on the event and race marked on the events page, whatever its boxes held.
+    void show_marked_race();
     // Leaving the page lets its big tables and the start list's documents go; showing it again
     // reads them anew.
     void teilnehmer_verlassen();
@@ -50,6 +52,10 @@ public:
     void wkv_listenpunkte_aktualisieren();
 
 private:
+    // `marked`: the event and race marked on the events page are chosen; otherwise only while no
+    // event is chosen.
+    void show(bool marked);
+
     WindowServices m_services;
     QWidget &m_page_stack;
     Ui_PageTeilnehmer &m_page;

@@ -8,6 +8,7 @@
 #include "database/transaction.h"
 #include "results/ergebnisse.h"
 #include "support/fullfilesystem.h"
+#include "support/htmltables.h"
 #include "support/racefixture.h"
 #include "support/testmaincontext.h"
 #include "support/testseams.h"
@@ -31,6 +32,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QStatusBar>
@@ -44,6 +46,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <QTextTable>
 #include <QThreadPool>
 #include <QTimer>
@@ -282,6 +285,85 @@ private slots:
             block = block.next();
         QVERIFY(block.isValid());
         QVERIFY2(block.next().text().startsWith("Vereinsmeisterschaft"), qPrintable(block.next().text()));
+    }
+
+    // A best-run list places a runner by his best run: one ranked by run 1 who did not finish
+    // run 3 shows that in his run column, not among the runners not placed.
+    void a_ranked_runner_of_a_best_run_list_is_not_listed_as_not_placed()
+    {
+        m_race->wettkampf({.laeufe = 3, .modus_wertung = -1});
+        m_race->zeiten(m_race->starter({.name = "Adler"}), "OK 4800, OK 4900, OK 4850");
+        m_race->zeiten(m_race->starter({.name = "Berger"}), "OK 4900, OK 4950, OK 5000");
+        m_race->zeiten(m_race->starter({.name = "Conrad"}), "OK 5000, OK 4990, DQ");
+        m_race->zeiten(m_race->starter({.name = "Dorn"}), "OK 5100, NiZ, NiZ");
+        m_race->zeiten(m_race->starter({.name = "Ertl"}), "NiZ, DQ, NiZ");
+        open_window();
+        open_page();
+        // The whole list: its not-placed part is built last, in pieces of its own.
+        QSignalSpy fertig(&m_window->ergebnisse(), &ErgebnisseController::vorschau_fertig);
+        f().comboBoxErgebnisseLauf->setCurrentIndex(2);
+        QVERIFY(fertig.wait(20000));
+        QVERIFY(vorschau().contains("Nicht platzierte Teilnehmer"));
+        const HtmlDocument document(f().textEditErgebnisseVorschau->document()->toHtml());
+        const auto row_of = [&document](const QString &first, const QString &name) {
+            for (const HtmlTable &table : document.tables)
+                if (table.texts(0).value(0) == first)
+                    for (int r = 1; r < table.rows.size(); ++r)
+                        if (table.texts(r).contains(name))
+                            return table.texts(r);
+            return QStringList();
+        };
+        // Rank, bib, name, year, club, association, three runs, best run, time behind.
+        QCOMPARE(row_of("Rang", "Dorn, Vorname"),
+                 QStringList({"4", "4", "Dorn, Vorname", "2010", "SC Tal", "", "51,00", "NiZ", "NiZ", "51,00", "+3,00"}));
+        QCOMPARE(row_of("Rang", "Conrad, Vorname").value(8), "DQ");
+        const QString nicht_platziert = document.text.mid(document.text.indexOf("Nicht platzierte Teilnehmer"));
+        QVERIFY2(!nicht_platziert.contains("Dorn") && !nicht_platziert.contains("Conrad"), qPrintable(nicht_platziert));
+        // The runner without a valid run is listed under each run he went out in.
+        QCOMPARE(nicht_platziert.count("Ertl, Vorname"), 3);
+    }
+
+    // A federation list as full as the page, long enough to be shown in pieces: its times stand
+    // on one line ("1:02,00", not "1:" above "02,00"), and a start time the race dialog left at
+    // 00:00 is not printed.
+    void times_never_wrap_and_an_unset_start_time_is_not_printed()
+    {
+        RaceFixture::Rennen rennen = RaceFixture::verbandsrennen_daten();
+        rennen.startzeit2 = "00:00";
+        m_race->verbandsrennen(rennen);
+        const QStringList namen{"Stadler", "Keller", "Kraus", "Hauser", "Brunner"};
+        const QStringList vornamen{"Julia", "Jonas", "Greta", "Florian", "Karl", "Lena", "Sebastian"};
+        for (int i = 0; i < 40; ++i)
+            m_race->zeiten(m_race->starter({.name = namen.at(i % namen.size()),
+                                            .vorname = vornamen.at(i % vornamen.size()),
+                                            .jahrgang = 1960 + i,
+                                            .verein = QStringLiteral("Skiclub %1").arg(10 + i),
+                                            .verband = QStringLiteral("SV%1").arg(i % 8 + 1),
+                                            .code = QString::number(100342 + i),
+                                            .startnummer = 1000 + i}),
+                           QStringLiteral("OK %1, OK %2").arg(5100 + 7 * i).arg(5800 + 11 * i));
+        open_window();
+        open_page();
+        QSignalSpy fertig(&m_window->ergebnisse(), &ErgebnisseController::vorschau_fertig);
+        f().comboBoxErgebnisseLauf->setCurrentIndex(1);
+        QVERIFY(fertig.wait(20000));
+        QVERIFY2(vorschau().contains("10:00") && !vorschau().contains("00:00"), qPrintable(vorschau()));
+
+        QTextDocument *document = f().textEditErgebnisseVorschau->document();
+        static const QRegularExpression zeit("^[+*]?(\\d+:)?\\d+,\\d\\d$");
+        QStringList umbrochen;
+        int zeiten = 0;
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            const QString inhalt = block.text().remove(QChar::Nbsp).trimmed();
+            if (!zeit.match(inhalt).hasMatch())
+                continue;
+            ++zeiten;
+            document->documentLayout()->blockBoundingRect(block);
+            if (block.layout()->lineCount() != 1)
+                umbrochen << inhalt;
+        }
+        QVERIFY(zeiten >= 40 * 3);
+        QVERIFY2(umbrochen.isEmpty(), qPrintable(umbrochen.join(", ")));
     }
 
     // Printed right after a refresh of a large race the list is whole: the print waits, with

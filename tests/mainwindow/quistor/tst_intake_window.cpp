@@ -1,12 +1,14 @@
 // The road of the device's impulses into the times of the real window against the fake device:
 // a full disk, a dropped link, stamps that cannot be times, the fetch and its merge, an oversized
-// frame, closing with frames waiting, the old-times advice and a restart in the middle of the day.
+// frame, closing with frames waiting, a restore of the database, the old-times advice and a
+// restart in the middle of the day or on the next day.
 
 #include "mainwindow/ergebnisse/ergebnisse_controller.h"
 #include "mainwindow/ergebnisse/page.h"
 #include "mainwindow/quistor/dialogs_zeiten.h"
 #include "mainwindow/quistor/heat.h"
 #include "mainwindow/quistor/intake.h"
+#include "mainwindow/quistor/storage_alarm.h"
 #include "models/results_table_model.h"
 #include "support/fullfilesystem.h"
 #include "support/pausemeter.h"
@@ -17,12 +19,21 @@
 #include "ui/palettes.h"
 #include "ui/statusbar.h"
 
+#include <QAction>
+#include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTest>
 #include <QWebSocket>
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -46,15 +57,17 @@ class TestIntakeWindow : public QObject
 private:
     QuistorWindowFixture m;
     QDateTime m_fake_now;
+    // The window's own clock, where a test sets it.
+    QDateTime m_window_now;
     int m_race = 0;
 
     QuistorController &quistor() const { return m.quistor(); }
     Ui_MainWindow &form() const { return m.form(); }
     StatusbarHandler &bar() const { return quistor().statusbar_handler(); }
 
-    void open(const QString &db_name)
+    void open(const QString &db_name, const std::function<void(WindowSeams &)> &adjust = {})
     {
-        m.open(db_name);
+        m.open(db_name, adjust);
         m_fake_now = on_race_day(QTime(14, 30));
         m.fake->set_clock([this] { return m_fake_now; });
         m_race = m.add_runners(12);
@@ -111,6 +124,22 @@ private:
         return titles;
     }
 
+    // The stamps the picker of "Zeit bearbeiten" offers for the finish of the run of `bib`.
+    QList<qint64> finishes_offered(const QString &bib, qint64 start, qint64 finish)
+    {
+        DialogZeitBearbeiten dialog(m.window.get(), {m.window->boxes(), [this](QDialog &d) { return m.dialogs(d); }},
+                                    bib, int(start), int(finish));
+        QList<qint64> offered;
+        m.dialogs = [&](QDialog &d) {
+            if (auto *picker = qobject_cast<DialogTimestampSelect *>(&d))
+                for (int r = 0; r < picker->tableViewTimestamps->model()->rowCount(); ++r)
+                    offered << picker->tableViewTimestamps->model()->index(r, 1).data().toLongLong();
+            return int(QDialog::Rejected);
+        };
+        dialog.pushButtonSelectStopTimestamp->click();
+        return offered;
+    }
+
     int results_rows() const
     {
         const auto *model = qobject_cast<ResultsTableModel *>(form().tableViewQuistorErgebnisse->model());
@@ -164,6 +193,204 @@ private slots:
         QTRY_COMPARE(all_events_requests(), 1);
         QCOMPARE(m.prompts->boxes.size(), boxes_before + 1);
         m.close();
+    }
+
+    void a_finish_waits_quietly_while_a_worker_holds_the_write_lock()
+    {
+        // The quiet retries run; every other timer stays still.
+        m.close();
+        open("intake.sqlite", [this](WindowSeams &seams) {
+            seams.start_timer = [this](QTimer &timer, int interval_ms) {
+                if (m.window && &timer == m.window->timers().value("quistor_store_retry"))
+                    timer.start(interval_ms);
+            };
+        });
+        time_run_one();
+        start("1");
+        std::atomic<bool> held{false};
+        std::atomic<bool> released{false};
+        std::thread worker([&] {
+            sqlite3 *db = nullptr;
+            sqlite3_open_v2(QString(DataFolders::data_path() + "/intake.sqlite").toUtf8().constData(), &db,
+                            SQLITE_OPEN_READWRITE, nullptr);
+            held = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            released = true;
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+        });
+        QTRY_VERIFY(held);
+        PauseMeter pauses;
+        m_fake_now = m_fake_now.addSecs(45);
+        const FakeQuistor::Event finish = m.fake->trigger_finish();
+        QTRY_VERIFY(form().plainTextEditQuistorSystem->toPlainText().contains("\"m\":\"" + finish.m + "\""));
+        const bool arrived_while_held = !released;
+        QTRY_COMPARE_WITH_TIMEOUT(m.value("SELECT gueltig FROM zeiten").toString(), QString("OK"), 10000);
+        pauses.stop();
+        worker.join();
+        QVERIFY(arrived_while_held);
+        QCOMPARE(m.value("SELECT count(*) FROM ereignis_log WHERE station = 128").toInt(), 1);
+        QVERIFY2(bar().statusbar_websocket_widget->text().startsWith("Websocket: "),
+                 qPrintable(bar().statusbar_websocket_widget->text()));
+        QVERIFY(m.prompts->boxes.isEmpty());
+        // Each try waits only briefly for the lock; the limit is wide for a loaded machine.
+        QVERIFY2(pauses.longest_own_ms() <= 250, qPrintable(QString::number(pauses.longest_own_ms()) + " ms"));
+        QVERIFY(!m.window->timers().value("quistor_store_retry")->isActive());
+    }
+
+    void a_frame_that_is_no_time_is_refused_and_the_next_finishes_are_stored_data()
+    {
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no stamp") << R"({"c":"128","i":"1"})" << "ohne Zeitstempel";
+        QTest::newRow("stamp with a fraction") << R"({"c":"128","i":"1","m":"3774768.5"})"
+                                               << "der Zeitstempel \"3774768.5\" ist keine ganze Zahl";
+        QTest::newRow("stamp of letters") << R"({"c":"128","i":"1","m":"abc"})" << "der Zeitstempel \"abc\" ist keine ganze Zahl";
+        QTest::newRow("no index") << R"({"c":"128","m":"3774768"})" << "ohne Index";
+        QTest::newRow("no station") << R"({"i":"1","m":"3774768"})" << "ohne Station";
+        QTest::newRow("no record") << R"("128")" << "ohne Daten";
+    }
+
+    void a_frame_that_is_no_time_is_refused_and_the_next_finishes_are_stored()
+    {
+        QFETCH(QString, data);
+        QFETCH(QString, reason);
+        time_run_one();
+        start("1");
+        start("2");
+        const QString frame = R"({"type":"timestamp","data":)" + data + "}";
+        m.fake->send_frames({frame});
+        const QString line = "Zeitstempel der Anlage nicht gespeichert (" + reason + "): " + frame;
+        QTRY_VERIFY2(form().plainTextEditQuistorSystem->toPlainText().contains(line),
+                     qPrintable(form().plainTextEditQuistorSystem->toPlainText()));
+        m_fake_now = m_fake_now.addSecs(45);
+        m.fake->trigger_finish();
+        m.fake->trigger_finish();
+        QTRY_COMPARE(m.value("SELECT group_concat(gueltig) FROM zeiten").toString(), QString("OK,OK"));
+        QCOMPARE(m.value("SELECT count(*) FROM ereignis_log WHERE station = 128").toInt(), 2);
+        QVERIFY(bar().statusbar_websocket_widget->text().startsWith("Websocket: "));
+        QVERIFY(m.prompts->boxes.isEmpty());
+    }
+
+    void an_impulse_the_database_refuses_for_itself_is_logged_and_the_next_goes_on()
+    {
+        time_run_one();
+        const FakeQuistor::Event first = start("1");
+        start("2");
+        m.exec("CREATE TRIGGER gesperrt BEFORE INSERT ON ereignis_log WHEN NEW.geraete_index = " + first.i
+               + " AND NEW.station = 128 BEGIN SELECT RAISE(ABORT, 'Index gesperrt'); END");
+        m_fake_now = m_fake_now.addSecs(45);
+        m.fake->trigger_finish();
+        m.fake->trigger_finish();
+        QTRY_COMPARE(m.value("SELECT group_concat(geraete_name || ':' || gueltig) FROM zeiten").toString(), QString("1:AdS,2:OK"));
+        const QString message = m.window->statusBar()->currentMessage();
+        QVERIFY2(message.startsWith("Zeitstempel nicht gespeichert, die Datenbank lehnt ihn ab (Index gesperrt): {"),
+                 qPrintable(message));
+        QVERIFY(message.contains("\"i\":\"" + first.i + "\""));
+        QVERIFY(form().plainTextEditQuistorSystem->toPlainText().contains(message));
+        QVERIFY(bar().statusbar_websocket_widget->text().startsWith("Websocket: "));
+        QVERIFY(m.prompts->boxes.isEmpty());
+    }
+
+    void the_storage_alarm_names_its_cause_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("advice");
+        QTest::newRow("full") << 13 << "Der Datenträger ist voll: Die Änderung wurde nicht gespeichert."
+                              << "Zeiten werden nicht gespeichert: Datenträger voll"
+                              << "Bitte Platz auf dem Datenträger schaffen und das Programm nicht beenden.";
+        QTest::newRow("busy") << 5 << "Die Datenbank ist gerade durch einen anderen Vorgang belegt. Bitte noch einmal versuchen."
+                              << "Zeiten werden nicht gespeichert: Datenbank belegt"
+                              << "Ein anderer Vorgang hält die Datenbank fest. Bitte das Programm nicht beenden.";
+        QTest::newRow("locked") << 6 << "" << "Zeiten werden nicht gespeichert: Datenbank belegt"
+                                << "Ein anderer Vorgang hält die Datenbank fest. Bitte das Programm nicht beenden.";
+        QTest::newRow("short read") << 522 << "" << "Zeiten werden nicht gespeichert: Lese- oder Schreibfehler des Datenträgers"
+                                    << "Bitte den Datenträger prüfen und das Programm nicht beenden.";
+        QTest::newRow("read-only") << 8 << "" << "Zeiten werden nicht gespeichert: Datenbank schreibgeschützt"
+                                   << "Bitte den Schreibschutz der Datenbank-Datei aufheben und das Programm nicht beenden.";
+        QTest::newRow("closed") << 0 << "Die Datenbank ist nicht geöffnet."
+                                << "Zeiten werden nicht gespeichert: Die Datenbank ist nicht geöffnet"
+                                << "Bitte das Programm nicht beenden.";
+        QTest::newRow("no text") << 0 << "" << "Zeiten werden nicht gespeichert: Datenbank nicht erreichbar"
+                                 << "Bitte das Programm nicht beenden.";
+    }
+
+    void the_storage_alarm_names_its_cause()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        QFETCH(QString, label);
+        QFETCH(QString, advice);
+        const KovraDatabaseException error(message, code);
+        QCOMPARE(StorageAlarm::label_text(error), label);
+        const QString box = StorageAlarm::box_text(error);
+        QVERIFY2(box.startsWith(label + ".\n\n"), qPrintable(box));
+        QVERIFY2(box.endsWith("\n" + advice), qPrintable(box));
+    }
+
+    // The poll fails while the websocket stays up, so the heat never gets the start's row.
+    void a_stamp_without_its_start_brings_the_start_from_the_device_data()
+    {
+        QTest::addColumn<QString>("station");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("row");
+        QTest::newRow("finish") << "128" << "zeitstempel_ziel" << "OK 4500";
+        QTest::newRow("intermediate") << "2" << "zeitstempel_zz1" << "AdS -";
+    }
+
+    void a_stamp_without_its_start_brings_the_start_from_the_device()
+    {
+        QFETCH(QString, station);
+        QFETCH(QString, column);
+        QFETCH(QString, row);
+        time_run_one();
+        m.fake->set_fault("/timing/", "get_name_queue_and_running_times", FakeQuistor::Fault::status(500));
+        QSignalSpy sent(&quistor().intake(), &Intake::timing_event_stored);
+        m.fake->queue("5");
+        m.fake->trigger_start();
+        m_fake_now = m_fake_now.addSecs(45);
+        const FakeQuistor::Event stamp = station == "128" ? m.fake->trigger_finish() : m.fake->trigger_intermediate(station);
+        QTRY_COMPARE(m.value("SELECT " + column + " FROM zeiten WHERE geraete_index = " + stamp.i).toString(), stamp.m);
+        QCOMPARE(m.value("SELECT gueltig || ' ' || IFNULL(zeit, '-') FROM zeiten").toString(), row);
+        QTRY_COMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().first().toMap().value("m").toString(), stamp.m);
+        if (station == "128")
+            QTRY_COMPARE(results_rows(), 1);
+        QVERIFY(m.prompts->boxes.isEmpty());
+    }
+
+    void a_stamp_whose_start_the_heat_cannot_claim_is_told_and_stays_in_the_picker_data()
+    {
+        QTest::addColumn<QString>("station");
+        QTest::addColumn<QString>("what");
+        QTest::newRow("finish") << "128" << "Zielzeit";
+        QTest::newRow("intermediate") << "2" << "Zwischenzeit";
+    }
+
+    void a_stamp_whose_start_the_heat_cannot_claim_is_told_and_stays_in_the_picker()
+    {
+        QFETCH(QString, station);
+        QFETCH(QString, what);
+        time_run_one();
+        m.fake->set_fault("/timing/", "get_name_queue_and_running_times", FakeQuistor::Fault::status(500));
+        QSignalSpy sent(&quistor().intake(), &Intake::timing_event_stored);
+        // The start came at 14:00, before the heat was chosen at 14:05:06: no merge gives it to the heat.
+        m_fake_now = on_race_day(QTime(14, 0));
+        m.fake->queue("6");
+        m.fake->trigger_start();
+        m_fake_now = on_race_day(QTime(14, 32, 5, 123));
+        const FakeQuistor::Event stamp = station == "128" ? m.fake->trigger_finish() : m.fake->trigger_intermediate(station);
+        const QString line = what + " ohne Start: Index " + stamp.i + ", 14:32:05,123";
+        QTRY_COMPARE(m.window->statusBar()->currentMessage(), line);
+        QVERIFY(form().plainTextEditQuistorSystem->toPlainText().contains(line));
+        QCOMPARE(all_events_requests(), 2);
+        QCOMPARE(m.value("SELECT count(*) FROM zeiten").toInt(), 0);
+        QCOMPARE(sent.size(), 0);
+        QVERIFY(m.prompts->boxes.isEmpty());
+        // The official decides with the stamp picker of "Zeit bearbeiten".
+        QVERIFY(finishes_offered("6", 0, 0).contains(stamp.m.toLongLong()));
     }
 
     void a_finish_sent_while_the_link_is_down_is_fetched_after_the_reconnect()
@@ -236,16 +463,7 @@ private slots:
         QCOMPARE(m.value("SELECT count(*) FROM ereignis_log WHERE station = 128").toInt(), 4);
 
         // The official decides: the second finish is offered when the time is edited.
-        DialogZeitBearbeiten dialog(m.window.get(), {m.window->boxes(), [this](QDialog &d) { return m.dialogs(d); }},
-                                    "4", int(begin), int(begin + 451000));
-        QList<qint64> offered;
-        m.dialogs = [&](QDialog &d) {
-            if (auto *picker = qobject_cast<DialogTimestampSelect *>(&d))
-                for (int r = 0; r < picker->tableViewTimestamps->model()->rowCount(); ++r)
-                    offered << picker->tableViewTimestamps->model()->index(r, 1).data().toLongLong();
-            return int(QDialog::Rejected);
-        };
-        dialog.pushButtonSelectStopTimestamp->click();
+        const QList<qint64> offered = finishes_offered("4", begin, begin + 451000);
         QVERIFY(offered.contains(begin + 460000));
         QVERIFY(!offered.contains(begin + 451000));
     }
@@ -323,6 +541,44 @@ private slots:
         QCOMPARE(m.value("SELECT count(*) FROM ereignis_log").toInt(), 10);
     }
 
+    void a_restore_ends_the_program_and_the_next_start_merges_what_came_meanwhile()
+    {
+        time_run_one();
+        start("1");
+        m.window->admin().backup().database_backup();
+        const QString backup = DataFolders::user_data_path() + "/velmor_db_backup_2026-02-03_14-05-06.sql";
+        QVERIFY(QFile::exists(backup));
+        m.prompts->boxes.clear();
+        m.prompts->answer_file_name(backup);
+        m.prompts->answer(QMessageBox::Ok);
+        // The box that says the program ends runs its own event loop while the device goes on.
+        PauseMeter pauses;
+        m.prompts->on_box = [this, &pauses](const ShownBox &box) {
+            if (!box.text.endsWith("Das Programm wird jetzt beendet."))
+                return;
+            pauses.start();
+            m_fake_now = m_fake_now.addSecs(45);
+            m.fake->trigger_finish();
+            QTest::qWait(1500);
+            pauses.stop();
+        };
+        m.window->show();
+        form().actionDatenbankWiederherstellen->trigger();
+        m.prompts->on_box = {};
+        QCOMPARE(box_titles(), (QStringList{"Datenbank löschen und durch Backup ersetzen?", "Information"}));
+        QVERIFY(m.window->about_to_close());
+        QVERIFY(!m.window->isVisible());
+        QVERIFY2(!bar().statusbar_websocket_widget->text().startsWith("Zeiten werden nicht gespeichert"),
+                 qPrintable(bar().statusbar_websocket_widget->text()));
+        QVERIFY2(pauses.longest_cpu_ms() <= 100, qPrintable(QString::number(pauses.longest_cpu_ms()) + " ms"));
+
+        // The finish waited on the device; the next start fetches it with the rest.
+        m.restart();
+        connect_websocket();
+        QTRY_COMPARE(m.value("SELECT gueltig FROM zeiten WHERE geraete_name = '1'").toString(), QString("OK"));
+        QVERIFY(m.prompts->boxes.isEmpty());
+    }
+
     void old_times_advice_offers_the_fetch_while_the_device_holds_unlogged_events()
     {
         m.fake->queue("7");
@@ -348,6 +604,37 @@ private slots:
         form().comboBoxQuistorWettkampf->setCurrentIndex(0);
         form().comboBoxQuistorWettkampf->setCurrentIndex(form().comboBoxQuistorWettkampf->findData(m_race));
         QTRY_COMPARE(box_titles(), QStringList{"Alte Zeitnahmen auf der Quistor Anlage"});
+    }
+
+    void old_times_advice_counts_what_the_websocket_brought_data()
+    {
+        QTest::addColumn<bool>("one_not_received");
+        QTest::addColumn<QStringList>("titles");
+        QTest::newRow("all received") << false << QStringList{"Alte Zeitnahmen auf der Quistor Anlage"};
+        QTest::newRow("one not received") << true << QStringList{"Zeitstempel auf der Quistor Anlage"};
+    }
+
+    void old_times_advice_counts_what_the_websocket_brought()
+    {
+        QFETCH(bool, one_not_received);
+        QFETCH(QStringList, titles);
+        // A race timed live: every impulse came on the websocket, none by a fetch.
+        connect_websocket();
+        for (const QString bib : {"1", "2"}) {
+            m.fake->queue(bib);
+            m.fake->trigger_start();
+            m.fake->trigger_finish();
+        }
+        QTRY_COMPARE(m.value("SELECT count(*) FROM ereignis_log").toInt(), 4);
+        if (one_not_received)
+            m.fake->add_event({"3", "1", QString::number(stamp_at(QTime(14, 40))), "3", "14:40:00.0000", "2026-02-03", {}});
+        QCOMPARE(m.value("SELECT count(*) FROM zeiten_log").toInt(), 0);
+        form().nextIndexIDXLineEdit->setText("12");
+        m.choose_heat(m_race, 1);
+        QTRY_COMPARE(box_titles(), titles);
+        if (one_not_received)
+            QVERIFY2(m.prompts->boxes.first().text.startsWith("Auf der Quistor-Anlage sind 1 von 5 Zeitstempeln"),
+                     qPrintable(m.prompts->boxes.first().text));
     }
 
     void the_fetch_box_says_what_was_fetched_or_what_went_wrong_data()
@@ -412,6 +699,35 @@ private slots:
         m.window->ergebnisse().page().ergebnisse_show();
         QCOMPARE(form().comboBoxErgebnisseWettkampf->currentData().toInt(), m_race);
         QCOMPARE(form().comboBoxErgebnisseLauf->currentData().toInt(), 2);
+        QVERIFY(m.prompts->boxes.isEmpty());
+    }
+
+    void a_heat_of_an_earlier_day_is_only_offered_after_a_restart()
+    {
+        m.close();
+        m_window_now = on_race_day(QTime(14, 5, 6));
+        m.open("intake.sqlite", [this](WindowSeams &seams) { seams.clock = [this] { return m_window_now; }; });
+        m_race = m.add_runners(3);
+        m.choose_heat(m_race, 1);
+
+        m_window_now = QDateTime(QDate(2026, 2, 4), QTime(8, 15));
+        m.restart();
+        QVERIFY(!quistor().heat().is_chosen());
+        QCOMPARE(bar().statusbar_heat_widget->text(),
+                 QString("Zeitnahme: kein Lauf gewählt (zuletzt: Zeitnahme-Test, Riesenslalom (RS), 1. Lauf, 03.02.2026) "));
+        quistor().quistor_system_show();
+        QCOMPARE(form().comboBoxQuistorWettkampf->currentData().toInt(), m_race);
+        QCOMPARE(form().comboBoxQuistorDurchgang->currentData().toInt(), 0);
+        QVERIFY(!quistor().heat().is_chosen());
+        QCOMPARE(form().labelQuistorCurrentHeatInfo->text(), QString("Kein Wettkampf/Durchgang ausgewählt!"));
+
+        // One choice of the run goes on with it, as chosen now.
+        QComboBox *runs = form().comboBoxQuistorDurchgang;
+        runs->setCurrentIndex(runs->findData(1));
+        QCOMPARE(quistor().heat().wettkampf_id, m_race);
+        QCOMPARE(quistor().heat().lauf_nr, 1);
+        QCOMPARE(quistor().heat().chosen_at, m_window_now);
+        QCOMPARE(bar().statusbar_heat_widget->text(), QString("Zeitnahme: Zeitnahme-Test, Riesenslalom (RS), 1. Lauf "));
         QVERIFY(m.prompts->boxes.isEmpty());
     }
 };

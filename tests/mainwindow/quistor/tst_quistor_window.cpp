@@ -1,3 +1,4 @@
+#include "database/database.h"
 #include "mainwindow/admin/admin_controller.h"
 #include "mainwindow/quistor/system.h"
 #include "mainwindow/quistor/queue.h"
@@ -14,6 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QMap>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -288,6 +291,68 @@ private slots:
         QCOMPARE(startlist->ids_to_color.ids("OK"), QList<int>{runner});
     }
 
+    // Runners waiting and on course are polled every few seconds all day long: the tables keep
+    // their models and rows, nothing is written while nothing changes, and the rows' buttons are
+    // painted (no widget per row) and answer a click with their row's runner.
+    void polls_keep_the_rows_and_their_buttons()
+    {
+        choose_heat(1);
+        open_zeitnahme_tab();
+        connect_websocket();
+        for (const char *bib : {"1", "2"}) {
+            m_fake_now = m_fake_now.addSecs(5);
+            m.fake->queue(bib);
+            m.fake->trigger_start();
+        }
+        m.fake->queue("3");
+        QTRY_COMPARE(rows(form().tableViewQuistorActive), 2);
+        QTRY_COMPARE(rows(form().tableViewQuistorPending), 1);
+        // The debug box holds its newest lines only; each answer sets its text anew.
+        int polls_shown = 0;
+        connect(form().plainTextEditQuistorSystem, &QPlainTextEdit::textChanged, this, [&polls_shown] { ++polls_shown; });
+        QTest::qWait(100);
+        QTableView *active = form().tableViewQuistorActive;
+        QTableView *pending = form().tableViewQuistorPending;
+        const QAbstractItemModel *course = active->model();
+        const QAbstractItemModel *queue = pending->model();
+        QSignalSpy moved(course, &QAbstractItemModel::rowsRemoved);
+        const QString mark = KovraDatabase::datenstand();
+        for (int poll = 0; poll < 3; ++poll) {
+            const int shown = polls_shown;
+            quistor().start_queue().quistor_timing_fetch_queue_pending_and_status_async();
+            QTRY_VERIFY(polls_shown > shown);
+        }
+        QCOMPARE(KovraDatabase::datenstand(), mark);
+        QVERIFY(active->model() == course);
+        QVERIFY(pending->model() == queue);
+        QCOMPARE(moved.count(), 0);
+        QVERIFY(active->findChildren<QPushButton *>().isEmpty());
+        QVERIFY(pending->findChildren<QPushButton *>().isEmpty());
+
+        // The first runner finishes: his row goes, the second keeps his.
+        m.fake->trigger_finish();
+        QTRY_COMPARE(rows(active), 1);
+        QVERIFY(active->model() == course);
+        QCOMPARE(moved.count(), 1);
+        QCOMPARE(active->model()->index(0, 2).data().toString(), QString("2"));
+
+        const auto click = [](QTableView *view) {
+            const QRect cell = view->visualRect(view->model()->index(0, view->model()->columnCount() - 1));
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+        };
+        m.prompts->answer(QMessageBox::Cancel);
+        click(active);
+        QCOMPARE(m.prompts->boxes.size(), 1);
+        QCOMPARE(m.prompts->boxes.last().title, QString("Nicht im Ziel (Aufgabe/DNF)"));
+        QVERIFY2(m.prompts->boxes.last().text.contains("Startnummer 2"), qPrintable(m.prompts->boxes.last().text));
+        m.prompts->answer(QMessageBox::Cancel);
+        click(pending);
+        QCOMPARE(m.prompts->boxes.size(), 2);
+        QCOMPARE(m.prompts->boxes.last().title, QString("Warteliste"));
+        QVERIFY2(m.prompts->boxes.last().text.contains("Startnummer 3"), qPrintable(m.prompts->boxes.last().text));
+        QCOMPARE(m.value("SELECT gueltig FROM zeiten WHERE geraete_name = '2'").toString(), QString("AdS"));
+    }
+
     void finish_without_a_heat_is_kept_in_the_event_log_only()
     {
         connect_websocket();
@@ -498,17 +563,20 @@ private slots:
         m_fake_now = at_stamp(finish_stamp);
         m.fake->trigger_finish();
         QTRY_COMPARE(m_sound->played, (QStringList{"start", "stop"}));
-        QCOMPARE(m.value("SELECT count(*) FROM zeiten").toInt(), 0);
+        // The finish found no row of its index: its own fetch of the device's events brings the start.
+        QTRY_COMPARE(m.value("SELECT gueltig || ' ' || zeit FROM zeiten WHERE geraete_name = '3'").toString(), QString("OK 4532"));
+        QCOMPARE(m.value("SELECT count(*) FROM zeiten_log").toInt(), 2);
+        QTRY_COMPARE(results_rows(), 1);
         // A failed poll shows the placeholders and no box.
         QTRY_VERIFY(qobject_cast<EmptyTableModel *>(form().tableViewQuistorActive->model()));
         QVERIFY(m.prompts->boxes.isEmpty());
 
+        // Fetching by hand again changes nothing.
         m.fake->clear_faults();
         form().pushButtonQuistorFetchResults->click();
         QTRY_COMPARE(m.prompts->boxes.size(), 1);
         QCOMPARE(m.prompts->boxes.first().title, QString("Abruf erfolgreich"));
-        QCOMPARE(m.value("SELECT count(*) FROM zeiten_log").toInt(), 2);
-        QCOMPARE(m.value("SELECT gueltig || ' ' || zeit FROM zeiten WHERE geraete_name = '3'").toString(), QString("OK 4532"));
+        QCOMPARE(m.value("SELECT count(*) FROM zeiten").toInt(), 1);
         QCOMPARE(results_rows(), 1);
     }
 
@@ -545,58 +613,80 @@ private slots:
         QCOMPARE(QFileInfo(m_commands->programs.last()).fileName(), QString("iwconfig"));
     }
 
-    void run_2_start_list_shows_run_2()
+    void a_later_run_shows_its_own_start_list_data()
     {
-        // Run 1: bibs 1 and 2 valid, bib 3 did not finish; run 2 starts bib 2 before bib 1, bib 3
-        // has no place.
+        QTest::addColumn<int>("lauf");
+        QTest::addColumn<QStringList>("order");
+        QTest::addColumn<QString>("not_at_start");
+        QTest::addColumn<QStringList>("queued");
+        QTest::newRow("run 2") << 2 << QStringList{"2", "1", "3"} << "3" << QStringList{"2", "1"};
+        QTest::newRow("run 3") << 3 << QStringList{"3", "2", "1"} << "1" << QStringList{"3", "2"};
+    }
+
+    void a_later_run_shows_its_own_start_list()
+    {
+        QFETCH(int, lauf);
+        QFETCH(QStringList, order);
+        QFETCH(QString, not_at_start);
+        QFETCH(QStringList, queued);
+        // A race of three runs. Run 1: bibs 1 and 2 valid, bib 3 not at start. Run 2 starts bib 2
+        // before bib 1, bib 3 has no place; run 3 starts bib 3 before bib 2, bib 1 has no place.
+        m.exec("UPDATE wettkaempfe SET laeufe = 3 WHERE id = " + QString::number(m_wettkampf_id));
         QMap<int, int> starter;
         for (int bib = 1; bib <= 3; ++bib)
             starter[bib] = m.value(QStringLiteral("SELECT id FROM starter WHERE startnummer = '%1'").arg(bib)).toInt();
-        for (int bib = 1; bib <= 3; ++bib)
+        for (int bib = 1; bib <= 2; ++bib)
             m.exec(QStringLiteral("INSERT INTO zeiten (starter_id, wettkampf_id, lauf_nr, zeitstempel_start, "
                                   "zeitstempel_ziel, gueltig, geraete_index, geraete_name) "
-                                  "VALUES (%1, %2, 1, 1000000, %3, '%4', %5, '%5')")
+                                  "VALUES (%1, %2, 1, 1000000, %3, 'OK', %4, '%4')")
                        .arg(starter[bib])
                        .arg(m_wettkampf_id)
-                       .arg(bib == 3 ? "NULL" : QString::number(1500000 + bib * 1000))
-                       .arg(bib == 3 ? "NiZ" : "OK")
+                       .arg(1500000 + bib * 1000)
                        .arg(bib));
-        m.exec(QStringLiteral("INSERT INTO startreihenfolge (starter_id, lauf, startposition) VALUES (%1, 2, 1), (%2, 2, 2)")
+        m.exec(QStringLiteral("INSERT INTO zeiten (starter_id, wettkampf_id, lauf_nr, zeitstempel_start, gueltig, "
+                              "geraete_index, geraete_name) VALUES (%1, %2, 1, 0, 'NaS', -%1, '3')")
+                   .arg(starter[3])
+                   .arg(m_wettkampf_id));
+        m.exec(QStringLiteral("INSERT INTO startreihenfolge (starter_id, lauf, startposition) "
+                              "VALUES (%1, 2, 1), (%2, 2, 2), (%3, 3, 1), (%1, 3, 2)")
                    .arg(starter[2])
-                   .arg(starter[1]));
+                   .arg(starter[1])
+                   .arg(starter[3]));
         choose_heat(1);
         open_zeitnahme_tab();
         auto *startlist = qobject_cast<KovraSqlTableModel *>(form().tableViewQuistorStartliste->model());
         QCOMPARE(startlist->ids_to_color.ids("OK").size(), 2);
 
-        choose(form().comboBoxQuistorDurchgang, 2);
+        choose(form().comboBoxQuistorDurchgang, lauf);
         open_zeitnahme_tab();
         QCOMPARE(startlist, qobject_cast<KovraSqlTableModel *>(form().tableViewQuistorStartliste->model()));
         const int bib_column = startlist->fieldIndex("startnummer");
-        QStringList order;
+        QStringList shown;
         for (int row = 0; row < startlist->rowCount(); ++row)
-            order << startlist->index(row, bib_column).data().toString();
-        QCOMPARE(order, (QStringList{"2", "1", "3"}));
-        // Run 1's results colour nobody in run 2; the runner without a run-2 place is not at start.
+            shown << startlist->index(row, bib_column).data().toString();
+        QCOMPARE(shown, order);
+        // Run 1's results colour nobody; only the runner without a place in this run is not at start.
         const KovraThemeAbstract &theme = CurrentTheme::theme();
-        QVERIFY(!startlist->index(0, bib_column).data(Qt::BackgroundRole).isValid());
-        QVERIFY(!startlist->index(1, bib_column).data(Qt::BackgroundRole).isValid());
-        QCOMPARE(startlist->index(2, bib_column).data(Qt::BackgroundRole).value<QBrush>().color(),
-                 theme.NaS.background());
+        for (int row = 0; row < startlist->rowCount(); ++row) {
+            const QVariant background = startlist->index(row, bib_column).data(Qt::BackgroundRole);
+            if (shown[row] == not_at_start)
+                QCOMPARE(background.value<QBrush>().color(), theme.NaS.background());
+            else
+                QVERIFY2(!background.isValid(), qPrintable("bib " + shown[row]));
+        }
 
-        // "Nächsten" offers run 2's order and never the runner without a place.
-        form().pushButtonQuistorQueueNext->click();
-        QTRY_COMPARE(m.fake->queue_entries().size(), 1);
-        QCOMPARE(m.fake->queue_entries().last().n, QString("2"));
-        QTRY_COMPARE(rows(form().tableViewQuistorPending), 1);
-        form().pushButtonQuistorQueueNext->click();
-        QTRY_COMPARE(m.fake->queue_entries().size(), 2);
-        QCOMPARE(m.fake->queue_entries().last().n, QString("1"));
-        QTRY_COMPARE(rows(form().tableViewQuistorPending), 2);
+        // "Nächsten" follows the run's order and never offers the runner without a place.
+        for (const QString &bib : queued) {
+            const qsizetype before = m.fake->queue_entries().size();
+            form().pushButtonQuistorQueueNext->click();
+            QTRY_COMPARE(m.fake->queue_entries().size(), before + 1);
+            QCOMPARE(m.fake->queue_entries().last().n, bib);
+            QTRY_COMPARE(rows(form().tableViewQuistorPending), int(before + 1));
+        }
         form().pushButtonQuistorQueueNext->click();
         QTRY_COMPARE(m.prompts->boxes.size(), 1);
         QCOMPARE(m.prompts->boxes.first().title, QString("Keine Läufer verfügbar"));
-        QCOMPARE(m.fake->queue_entries().size(), 2);
+        QCOMPARE(m.fake->queue_entries().size(), queued.size());
     }
 
     void wlan_tool_outside_path_fills_the_label()

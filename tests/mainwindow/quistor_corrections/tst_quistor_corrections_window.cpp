@@ -291,8 +291,10 @@ private slots:
         // What the dialog shows for the new finish: its time of day and the run time.
         QTest::addColumn<QString>("time_of_day");
         QTest::addColumn<QString>("run_time");
-        QTest::newRow("under a second") << 1000000 << 1009999 << "Die Differenz beträgt weniger als eine Sekunde." << 1453200
-                                        << "00:01:40,999" << "0,99";
+        QTest::newRow("under a second") << 1000000 << 1009999
+                                        << "Die Differenz beträgt weniger als eine Sekunde.\nBitte denke daran, dass die "
+                                           "Zeitstempel in Zehntausendstelsekunden eingegeben werden müssen."
+                                        << 1453200 << "00:01:40,999" << "0,99";
         QTest::newRow("one second") << 1000000 << 1010000 << "Die Änderung wurde gespeichert." << 1010000
                                     << "00:01:41,000" << "1,00";
         QTest::newRow("finish before start") << 1000000 << 1000000

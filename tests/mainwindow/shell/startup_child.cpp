@@ -2,7 +2,8 @@
 // answers one box ("yes", "no", "cancel", "ok", "extra" for its additional button); each shown box is printed as one line
 // "BOX<tab>title<tab>text" with line breaks written as "\n". A window that opens prints the
 // families the certificate fonts resolve to ("FONT<tab>name<tab>family") and its title
-// ("TITLE<tab>title"), and closes itself. Its timers never start, so it calls no server.
+// ("TITLE<tab>title"), and closes itself, unless an argument is "hold": then it stays open until
+// the process is ended. Its timers never start, so it calls no server.
 
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/startup.h"
@@ -19,9 +20,12 @@ int main(int argc, char *argv[])
     const QHash<QString, QMessageBox::StandardButton> buttons{
         {QStringLiteral("yes"), QMessageBox::Yes}, {QStringLiteral("no"), QMessageBox::No},
         {QStringLiteral("cancel"), QMessageBox::Cancel}, {QStringLiteral("ok"), QMessageBox::Ok}};
+    bool hold = false;
     for (int i = 1; i < argc; ++i) {
         const QString answer = QString::fromLocal8Bit(argv[i]);
-        if (answer == QLatin1String("extra"))
+        if (answer == QLatin1String("hold"))
+            hold = true;
+        else if (answer == QLatin1String("extra"))
             prompts->answer_extra();
         else
             prompts->answer(buttons.value(answer, QMessageBox::NoButton));
@@ -35,12 +39,14 @@ int main(int argc, char *argv[])
     int child_argc = 1;
     StartupOptions options;
     options.make_seams = [prompts] { return test_seams(prompts); };
-    options.on_window_shown = [](MainWindow &window) {
+    options.on_window_shown = [hold](MainWindow &window) {
         for (const char *family : {"English Towne", "Playball"})
             std::printf("FONT\t%s\t%s\n", family,
                         QFontInfo(QFont(QString::fromLatin1(family))).family().toUtf8().constData());
         std::printf("TITLE\t%s\n", window.windowTitle().toUtf8().constData());
-        QTimer::singleShot(0, &window, &QWidget::close);
+        std::fflush(stdout);
+        if (!hold)
+            QTimer::singleShot(0, &window, &QWidget::close);
     };
     run_program(child_argc, argv, options);
 }

@@ -12,6 +12,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <memory>
+
 #include <unistd.h>
 
 namespace {
@@ -72,8 +74,9 @@ public:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    // Runs start-up with these box answers; `prefix` runs the child under another program (setpriv).
-    Run start(const QStringList &answers, const QStringList &prefix = {}) const
+    // Starts the program with these box answers and returns at once; `prefix` runs the child
+    // under another program (setpriv).
+    std::unique_ptr<QProcess> launch(const QStringList &answers, const QStringList &prefix = {}) const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), path());
@@ -82,22 +85,29 @@ public:
         env.insert(QStringLiteral("XDG_DOCUMENTS_DIR"), path() + QStringLiteral("/Documents"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path() + QStringLiteral("/runtime"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        QProcess child;
-        child.setProcessEnvironment(env);
+        auto child = std::make_unique<QProcess>();
+        child->setProcessEnvironment(env);
         const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/startup_child");
         if (prefix.isEmpty())
-            child.start(program, answers);
+            child->start(program, answers);
         else
-            child.start(prefix.first(), prefix.mid(1) + QStringList{program} + answers);
+            child->start(prefix.first(), prefix.mid(1) + QStringList{program} + answers);
+        return child;
+    }
+
+    // Runs start-up with these box answers to its end.
+    Run start(const QStringList &answers, const QStringList &prefix = {}) const
+    {
+        const std::unique_ptr<QProcess> child = launch(answers, prefix);
         Run run;
-        if (!child.waitForFinished(60000)) {
-            child.kill();
-            child.waitForFinished();
+        if (!child->waitForFinished(60000)) {
+            child->kill();
+            child->waitForFinished();
             return run;
         }
-        run.status = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
-        run.stderr_text = QString::fromUtf8(child.readAllStandardError());
-        for (const QString &line : QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        run.status = child->exitStatus() == QProcess::NormalExit ? child->exitCode() : -1;
+        run.stderr_text = QString::fromUtf8(child->readAllStandardError());
+        for (const QString &line : QString::fromUtf8(child->readAllStandardOutput()).split(QLatin1Char('\n'))) {
             if (line.startsWith(QLatin1String("TITLE\t")))
                 run.title = line.section(QLatin1Char('\t'), 1);
             if (line.startsWith(QLatin1String("FONT\t")))
@@ -351,6 +361,41 @@ private slots:
         QVERIFY2(run.boxes[0].contains(local) && run.boxes[0].contains("Zeile 6"), qPrintable(run.boxes[0]));
         // The log is there first, so the failure is in it.
         QVERIFY2(run.log.join('\n').contains(local), qPrintable(run.log.join('\n')));
+    }
+
+    void a_second_start_on_the_data_folder_ends_without_touching_the_database()
+    {
+        Home home;
+        const std::unique_ptr<QProcess> first = home.launch({QStringLiteral("yes"), QStringLiteral("hold")});
+        QByteArray printed;
+        QTRY_VERIFY_WITH_TIMEOUT((printed += first->readAllStandardOutput()).contains("TITLE\t"), 60000);
+        const QString lock = home.data() + "/kovra.lock";
+        // Held for a day by a program that still runs, the lock is not stale.
+        QFile held(lock);
+        QVERIFY(held.open(QIODevice::ReadWrite));
+        QVERIFY(held.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
+        held.close();
+        const QByteArray db = home.db_bytes();
+        const QDateTime wal_written = QFileInfo(home.db() + "-wal").lastModified();
+
+        const Run second = home.start({});
+        QCOMPARE(second.status, 1);
+        QCOMPARE(second.boxes, QStringList{QStringLiteral("Fehler|Velmor läuft bereits mit diesem Datenordner (Prozess %1).")
+                                               .arg(first->processId())});
+        QVERIFY(second.title.isEmpty());
+        QCOMPARE(home.db_bytes(), db);
+        QCOMPARE(QFileInfo(home.db() + "-wal").lastModified(), wal_written);
+
+        // A program that ended without removing its lock leaves it to the next start, which
+        // removes it when it ends.
+        first->kill();
+        QVERIFY(first->waitForFinished());
+        QVERIFY(QFileInfo::exists(lock));
+        const Run third = home.start({});
+        QCOMPARE(third.status, 0);
+        QVERIFY(third.boxes.isEmpty());
+        QVERIFY(!third.title.isEmpty());
+        QVERIFY(!QFileInfo::exists(lock));
     }
 
     void an_unusable_data_folder_shows_its_error()

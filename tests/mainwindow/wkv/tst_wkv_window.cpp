@@ -59,6 +59,8 @@ private:
     std::unique_ptr<MainWindow> m_window;
     // Answers the next program dialog; without it every dialog is cancelled.
     std::function<int(QDialog &)> m_dialog;
+    // What the window's clock says.
+    QDateTime m_now;
 
     static QVariant value(const QString &sql)
     {
@@ -150,6 +152,8 @@ private slots:
         schema.create_tables();
         m_prompts = std::make_shared<ScriptedPrompts>();
         WindowSeams seams = test_seams(m_prompts);
+        m_now = seams.clock();
+        seams.clock = [this] { return m_now; };
         seams.run_dialog = [this](QDialog &dialog) {
             auto answer = std::exchange(m_dialog, nullptr);
             return answer ? answer(dialog) : int(QDialog::Rejected);
@@ -210,6 +214,72 @@ private slots:
         auto *date = qobject_cast<QDateEdit *>(editor.get());
         QCOMPARE(date->minimumDate(), QDate(2025, 1, 10));
         QCOMPARE(date->maximumDate(), QDate(2025, 1, 12));
+    }
+
+    // An event made in January for a race in January: its season starts on the column's 1 July,
+    // not on the day it was made, so a girl born in 2012 is 13 and in U14.
+    void an_event_made_in_january_takes_the_season_start_of_its_column()
+    {
+        m_now = QDateTime(QDate(2026, 1, 5), QTime(9, 0));
+        Ui_MainWindow &f = m_window->form();
+        f.actionVeranstaltungen->trigger();
+        QDate begins_on;
+        QString season_format;
+        m_dialog = [&](QDialog &dialog) {
+            for (const auto &[column, editor] : dynamic_cast<AddRecordDialog &>(dialog).inputs) {
+                auto *date = qobject_cast<QDateEdit *>(editor);
+                if (column == "bezeichnung")
+                    qobject_cast<QLineEdit *>(editor)->setText("Kreiscup Tal");
+                else if (column == "datum_von") {
+                    begins_on = date->date();
+                    date->setDate(QDate(2026, 1, 10));
+                } else if (column == "datum_bis")
+                    date->setDate(QDate(2026, 1, 10));
+                else if (column == "startdatum_wettkampfjahr")
+                    season_format = date->displayFormat();
+            }
+            return int(QDialog::Accepted);
+        };
+        f.pushButtonWkvVeranstaltungAnlegen->click();
+        QVERIFY2(m_prompts->boxes.isEmpty(), qPrintable(shown_texts()));
+        QCOMPARE(begins_on, QDate(2026, 1, 5));
+        QCOMPARE(season_format, QString("d. MMMM"));
+        QCOMPARE(value("SELECT datum_von || ' ' || startdatum_wettkampfjahr FROM veranstaltungen"),
+                 QVariant("2026-01-10 2020-07-01"));
+
+        const int event = value("SELECT id FROM veranstaltungen").toInt();
+        exec(QStringLiteral("INSERT INTO wettkaempfe (id, veranstaltungs_id, disziplin, name, laeufe, datum, modus) "
+                            "VALUES (1, %1, 'SL', 'Slalom', 1, '2026-01-10', 8)")
+                 .arg(event));
+        exec("INSERT INTO wettkampf_altersklassen (wettkampf_id, altersklasse, altersklasse_kurz, geschlecht, alter_von,"
+             " alter_bis, startreihenfolge_a, active) VALUES (1, 'Schülerinnen U14', 'U14', 'w', 12, 13, 1, 1),"
+             " (1, 'Schülerinnen U16', 'U16', 'w', 14, 15, 2, 1)");
+        exec(QStringLiteral("INSERT INTO wettkaempfer (id, veranstaltungs_id, name, vorname, geschlecht, jahrgang, verein)"
+                            " VALUES (1, %1, 'Adler', 'Anna', 'w', 2012, 'SC Tal')")
+                 .arg(event));
+        exec("INSERT INTO starter (wettkampf_id, wettkaempfer_id, startnummer) VALUES (1, 1, 1)");
+        QCOMPARE(value("SELECT wak.altersklasse_kurz FROM starter s"
+                       " JOIN wettkampf_altersklassen wak ON wak.id = s.berechnete_altersklassen_id"),
+                 QVariant("U14"));
+    }
+
+    // The button below the races opens the participants page on the race marked there, also
+    // when the page's event box already holds that event.
+    void the_race_button_chooses_the_marked_race()
+    {
+        insert_race_with_competitors();
+        exec("INSERT INTO wettkaempfe (id, veranstaltungs_id, disziplin, name, code, laeufe, datum, modus) "
+             "VALUES (2, 1, 'RS', 'Riesenslalom', '13', 1, '2025-01-11', 8)");
+        open_participants();
+        Ui_MainWindow &f = m_window->form();
+        f.actionVeranstaltungen->trigger();
+        f.tableViewWkvWettkaempfe->selectRow(1);
+        QCOMPARE(f.tableViewWkvWettkaempfe->selectionModel()->selectedRows().value(0).data().toInt(), 2);
+        f.pushButtonWkvTeilnehmerAkStartliste->click();
+        QCOMPARE(f.stackedWidget->currentIndex(), int(Page::Teilnehmer));
+        QCOMPARE(f.comboBoxWkvAktuelleVeranstaltung->currentData().toInt(), 1);
+        QCOMPARE(f.comboBoxWkvAkWettkampf->currentData().toInt(), 2);
+        QVERIFY2(m_prompts->boxes.isEmpty(), qPrintable(shown_texts()));
     }
 
     void a_competitor_is_added_to_the_event_once()

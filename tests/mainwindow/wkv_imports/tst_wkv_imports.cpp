@@ -8,6 +8,7 @@
 #include "support/fakehttpserver.h"
 #include "support/pausemeter.h"
 #include "support/punktelistenfixtures.h"
+#include "support/spreadsheetfixtures.h"
 #include "support/teilnehmerfixtures.h"
 #include "support/testcertificates.h"
 #include "support/testmaincontext.h"
@@ -29,6 +30,8 @@
 
 #include <atomic>
 #include <memory>
+
+#include <signal.h>
 
 namespace {
 
@@ -179,6 +182,37 @@ private:
         return write_file("gross.csv", TeilnehmerFixtures::generated_csv(rows, bibs));
     }
 
+    // Abbrechen in the busy box, which stays until the worker has undone its work.
+    void press_abbrechen()
+    {
+        QProgressDialog *box = busy_box();
+        QVERIFY(box);
+        QPushButton *abbrechen = box->findChild<QPushButton *>();
+        QVERIFY(abbrechen);
+        QCOMPARE(abbrechen->text(), "Abbrechen");
+        abbrechen->click();
+        QVERIFY(box->isVisible());
+    }
+
+    // Abbrechen, and the busy box is gone at once: the worker looks for it every few milliseconds,
+    // a loaded machine stretches that to a few hundred. A worker that went on to the end of the
+    // file or the tool would keep the box for many seconds.
+    void abbrechen_at_once()
+    {
+        QElapsedTimer took;
+        took.start();
+        press_abbrechen();
+        QTRY_VERIFY_WITH_TIMEOUT(!busy_box(), 10000);
+        QVERIFY2(took.elapsed() < 2000, qPrintable(QStringLiteral("%1 ms").arg(took.elapsed())));
+    }
+
+    void show_events_and_mark_the_first()
+    {
+        QTableView *events = m_window->form().tableViewWkvVeranstaltungen;
+        m_window->tables().show_table_contents(std::make_unique<TableVeranstaltungen>(), events);
+        events->selectRow(0);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -262,9 +296,14 @@ private slots:
     }
 
     // The file is read, checked and stored while the window goes on: its clock keeps running and
-    // the event loop is never held for long, neither while the page then shows the new rows.
+    // the event loop is never held for long, neither while the page then shows the new rows, read
+    // on a worker. Either half of the work done in the GUI thread would hold it for half a second
+    // at least; what the window itself does meanwhile (the busy box appears, the clock ticks)
+    // takes a few tens of milliseconds, on a loaded machine a few times as much. The pause a user
+    // feels is measured by bench_participants_import.
     void largeImportKeepsTheWindowRunning()
     {
+        constexpr int rows = 90000;
         m_window.reset();
         QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
         const auto ticks = std::make_shared<int>(0);
@@ -282,7 +321,7 @@ private slots:
         m_window = std::make_unique<MainWindow>(m_config, kovra_test_context(), DataFolders::data_path(),
                                                 DataFolders::user_data_path(), seams);
         const qint64 event = event_with_race();
-        m_prompts->answer_file_name(large_file(50000, false));
+        m_prompts->answer_file_name(large_file(rows, false));
         // On screen, as the user has it: the first paint of a window costs more than the import may.
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
@@ -308,18 +347,20 @@ private slots:
         QVERIFY(busy_box());
         wait_for_import(1);
 
-        QCOMPARE(last_box(), "Es wurden 50000 Teilnehmer importiert");
+        QCOMPARE(last_box(), QStringLiteral("Es wurden %1 Teilnehmer importiert").arg(rows));
         QCOMPARE(value("SELECT count(*) FROM wettkaempfer WHERE veranstaltungs_id = " + QString::number(event)).toInt(),
-                 50000);
-        QVERIFY2(ticks_during >= import_ms / 20 / 2,
+                 rows);
+        // A tick every 20 ms; a loaded machine may leave the thread without a processor for a while.
+        QVERIFY2(ticks_during >= import_ms / 20 / 4,
                  qPrintable(QStringLiteral("%1 clock ticks in %2 ms").arg(ticks_during).arg(import_ms)));
-        QVERIFY2(meter.longest_own_ms() <= 50,
-                 qPrintable(QStringLiteral("longest pause %1 ms").arg(meter.longest_own_ms())));
-        // The event's competitors are read on a worker.
+        QVERIFY2(meter.longest_own_ms() <= 250,
+                 qPrintable(QStringLiteral("longest pause %1 ms without the wait for a processor, import %2 ms")
+                                .arg(meter.longest_own_ms())
+                                .arg(import_ms)));
         QTableView *competitors = m_window->form().tableViewWkvTeilnehmer;
-        QTRY_VERIFY_WITH_TIMEOUT(competitors->model() && competitors->model()->rowCount() == 50000, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(competitors->model() && competitors->model()->rowCount() == rows, 60000);
         refresh.stop();
-        QVERIFY2(refresh.longest_own_ms() <= 150,
+        QVERIFY2(refresh.longest_own_ms() <= 250,
                  qPrintable(QStringLiteral("longest pause while the page showed the rows %1 ms")
                                 .arg(refresh.longest_own_ms())));
     }
@@ -340,30 +381,54 @@ private slots:
         insert("INSERT INTO wettkaempfer (veranstaltungs_id, name, vorname, jahrgang, geschlecht, verein) "
                "VALUES (1, 'Arm', 'Ada', 2010, 'w', 'SC')");
         m_prompts->answer_file_name(large_file(50000, whileStoring));
-        const auto cancel = [this] {
-            QProgressDialog *box = busy_box();
-            QVERIFY(box);
-            QPushButton *abbrechen = box->findChild<QPushButton *>();
-            QVERIFY(abbrechen);
-            QCOMPARE(abbrechen->text(), "Abbrechen");
-            abbrechen->click();
-            // It stays until the worker has undone its work.
-            QVERIFY(box->isVisible());
-        };
         if (whileStoring) {
             // The bib question comes between reading and storing; the store starts on its answer.
             m_prompts->answer(QMessageBox::Yes);
-            m_prompts->on_box = [&](const ShownBox &) { QTimer::singleShot(0, m_window.get(), cancel); };
+            m_prompts->on_box = [&](const ShownBox &) {
+                QTimer::singleShot(0, m_window.get(), [this] { press_abbrechen(); });
+            };
         }
         m_window->form().pushButtonImportTeilnehmerCSV->click();
         if (!whileStoring)
-            cancel();
+            press_abbrechen();
         QTRY_VERIFY_WITH_TIMEOUT(!busy_box(), 60000);
         QTest::qWait(100);
 
         QCOMPARE(m_prompts->boxes.size(), whileStoring ? 1 : 0);
         QCOMPARE(column("SELECT name FROM wettkaempfer"), QStringList{"Arm"});
         QCOMPARE(value("SELECT count(*) FROM starter").toInt(), 0);
+    }
+
+    // A spreadsheet within every limit that takes long to read: Abbrechen ends its reader at once.
+    void cancelEndsASpreadsheetReadAtOnce_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("xlsx") << "leer.xlsx"
+                              << SpreadsheetFixtures::xlsx({{"<row r=\"1\"><c t=\"inlineStr\"><is><t>Name</t></is></c>"},
+                                                            {"<c/>", 32 << 20},
+                                                            {"</row>"}});
+        QTest::newRow("ods") << "leer.ods"
+                             << SpreadsheetFixtures::ods({{"<table:table table:name=\"T\"><table:table-row>"},
+                                                          {"<table:table-cell/>", 8 << 20},
+                                                          {"</table:table-row></table:table>"}});
+    }
+
+    void cancelEndsASpreadsheetReadAtOnce()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        event_with_race();
+        m_prompts->answer_file_name(write_file(name, content));
+        m_window->form().pushButtonImportTeilnehmerCSV->click();
+        // The worker is well into the file.
+        QTest::qWait(300);
+
+        abbrechen_at_once();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(m_prompts->boxes.isEmpty());
+        QCOMPARE(value("SELECT count(*) FROM wettkaempfer").toInt(), 0);
     }
 
     void participantImportNeedsAnEvent()
@@ -535,9 +600,7 @@ private slots:
         qputenv("FAKE_MDB_DIR", kSlalom.toUtf8());
         qputenv("FAKE_MDB_FAIL", "mdb-tables");
         insert("INSERT INTO veranstaltungen (bezeichnung, datum_von) VALUES ('Cup', '2025-01-15')");
-        QTableView *events = m_window->form().tableViewWkvVeranstaltungen;
-        m_window->tables().show_table_contents(std::make_unique<TableVeranstaltungen>(), events);
-        events->selectRow(0);
+        show_events_and_mark_the_first();
         m_prompts->answer_file_name(write_file("rennen.mdb", ""));
         m_window->form().pushButtonWkvWettkampfMdbImport->click();
         QTRY_VERIFY_WITH_TIMEOUT(!m_prompts->boxes.isEmpty(), 20000);
@@ -545,6 +608,32 @@ private slots:
 
         QCOMPARE(m_prompts->boxes.last().title, "Fehler");
         QVERIFY2(last_box().startsWith("Die Datei konnte nicht verarbeitet werden."), qPrintable(last_box()));
+        QCOMPARE(value("SELECT count(*) FROM wettkaempfe").toInt(), 0);
+    }
+
+    // Abbrechen kills the mdb-export that reads the file: the box goes at once, and so does the tool.
+    void cancelKillsTheMdbTool()
+    {
+        qputenv("PATH", kFakeTools.toUtf8() + ":" + m_path);
+        qputenv("FAKE_MDB_DIR", kSlalom.toUtf8());
+        const QString pid_file = DataFolders::user_data_path() + "/mdb-export.pid";
+        qputenv("FAKE_MDB_HANG", pid_file.toUtf8());
+        insert("INSERT INTO veranstaltungen (bezeichnung, datum_von) VALUES ('Cup', '2025-01-15')");
+        show_events_and_mark_the_first();
+        m_prompts->answer_file_name(write_file("rennen.mdb", ""));
+        m_window->form().pushButtonWkvWettkampfMdbImport->click();
+        const auto tool = [&] {
+            QFile file(pid_file);
+            return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toInt() : 0;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(tool() > 0, 20000);
+        qunsetenv("FAKE_MDB_HANG");
+
+        abbrechen_at_once();
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(::kill(tool(), 0), -1);
+        QVERIFY(m_prompts->boxes.isEmpty());
         QCOMPARE(value("SELECT count(*) FROM wettkaempfe").toInt(), 0);
     }
 

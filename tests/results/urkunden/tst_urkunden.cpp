@@ -192,6 +192,19 @@ void TestUrkunden::titel_data()
                                              << "U14"
                                              << "w"
                                              << "Vereinsmeisterin";
+    // Only a word that ends in "meister" takes the female form.
+    const auto word = [](const QString &titel, const QString &erwartet) {
+        QTest::newRow(qPrintable(titel)) << titel << "Damen"
+                                         << "w" << erwartet;
+    };
+    word("Kreismeister", "Kreismeisterin");
+    word("Meisterschaft", "Meisterschaft");
+    word("Vereinsmeisterschaft", "Vereinsmeisterschaft");
+    word("Meistertitel", "Meistertitel");
+    word("Meisterin", "Meisterin");
+    word("Meisterämter", "Meisterämter");
+    word("Vereinsmeister der Meisterschaft 2025", "Vereinsmeisterin der Meisterschaft 2025");
+    word("Kreismeister.", "Kreismeisterin.");
 }
 
 void TestUrkunden::titel()

@@ -366,6 +366,42 @@ private Q_SLOTS:
                                QVariantList{NUL, "VL1", "AdS", NUL}}));
     }
 
+    // The poll reports the runners on course every few seconds: what it stores once it never
+    // writes again, so the data mark that lets tables skip their reads stays; only a change is
+    // written, and what it leaves to store says so beforehand.
+    void aPollThatBringsNothingNewLeavesTheDataMark()
+    {
+        // Bib 8 waits in the start queue after it was marked not at start.
+        KovraTimesStore::mark_not_at_start("8", W, L);
+        const QVariantList answer{on_course(TINDEX, START, "7"), on_course("18", START + 300000, "VL1")};
+        const auto poll = [](const QVariantList &entries) {
+            KovraTransaction transaction;
+            for (const QVariant &entry : entries)
+                KovraTimesStore::save_start_time_to_log(entry.toMap(), race_day);
+            KovraTimesStore::save_start_time_to_zeiten(entries, W, L);
+            KovraTimesStore::remove_not_at_start(QStringList{"8", "7", "VL1"}, W, L);
+            transaction.commit();
+        };
+        QCOMPARE(KovraTimesStore::starts_to_store(answer, W, L, race_day), answer);
+        poll(answer);
+        QCOMPARE(states(), QStringList({"1:AdS", "1:AdS"}));
+        const QString mark = KovraDatabase::datenstand();
+        poll(answer);
+        poll(answer);
+        QCOMPARE(KovraDatabase::datenstand(), mark);
+        QCOMPARE(KovraTimesStore::starts_to_store(answer, W, L, race_day), QVariantList());
+        QCOMPARE(KovraTimesStore::starts_to_store(answer, 0, 0, race_day), QVariantList());
+
+        // The forerunner's attempt is given to bib 8 on the device.
+        const QVariantList renamed{answer.at(0), on_course("18", START + 300000, "8")};
+        QCOMPARE(KovraTimesStore::starts_to_store(renamed, W, L, race_day), QVariantList{renamed.at(1)});
+        poll(renamed);
+        QVERIFY(KovraDatabase::datenstand() != mark);
+        QCOMPARE(select_rows("SELECT geraete_name, starter_id FROM zeiten ORDER BY id"),
+                 QVariantList({QVariantList{"7", 1}, QVariantList{"8", 2}}));
+        QCOMPARE(select_rows("SELECT name FROM zeiten_log ORDER BY geraete_zeitstempel"), QVariantList({"7", "8"}));
+    }
+
     void startLogTakesTheDeviceTimeAndKeepsIt()
     {
         KovraTimesStore::save_event_to_log(device_event("1", TINDEX, START, "7", "2025-01-27", "10:04:20.0001"));

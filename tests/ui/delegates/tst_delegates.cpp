@@ -127,7 +127,7 @@ void TestDelegates::editors_work_without_a_view()
     auto *date = qobject_cast<QDateEdit *>(saison->createEditor(&parent, {}, {}));
     QVERIFY(date);
     QCOMPARE(date->date(), QDate(2020, 7, 1));
-    QCOMPARE(date->displayFormat(), QStringLiteral("dd.MM.yyyy"));
+    QCOMPARE(date->displayFormat(), QStringLiteral("d. MMMM"));
     QVERIFY(date->calendarPopup());
     QCOMPARE(date->minimumDate(), QDate::currentDate().addYears(-20));
     QCOMPARE(date->maximumDate(), QDate::currentDate().addYears(20));
