@@ -5,6 +5,7 @@
 #include "mainwindow/ergebnisse/page.h"
 #include "mainwindow/ergebnisse/vorschau.h"
 #include "mainwindow/ergebnisse/zeit_nicht_werten.h"
+#include "mainwindow/table_reads.h"
 #include "ui/form/page_ergebnisse.h"
 #include "ui/shell/windowseams.h"
 
@@ -14,7 +15,8 @@ ErgebnisseController::ErgebnisseController(QObject *parent, const WindowServices
       m_preview(new ResultsPreview(this, pages.ergebnisse.textEditErgebnisseVorschau,
                                    {pages.threadpool, services.closing, services.status_text},
                                    services.seams.start_timer)),
-      m_page(new ResultsPage(this, services, pages.ergebnisse, *m_preview, pages.threadpool)),
+      m_reads(new TableReads(this, services, pages.threadpool)),
+      m_page(new ResultsPage(this, services, pages.ergebnisse, *m_preview, *m_reads)),
       m_files(new ResultFiles(this, services, pages.ergebnisse)),
       m_printing(new ResultsPrinting(this, services, pages.ergebnisse, *m_page, *m_preview, pages.printer,
                                      pages.threadpool)),
