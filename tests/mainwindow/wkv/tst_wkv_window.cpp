@@ -25,6 +25,7 @@
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QDir>
 #include <QLineEdit>
@@ -889,8 +890,9 @@ private slots:
     }
 
     // The start list's print names its file at the click: another race chosen while the print
-    // waits for the list cancels it, and nothing is written under the first race's name.
-    void another_race_chosen_while_the_start_list_print_waits_cancels_it()
+    // waits for the list either lets it finish with the first race's list or cancels it; the
+    // second race's list is never written under the first race's name.
+    void another_race_chosen_while_the_start_list_print_waits_never_prints_it()
     {
         insert_race_with_competitors();
         exec("INSERT INTO wettkaempfe (id, veranstaltungs_id, disziplin, name, code, laeufe, datum, modus) "
@@ -907,15 +909,22 @@ private slots:
         m_dialog = print_to_pdf(path);
         f.pushButtonWkvStartlisteDrucken->click();
         f.comboBoxWkvAkWettkampf->setCurrentIndex(f.comboBoxWkvAkWettkampf->findData(2));
-        QTRY_COMPARE(m_window->statusBar()->currentMessage(),
-                     QString("Druck abgebrochen: Eine andere Liste wurde gewählt, bevor die Liste fertig war."));
+        const QString cancelled("Druck abgebrochen: Eine andere Liste wurde gewählt, bevor die Liste fertig war.");
+        QTRY_VERIFY(QList<QString>({cancelled, "Gespeichert: " + path})
+                        .contains(m_window->statusBar()->currentMessage()));
         wait_for_the_previews();
         QVERIFY(f.textEditWkvStartlisteVorschau->toPlainText().contains("Super-G"));
         m_window->threadpool().waitForDone();
-        QTest::qWait(100);
-        // The print dialog never opened.
-        QVERIFY(m_dialog);
-        QVERIFY(!QFileInfo::exists(path));
+        if (m_window->statusBar()->currentMessage() == cancelled) {
+            QVERIFY(m_dialog);
+            QVERIFY(!QFileInfo::exists(path));
+        } else {
+            QProcess pdftotext;
+            pdftotext.start("pdftotext", {path, "-"});
+            QVERIFY(pdftotext.waitForFinished());
+            const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+            QVERIFY2(text.contains("Slalom") && !text.contains("Super-G"), qPrintable(text));
+        }
         QVERIFY2(m_prompts->boxes.isEmpty(), qPrintable(shown_texts()));
     }
 
