@@ -76,7 +76,10 @@ void TableReads::read_now(QTableView *view)
     m_reads.erase(it);
     if (!read.model)
         return;
-    if (!read.model->zeigen(read.filter))
+    std::shared_ptr<const GeleseneZeilen> previous = read.model->gelesene_zeilen();
+    const bool ok = read.model->zeigen(read.filter);
+    free_on_worker(std::move(previous));
+    if (!ok)
         m_services.boxes.show_error_message(database_error_text(read.model->lastError()));
     rows_shown(view, read.shown);
 }
@@ -142,11 +145,14 @@ void TableReads::start(const Readers &readers, const KovraSqlTableModel::Leseauf
                     const std::optional<Read> answer = answered(view, number);
                     if (!answer)
                         continue;
+                    // The rows shown so far: a table that takes new ones would free them here.
+                    std::shared_ptr<const GeleseneZeilen> previous = answer->model->gelesene_zeilen();
                     // The table read or wrote rows itself meanwhile: it reads anew.
                     if (!answer->model->gelesen_zeigen(auftrag, zeilen)) {
                         read(view, answer->filter, answer->shown);
                         continue;
                     }
+                    free_on_worker(std::move(previous));
                     rows_shown(view, answer->shown);
                 }
                 if (zeilen.use_count() == 1)
