@@ -73,9 +73,12 @@ Checkpointer &checkpointer()
     return instance;
 }
 
-int nach_commit(void *, sqlite3 *connection, const char *schema, int seiten)
+// The mark of a connection that never folds back itself.
+char fenster;
+
+int nach_commit(void *marke, sqlite3 *connection, const char *schema, int seiten)
 {
-    if (seiten >= hoechstens)
+    if (seiten >= hoechstens && marke != &fenster)
         sqlite3_wal_checkpoint_v2(connection, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     else
         checkpointer().nach_commit(QByteArray(sqlite3_db_filename(connection, schema)), seiten);
@@ -86,9 +89,9 @@ int nach_commit(void *, sqlite3 *connection, const char *schema, int seiten)
 
 namespace WalCheckpointer {
 
-void uebernehmen(sqlite3 *connection)
+void uebernehmen(sqlite3 *connection, bool fensterthread)
 {
-    sqlite3_wal_hook(connection, nach_commit, nullptr);
+    sqlite3_wal_hook(connection, nach_commit, fensterthread ? &fenster : nullptr);
 }
 
 } // namespace WalCheckpointer

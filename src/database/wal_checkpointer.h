@@ -5,13 +5,14 @@
 // itself, it would hold the window in the middle of timing. The commit that takes the log past
 // 500 pages hands the work on instead, and the checkpointer folds back on a connection of its own
 // whatever no reader still needs. Only a log that grows on without a pause is folded back by the
-// commit itself.
+// commit itself, and never on the window's thread: there a flush to the disk is a freeze.
 
 struct sqlite3;
 
 namespace WalCheckpointer {
 
-// Takes the checkpoints of `connection` over from SQLite's own after every commit.
-void uebernehmen(sqlite3 *connection);
+// Takes the checkpoints of `connection` over from SQLite's own after every commit. The window's
+// connection (`fensterthread`) leaves them all to the checkpointer.
+void uebernehmen(sqlite3 *connection, bool fensterthread = false);
 
 } // namespace WalCheckpointer
