@@ -132,9 +132,10 @@ void HeatSelection::quistor_advise_on_device_events(const QVariant &result)
     if (answer != 2)
         return;
     // The answer in hand is the device's list; storing it is the fetch.
-    if (const std::optional<FetchedEvents> fetched = m_intake.quistor_timing_raw_results_save(result))
-        m_services.boxes.msg_box(QMessageBox::Information, ::tr("Abruf erfolgreich"), Intake::fetch_summary(*fetched),
+    m_intake.quistor_timing_raw_results_save(result, [this](const FetchedEvents &fetched) {
+        m_services.boxes.msg_box(QMessageBox::Information, ::tr("Abruf erfolgreich"), Intake::fetch_summary(fetched),
                                  QMessageBox::Ok);
+    });
 }
 
 void HeatSelection::quistor_current_heat_changed()

@@ -106,8 +106,9 @@ void StartQueue::quistor_timing_queue_pending_display(const QVariant &result)
             names << map.value(QStringLiteral("n")).toString();
         }
         m_next_free_queue_index = next;
-        m_intake.store_or_alarm(
-            [&] { KovraTimesStore::remove_not_at_start(names, m_heat.wettkampf_id, m_heat.lauf_nr); });
+        m_intake.store_or_alarm([names, heat = m_heat] {
+            KovraTimesStore::remove_not_at_start(names, heat.wettkampf_id, heat.lauf_nr);
+        });
         auto *model = qobject_cast<QueuePendingTableModel *>(view->model());
         if (model && m_heat.is_same(model->wettkampf_id, model->lauf)) {
             model->set_queue(queue);
@@ -185,17 +186,21 @@ void StartQueue::quistor_timing_queue_status_display(const QVariant &result)
         view->setItemDelegateForColumn(model->columnCount() - 1, m_dnf_button);
     }
     view->setColumnHidden(0, !m_services.config.debug_mode());
-    m_intake.store_or_alarm([&] { KovraTimesStore::remove_not_at_start(names, m_heat.wettkampf_id, m_heat.lauf_nr); });
+    // Every start reaches the live timings once its row is stored (the writer stores the starts
+    // first) and its colour is there, whatever was sent after an impulse before: such a send
+    // cannot hold a start this answer brings.
+    const bool new_start = !QSet<QString>(indexes).subtract(m_announced_on_course).isEmpty();
+    m_announced_on_course = indexes;
+    m_intake.store_or_alarm(
+        [names, heat = m_heat] { KovraTimesStore::remove_not_at_start(names, heat.wettkampf_id, heat.lauf_nr); },
+        [this, names, new_start] {
+            if (new_start)
+                emit runners_on_course_changed(names);
+        });
     if (animation && !m_services.closing())
         m_services.seams.start_timer(*animation, animation_interval_ms);
     if (startlist)
         startlist->set_ids_to_color(m_results.startlist_bibs().ids(names), QStringLiteral("AdS"));
-    // Every start reaches the live timings once its row and its colour are there, whatever was
-    // sent after an impulse before: such a send cannot hold a start this answer brings.
-    const bool new_start = !QSet<QString>(indexes).subtract(m_announced_on_course).isEmpty();
-    m_announced_on_course = indexes;
-    if (new_start)
-        emit runners_on_course_changed(names);
 }
 
 void StartQueue::quistor_timing_queue_active_times_update()
