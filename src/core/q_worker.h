@@ -73,6 +73,5 @@ private:
 };
 
 // The device pool: exactly one thread, so device calls run one at a time in submission order.
-// Its thread never expires, so the connection to the device stays open. Not a child of any
-// window; the main window keeps it.
+// Its thread never expires, so the connection to the device stays open. The main window owns it.
 std::unique_ptr<QThreadPool> create_device_pool();

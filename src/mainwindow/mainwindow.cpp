@@ -112,13 +112,11 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
     m_themes = std::make_unique<ThemeSwitcher>(m_config, *m_form);
     m_sounds = std::make_unique<SoundBoard>(m_seams.sound);
 
-    // Both pools are owned by the application. The first is not Qt's global pool: Qt's raster
+    // The workers' pool is owned by the application. It is not Qt's global pool: Qt's raster
     // painting splits a large fill into jobs on that pool and waits for them, so on a machine with
     // few cores a preview being built or a slow download there would hold the window's painting.
     m_threadpool = new QThreadPool(QCoreApplication::instance());
-    // Shutdown neither clears nor awaits the device pool.
-    m_threadpool_quistor = create_device_pool().release();
-    m_threadpool_quistor->setParent(QCoreApplication::instance());
+    m_threadpool_quistor = create_device_pool();
     qInfo("Multithreading with maximum %d threads", m_threadpool->maxThreadCount());
     qInfo("Multithreading with maximum %d threads", m_threadpool_quistor->maxThreadCount());
 
@@ -221,6 +219,10 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
 
 MainWindow::~MainWindow()
 {
+    // No device call outlives the window: the one under way reads the configuration the window
+    // was given and ends at its client's time-out at the latest; the calls still queued never start.
+    m_threadpool_quistor->clear();
+    m_threadpool_quistor->waitForDone();
     if (KovraApplication *app = KovraApplication::instance())
         app->set_error_box({});
 }

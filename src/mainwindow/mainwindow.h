@@ -63,8 +63,8 @@ public:
     QSqlDatabase &db() { return m_db; }
     // The application-wide pool of the window's workers (its default maximum).
     QThreadPool &threadpool() const { return *m_threadpool; }
-    // Every device call, one at a time in submission order. Owned by the application object,
-    // not by the window: shutdown neither clears nor awaits it.
+    // Every device call, one at a time in submission order. Closing drops the calls still
+    // queued; the window's end waits for the one under way, so that no device call outlives it.
     QThreadPool &threadpool_quistor() const { return *m_threadpool_quistor; }
     // Named timers; all are children of the window and live in the GUI thread.
     QHash<QString, QTimer *> &timers() { return m_timers; }
@@ -108,7 +108,7 @@ private:
     std::unique_ptr<SoundBoard> m_sounds;
     QHash<QString, QTimer *> m_timers;
     QThreadPool *m_threadpool = nullptr;
-    QThreadPool *m_threadpool_quistor = nullptr;
+    std::unique_ptr<QThreadPool> m_threadpool_quistor;
     QSqlDatabase m_db;
     // Shared with the workers that call it, so a job that outlives the window never reads a freed client.
     std::shared_ptr<KovraWebservices> m_webservices;

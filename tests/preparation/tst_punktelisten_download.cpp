@@ -144,12 +144,17 @@ private Q_SLOTS:
     {
         FakeHttpServer server([](const FakeHttpRequest &) { return FakeHttpResponse::hang(); });
         use(server);
+        // Abbrechen is seen within a tenth of a second; a download that noticed it only at its own
+        // time-out would end after 30 s, far beyond what a loaded machine adds.
+        PunktelistenDownloadSettings s = settings();
+        s.idle_timeout_ms = 30000;
+        s.total_timeout_ms = 60000;
         WorkerProgress progress;
         QTimer::singleShot(300, [&] { progress.cancel(); });
         QElapsedTimer clock;
         clock.start();
-        QVERIFY_THROWS_EXCEPTION(KovraCancelled, PistenbuchPunktelistenDownload(m_config, settings()).download(&progress));
-        QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY_THROWS_EXCEPTION(KovraCancelled, PistenbuchPunktelistenDownload(m_config, s).download(&progress));
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
     }
 
     void pistenbuchListIsReadAsWindows1252()

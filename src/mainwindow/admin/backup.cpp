@@ -26,6 +26,14 @@ QString failure_notice(const QString &first_line, const std::exception &error)
     return first_line + "\n\n" + QString::fromUtf8(error.what()) + "\n\n" + ::tr("Das Programm wird jetzt beendet.");
 }
 
+// Once the program has stopped taking times, the error box no longer shows; this one says why it ends.
+void show_ending_failure(const MessageBoxes &boxes, const QString &first_line, const std::exception &error)
+{
+    const QString text = failure_notice(first_line, error);
+    qWarning().noquote() << text;
+    boxes.msg_box(QMessageBox::Critical, QStringLiteral("Fehler"), text, QMessageBox::Ok);
+}
+
 void close_application_connection()
 {
     QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).close();
@@ -66,6 +74,10 @@ void DatabaseBackup::database_rebuild()
         QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel, Qt::AutoText, ::tr(" Ok + Testdaten anlegen "));
     if (choice != QMessageBox::Ok && choice != 2)
         return;
+    // Whatever follows ends the program: it stops taking the device's impulses, which the device
+    // keeps for the next start, so that none reaches the database after its safety backup or
+    // while the connection is closed.
+    m_services.begin_closing();
     try {
         InitKovraDatabase schema(m_services.db_path);
         // A mistaken click must not lose the races: the old content is saved first.
@@ -81,7 +93,7 @@ void DatabaseBackup::database_rebuild()
         m_services.boxes.msg_box(QMessageBox::Information, ::tr("Information"),
                                  restart_notice(::tr("Die Datenbank wurde neu aufgebaut.")), QMessageBox::Ok);
     } catch (const std::exception &error) {
-        m_services.boxes.show_error_message(failure_notice(::tr("Neuaufbau der Datenbank fehlgeschlagen:"), error));
+        show_ending_failure(m_services.boxes, ::tr("Neuaufbau der Datenbank fehlgeschlagen:"), error);
     }
     m_services.window.close();
 }
@@ -114,9 +126,7 @@ void DatabaseBackup::database_restore()
     } catch (const std::exception &error) {
         // Once the program has stopped taking times, a failure to replace the file ends it too.
         if (m_services.closing()) {
-            m_services.boxes.msg_box(QMessageBox::Critical, QStringLiteral("Fehler"),
-                                     failure_notice(::tr("Wiederherstellen der Datenbank fehlgeschlagen:"), error),
-                                     QMessageBox::Ok);
+            show_ending_failure(m_services.boxes, ::tr("Wiederherstellen der Datenbank fehlgeschlagen:"), error);
             m_services.window.close();
             return;
         }

@@ -3,6 +3,8 @@
 #include "database/table_definitions.h"
 #include "support/testmain.h"
 
+#include <QFileInfo>
+#include <QtEndian>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -73,6 +75,7 @@ private slots:
     void slow_statement_is_logged();
     void enum_parameter_is_bound_as_its_value();
     void checkpoint_reports_success();
+    void a_long_log_is_folded_back_after_its_commit();
     void read_connection_reads_beside_the_default_one();
     void a_thread_without_its_own_connection_is_refused();
     void both_connections_sort_names_in_german_order();
@@ -301,6 +304,26 @@ void TestDatabase::checkpoint_reports_success()
     KovraDatabase::checkpoint();
     QTest::ignoreMessage(QtInfoMsg, "Optimiere SQLite Datenbank");
     KovraDatabase::optimize();
+}
+
+// A commit that takes the log past 500 pages (but not past 900, where it would fold back itself)
+// leaves the log to the checkpointer: once that has folded it back, the next write starts the
+// log anew, and the log's header counts one more checkpoint.
+void TestDatabase::a_long_log_is_folded_back_after_its_commit()
+{
+    const QString log = m_dir->filePath(QStringLiteral("probe.db-wal"));
+    // Bytes 12 to 15 of the log's header: its checkpoint sequence number, big-endian.
+    const auto sequence_after_a_write = [&log] {
+        KovraDatabase::exec(QStringLiteral("UPDATE probe SET note = random() WHERE id = 1"));
+        QFile file(log);
+        return file.open(QIODevice::ReadOnly) ? qFromBigEndian<quint32>(file.read(16).constData() + 12) : 0;
+    };
+    KovraDatabase::exec(QStringLiteral("CREATE TABLE ballast (b BLOB)"));
+    KovraDatabase::exec(QStringLiteral("INSERT INTO ballast WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                       "WHERE i < 600) SELECT randomblob(3000) FROM n"));
+    const quint32 before = sequence_after_a_write();
+    QVERIFY(QFileInfo(log).size() > 600 * 4096);
+    QTRY_VERIFY(sequence_after_a_write() > before);
 }
 
 void TestDatabase::read_connection_reads_beside_the_default_one()

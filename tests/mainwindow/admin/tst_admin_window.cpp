@@ -382,6 +382,27 @@ private slots:
                  kept_events);
     }
 
+    // The program has stopped taking times when the safety backup fails: the box still says why it
+    // ends, and the database stays as it was.
+    void a_failed_rebuild_says_why_the_program_ends()
+    {
+        insert_event("Bleibt");
+        QVERIFY(QDir(DataFolders::user_data_path()).removeRecursively());
+        QFile in_the_way(DataFolders::user_data_path());
+        QVERIFY(in_the_way.open(QIODevice::WriteOnly));
+        in_the_way.close();
+        m_prompts->answer(QMessageBox::Ok);
+        m_window->form().actionDatenbank_loeschen_und_neu_initialisieren->trigger();
+        QVERIFY(m_window->about_to_close());
+        QCOMPARE(m_prompts->boxes.size(), 2);
+        const ShownBox failure = m_prompts->boxes.last();
+        QCOMPARE(failure.title, QStringLiteral("Fehler"));
+        QVERIFY2(failure.text.startsWith("Neuaufbau der Datenbank fehlgeschlagen:\n\n"), qPrintable(failure.text));
+        QVERIFY2(failure.text.endsWith("\n\nDas Programm wird jetzt beendet."), qPrintable(failure.text));
+        QVERIFY(QFile::remove(DataFolders::user_data_path()));
+        QCOMPARE(value_after_restart("SELECT count(*) FROM veranstaltungen WHERE bezeichnung = 'Bleibt'").toInt(), 1);
+    }
+
     void sql_page_names_both_sqlite_versions()
     {
         Ui_MainWindow &f = m_window->form();

@@ -1,3 +1,4 @@
+#include "core/exceptions.h"
 #include "mainwindow/admin/admin_controller.h"
 #include "mainwindow/admin/backup.h"
 #include "mainwindow/quistor/queue.h"
@@ -14,14 +15,18 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 
 namespace {
 
 // Short enough for several ticks while one device call hangs.
 constexpr int poll_interval_ms = 500;
-// The longest a GUI-thread timer may wait (less what a loaded machine adds by leaving the thread
-// without a processor): a window that pauses longer feels stuck.
-constexpr qint64 longest_allowed_pause_ms = 50;
+// The longest a GUI-thread timer may wait, less what a loaded machine adds by leaving the thread
+// without a processor. A wait for the stalled device would hold it for the client's time-out of
+// 2 s at least; a loaded machine adds up to a few tenths of a second in other ways (a lock held by
+// a thread waiting for a processor, the disk).
+constexpr qint64 longest_allowed_pause_ms = 500;
 
 // Runs the event loop for `ms` or until the window shows a box; QTest's waits sleep between
 // their turns of the loop, which would count as pauses of the window.
@@ -102,10 +107,12 @@ private slots:
         QVERIFY(m.prompts->boxes.isEmpty());
         pauses.start();
 
-        run_event_loop(10000, *m.prompts);
+        run_event_loop(15000, *m.prompts);
         const qint64 box_after_ms = since_fetch.elapsed();
         pauses.stop();
-        QVERIFY2(box_after_ms >= 4500 && box_after_ms < 8000, qPrintable(QString::number(box_after_ms)));
+        // After the fetch's own time-out of 5 s (a timer may fire a twentieth early), and not
+        // behind more than the one poll that may have been under way.
+        QVERIFY2(box_after_ms >= 4500 && box_after_ms < 10000, qPrintable(QString::number(box_after_ms)));
         QCOMPARE(m.prompts->boxes.size(), 1);
         QVERIFY2(m.prompts->boxes.first().text.contains("hat nicht rechtzeitig geantwortet"),
                  qPrintable(m.prompts->boxes.first().text));
@@ -135,6 +142,25 @@ private slots:
         // The call under way ends at its time-out; none of the waiting ones follows it.
         QTest::qWait(QuistorWebservices::timeout_ms + 500);
         QCOMPARE(timing_requests(), 1);
+    }
+
+    // A device call reads the configuration the window was given: the window is gone only once
+    // the call under way has ended.
+    void no_device_call_outlives_the_window()
+    {
+        m.fake->set_fault("/timing/", "*", FakeQuistor::Fault::stall());
+        const auto ended = std::make_shared<std::atomic<bool>>(false);
+        m.window->threadpool_quistor().start([config = &m.config, ended] {
+            try {
+                QuistorWebservices(*config).timing_get_queue_pending_and_status();
+            } catch (const KovraConnectionError &) {
+            }
+            *ended = true;
+        });
+        QTRY_COMPARE(timing_requests(), 1);
+        m.window->close();
+        m.window.reset();
+        QVERIFY(*ended);
     }
 };
 

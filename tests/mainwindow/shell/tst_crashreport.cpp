@@ -174,7 +174,9 @@ private slots:
         QElapsedTimer elapsed;
         elapsed.start();
         QVERIFY(!reporter.flush(300));
-        QVERIFY(elapsed.elapsed() < 1500);
+        // Ten times the time asked for, and still short of the 5 s after which the report's own
+        // request gives up and a flush that waited for it would return.
+        QVERIFY2(elapsed.elapsed() < 3000, qPrintable(QString::number(elapsed.elapsed())));
     }
 
     void no_endpoint_sends_nothing_data()

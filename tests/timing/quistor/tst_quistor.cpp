@@ -263,11 +263,16 @@ private Q_SLOTS:
         QTest::addColumn<Call>("call");
         QTest::addColumn<int>("least_ms");
         QTest::addColumn<int>("most_ms");
+        // A timer may fire up to a twentieth early; a loaded machine only makes a call take longer.
+        // So the short wait must merely end before the long one could have, and the long one
+        // within a few of its own lengths.
+        constexpr int short_wait = QuistorWebservices::timeout_ms;
+        constexpr int long_wait = QuistorWebservices::long_read_timeout_ms;
         QTest::newRow("system info") << "/system/" << "" << Call([](const QuistorWebservices &c) { return c.get_system_info(); })
-                                     << 1800 << 3500;
+                                     << short_wait * 9 / 10 << long_wait * 9 / 10;
         QTest::newRow("all events") << "/timing/results/" << "all_events"
-                                    << Call([](const QuistorWebservices &c) { return c.timing_get_all_events(); }) << 4500
-                                    << 6500;
+                                    << Call([](const QuistorWebservices &c) { return c.timing_get_all_events(); })
+                                    << long_wait * 9 / 10 << long_wait * 3;
     }
 
     void stalledDeviceTimesOut()

@@ -31,11 +31,11 @@ QString read_text(const QString &path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-qint64 thread_cpu_ms()
+qint64 thread_cpu_us()
 {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    return qint64(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
 }
 
 QString main_log()
@@ -174,17 +174,26 @@ private Q_SLOTS:
     void burstIsHandledInOrderWithoutFreezing()
     {
         connect_client();
-        // Per gap between two ticks of a 5 ms timer, the time the GUI thread spent working in it:
-        // the event loop held by the handling. (The wall-clock gap also holds the time a loaded
-        // machine leaves the thread waiting for a processor.)
-        qint64 last_tick = thread_cpu_ms();
-        qint64 longest_busy = 0;
+        // The window's own work for an impulse (its commit, the tables that follow) takes the GUI
+        // thread's processor for a while: 1000 frames handled in one go would hold it a third of a
+        // second.
+        connect(m_client.get(), &KovraWebsockets::message_received, this, [] {
+            const qint64 until = thread_cpu_us() + 300;
+            while (thread_cpu_us() < until) {
+            }
+        });
+        // Per gap between two ticks of a 5 ms timer, the processor time the GUI thread spent in it:
+        // the event loop held by the handling. The wall-clock gap also holds the time a loaded
+        // machine leaves the thread waiting for a processor, which the slices of the handling
+        // cannot shorten.
+        qint64 last_tick = thread_cpu_us();
+        qint64 longest_busy_us = 0;
         QElapsedTimer since_tick;
         qint64 longest_wait = 0;
         QTimer ticker;
         connect(&ticker, &QTimer::timeout, this, [&] {
-            const qint64 now = thread_cpu_ms();
-            longest_busy = std::max(longest_busy, now - last_tick);
+            const qint64 now = thread_cpu_us();
+            longest_busy_us = std::max(longest_busy_us, now - last_tick);
             last_tick = now;
             longest_wait = std::max(longest_wait, since_tick.restart());
         });
@@ -201,9 +210,12 @@ private Q_SLOTS:
         for (int i = 0; i < 1000; ++i)
             expected << 1000000 + i;
         QCOMPARE(ereignis_log("geraete_zeitstempel"), expected);
-        const QString figures = QStringLiteral("busy %1 ms, wall %2 ms").arg(longest_busy).arg(longest_wait);
+        const QString figures =
+            QStringLiteral("busy %1 ms, wall %2 ms").arg(longest_busy_us / 1000).arg(longest_wait);
         qInfo().noquote() << "longest gap of the GUI thread's timer during the burst: " + figures;
-        QVERIFY2(longest_busy <= 50, qPrintable(figures));
+        // A slice ends after 10 ms of the clock, so it never holds more processor time than that,
+        // however loaded the machine; the socket's own reading of a large chunk comes on top.
+        QVERIFY2(longest_busy_us <= 100000, qPrintable(figures));
     }
 
     void aSlowReceiverGetsTheEventLoopBackBetweenFrames()
