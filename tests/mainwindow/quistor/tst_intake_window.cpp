@@ -245,6 +245,8 @@ private slots:
         QTRY_VERIFY(form().plainTextEditQuistorSystem->toPlainText().contains("\"m\":\"" + finish.m + "\""));
         const bool arrived_while_held = !released;
         QTRY_COMPARE_WITH_TIMEOUT(results_rows(), 1, 10000);
+        // The meter's next tick measures a stall that ended just now.
+        QTest::qWait(20);
         pauses.stop();
         disk.set_flush_ms(0);
         worker.join();
