@@ -16,6 +16,9 @@ IntakeWriter::IntakeWriter(QObject *parent, const QString &db_file, EventIntake:
     m_thread.setObjectName(QStringLiteral("intake_writer"));
     m_worker->moveToThread(&m_thread);
     m_thread.start();
+    // The connection opens now, beside the window's just opened one: an outage later shows as a
+    // refused store, which raises the alarm.
+    hand_over([](EventIntake &) { return std::function<void()>(); });
 }
 
 IntakeWriter::~IntakeWriter()

@@ -25,8 +25,8 @@ class IntakeWriter : public QObject
     Q_OBJECT
 
 public:
-    // The connection to `db_file` opens on the writer's thread with the first work. The intake
-    // reads `clock` as it was when the work was handed over.
+    // The connection to `db_file` opens on the writer's thread at once (again with the next work
+    // when it could not). The intake reads `clock` as it was when the work was handed over.
     IntakeWriter(QObject *parent, const QString &db_file, EventIntake::Clock clock);
     // Drains first.
     ~IntakeWriter() override;
