@@ -157,7 +157,7 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
                                 [this] { begin_closing(); }};
     m_admin = new AdminController(
         this, shared,
-        {*m_form->stackedWidget, *m_form, *m_form, *m_form, *m_form->buttonGroupDbDisplayType});
+        {*m_form->stackedWidget, *m_form, *m_form, *m_form, *m_form->buttonGroupDbDisplayType}, *m_threadpool);
     m_quistor = new QuistorController(
         this, shared, {*m_form, *m_form->buttonGroupSwltTypZeiten},
         {*statusBar(), m_timers, *m_threadpool, *m_threadpool_quistor,
@@ -175,7 +175,8 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
                         [this] { m_quistor->heat_selection().quistor_ui_combobox_veranstaltungen_update(); }));
     m_ergebnisse =
         new ErgebnisseController(this, shared, {*m_form, [this]() -> QPrinter & { return *m_printer; }, *m_threadpool});
-    m_urkunden = new UrkundenController(this, shared, {*m_form, [this]() -> QPrinter & { return *m_printer; }});
+    m_urkunden = new UrkundenController(this, shared,
+                                        {*m_form, [this]() -> QPrinter & { return *m_printer; }, *m_threadpool});
 
     // Pages of whole tables and long lists let their models and documents go when they are left.
     m_page = static_cast<Page>(m_form->stackedWidget->currentIndex());

@@ -38,6 +38,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlTableModel>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -586,7 +587,8 @@ private slots:
         f().pushButtonWkvAlleTeilnehmerHinzufuegen->click();
         expect_boxes({});
         QCOMPARE(value(race("SELECT count(*) FROM starter WHERE wettkampf_id = :race")).toInt(), 12);
-        QCOMPARE(f().tableViewWkvAkStarter->model()->rowCount(), 12);
+        // The starters are read again on a worker.
+        QTRY_COMPARE(f().tableViewWkvAkStarter->model()->rowCount(), 12);
     }
 
     void age_groups_come_from_the_template_and_are_activated()
@@ -797,6 +799,7 @@ private slots:
         const QString pdf = m_out.filePath("ergebnisliste.pdf");
         m_dialog = print_to_pdf(pdf);
         f().pushButtonErgebnislisteDrucken->click();
+        QTRY_COMPARE(m_window->statusBar()->currentMessage(), "Gespeichert: " + pdf);
         expect_boxes({});
         const QString text = run_tool("pdftotext", {"-layout", pdf, "-"});
         QVERIFY2(text.contains("Ergebnisliste") && text.contains("Kreiscup Tal"), qPrintable(text));

@@ -4,6 +4,7 @@
 // previews are built off the window's thread.
 
 #include "mainwindow/window_services.h"
+#include "ui/print_job.h"
 
 #include <QObject>
 #include <QString>
@@ -12,9 +13,9 @@
 
 class ChosenRace;
 class QPrinter;
-class QTextEdit;
 class QThreadPool;
 class QWidget;
+class TableReads;
 class Vorschauaufbau;
 struct Ui_PageTeilnehmer;
 
@@ -33,11 +34,13 @@ class StartList : public QObject
 
 public:
     // `printer` is the window's one printer of all print and preview actions; the previews are
-    // built on `threadpool`.
+    // built on `threadpool`, the start list's table is read by `reads`.
     StartList(QObject *parent, const WindowServices &services, QWidget &page_stack, Ui_PageTeilnehmer &page,
-              const ChosenRace &chosen, QPrinter &printer, QThreadPool &threadpool);
+              const ChosenRace &chosen, QPrinter &printer, QThreadPool &threadpool, TableReads &reads);
 
     const StartListState &state() const { return m_state; }
+    // The table and both documents show the start list: no read and no build is under way.
+    bool ist_fertig() const;
 
     void wkv_startliste_starter_show();
     void wkv_startliste_reset_options();
@@ -60,14 +63,18 @@ public:
 private:
     // "<prefix>_<event>_<race>_<run><suffix>" for the chosen event and race, "<prefix><suffix>" without.
     QString output_name(const QString &prefix, const QString &suffix) const;
-    // Prints or previews a document of the tab with the footer and the chosen logos, once it is whole.
-    void print(Vorschauaufbau &aufbau, QTextEdit *document, const QString &file_name, bool own_logo);
-    void preview(Vorschauaufbau &aufbau, QTextEdit *document, bool quistor_logo, bool own_logo);
+    // Prints or previews a list of the tab with the footer and the chosen logos, once it is whole.
+    void print(Vorschauaufbau &aufbau, const QString &file_name, const PagedPrint::Options &options);
+    void preview(Vorschauaufbau &aufbau, const PagedPrint::Options &options);
+    // The start list carries the logos (its own when "Logo drucken" is ticked), the bib lists none.
+    PagedPrint::Options list_options(bool logos) const;
 
     WindowServices m_services;
     QWidget &m_page_stack;
     Ui_PageTeilnehmer &m_page;
     const ChosenRace &m_chosen;
     QPrinter &m_printer;
+    PrintJob::Environment m_druck;
+    TableReads &m_reads;
     StartListState m_state;
 };
