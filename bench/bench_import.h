@@ -1,17 +1,22 @@
 #pragma once
 // What the import benchmarks share: a step run as the window runs it, on a worker of the
 // application-wide pool while this thread (the GUI thread) waits in its event loop, so that the
-// thread's timers tick on and its longest pause can be measured; and the bookkeeping of the
-// runs against the reference with the figures and targets they print.
+// thread's timers tick on and its longest pause can be measured; the reference, the same rows
+// inserted bare; and the bookkeeping of the runs against the reference with the figures and
+// targets they print.
 
 #include "core/q_worker.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QString>
 #include <QThreadPool>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <optional>
 
 // The worker's value; nothing, with `error` set, when it failed.
@@ -27,6 +32,43 @@ inline std::optional<QVariant> run_on_worker(const QString &name, Worker::Fn fn,
     QThreadPool::globalInstance()->start(worker);
     loop.exec();
     return value;
+}
+
+// `rows` rows inserted bare through SQLite's C library into the database at `path`, the least any
+// import of them costs: `sql` prepared once, `bind` binds the values of row i, all in one
+// transaction. The milliseconds it took, or nothing with `error` set.
+inline std::optional<double> bare_insert(const QString &path, const char *sql, qsizetype rows,
+                                         const std::function<void(sqlite3_stmt *, qsizetype)> &bind, QString &error)
+{
+    sqlite3 *handle = nullptr;
+    sqlite3_stmt *insert = nullptr;
+    const auto failed = [&]() -> std::optional<double> {
+        error = QString::fromUtf8(sqlite3_errmsg(handle));
+        sqlite3_finalize(insert);
+        sqlite3_close_v2(handle);
+        return std::nullopt;
+    };
+    if (sqlite3_open_v2(path.toUtf8().constData(), &handle, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        return failed();
+    sqlite3_exec(handle, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
+    QElapsedTimer timer;
+    timer.start();
+    if (sqlite3_exec(handle, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK
+        || sqlite3_prepare_v2(handle, sql, -1, &insert, nullptr) != SQLITE_OK)
+        return failed();
+    for (qsizetype row = 0; row < rows; ++row) {
+        bind(insert, row);
+        if (sqlite3_step(insert) != SQLITE_DONE)
+            return failed();
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    insert = nullptr;
+    if (sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return failed();
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    sqlite3_close_v2(handle);
+    return ms;
 }
 
 // One run of either side.

@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
 
 #include <functional>
@@ -21,6 +22,8 @@
 struct Hauptfenster
 {
     KovraConfig config;
+    // Answers the window's boxes and file dialogs; a benchmark scripts them here.
+    std::shared_ptr<ScriptedPrompts> prompts = std::make_shared<ScriptedPrompts>();
     std::unique_ptr<MainWindow> window;
 
     // The window takes over the file as its connection; `adjust` may change the configuration first.
@@ -33,7 +36,7 @@ struct Hauptfenster
         if (adjust)
             adjust(config);
         window = std::make_unique<MainWindow>(config, context, db.absolutePath(), DataFolders::user_data_path(),
-                                              test_seams(std::make_shared<ScriptedPrompts>()));
+                                              test_seams(prompts));
     }
     // Closed first, as the program closes it: that ends its connections before its parts go.
     ~Hauptfenster()
@@ -58,12 +61,11 @@ struct Pause
     bool fertig = false;
 };
 
-// From the start of `begin` until `done` holds (at most `patience_ms`) and three ticks more.
-inline Pause laengste_pause(const std::function<void()> &begin, const std::function<bool()> &done,
-                            int patience_ms = 60000, int tick_ms = 5)
+// Until `done` holds (at most `patience_ms`) and `settle_ms` more (three ticks when not given),
+// while `meter` measures.
+inline Pause messen_bis(PauseMeter &meter, const std::function<bool()> &done, int patience_ms = 60000,
+                        int tick_ms = 5, int settle_ms = -1)
 {
-    PauseMeter meter(tick_ms);
-    begin();
     QElapsedTimer waited;
     waited.start();
     bool fertig = done();
@@ -72,10 +74,34 @@ inline Pause laengste_pause(const std::function<void()> &begin, const std::funct
         fertig = done();
     }
     const qint64 settled = waited.elapsed();
-    while (waited.elapsed() - settled < 3 * tick_ms)
+    while (waited.elapsed() - settled < (settle_ms < 0 ? 3 * tick_ms : settle_ms))
         QCoreApplication::processEvents(QEventLoop::AllEvents, tick_ms);
     meter.stop();
     return {meter.longest_own_ms(), meter.longest_cpu_ms(), meter.longest(), fertig};
+}
+
+// From the start of `begin` until `done` holds (at most `patience_ms`) and `settle_ms` more.
+inline Pause laengste_pause(const std::function<void()> &begin, const std::function<bool()> &done,
+                            int patience_ms = 60000, int tick_ms = 5, int settle_ms = -1)
+{
+    PauseMeter meter(tick_ms);
+    begin();
+    return messen_bis(meter, done, patience_ms, tick_ms, settle_ms);
+}
+
+// The longest pause while the window has nothing to do for `ms`: what the machine alone adds.
+inline Pause leerlauf(int ms = 500)
+{
+    QElapsedTimer idle;
+    idle.start();
+    return laengste_pause([] {}, [&idle, ms] { return idle.elapsed() >= ms; });
+}
+
+// A step of the window counts until its last turn: the work its turns leave to a later one (a
+// table fitting its columns once shown, a repaint) belongs to it, not to the next step.
+inline Pause schritt(const std::function<void()> &begin, const std::function<bool()> &done, int patience_ms = 60000)
+{
+    return laengste_pause(begin, done, patience_ms, 5, 150);
 }
 
 // "Ziel erreicht" or "Ziel verfehlt", and whether all went well so far.
@@ -100,4 +126,54 @@ public:
 
 private:
     bool m_alle = true;
+};
+
+// The longest pauses of the window's steps over several runs: the median of each step counts, so
+// that one run disturbed by the shared machine does not decide. Beside them the same runs' idle
+// window as the reference.
+class Pausen
+{
+public:
+    void add(const QString &schritt, const Pause &pause)
+    {
+        auto it = std::find_if(m_schritte.begin(), m_schritte.end(),
+                               [&schritt](const Schritt &s) { return s.name == schritt; });
+        if (it == m_schritte.end())
+            it = m_schritte.insert(m_schritte.end(), Schritt{schritt, {}, {}, {}, true});
+        it->eigene.append(double(pause.eigene_ms));
+        it->wand.append(double(pause.laengste.wall_ms));
+        it->warten.append(double(pause.laengste.runqueue_ms));
+        it->fertig = it->fertig && pause.fertig;
+    }
+    void vergleich(const Pause &pause) { m_leerlauf.append(double(pause.eigene_ms)); }
+
+    // One line per step: the median and the longest of its runs, with the medians of the wall clock
+    // and of the wait for a processor. A step that did not finish misses its target.
+    void drucken(Ziele &ziele, double ziel_median_ms) const
+    {
+        std::printf("  Vergleich: die Oberfläche ohne Arbeit, Median %.0f ms aus %lld Läufen\n",
+                    m_leerlauf.isEmpty() ? 0.0 : median(m_leerlauf), qlonglong(m_leerlauf.size()));
+        for (const Schritt &s : m_schritte) {
+            const double mitte = median(s.eigene);
+            std::printf("  %s: Median %.0f ms, längster Lauf %.0f ms (Wanduhr Median %.0f ms, davon %.0f ms Warten auf "
+                        "einen freien Prozessor) (Ziel: Median höchstens %.0f ms) - %s\n",
+                        qPrintable(s.name), mitte, *std::max_element(s.eigene.cbegin(), s.eigene.cend()),
+                        median(s.wand), median(s.warten), ziel_median_ms,
+                        ziele.pruefen(s.fertig && mitte <= ziel_median_ms));
+            if (!s.fertig)
+                ziele.arbeit(false, s.name + QStringLiteral(": nicht fertig geworden"));
+        }
+    }
+
+private:
+    struct Schritt
+    {
+        QString name;
+        QList<double> eigene;
+        QList<double> wand;
+        QList<double> warten;
+        bool fertig;
+    };
+    QList<Schritt> m_schritte;
+    QList<double> m_leerlauf;
 };

@@ -3,8 +3,9 @@
 // into a race database on disk made by the schema manager, against the same rows inserted bare
 // through SQLite's C library, prepared once, in one transaction into another such database, in
 // the same run. Meanwhile a 10 ms timer of this thread (the GUI thread) measures its longest
-// pause. Each side runs three times on a fresh database; the best run counts for the ratio, the
-// longest pause of all runs for the pause. Targets: at most twice the bare insert, no pause over
+// pause. The sides take turns, five runs each on a fresh database, as a disk shared with other
+// work makes single commits slow at random; the best run counts for the ratio, the longest pause
+// of all runs for the pause. Targets: at most twice the bare insert, no pause over
 // 50 ms. Exits non-zero when a target is missed or a run did not store every row.
 
 #include "bench_window.h"
@@ -21,15 +22,13 @@
 #include <QStorageInfo>
 #include <QTemporaryDir>
 
-#include <sqlite3.h>
-
 #include <cstdio>
 #include <memory>
 
 namespace {
 
 constexpr int kRows = 50000;
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 constexpr double target_ratio = 2.0;
 constexpr int tick_ms = 10;
 constexpr qint64 target_pause_ms = 50;
@@ -107,41 +106,24 @@ ImportRun bare_inserts(const QString &folder, const QList<Bare> &rows)
     TestDb db(true, folder);
     const qint64 event = event_in(db);
     db.schema().disconnect();
-    sqlite3 *handle = nullptr;
-    sqlite3_stmt *insert = nullptr;
-    const auto failed = [&] {
-        run.error = QString::fromUtf8(sqlite3_errmsg(handle));
-        sqlite3_finalize(insert);
-        sqlite3_close_v2(handle);
+    const std::optional<double> ms = bare_insert(
+        db.path(),
+        "INSERT INTO wettkaempfer (veranstaltungs_id, name, vorname, jahrgang, geschlecht, verein) "
+        "VALUES (?, ?, ?, ?, ?, ?)",
+        rows.size(),
+        [&rows, event](sqlite3_stmt *insert, qsizetype i) {
+            const Bare &row = rows.at(i);
+            sqlite3_bind_int64(insert, 1, event);
+            sqlite3_bind_text(insert, 2, row.name.constData(), int(row.name.size()), SQLITE_STATIC);
+            sqlite3_bind_text(insert, 3, row.vorname.constData(), int(row.vorname.size()), SQLITE_STATIC);
+            sqlite3_bind_int(insert, 4, row.jahrgang);
+            sqlite3_bind_text(insert, 5, row.geschlecht.constData(), int(row.geschlecht.size()), SQLITE_STATIC);
+            sqlite3_bind_text(insert, 6, row.verein.constData(), int(row.verein.size()), SQLITE_STATIC);
+        },
+        run.error);
+    if (!ms)
         return run;
-    };
-    if (sqlite3_open_v2(db.path().toUtf8().constData(), &handle, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-        return failed();
-    sqlite3_exec(handle, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
-    QElapsedTimer timer;
-    timer.start();
-    const char *sql = "INSERT INTO wettkaempfer (veranstaltungs_id, name, vorname, jahrgang, geschlecht, verein) "
-                      "VALUES (?, ?, ?, ?, ?, ?)";
-    if (sqlite3_exec(handle, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK
-        || sqlite3_prepare_v2(handle, sql, -1, &insert, nullptr) != SQLITE_OK)
-        return failed();
-    for (const Bare &row : rows) {
-        sqlite3_bind_int64(insert, 1, event);
-        sqlite3_bind_text(insert, 2, row.name.constData(), int(row.name.size()), SQLITE_STATIC);
-        sqlite3_bind_text(insert, 3, row.vorname.constData(), int(row.vorname.size()), SQLITE_STATIC);
-        sqlite3_bind_int(insert, 4, row.jahrgang);
-        sqlite3_bind_text(insert, 5, row.geschlecht.constData(), int(row.geschlecht.size()), SQLITE_STATIC);
-        sqlite3_bind_text(insert, 6, row.verein.constData(), int(row.verein.size()), SQLITE_STATIC);
-        if (sqlite3_step(insert) != SQLITE_DONE)
-            return failed();
-        sqlite3_reset(insert);
-    }
-    sqlite3_finalize(insert);
-    insert = nullptr;
-    if (sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-        return failed();
-    run.ms = double(timer.nsecsElapsed()) / 1e6;
-    sqlite3_close_v2(handle);
+    run.ms = *ms;
     run.stored = db.value("SELECT count(*) FROM wettkaempfer WHERE veranstaltungs_id = :v", {{":v", event}}).toInt();
     return run;
 }

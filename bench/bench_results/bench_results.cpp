@@ -1,23 +1,29 @@
 // The result list of a large federation race (2,000 starters, two runs) and the results page
 // showing it. In one run: the full computation against the same statement run bare through
 // SQLite's C library; the race inside a season's database of 24,000 starters against the race
-// in a database of its own; and the longest pauses of the window while the page opens, the race
-// is chosen and the page refreshes, against laying the same list out in one go.
+// in a database of its own; and the longest pauses of the window, in several runs on fresh copies
+// of the database, while the page opens, the race is chosen, the page is left and opened again
+// and refreshes after a change (against laying the same list out in one go) and after 50,000
+// competitors were imported.
 
 #include "bench_window.h"
 #include "hauptfenster.h"
+#include "bench_import.h"
 #include "saisondatenbank.h"
+#include "support/teilnehmerfixtures.h"
 
 #include "database/collation.h"
 #include "database/database.h"
 #include "mainwindow/ergebnisse/ergebnisse_controller.h"
 #include "mainwindow/ergebnisse/page.h"
+#include "preparation/csv_helper.h"
 #include "results/ergebnisse.h"
 #include "ui/form/mainwindow_form.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -37,8 +43,10 @@ constexpr int repetitions = 15;
 constexpr double target_ms = 100.0;
 constexpr double target_ratio = 3.0;
 constexpr double target_season_ratio = 1.5;
-constexpr int page_repetitions = 5;
-constexpr double target_pause_ms = 50.0;
+constexpr int seiten_laeufe = 5;
+// Every window step's longest pause, as the median of its runs.
+constexpr double target_median_pause_ms = 30.0;
+constexpr int import_zeilen = 50000;
 const QString tabelle_sql =
     QStringLiteral("SELECT * FROM v_ergebnisliste WHERE wettkampf_id = :wettkampf_id ORDER BY startnummer");
 
@@ -212,17 +220,52 @@ void teil_saison(const QString &rennen, const QString &saison, Ziele &ziele)
                 target_season_ratio, ziele.pruefen(tabelle_verhaeltnis <= target_season_ratio));
 }
 
-void pause_drucken(const char *was, const Pause &pause, Ziele &ziele)
+void vorname_aendern(const QString &vorname)
 {
-    std::printf("  %s: %lld ms (Wanduhr %lld ms, davon %lld ms Warten auf einen freien Prozessor) (Ziel: höchstens "
-                "%.0f ms) - %s\n",
-                was, qlonglong(pause.eigene_ms), qlonglong(pause.laengste.wall_ms), qlonglong(pause.laengste.runqueue_ms),
-                target_pause_ms, ziele.pruefen(pause.fertig && double(pause.eigene_ms) <= target_pause_ms));
+    // A refresh with nothing changed reads nothing: each follows a corrected name.
+    KovraDatabase::exec(QStringLiteral("UPDATE wettkaempfer SET vorname = :v WHERE id = (SELECT wettkaempfer_id"
+                                       " FROM starter WHERE wettkampf_id = :r ORDER BY id LIMIT 1)"),
+                        {{QStringLiteral(":v"), vorname}, {QStringLiteral(":r"), Saisondatenbank::grosses_rennen}});
 }
 
-// The results page of the real window on the season's database: opened, the event and the race
-// chosen, left and opened again, refreshed.
-void teil_seite(VelmorAppContext &context, const QString &saison, const QString &html, Ziele &ziele)
+// 50,000 competitors stored into the large race's event as the participant import stores them, on
+// a worker through its own connection.
+bool importieren(const QString &saison, const QString &datei)
+{
+    QString fehler;
+    const std::optional<QVariant> gelesen = run_on_worker(
+        QStringLiteral("read_participants_file"),
+        [datei] { return QVariant::fromValue(CsvHelper::read_participants_file(datei)); }, fehler);
+    if (!gelesen)
+        return false;
+    const auto teilnehmer = std::make_shared<const Teilnehmerdatei>(gelesen->value<Teilnehmerdatei>());
+    // Without a race, the import asks whether to import the competitors all the same.
+    const std::optional<TeilnehmerPlan> plan = CsvHelper::participant_questions(
+        *teilnehmer, false, [](const ImportFrage &) { return ImportAntwort::Ja; });
+    if (!plan)
+        return false;
+    const std::optional<QVariant> gespeichert = run_on_worker(
+        QStringLiteral("store_participants"),
+        [teilnehmer, plan = *plan, saison] {
+            const KovraWriteConnection verbindung(saison);
+            return QVariant::fromValue(
+                CsvHelper::store_participants(*teilnehmer, plan, Saisondatenbank::grosse_veranstaltung, 0));
+        },
+        fehler);
+    return gespeichert && gespeichert->value<TeilnehmerGespeichert>().anzahl == import_zeilen;
+}
+
+struct Seitenlaeufe
+{
+    Pausen pausen;
+    QList<double> aktualisieren;
+    QList<double> auf_einmal;
+};
+
+// One run of the results page of a real window on a copy of the season's database: opened, the
+// event and the race chosen, left and opened again, refreshed after a change and after an import.
+void ein_lauf(VelmorAppContext &context, const QString &saison, const QString &html, const QString &import,
+              Seitenlaeufe &laeufe, Ziele &ziele)
 {
     Hauptfenster w(context, saison);
     Ui_MainWindow &f = w->form();
@@ -230,48 +273,43 @@ void teil_seite(VelmorAppContext &context, const QString &saison, const QString 
     QObject::connect(&w->ergebnisse(), &ErgebnisseController::vorschau_fertig, [&fertig] { fertig = true; });
     const auto bis_zur_vorschau = [&fertig](const std::function<void()> &begin) {
         fertig = false;
-        return laengste_pause(begin, [&fertig] { return fertig; });
+        return schritt(begin, [&fertig] { return fertig; });
     };
     const auto sofort = [] { return true; };
-    std::printf("Ergebnisseite in der Saisondatenbank, längste Pause der Oberfläche (ohne Warten auf einen Prozessor):\n");
-    pause_drucken("Seite öffnen", laengste_pause([&f] { f.actionErgebnisliste->trigger(); }, sofort), ziele);
-    pause_drucken("Veranstaltung wählen", laengste_pause([&f] {
-                      f.comboBoxErgebnisseVeranstaltung->setCurrentIndex(
-                          f.comboBoxErgebnisseVeranstaltung->findData(Saisondatenbank::grosse_veranstaltung));
-                  }, sofort), ziele);
-    pause_drucken("Rennen wählen (bis die Vorschau steht)", bis_zur_vorschau([&f] {
-                      f.comboBoxErgebnisseWettkampf->setCurrentIndex(
-                          f.comboBoxErgebnisseWettkampf->findData(Saisondatenbank::grosses_rennen));
-                  }), ziele);
-    f.actionVeranstaltungen->trigger();
-    pause_drucken("Seite wieder öffnen (bis die Vorschau steht)",
-                  bis_zur_vorschau([&f] { f.actionErgebnisliste->trigger(); }), ziele);
+    Pausen &pausen = laeufe.pausen;
+    pausen.add(QStringLiteral("Seite öffnen"), schritt([&f] { f.actionErgebnisliste->trigger(); }, sofort));
+    pausen.add(QStringLiteral("Veranstaltung wählen"), schritt([&f] {
+                   f.comboBoxErgebnisseVeranstaltung->setCurrentIndex(
+                       f.comboBoxErgebnisseVeranstaltung->findData(Saisondatenbank::grosse_veranstaltung));
+               }, sofort));
+    pausen.add(QStringLiteral("Rennen wählen (bis die Vorschau steht)"), bis_zur_vorschau([&f] {
+                   f.comboBoxErgebnisseWettkampf->setCurrentIndex(
+                       f.comboBoxErgebnisseWettkampf->findData(Saisondatenbank::grosses_rennen));
+               }));
+    pausen.add(QStringLiteral("Seite verlassen"), schritt([&f] { f.actionVeranstaltungen->trigger(); }, sofort));
+    ziele.arbeit(!f.tableViewErgebnisliste->model() && f.textEditErgebnisseVorschau->document()->isEmpty(),
+                 QStringLiteral("die verlassene Ergebnisseite behält Tabelle oder Vorschau"));
+    pausen.add(QStringLiteral("Seite wieder öffnen (bis die Vorschau steht)"),
+               bis_zur_vorschau([&f] { f.actionErgebnisliste->trigger(); }));
+    // Once the page has settled.
+    pausen.vergleich(leerlauf());
 
-    QList<double> page, at_once;
-    for (int i = 0; i < page_repetitions; ++i) {
-        // A refresh with nothing changed reads nothing: each follows a corrected name.
-        KovraDatabase::exec(QStringLiteral("UPDATE wettkaempfer SET vorname = :v WHERE id = (SELECT wettkaempfer_id"
-                                           " FROM starter WHERE wettkampf_id = :r ORDER BY id LIMIT 1)"),
-                            {{QStringLiteral(":v"), QStringLiteral("Vorname %1").arg(i)},
-                             {QStringLiteral(":r"), Saisondatenbank::grosses_rennen}});
-        page.append(double(bis_zur_vorschau([&w] { w->ergebnisse().page().ergebnisse_update(); }).eigene_ms));
-        auto *document = new QTextDocument(f.textEditErgebnisseVorschau);
-        document->setHtml(html);
-        at_once.append(double(laengste_pause([&f, document] { f.textEditErgebnisseVorschau->setDocument(document); },
-                                             sofort).eigene_ms));
-    }
-    std::printf("  Aktualisieren nach einer Änderung (Median aus %d): %.0f ms; dieselbe Liste auf einmal in die Vorschau gesetzt: %.0f ms; "
-                "Verhältnis %.3f (Ziel: höchstens %.0f ms) - %s\n",
-                page_repetitions, median(page), median(at_once), median(page) / median(at_once), target_pause_ms,
-                ziele.pruefen(median(page) <= target_pause_ms));
+    vorname_aendern(QStringLiteral("Vorname %1").arg(laeufe.aktualisieren.size()));
+    const Pause aktualisiert = bis_zur_vorschau([&w] { w->ergebnisse().page().ergebnisse_update(); });
+    pausen.add(QStringLiteral("Aktualisieren nach einer Änderung (bis die Vorschau steht)"), aktualisiert);
+    laeufe.aktualisieren.append(double(aktualisiert.eigene_ms));
+    auto *document = new QTextDocument(f.textEditErgebnisseVorschau);
+    document->setHtml(html);
+    laeufe.auf_einmal.append(double(
+        laengste_pause([&f, document] { f.textEditErgebnisseVorschau->setDocument(document); }, sofort).eigene_ms));
+
+    ziele.arbeit(importieren(saison, import), QStringLiteral("der Import hat nicht alle Teilnehmer gespeichert"));
+    vorname_aendern(QStringLiteral("Vorname"));
+    pausen.add(QStringLiteral("Aktualisieren nach dem Import von %1 Teilnehmern (bis die Vorschau steht)").arg(import_zeilen),
+               bis_zur_vorschau([&w] { w->ergebnisse().page().ergebnisse_update(); }));
     std::fflush(stdout);
 
-    // The work: every starter in the table and in the preview, built anew after a change.
-    KovraDatabase::exec(QStringLiteral("UPDATE wettkaempfer SET vorname = 'Vorname' WHERE id = (SELECT wettkaempfer_id"
-                                       " FROM starter WHERE wettkampf_id = :r ORDER BY id LIMIT 1)"),
-                        {{QStringLiteral(":r"), Saisondatenbank::grosses_rennen}});
-    ziele.arbeit(bis_zur_vorschau([&w] { w->ergebnisse().page().ergebnisse_update(); }).fertig,
-                 QStringLiteral("die Vorschau wurde nicht fertig"));
+    // The work: every starter in the table and in the preview, built anew after the import.
     QAbstractItemModel *tabelle = f.tableViewErgebnisliste->model();
     while (tabelle->canFetchMore({}))
         tabelle->fetchMore({});
@@ -286,9 +324,38 @@ void teil_seite(VelmorAppContext &context, const QString &saison, const QString 
     for (const QVariant &name : namen)
         fehlend += vorschau.contains(name.toString()) ? 0 : 1;
     ziele.arbeit(namen.size() == Saisondatenbank::grosses_rennen_starter, QStringLiteral("Starter des Rennens fehlen"));
-    ziele.arbeit(tabelle->rowCount() >= Saisondatenbank::grosses_rennen_starter,
+    ziele.arbeit(tabelle->rowCount() == Saisondatenbank::grosses_rennen_starter,
                  QStringLiteral("die Ergebnistabelle zeigt %1 Zeilen").arg(tabelle->rowCount()));
     ziele.arbeit(fehlend == 0, QStringLiteral("%1 Starter fehlen in der Vorschau").arg(fehlend));
+}
+
+// The results page over several runs, each on a fresh copy of the season's database.
+void teil_seite(VelmorAppContext &context, const QString &saison, const QString &html, const QString &ordner,
+                Ziele &ziele)
+{
+    const QString import = ordner + QStringLiteral("/teilnehmer.csv");
+    QFile datei(import);
+    if (!datei.open(QIODevice::WriteOnly) || !datei.write(TeilnehmerFixtures::generated_csv(import_zeilen))) {
+        ziele.arbeit(false, QStringLiteral("die Importdatei konnte nicht geschrieben werden"));
+        return;
+    }
+    datei.close();
+    Seitenlaeufe laeufe;
+    for (int lauf = 0; lauf < seiten_laeufe; ++lauf) {
+        const QString kopie = ordner + QStringLiteral("/lauf.sqlite");
+        ziele.arbeit(QFile::copy(saison, kopie), QStringLiteral("die Saisondatenbank ließ sich nicht kopieren"));
+        ein_lauf(context, kopie, html, import, laeufe, ziele);
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(kopie + suffix);
+    }
+    std::printf("Ergebnisseite in der Saisondatenbank, längste Pause der Oberfläche ohne Warten auf einen Prozessor, "
+                "%d Läufe:\n",
+                seiten_laeufe);
+    laeufe.pausen.drucken(ziele, target_median_pause_ms);
+    std::printf("  Aktualisieren nach einer Änderung: Median %.0f ms; dieselbe Liste auf einmal in die Vorschau gesetzt: "
+                "Median %.0f ms; Verhältnis %.3f\n",
+                median(laeufe.aktualisieren), median(laeufe.auf_einmal),
+                median(laeufe.aktualisieren) / median(laeufe.auf_einmal));
 }
 
 } // namespace
@@ -319,6 +386,6 @@ int main(int argc, char *argv[])
         const KovraReadConnection verbindung(rennen);
         html = berechnen(liste_des_rennens()).html;
     }
-    teil_seite(context.app(), saison, html, ziele);
+    teil_seite(context.app(), saison, html, ordner.path(), ziele);
     return ziele.exit_code();
 }

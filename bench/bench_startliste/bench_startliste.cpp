@@ -1,12 +1,14 @@
 // The start list of a race of 2,000 starters in 20 active age groups inside a season's database:
 // the run-1 draw and the run-2 order against the same work done bare through the sqlite3 library
 // (read the starters, order them, write bibs and positions), the two measured in turn; and the
-// longest pauses of the window while the race is chosen on the participants page and the
-// start-list tab is clicked.
+// longest pauses of the window on the participants page, in several runs on fresh copies of the
+// database: the race chosen, the tabs clicked, the page left and opened again, and the page
+// showing 50,000 competitors just imported.
 
 #include "bench_window.h"
 #include "hauptfenster.h"
 #include "saisondatenbank.h"
+#include "support/teilnehmerfixtures.h"
 
 #include "database/database.h"
 #include "mainwindow/wkv/startliste.h"
@@ -15,13 +17,14 @@
 #include "preparation/startliste_lauf_2.h"
 #include "ui/form/mainwindow_form.h"
 #include "ui/form/page_teilnehmer.h"
-#include "ui/vorschauaufbau.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTextEdit>
 
@@ -38,7 +41,14 @@ constexpr int rennen = Saisondatenbank::grosses_rennen;
 constexpr int starter = Saisondatenbank::grosses_rennen_starter;
 constexpr int runs = 7;
 constexpr double target_ms = 100.0;
-constexpr double target_pause_ms = 50.0;
+constexpr double target_ratio_auslosung = 3.0;
+// The program reads the run-1 results through the result list's statement, the bare side only
+// the valid times it orders by.
+constexpr double target_ratio_lauf_2 = 8.0;
+// Every window step's longest pause, as the median of its runs.
+constexpr double target_median_pause_ms = 30.0;
+constexpr int fenster_laeufe = 5;
+constexpr int import_zeilen = 50000;
 
 double ms_of(const std::function<void()> &operation)
 {
@@ -193,26 +203,40 @@ void teil_auslosung(const QString &saison, Ziele &ziele)
     std::printf("Startliste, %d Starter in 20 Altersklassen in der Saisondatenbank, Median aus %d Läufen, im Wechsel mit "
                 "derselben Arbeit direkt über sqlite3 (lesen, ordnen, schreiben):\n",
                 starter, runs);
-    const auto line = [&](const char *name, const Vergleich &v) {
+    const auto line = [&](const char *name, const Vergleich &v, double target_ratio) {
         const double ms = median(v.programm);
-        std::printf("  %s: %.1f ms, direkt %.1f ms, %.2f x (Ziel: unter %.0f ms) - %s\n", name, ms, median(v.roh),
-                    ms / median(v.roh), target_ms, ziele.pruefen(ms < target_ms));
+        const double ratio = ms / median(v.roh);
+        std::printf("  %s: %.1f ms, direkt %.1f ms, %.2f x (Ziel: unter %.0f ms und höchstens %.0f x) - %s\n", name, ms,
+                    median(v.roh), ratio, target_ms, target_ratio,
+                    ziele.pruefen(ms < target_ms && ratio <= target_ratio));
     };
-    line("Auslosung Modus 1", modus_1);
-    line("Auslosung Modus 4", modus_4);
-    line("2. Lauf Fis30 berechnen und speichern", lauf_2);
+    line("Auslosung Modus 1", modus_1, target_ratio_auslosung);
+    line("Auslosung Modus 4", modus_4, target_ratio_auslosung);
+    line("2. Lauf Fis30 berechnen und speichern", lauf_2, target_ratio_lauf_2);
 }
 
-void pause_drucken(const char *was, const Pause &pause, Ziele &ziele)
+// The tables of the participants page, in the order of its tabs.
+QList<QTableView *> tabellen(const Ui_MainWindow &f)
 {
-    std::printf("  %s: %lld ms (Wanduhr %lld ms, davon %lld ms Warten auf einen freien Prozessor) (Ziel: höchstens "
-                "%.0f ms) - %s\n",
-                was, qlonglong(pause.eigene_ms), qlonglong(pause.laengste.wall_ms), qlonglong(pause.laengste.runqueue_ms),
-                target_pause_ms, ziele.pruefen(pause.fertig && double(pause.eigene_ms) <= target_pause_ms));
+    return {f.tableViewWkvTeilnehmer, f.tableViewWkvAkAlleTeilnehmer, f.tableViewWkvAkStarter,
+            f.tableViewWkvStartliste};
 }
 
-// The participants page of the real window on the season's database.
-void teil_fenster(VelmorAppContext &context, const QString &saison, Ziele &ziele)
+int zeilen(const QTableView *view)
+{
+    return view->model() ? view->model()->rowCount() : -1;
+}
+
+// The page shows `teilnehmer` competitors of the event (on tabs 0 and 2) and the race's starters.
+bool zeigt(const Ui_MainWindow &f, int teilnehmer)
+{
+    return zeilen(f.tableViewWkvTeilnehmer) == teilnehmer && zeilen(f.tableViewWkvAkAlleTeilnehmer) == teilnehmer
+           && zeilen(f.tableViewWkvAkStarter) == starter && zeilen(f.tableViewWkvStartliste) == starter;
+}
+
+// One run of the participants page of a real window on a copy of the season's database: the
+// race chosen, the tabs clicked, the page left and opened again, and 50,000 competitors imported.
+void ein_lauf(VelmorAppContext &context, const QString &saison, const QString &import, Pausen &pausen, Ziele &ziele)
 {
     Hauptfenster w(context, saison);
     Ui_MainWindow &f = w->form();
@@ -223,29 +247,35 @@ void teil_fenster(VelmorAppContext &context, const QString &saison, Ziele &ziele
             emit tabs->tabBarClicked(index);
         };
     };
-    // Until the start list's preview and the bib distribution lists are whole.
-    const StartListState &stand = w->wkv().start_list().state();
-    const auto fertig = [&stand] { return stand.startliste->ist_fertig() && stand.verteilliste->ist_fertig(); };
+    // Until the start list's table, its preview and the bib distribution lists are whole.
+    const StartList &liste = w->wkv().start_list();
+    const auto fertig = [&liste] { return liste.ist_fertig(); };
+    const int teilnehmer = zahl(QStringLiteral("SELECT count(*) FROM wettkaempfer WHERE veranstaltungs_id = "
+                                               "(SELECT veranstaltungs_id FROM wettkaempfe WHERE id = :w)"));
+    const auto alles_da = [&f, &fertig, &teilnehmer] { return fertig() && zeigt(f, teilnehmer); };
     // Shown exactly as the new preview shows it.
     const QString neuer_verein = QStringLiteral("Skiclub Neu");
-    std::printf("Teilnehmerseite, längste Pause der Oberfläche (ohne Warten auf einen Prozessor):\n");
-    pause_drucken("Seite öffnen", laengste_pause([&f] { f.actionTeilnehmer->trigger(); }, fertig), ziele);
-    pause_drucken("Veranstaltung wählen", laengste_pause([&f] {
-                      f.comboBoxWkvAktuelleVeranstaltung->setCurrentIndex(
-                          f.comboBoxWkvAktuelleVeranstaltung->findData(Saisondatenbank::grosse_veranstaltung));
-                  }, fertig), ziele);
-    pause_drucken("Rennen wählen", laengste_pause([&f] {
-                      f.comboBoxWkvAkWettkampf->setCurrentIndex(f.comboBoxWkvAkWettkampf->findData(rennen));
-                  }, fertig), ziele);
-    pause_drucken("Klick auf den Tab Startliste", laengste_pause(tab(3), fertig), ziele);
-    pause_drucken("Klick auf den Tab Teilnehmer", laengste_pause(tab(0), fertig), ziele);
-    pause_drucken("noch einmal Klick auf den Tab Startliste", laengste_pause(tab(3), fertig), ziele);
+    pausen.add(QStringLiteral("Seite öffnen"), schritt([&f] { f.actionTeilnehmer->trigger(); }, fertig));
+    pausen.add(QStringLiteral("Veranstaltung wählen"), schritt([&f] {
+                   f.comboBoxWkvAktuelleVeranstaltung->setCurrentIndex(
+                       f.comboBoxWkvAktuelleVeranstaltung->findData(Saisondatenbank::grosse_veranstaltung));
+               }, fertig));
+    pausen.add(QStringLiteral("Rennen wählen"), schritt([&f] {
+                   f.comboBoxWkvAkWettkampf->setCurrentIndex(f.comboBoxWkvAkWettkampf->findData(rennen));
+               }, alles_da));
+    pausen.add(QStringLiteral("Klick auf den Tab Startliste"), schritt(tab(3), alles_da));
+    pausen.add(QStringLiteral("Klick auf den Tab Teilnehmer"), schritt(tab(0), alles_da));
+    pausen.add(QStringLiteral("noch einmal Klick auf den Tab Startliste"), schritt(tab(3), alles_da));
     tab(0)();
     KovraDatabase::exec(QStringLiteral("UPDATE wettkaempfer SET verein = :verein WHERE id = 7"),
                         {{QStringLiteral(":verein"), neuer_verein}});
-    pause_drucken("Klick auf den Tab Startliste nach einer Änderung", laengste_pause(tab(3), fertig), ziele);
+    pausen.add(QStringLiteral("Klick auf den Tab Startliste nach einer Änderung"), schritt(tab(3), alles_da));
+    pausen.add(QStringLiteral("Klick auf den Tab Starter und Altersklassen zuordnen"),
+               schritt(tab(2), alles_da));
+    // Once the page has settled.
+    pausen.vergleich(leerlauf());
 
-    // The work: every starter in the preview.
+    // The work: every starter in the preview, with the change.
     const QString vorschau = f.textEditWkvStartlisteVorschau->toPlainText();
     const QVariantList namen =
         KovraDatabase::select(QStringLiteral("SELECT w.complete_name FROM starter s JOIN wettkaempfer w"
@@ -258,6 +288,69 @@ void teil_fenster(VelmorAppContext &context, const QString &saison, Ziele &ziele
     ziele.arbeit(namen.size() == starter && fehlend == 0,
                  QStringLiteral("%1 von %2 Startern fehlen in der Vorschau").arg(fehlend).arg(namen.size()));
     ziele.arbeit(vorschau.contains(neuer_verein), QStringLiteral("die Vorschau zeigt die Änderung nicht"));
+
+    // Leaving for the events page lets every table and the preview go; opening the page again
+    // shows them anew.
+    const auto verlassen = [&f, &ziele](const QString &name, Pausen &p) {
+        p.add(name, schritt([&f] { f.actionVeranstaltungen->trigger(); }, [] { return true; }));
+        const QList<QTableView *> views = tabellen(f);
+        ziele.arbeit(std::none_of(views.cbegin(), views.cend(), [](const QTableView *v) { return v->model(); })
+                         && f.textEditWkvStartlisteVorschau->document()->isEmpty(),
+                     name + QStringLiteral(": Tabellen oder Vorschau sind geblieben"));
+    };
+    verlassen(QStringLiteral("Seite verlassen"), pausen);
+    pausen.add(QStringLiteral("Seite wieder öffnen"), schritt([&f] { f.actionTeilnehmer->trigger(); }, alles_da));
+    ziele.arbeit(zeigt(f, teilnehmer), QStringLiteral("die wieder geöffnete Seite zeigt nicht alle Zeilen"));
+
+    // 50,000 competitors into the event through the page's import; measured from the box that
+    // says so until the page shows them.
+    PauseMeter meter;
+    meter.stop();
+    w.prompts->on_box = [&meter](const ShownBox &box) {
+        if (box.text.startsWith(QStringLiteral("Es wurden")))
+            meter.start();
+    };
+    w.prompts->answer_file_name(import);
+    f.pushButtonImportTeilnehmerCSV->click();
+    const int danach = teilnehmer + import_zeilen;
+    const auto importiert = [&f, &fertig, danach] { return fertig() && zeigt(f, danach); };
+    pausen.add(QStringLiteral("Import von %1 Teilnehmern: vom Ergebnis bis die Seite sie zeigt").arg(import_zeilen),
+               messen_bis(meter, importiert, 180000, 5, 150));
+    w.prompts->on_box = {};
+    ziele.arbeit(w.prompts->boxes.size() == 1
+                     && w.prompts->boxes.first().text
+                            == QStringLiteral("Es wurden %1 Teilnehmer importiert").arg(import_zeilen),
+                 QStringLiteral("der Import meldet: %1").arg(w.prompts->boxes.isEmpty() ? QString() : w.prompts->boxes.last().text));
+    ziele.arbeit(zeigt(f, danach), QStringLiteral("die Seite zeigt nach dem Import %1 statt %2 Teilnehmer")
+                                       .arg(zeilen(f.tableViewWkvTeilnehmer))
+                                       .arg(danach));
+    verlassen(QStringLiteral("Seite verlassen nach dem Import"), pausen);
+    pausen.add(QStringLiteral("Seite wieder öffnen nach dem Import"),
+               schritt([&f] { f.actionTeilnehmer->trigger(); }, importiert));
+    ziele.arbeit(zeigt(f, danach), QStringLiteral("die nach dem Import wieder geöffnete Seite zeigt nicht alle Zeilen"));
+}
+
+// The participants page over several runs, each on a fresh copy of the season's database.
+void teil_fenster(VelmorAppContext &context, const QString &saison, const QString &ordner, Ziele &ziele)
+{
+    const QString import = ordner + QStringLiteral("/teilnehmer.csv");
+    QFile datei(import);
+    if (!datei.open(QIODevice::WriteOnly) || !datei.write(TeilnehmerFixtures::generated_csv(import_zeilen))) {
+        ziele.arbeit(false, QStringLiteral("die Importdatei konnte nicht geschrieben werden"));
+        return;
+    }
+    datei.close();
+    Pausen pausen;
+    for (int lauf = 0; lauf < fenster_laeufe; ++lauf) {
+        const QString kopie = ordner + QStringLiteral("/lauf.sqlite");
+        ziele.arbeit(QFile::copy(saison, kopie), QStringLiteral("die Saisondatenbank ließ sich nicht kopieren"));
+        ein_lauf(context, kopie, import, pausen, ziele);
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(kopie + suffix);
+    }
+    std::printf("Teilnehmerseite, längste Pause der Oberfläche ohne Warten auf einen Prozessor, %d Läufe:\n",
+                fenster_laeufe);
+    pausen.drucken(ziele, target_median_pause_ms);
 }
 
 } // namespace
@@ -272,6 +365,6 @@ int main(int argc, char *argv[])
     ziele.arbeit(inhalt.starter == 24000, QStringLiteral("die Saisondatenbank hat nicht den verlangten Umfang"));
     teil_auslosung(saison, ziele);
     std::fflush(stdout);
-    teil_fenster(context.app(), saison, ziele);
+    teil_fenster(context.app(), saison, ordner.path(), ziele);
     return ziele.exit_code();
 }

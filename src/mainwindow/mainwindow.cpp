@@ -157,7 +157,7 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
                                 [this] { begin_closing(); }};
     m_admin = new AdminController(
         this, shared,
-        {*m_form->stackedWidget, *m_form, *m_form, *m_form, *m_form->buttonGroupDbDisplayType});
+        {*m_form->stackedWidget, *m_form, *m_form, *m_form, *m_form->buttonGroupDbDisplayType}, *m_threadpool);
     m_quistor = new QuistorController(
         this, shared, {*m_form, *m_form->buttonGroupSwltTypZeiten},
         {*statusBar(), m_timers, *m_threadpool, *m_threadpool_quistor,

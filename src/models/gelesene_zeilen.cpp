@@ -27,7 +27,8 @@ public:
 class ZeilenErgebnis : public QSqlResult
 {
 public:
-    ZeilenErgebnis(const QSqlDriver *treiber, GeleseneZeilen zeilen) : QSqlResult(treiber), m_zeilen(std::move(zeilen))
+    ZeilenErgebnis(const QSqlDriver *treiber, std::shared_ptr<const GeleseneZeilen> zeilen)
+        : QSqlResult(treiber), m_zeilen(std::move(zeilen))
     {
         setSelect(true);
         setActive(true);
@@ -35,24 +36,24 @@ public:
     }
 
 protected:
-    QVariant data(int field) override { return m_zeilen.zeilen.at(at()).value(field); }
+    QVariant data(int field) override { return m_zeilen->zeilen.at(at()).value(field); }
     bool isNull(int field) override { return data(field).isNull(); }
     bool reset(const QString &) override { return false; }
     bool fetch(int row) override
     {
-        if (row < 0 || row >= m_zeilen.zeilen.size())
+        if (row < 0 || row >= m_zeilen->zeilen.size())
             return false;
         setAt(row);
         return true;
     }
     bool fetchFirst() override { return fetch(0); }
-    bool fetchLast() override { return fetch(int(m_zeilen.zeilen.size()) - 1); }
-    int size() override { return int(m_zeilen.zeilen.size()); }
+    bool fetchLast() override { return fetch(int(m_zeilen->zeilen.size()) - 1); }
+    int size() override { return int(m_zeilen->zeilen.size()); }
     int numRowsAffected() override { return -1; }
-    QSqlRecord record() const override { return m_zeilen.spalten; }
+    QSqlRecord record() const override { return m_zeilen->spalten; }
 
 private:
-    const GeleseneZeilen m_zeilen;
+    const std::shared_ptr<const GeleseneZeilen> m_zeilen;
 };
 
 } // namespace
@@ -83,7 +84,7 @@ QSqlDriver *zeilen_treiber(QObject *besitzer)
     return new ZeilenTreiber(besitzer);
 }
 
-QSqlQuery gelesene_abfrage(GeleseneZeilen zeilen, const QSqlDriver *treiber)
+QSqlQuery gelesene_abfrage(std::shared_ptr<const GeleseneZeilen> zeilen, const QSqlDriver *treiber)
 {
     return QSqlQuery(new ZeilenErgebnis(treiber, std::move(zeilen)));
 }

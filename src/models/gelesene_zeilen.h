@@ -7,6 +7,8 @@
 #include <QSqlRecord>
 #include <QVariant>
 
+#include <memory>
+
 class QObject;
 class QSqlDriver;
 
@@ -25,4 +27,4 @@ QSqlDriver *zeilen_treiber(QObject *besitzer);
 
 // An active query over `zeilen` that needs no connection: a query model reads it as it reads a
 // query of the database. `treiber` (from zeilen_treiber) must outlive it.
-QSqlQuery gelesene_abfrage(GeleseneZeilen zeilen, const QSqlDriver *treiber);
+QSqlQuery gelesene_abfrage(std::shared_ptr<const GeleseneZeilen> zeilen, const QSqlDriver *treiber);

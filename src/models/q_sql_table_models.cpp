@@ -16,6 +16,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSet>
+#include <QSignalBlocker>
 #include <QScopedValueRollback>
 #include <QSqlRecord>
 #include <QtDebug>
@@ -291,6 +292,11 @@ KovraSqlTableModel::KovraSqlTableModel(std::unique_ptr<AbstractTableInfo> info, 
     }
 }
 
+QString KovraSqlTableModel::no_rows()
+{
+    return QStringLiteral("0");
+}
+
 bool KovraSqlTableModel::select()
 {
     if (m_ohne_lesen)
@@ -298,6 +304,7 @@ bool KovraSqlTableModel::select()
     QElapsedTimer timer;
     timer.start();
     ++m_reads;
+    ++m_eigene;
     // Taken before the read: a change made meanwhile by another connection reads again next time.
     const QString stand = KovraDatabase::datenstand();
     const bool ok = QSqlRelationalTableModel::select();
@@ -306,7 +313,7 @@ bool KovraSqlTableModel::select()
     while (ok && !table_info->in_teilen_lesen && canFetchMore())
         fetchMore();
     m_gelesen = ok ? stand : QString();
-    m_gelesen_filter = filter();
+    m_gelesen_sql = selectStatement();
     log_slow(m_relational, "select", timer.elapsed(), table_info->table_name, selectStatement());
     return ok;
 }
@@ -325,28 +332,38 @@ std::optional<KovraSqlTableModel::Leseauftrag> KovraSqlTableModel::leseauftrag(c
 {
     if (aktuell(filter))
         return std::nullopt;
-    return Leseauftrag{statement(filter), filter, KovraDatabase::datenstand()};
+    return Leseauftrag{statement(filter), filter, KovraDatabase::datenstand(), m_eigene};
 }
 
-void KovraSqlTableModel::gelesen_zeigen(const Leseauftrag &auftrag, GeleseneZeilen zeilen)
+bool KovraSqlTableModel::gelesen_zeigen(const Leseauftrag &auftrag, std::shared_ptr<const GeleseneZeilen> zeilen)
 {
+    if (auftrag.eigene != m_eigene)
+        return false;
     ++m_reads;
-    {
-        const QScopedValueRollback<bool> ohne_lesen(m_ohne_lesen, true);
-        QSqlRelationalTableModel::setFilter(auftrag.filter);
-    }
     if (!m_zeilen_treiber)
         m_zeilen_treiber = zeilen_treiber(this);
+    m_gezeigte_zeilen = zeilen;
     beginResetModel();
+    {
+        // The base keeps the rows of earlier edits and shows them over whatever row stands at
+        // their place now; only a read of its own lets them go. It reads no row, inside this
+        // reset: the views see one.
+        const QSignalBlocker quiet(this);
+        const QScopedValueRollback<bool> ohne_lesen(m_ohne_lesen, true);
+        QSqlRelationalTableModel::setFilter(no_rows());
+        QSqlRelationalTableModel::select();
+        QSqlRelationalTableModel::setFilter(auftrag.filter);
+    }
     QSqlQueryModel::setQuery(gelesene_abfrage(std::move(zeilen), m_zeilen_treiber));
     endResetModel();
     m_gelesen = auftrag.stand;
-    m_gelesen_filter = auftrag.filter;
+    m_gelesen_sql = auftrag.sql;
+    return true;
 }
 
 bool KovraSqlTableModel::aktuell(const QString &filter) const
 {
-    return !m_gelesen.isEmpty() && filter == m_gelesen_filter && m_gelesen == KovraDatabase::datenstand();
+    return !m_gelesen.isEmpty() && statement(filter) == m_gelesen_sql && m_gelesen == KovraDatabase::datenstand();
 }
 
 Qt::ItemFlags KovraSqlTableModel::flags(const QModelIndex &index) const
@@ -386,8 +403,10 @@ QStringList KovraSqlTableModel::key_columns() const
 bool KovraSqlTableModel::updateRowInTable(int row, const QSqlRecord &values)
 {
     const QSqlError failure = write_changes(values, QSqlQueryModel::record(row), key_columns());
-    if (!failure.isValid())
+    if (!failure.isValid()) {
+        ++m_eigene;
         return true;
+    }
     setLastError(failure);
     return false;
 }

@@ -7,9 +7,9 @@
 #include "models/gelesene_zeilen.h"
 
 #include <QHash>
-#include <QSet>
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlRelationalTableModel>
 #include <QVariant>
@@ -103,6 +103,9 @@ public:
     explicit KovraSqlTableModel(std::unique_ptr<AbstractTableInfo> table_info, QObject *parent = nullptr,
                                 Relations relations = Relations::Stored);
 
+    // A filter no row meets: a model made with it reads nothing.
+    static QString no_rows();
+
     bool select() override;
     // Shows the rows `filter` selects, reading them again only when the filter or the database's
     // contents changed since the last read.
@@ -114,10 +117,16 @@ public:
         QString sql;
         QString filter;
         QString stand;
+        // The model's own reads and writes when it was asked.
+        quint64 eigene = 0;
     };
     std::optional<Leseauftrag> leseauftrag(const QString &filter) const;
-    // Shows rows read elsewhere for `auftrag` as if the model had read them itself.
-    void gelesen_zeigen(const Leseauftrag &auftrag, GeleseneZeilen zeilen);
+    // Shows rows read elsewhere for `auftrag` as if the model had read them itself. Refused when
+    // the model read or wrote rows itself since it asked (a row added, an edit): the rows are older
+    // than what it shows.
+    bool gelesen_zeigen(const Leseauftrag &auftrag, std::shared_ptr<const GeleseneZeilen> zeilen);
+    // The rows read elsewhere that the model shows; nothing after a read of its own.
+    std::shared_ptr<const GeleseneZeilen> gelesene_zeilen() const { return m_gezeigte_zeilen.lock(); }
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -159,19 +168,25 @@ private:
     // The row of each id (column 0), found once per read: a poll recolours a few rows of a long
     // start list several times a second.
     QHash<int, int> m_row_of_id;
-    // Whether the last read was successful, with `filter`, and nothing changed since.
+    // Whether the last read was successful, with `filter` and the order set now, and nothing
+    // changed since.
     bool aktuell(const QString &filter) const;
     QString statement(const QString &filter) const;
 
     const bool m_relational;
     // The database's contents as the last successful read found them; empty before one.
     QString m_gelesen;
-    QString m_gelesen_filter;
+    // The statement of the last read.
+    QString m_gelesen_sql;
     quint64 m_reads = 0;
+    // Counts the model's own reads and written edits.
+    quint64 m_eigene = 0;
     // Set while the filter of rows read elsewhere is taken: the base would read them itself.
     bool m_ohne_lesen = false;
     // The driver of the rows read elsewhere; made with the first of them.
     QSqlDriver *m_zeilen_treiber = nullptr;
+    // The rows read elsewhere, held by the query that shows them.
+    std::weak_ptr<const GeleseneZeilen> m_gezeigte_zeilen;
     // The race and run the start list's colours belong to.
     QPair<int, int> m_coloured_heat;
 };

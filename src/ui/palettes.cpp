@@ -51,19 +51,27 @@ QPalette build_palette(const PaletteColours &c)
 
 std::optional<ColorTuple> KovraThemeAbstract::color_pair(const QString &name) const
 {
-    const QHash<QString, const ColorTuple *> pairs = {
-        {QStringLiteral("Active"), &Active}, {QStringLiteral("AdS"), &AdS},
-        {QStringLiteral("OK"), &OK},         {QStringLiteral("DQ"), &DQ},
-        {QStringLiteral("NiZ"), &NiZ},       {QStringLiteral("NaS"), &NaS},
-        {QStringLiteral("Ready"), &Ready},   {QStringLiteral("Multiple"), &Multiple},
-        {QStringLiteral("AdS_HL"), &AdS_HL}, {QStringLiteral("OK_HL"), &OK_HL},
-        {QStringLiteral("DQ_HL"), &DQ_HL},   {QStringLiteral("NiZ_HL"), &NiZ_HL},
-        {QStringLiteral("NaS_HL"), &NaS_HL}, {QStringLiteral("Ready_HL"), &Ready_HL},
-        {QStringLiteral("Multiple_HL"), &Multiple_HL}};
-    const ColorTuple *pair = pairs.value(name);
-    if (!pair)
+    // Asked for every coloured cell a view paints or measures: made once, not at each call.
+    static const QHash<QString, ColorTuple KovraThemeAbstract::*> pairs = {
+        {QStringLiteral("Active"), &KovraThemeAbstract::Active},
+        {QStringLiteral("AdS"), &KovraThemeAbstract::AdS},
+        {QStringLiteral("OK"), &KovraThemeAbstract::OK},
+        {QStringLiteral("DQ"), &KovraThemeAbstract::DQ},
+        {QStringLiteral("NiZ"), &KovraThemeAbstract::NiZ},
+        {QStringLiteral("NaS"), &KovraThemeAbstract::NaS},
+        {QStringLiteral("Ready"), &KovraThemeAbstract::Ready},
+        {QStringLiteral("Multiple"), &KovraThemeAbstract::Multiple},
+        {QStringLiteral("AdS_HL"), &KovraThemeAbstract::AdS_HL},
+        {QStringLiteral("OK_HL"), &KovraThemeAbstract::OK_HL},
+        {QStringLiteral("DQ_HL"), &KovraThemeAbstract::DQ_HL},
+        {QStringLiteral("NiZ_HL"), &KovraThemeAbstract::NiZ_HL},
+        {QStringLiteral("NaS_HL"), &KovraThemeAbstract::NaS_HL},
+        {QStringLiteral("Ready_HL"), &KovraThemeAbstract::Ready_HL},
+        {QStringLiteral("Multiple_HL"), &KovraThemeAbstract::Multiple_HL}};
+    const auto pair = pairs.constFind(name);
+    if (pair == pairs.cend())
         return std::nullopt;
-    return *pair;
+    return this->*pair.value();
 }
 
 DarkNormalTheme::DarkNormalTheme()

@@ -586,7 +586,8 @@ private slots:
         f().pushButtonWkvAlleTeilnehmerHinzufuegen->click();
         expect_boxes({});
         QCOMPARE(value(race("SELECT count(*) FROM starter WHERE wettkampf_id = :race")).toInt(), 12);
-        QCOMPARE(f().tableViewWkvAkStarter->model()->rowCount(), 12);
+        // The starters are read again on a worker.
+        QTRY_COMPARE(f().tableViewWkvAkStarter->model()->rowCount(), 12);
     }
 
     void age_groups_come_from_the_template_and_are_activated()

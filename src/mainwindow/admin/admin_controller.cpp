@@ -5,11 +5,12 @@
 #include "mainwindow/admin/sql.h"
 #include "mainwindow/admin/tables.h"
 
-AdminController::AdminController(QObject *parent, const WindowServices &services, const AdminPages &pages)
+AdminController::AdminController(QObject *parent, const WindowServices &services, const AdminPages &pages,
+                                 QThreadPool &threadpool)
     : QObject(parent),
       m_settings(new SettingsAndAbout(this, services, pages.page_stack)),
       m_backup(new DatabaseBackup(this, services)),
       m_sql(new SqlPage(this, services, pages.sql, pages.schema)),
-      m_tables(new TablesPage(this, services, pages.tables, pages.display_type))
+      m_tables(new TablesPage(this, services, pages.tables, pages.display_type, threadpool))
 {
 }

@@ -30,6 +30,7 @@ class QButtonGroup;
 class QWidget;
 class SettingsAndAbout;
 class SqlPage;
+class QThreadPool;
 class TablesPage;
 struct Ui_PageDatenbank;
 struct Ui_PageDbSchema;
@@ -52,7 +53,8 @@ class AdminController : public QObject
     Q_OBJECT
 
 public:
-    AdminController(QObject *parent, const WindowServices &services, const AdminPages &pages);
+    // The tables page reads its tables on `threadpool`.
+    AdminController(QObject *parent, const WindowServices &services, const AdminPages &pages, QThreadPool &threadpool);
 
     SettingsAndAbout &settings() const { return *m_settings; }
     DatabaseBackup &backup() const { return *m_backup; }

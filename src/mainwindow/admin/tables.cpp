@@ -7,6 +7,7 @@
 #include "database/table_catalogue.h"
 #include "database/table_definitions.h"
 #include "database/table_definitions_timing.h"
+#include "mainwindow/table_reads.h"
 #include "mainwindow/table_services.h"
 #include "models/q_sql_table_models.h"
 #include "ui/form/page_datenbank.h"
@@ -39,8 +40,13 @@ QList<DatabaseTab> database_tabs(const Ui_PageDatenbank &f)
 } // namespace
 
 TablesPage::TablesPage(QObject *parent, const WindowServices &services, Ui_PageDatenbank &page,
-                       QButtonGroup &display_type)
-    : QObject(parent), m_services(services), m_page(page), m_display_type(display_type), m_state{database_tabs(page)}
+                       QButtonGroup &display_type, QThreadPool &threadpool)
+    : QObject(parent),
+      m_services(services),
+      m_page(page),
+      m_display_type(display_type),
+      m_state{database_tabs(page)},
+      m_reads(new TableReads(this, services, threadpool))
 {
 }
 
@@ -52,13 +58,16 @@ bool TablesPage::raw_display() const
 void TablesPage::fill_tab(const DatabaseTab &tab)
 {
     std::unique_ptr<AbstractTableInfo> info = tab.table_info();
+    // The selects after an edit read as the view scrolls.
     info->in_teilen_lesen = true;
     if (raw_display())
         show_table_contents_raw(std::move(info), tab.view);
     else
-        m_services.tables.show_table_contents(std::move(info), tab.view);
+        m_reads->make(tab.view, std::move(info));
     if (tab.read_only)
         tab.view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // A view such as v_ergebnisliste of a whole season takes long to produce its first row.
+    m_reads->read(tab.view, QString());
 }
 
 void TablesPage::database_show()
@@ -89,14 +98,13 @@ void TablesPage::database_page_left()
 {
     // Editors of the formatted display must not stay on the raw columns either.
     for (const DatabaseTab &tab : std::as_const(m_state.tabs))
-        TableServices::clear_model(tab.view);
+        m_reads->let_go(tab.view);
 }
 
 void TablesPage::database_refresh()
 {
     for (const DatabaseTab &tab : std::as_const(m_state.tabs))
-        if (auto *model = qobject_cast<QSqlTableModel *>(tab.view->model()))
-            model->select();
+        m_reads->reread(tab.view);
 }
 
 QSqlTableModel *TablesPage::show_table_contents_raw(std::unique_ptr<AbstractTableInfo> table_info,
@@ -106,6 +114,7 @@ QSqlTableModel *TablesPage::show_table_contents_raw(std::unique_ptr<AbstractTabl
     auto *model = new KovraSqlTableModel(std::move(table_info), target);
     connect(model, &KovraSqlTableModel::error, this,
             guarded("table error", [&boxes = m_services.boxes](const QString &text) { boxes.show_error_message(text); }));
+    model->setFilter(KovraSqlTableModel::no_rows());
     if (!model->select())
         m_services.boxes.show_error_message(database_error_text(model->lastError()));
     TableServices::set_model(target, model);

@@ -1,7 +1,7 @@
 #pragma once
 // The tables page of the administration group: one view per table, filled when its tab is first
-// shown; raw display shows every column with SQL names and no editors. And the time difference
-// of two rows of the timing or event log.
+// shown, its rows read on a worker; raw display shows every column with SQL names and no editors.
+// And the time difference of two rows of the timing or event log.
 
 #include "mainwindow/window_services.h"
 
@@ -15,6 +15,8 @@
 class AbstractTableInfo;
 class QButtonGroup;
 class QTableView;
+class QThreadPool;
+class TableReads;
 struct Ui_PageDatenbank;
 
 // One tab of the tables page: its view and the catalogue entry it shows.
@@ -37,8 +39,10 @@ class TablesPage : public QObject
     Q_OBJECT
 
 public:
-    // `display_type` is the display mode of the page: formatted or "Rohdaten".
-    TablesPage(QObject *parent, const WindowServices &services, Ui_PageDatenbank &page, QButtonGroup &display_type);
+    // `display_type` is the display mode of the page: formatted or "Rohdaten". The tables are read
+    // on `threadpool`.
+    TablesPage(QObject *parent, const WindowServices &services, Ui_PageDatenbank &page, QButtonGroup &display_type,
+               QThreadPool &threadpool);
 
     void database_show();
     void database_tab_change_handler();
@@ -46,9 +50,11 @@ public:
     void database_refresh();
     // Leaving the tables page lets its models go: they may hold whole tables and their reads.
     void database_page_left();
+    // Made without reading the table, whose rows come with a read of their own.
     QSqlTableModel *show_table_contents_raw(std::unique_ptr<AbstractTableInfo> table_info, QTableView *target);
     // Time differences of the two rows selected in a view of the timing or event log.
     void compute_time_diff(QTableView *table_view);
+    const TableReads &table_reads() const { return *m_reads; }
 
 private:
     bool raw_display() const;
@@ -58,4 +64,5 @@ private:
     Ui_PageDatenbank &m_page;
     QButtonGroup &m_display_type;
     TablesState m_state;
+    TableReads *m_reads;
 };

@@ -5,6 +5,7 @@
 #include "mainwindow/ergebnisse/page.h"
 #include "mainwindow/ergebnisse/vorschau.h"
 #include "mainwindow/ergebnisse/zeit_nicht_werten.h"
+#include "mainwindow/table_reads.h"
 #include "ui/form/page_ergebnisse.h"
 
 ErgebnisseController::ErgebnisseController(QObject *parent, const WindowServices &services,
@@ -12,7 +13,8 @@ ErgebnisseController::ErgebnisseController(QObject *parent, const WindowServices
     : QObject(parent),
       m_preview(new ResultsPreview(this, pages.ergebnisse.textEditErgebnisseVorschau,
                                    {pages.threadpool, services.closing, services.status_text})),
-      m_page(new ResultsPage(this, services, pages.ergebnisse, *m_preview, pages.threadpool)),
+      m_reads(new TableReads(this, services, pages.threadpool)),
+      m_page(new ResultsPage(this, services, pages.ergebnisse, *m_preview, *m_reads)),
       m_files(new ResultFiles(this, services, pages.ergebnisse)),
       m_printing(new ResultsPrinting(this, services, pages.ergebnisse, *m_page, *m_preview, pages.printer)),
       m_uncounted_time(new UncountedTime(this, services, pages.ergebnisse, *m_page))

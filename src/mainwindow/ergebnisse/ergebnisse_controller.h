@@ -18,6 +18,7 @@ class ResultFiles;
 class ResultsPrinting;
 class ResultsPage;
 class ResultsPreview;
+class TableReads;
 class QPrinter;
 class QThreadPool;
 class UncountedTime;
@@ -51,6 +52,7 @@ signals:
 
 private:
     ResultsPreview *m_preview;
+    TableReads *m_reads;
     ResultsPage *m_page;
     ResultFiles *m_files;
     ResultsPrinting *m_printing;

@@ -8,14 +8,12 @@
 #include "core/config.h"
 #include "core/constants.h"
 #include "core/exceptions.h"
-#include "core/q_worker.h"
 #include "core/settings.h"
 #include "database/database.h"
 #include "database/table_definitions_views.h"
-#include "mainwindow/table_services.h"
+#include "mainwindow/table_reads.h"
 #include "mainwindow/window_helpers.h"
 #include "ui/shell/windowseams.h"
-#include "models/gelesene_zeilen.h"
 #include "models/q_sql_table_models.h"
 #include "ui/comboboxes.h"
 #include "ui/form/page_ergebnisse.h"
@@ -24,7 +22,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QSpinBox>
 #include <QSqlDatabase>
@@ -33,20 +30,13 @@
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTextEdit>
-#include <QThreadPool>
 
 #include <memory>
 
 ResultsPage::ResultsPage(QObject *parent, const WindowServices &services, Ui_PageErgebnisse &page,
-                         ResultsPreview &vorschau, QThreadPool &threadpool)
-    : QObject(parent), m_services(services), m_page(page), m_vorschau(vorschau), m_threadpool(threadpool)
+                         ResultsPreview &vorschau, TableReads &reads)
+    : QObject(parent), m_services(services), m_page(page), m_vorschau(vorschau), m_reads(reads)
 {
-    // A timer and not a queued call: a queued call would run before the window paints the page
-    // it switched to and before it takes the next input.
-    m_table_read.setSingleShot(true);
-    m_table_read.setInterval(0);
-    connect(&m_table_read, &QTimer::timeout, this,
-            user_action(m_services.boxes, "ergebnisse_tabelle", [this] { read_table(); }));
 }
 
 void ResultsPage::ergebnisse_show()
@@ -72,9 +62,8 @@ void ResultsPage::ergebnisse_show()
 
 void ResultsPage::ergebnisse_verlassen()
 {
-    drop_table_read();
+    m_reads.let_go(m_page.tableViewErgebnisliste);
     m_vorschau.aufbau().leeren();
-    TableServices::clear_model(m_page.tableViewErgebnisliste);
     m_state.model = nullptr;
 }
 
@@ -149,14 +138,9 @@ void ResultsPage::show_results_table()
     if (m_state.model)
         return;
     // Made without the chosen race's rows: those come with the refresh's own read.
-    m_state.columns_to_fit = ErgebnissePage::auswahl(m_page).wettkampf_id != 0;
-    QTableView *view = m_page.tableViewErgebnisliste;
     auto info = std::make_unique<TableVErgebnisliste>(true);
     info->sortiert_nach = QStringLiteral("startnummer");
-    QSqlTableModel *model = m_services.tables.show_table_contents(std::move(info), view, table_filter({}));
-    m_state.model = qobject_cast<KovraSqlTableModel *>(model);
-    if (!m_state.model)
-        throw KovraLogicException(QStringLiteral("Die Ergebnistabelle hat kein Ergebnismodell"));
+    m_state.model = m_reads.make(m_page.tableViewErgebnisliste, std::move(info));
     // Queued: the refresh reselects the model, which must not happen inside its own submit.
     connect(m_state.model, &KovraSqlTableModel::submitted, this,
             user_action(m_services.boxes, "ergebnisse_update", [this] { ergebnisse_update(); }), Qt::QueuedConnection);
@@ -164,77 +148,20 @@ void ResultsPage::show_results_table()
 
 void ResultsPage::read_posted_table()
 {
-    if (m_table_read.isActive() || m_table_reading)
-        read_table(true);
+    m_reads.read_now(m_page.tableViewErgebnisliste);
 }
 
-void ResultsPage::read_table(bool sofort)
+void ResultsPage::read_table(const ResultsChoice &a)
 {
-    m_table_read.stop();
-    drop_table_read();
-    if (m_services.closing())
-        return;
     if (!m_state.model) {
         m_vorschau.aufbau().leeren();
         return;
     }
-    ResultsChoice a = ErgebnissePage::auswahl(m_page);
-    a.verband = ErgebnissePage::verband(m_page);
-    const QString filter = table_filter(a);
-    const std::optional<KovraSqlTableModel::Leseauftrag> auftrag = m_state.model->leseauftrag(filter);
-    if (!auftrag || sofort) {
-        m_state.model->zeigen(filter);
-        table_shown(a);
-        return;
-    }
-    read_table_on_worker(*auftrag, a);
-}
-
-void ResultsPage::drop_table_read()
-{
-    ++m_table_reads;
-    m_table_reading = false;
-}
-
-void ResultsPage::read_table_on_worker(const KovraSqlTableModel::Leseauftrag &auftrag, const ResultsChoice &a)
-{
-    const quint64 nummer = m_table_reads;
-    auto gelesen = std::make_shared<GeleseneZeilen>();
-    auto *worker = new Worker(QStringLiteral("ergebnisse_tabelle_lesen"),
-                              [gelesen, sql = auftrag.sql, db_file = QSqlDatabase::database().databaseName()] {
-                                  const KovraReadConnection verbindung(db_file);
-                                  *gelesen = zeilen_lesen(sql);
-                                  return QVariant(true);
-                              });
-    // An answer for an earlier choice, or for a table that went meanwhile, is dropped.
-    const auto aktuell = [this, nummer] {
-        return !m_services.closing() && nummer == m_table_reads && m_state.model && !m_table_read.isActive();
-    };
-    connect(worker->is_signals, &WorkerSignals::result, this,
-            user_action(m_services.boxes, "ergebnisse_tabelle", [this, aktuell, gelesen, auftrag, a] {
-                if (!aktuell())
-                    return;
-                m_table_reading = false;
-                m_state.model->gelesen_zeigen(auftrag, std::move(*gelesen));
-                table_shown(a);
-            }));
-    connect(worker->is_signals, &WorkerSignals::error, this,
-            guarded("ergebnisse_tabelle", [this, aktuell](const QString &text) {
-                if (!aktuell())
-                    return;
-                m_table_reading = false;
-                m_services.boxes.show_error_message(text);
-            }));
-    m_table_reading = true;
-    m_threadpool.start(worker);
+    m_reads.read(m_page.tableViewErgebnisliste, table_filter(a), [this, a] { table_shown(a); });
 }
 
 void ResultsPage::table_shown(const ResultsChoice &a)
 {
-    if (m_state.columns_to_fit) {
-        m_state.columns_to_fit = false;
-        m_page.tableViewErgebnisliste->horizontalHeader()->resizeSections(QHeaderView::ResizeToContents);
-    }
     show_columns_of_runs(a.laeufe());
     // After the read: the preview's worker reads the same race, and the two would contend.
     if (a.wettkampf_id != 0 && m_state.model->rowCount() > 0)
@@ -312,7 +239,7 @@ void ResultsPage::ergebnisse_update()
     a.verband = ErgebnissePage::verband(m_page);
     // Read in a turn of its own, so that a large race does not add its read to the work of the
     // turn that switched the page or the choice; refreshes until then read once.
-    m_table_read.start();
+    read_table(a);
 
     switch (a.verband_modus) {
     case Ergebnisse::ModusVerband::Alle:

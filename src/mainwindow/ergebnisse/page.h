@@ -8,12 +8,11 @@
 #include "models/q_sql_table_models.h"
 
 #include <QObject>
-#include <QTimer>
 
 #include <utility>
 
 class ResultsPreview;
-class QThreadPool;
+class TableReads;
 struct Ui_PageErgebnisse;
 
 struct ErgebnisseState
@@ -23,8 +22,6 @@ struct ErgebnisseState
     bool signals_connected = false;
     // The results table's model, made on the first opening; a child of the view.
     KovraSqlTableModel *model = nullptr;
-    // The model was made empty for a chosen race; its first read sizes the columns to the rows.
-    bool columns_to_fit = false;
     // Counts the refreshes of the page.
     quint64 refresh = 0;
     // The race and run of the last run of the program were offered to the boxes.
@@ -38,9 +35,9 @@ class ResultsPage : public QObject
     Q_OBJECT
 
 public:
-    // The table's rows are read on `threadpool`.
+    // The table's rows are read by `reads`.
     ResultsPage(QObject *parent, const WindowServices &services, Ui_PageErgebnisse &page, ResultsPreview &vorschau,
-                QThreadPool &threadpool);
+                TableReads &reads);
 
     const ErgebnisseState &state() const { return m_state; }
 
@@ -52,7 +49,7 @@ public:
     void ergebnisse_toggle_vorschau();
     void ergebnisse_combobox_veranstaltungen_update();
     void ergebnisse_combobox_wettkaempfe_update();
-    // Does a posted read of the table, or one still under way, now, with the preview it starts: a
+    // Does a read of the table that waits or is under way now, with the preview it starts: a
     // print right after a refresh must wait for the new list, not take the one before it.
     void read_posted_table();
 
@@ -62,15 +59,12 @@ private:
     void restore_choice();
     void store_choice(int wettkampf_id, int lauf);
     void show_results_table();
-    // Reads the rows of the choice the boxes hold now on a worker, or at once with `sofort`; then
-    // table_shown.
-    void read_table(bool sofort = false);
-    // 2,000 rows take longer to read than the window may pause: they are read on a worker and
-    // shown in one go, unless a later read or leaving the page came first.
-    void read_table_on_worker(const KovraSqlTableModel::Leseauftrag &auftrag, const ResultsChoice &auswahl);
-    // The rows of a read under way will be dropped.
-    void drop_table_read();
-    // Fits and hides the columns and starts the preview; a race without rows gets none.
+    // 2,000 rows take longer to read than the window may pause: the rows of the choice `auswahl`
+    // are read on a worker and shown in one go, unless a later read or leaving the page came
+    // first; then table_shown.
+    void read_table(const ResultsChoice &auswahl);
+    // Hides the columns of the runs the race lacks and starts the preview; a race without rows
+    // gets none.
     void table_shown(const ResultsChoice &auswahl);
     QString table_filter(const ResultsChoice &auswahl) const;
     void laeufe_update(int laeufe);
@@ -81,11 +75,5 @@ private:
     Ui_PageErgebnisse &m_page;
     ResultsPreview &m_vorschau;
     ErgebnisseState m_state;
-    QThreadPool &m_threadpool;
-    // Runs the table's read (read_table) in a turn of the event loop of its own.
-    QTimer m_table_read;
-    // Counts the table's reads; the rows of an earlier one are dropped.
-    quint64 m_table_reads = 0;
-    // A worker reads the table's rows.
-    bool m_table_reading = false;
+    TableReads &m_reads;
 };

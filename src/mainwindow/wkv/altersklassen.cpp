@@ -6,6 +6,7 @@
 #include "core/exceptions.h"
 #include "database/table_definitions_base.h"
 #include "database/table_definitions_views.h"
+#include "mainwindow/table_reads.h"
 #include "mainwindow/table_services.h"
 #include "mainwindow/wkv/chosen_race.h"
 #include "mainwindow/wkv/page.h"
@@ -41,13 +42,14 @@ void colour(QTableView *view, const QList<int> &ids)
 } // namespace
 
 AgeGroups::AgeGroups(QObject *parent, const WindowServices &services, QWidget &page_stack, Ui_PageTeilnehmer &page,
-                     const ChosenRace &chosen, StartList &start_list)
+                     const ChosenRace &chosen, StartList &start_list, TableReads &reads)
     : QObject(parent),
       m_services(services),
       m_page_stack(page_stack),
       m_page(page),
       m_chosen(chosen),
-      m_start_list(start_list)
+      m_start_list(start_list),
+      m_reads(reads)
 {
 }
 
@@ -182,8 +184,7 @@ void AgeGroups::wkv_altersklassen_zuordnen(bool alle)
 {
     const int race = m_chosen.current_wettkampf();
     const auto refresh = qScopeGuard([this] {
-        if (auto *model = qobject_cast<QSqlTableModel *>(m_page.tableViewWkvAkStarter->model()))
-            model->select();
+        m_reads.reread(m_page.tableViewWkvAkStarter);
         wkv_altersklassen_mark_active_rows();
     });
     if (race > 0)
@@ -214,20 +215,16 @@ void AgeGroups::wkv_altersklassen_wettkaempfer_update()
 
     const QString event_filter =
         QStringLiteral("veranstaltungs_id = %1").arg(race > 0 ? m_chosen.current_veranstaltung() : 0);
-    const auto [competitors, competitors_new] = WkvPage::filtered_model(
-        m_services.tables, f.tableViewWkvAkAlleTeilnehmer, [] { return std::make_unique<TableWettkaempfer>(); },
-        event_filter);
+    const auto [competitors, competitors_new] =
+        m_reads.show(f.tableViewWkvAkAlleTeilnehmer, WkvPage::competitors_by_name, event_filter);
     if (competitors_new) {
         WkvPage::hide_columns(f.tableViewWkvAkAlleTeilnehmer,
                               {"id", "veranstaltungs_id", "handy", "email", "id_meldesystem"});
-        WkvPage::sort_by(competitors, QStringLiteral("name"));
         WkvPage::on_submitted(this, m_services.boxes, competitors, "wkv_altersklassen_zuordnen",
                               [this] { wkv_altersklassen_zuordnen(true); });
     }
 
-    const auto [starters, starters_new] = WkvPage::filtered_model(
-        m_services.tables, f.tableViewWkvAkStarter, [] { return std::make_unique<TableVStarter>(); }, race_filter);
-    if (starters_new)
+    if (m_reads.show(f.tableViewWkvAkStarter, [] { return std::make_unique<TableVStarter>(); }, race_filter).created)
         WkvPage::show_only_columns(f.tableViewWkvAkStarter,
                                    {"name", "wettkampf_altersklasse", "berechnete_altersklasse", "verband", "punkte"});
     wkv_altersklassen_mark_active_rows();

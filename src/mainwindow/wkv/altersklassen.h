@@ -18,6 +18,7 @@ class QPoint;
 class QTableView;
 class QWidget;
 class StartList;
+class TableReads;
 struct AltersklasseEingabe;
 struct Ui_PageTeilnehmer;
 
@@ -26,8 +27,9 @@ class AgeGroups : public QObject
     Q_OBJECT
 
 public:
+    // The competitors and the starters are read by `reads`; the groups are few and read at once.
     AgeGroups(QObject *parent, const WindowServices &services, QWidget &page_stack, Ui_PageTeilnehmer &page,
-              const ChosenRace &chosen, StartList &start_list);
+              const ChosenRace &chosen, StartList &start_list, TableReads &reads);
 
     void wkv_altersklassen_vorlage_update();
     // Refills the template box, chooses `current_name` when given and shows the chosen template.
@@ -61,4 +63,5 @@ private:
     Ui_PageTeilnehmer &m_page;
     const ChosenRace &m_chosen;
     StartList &m_start_list;
+    TableReads &m_reads;
 };

@@ -2,6 +2,7 @@
 
 #include "core/helper.h"
 #include "database/table_definitions.h"
+#include "database/table_definitions_base.h"
 #include "mainwindow/table_services.h"
 #include "mainwindow/window_services.h"
 #include "models/q_sql_table_models.h"
@@ -29,6 +30,13 @@ FilteredModel filtered_model(const TableServices &tables, QTableView *view,
         return {model, false};
     }
     return {tables.show_table_contents(make(), view, filter), true};
+}
+
+std::unique_ptr<AbstractTableInfo> competitors_by_name()
+{
+    auto info = std::make_unique<TableWettkaempfer>();
+    info->sortiert_nach = QStringLiteral("name");
+    return info;
 }
 
 void hide_columns(QTableView *view, const QStringList &columns)

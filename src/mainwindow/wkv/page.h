@@ -35,6 +35,8 @@ struct FilteredModel
 // The view's model with `filter` applied: made by `make` on first use, else refiltered and re-read.
 FilteredModel filtered_model(const TableServices &tables, QTableView *view,
                              const std::function<std::unique_ptr<AbstractTableInfo>()> &make, const QString &filter);
+// The event's competitors, read in name order at once: sorting after the first read would read again.
+std::unique_ptr<AbstractTableInfo> competitors_by_name();
 void hide_columns(QTableView *view, const QStringList &columns);
 void sort_by(QSqlTableModel *model, const QString &column);
 void show_only_columns(QTableView *view, const QStringList &columns);

@@ -10,6 +10,7 @@
 #include "database/table_definitions_base.h"
 #include "database/table_definitions_views.h"
 #include "mainwindow/wkv/chosen_race.h"
+#include "mainwindow/table_reads.h"
 #include "mainwindow/wkv/page.h"
 #include "mainwindow/window_helpers.h"
 #include "preparation/csv_helper.h"
@@ -62,21 +63,23 @@ QString preview_order(const Ui_PageTeilnehmer &f)
     return QStringLiteral("startposition_1");
 }
 
+// Only the order: the next read brings the rows in it.
 void sort_like_preview(QSqlTableModel *model, const Ui_PageTeilnehmer &f)
 {
-    model->sort(model->record().indexOf(preview_order(f)), Qt::AscendingOrder);
+    model->setSort(model->record().indexOf(preview_order(f)), Qt::AscendingOrder);
 }
 
 } // namespace
 
 StartList::StartList(QObject *parent, const WindowServices &services, QWidget &page_stack, Ui_PageTeilnehmer &page,
-                     const ChosenRace &chosen, QPrinter &printer, QThreadPool &threadpool)
+                     const ChosenRace &chosen, QPrinter &printer, QThreadPool &threadpool, TableReads &reads)
     : QObject(parent),
       m_services(services),
       m_page_stack(page_stack),
       m_page(page),
       m_chosen(chosen),
-      m_printer(printer)
+      m_printer(printer),
+      m_reads(reads)
 {
     const Vorschauaufbau::Umgebung umgebung{threadpool, services.closing, services.status_text};
     m_state.startliste = new Vorschauaufbau(page.textEditWkvStartlisteVorschau, umgebung, QString(),
@@ -137,26 +140,29 @@ void StartList::wkv_startliste_starter_show()
     } else {
         f.stackedWidgetWkvStartliste->setCurrentIndex(0);
     }
-    const auto [model, created] = WkvPage::filtered_model(
-        m_services.tables, f.tableViewWkvStartliste,
-        [&f] {
-            // Read in the preview's order at once: sorting after the first read would read again.
-            auto info = std::make_unique<TableVStartliste>();
-            info->sortiert_nach = preview_order(f);
-            return info;
-        },
-        QStringLiteral("wettkampf_id = %1").arg(race));
-    if (created)
-        WkvPage::on_submitted(this, m_services.boxes, model, "wkv_startliste_druckvorschau_update",
-                              [this] { wkv_startliste_druckvorschau_update(); });
+    QTableView *view = f.tableViewWkvStartliste;
+    if (!view->model()) {
+        // Read in the preview's order at once: sorting after the first read would read again.
+        auto info = std::make_unique<TableVStartliste>();
+        info->sortiert_nach = preview_order(f);
+        WkvPage::on_submitted(this, m_services.boxes, m_reads.make(view, std::move(info)),
+                              "wkv_startliste_druckvorschau_update", [this] { wkv_startliste_druckvorschau_update(); });
+    }
+    auto *model = qobject_cast<QSqlTableModel *>(view->model());
     sort_like_preview(model, f);
     if (record) {
         const int laeufe = record->laeufe.toInt();
         for (int run = 1; run <= Kovra::MAX_LAEUFE; ++run)
-            f.tableViewWkvStartliste->setColumnHidden(
-                model->record().indexOf(QStringLiteral("startposition_%1").arg(run)), run > laeufe);
+            view->setColumnHidden(model->record().indexOf(QStringLiteral("startposition_%1").arg(run)), run > laeufe);
     }
-    wkv_startliste_druckvorschau_update();
+    // After the read: the preview's worker reads the same race, and the two would contend.
+    m_reads.read(view, QStringLiteral("wettkampf_id = %1").arg(race), [this] { wkv_startliste_druckvorschau_update(); });
+}
+
+bool StartList::ist_fertig() const
+{
+    return !m_reads.reading(m_page.tableViewWkvStartliste) && m_state.startliste->ist_fertig()
+           && m_state.verteilliste->ist_fertig();
 }
 
 void StartList::wkv_startliste_auslosung()
@@ -182,8 +188,12 @@ void StartList::wkv_startliste_modus_auslosung_changed()
     if (race < 1 || mode == 0)
         return;
     Startliste::modus_speichern(race, mode);
-    if (auto *model = qobject_cast<QSqlTableModel *>(m_page.tableViewWkvStartliste->model()))
+    QTableView *view = m_page.tableViewWkvStartliste;
+    if (auto *model = qobject_cast<QSqlTableModel *>(view->model())) {
         sort_like_preview(model, m_page);
+        m_reads.reread(view, [this] { wkv_startliste_druckvorschau_update(); });
+        return;
+    }
     wkv_startliste_druckvorschau_update();
 }
 
@@ -197,8 +207,7 @@ void StartList::wkv_startliste_lauf2_erstellen()
         m_state.startliste->leeren();
         throw;
     }
-    if (auto *model = qobject_cast<QSqlTableModel *>(f.tableViewWkvStartliste->model()))
-        model->select();
+    m_reads.reread(f.tableViewWkvStartliste);
     wkv_startliste_druckvorschau_update_2();
 }
 
@@ -322,6 +331,8 @@ void StartList::wkv_startliste_csv_export()
 
 void StartList::print(Vorschauaufbau &aufbau, QTextEdit *document, const QString &file_name, bool own_logo)
 {
+    // A read of the table starts the build the print waits for.
+    m_reads.read_now(m_page.tableViewWkvStartliste);
     aufbau.wenn_fertig(user_action(m_services.boxes, "print", [this, document, file_name, own_logo] {
         // A PDF lands in the export folder unless the user picks another in the dialog.
         Printing::druckvorbereitung(document, m_printer, true, m_services.user_data_path + QLatin1Char('/') + file_name);
@@ -337,6 +348,8 @@ void StartList::print(Vorschauaufbau &aufbau, QTextEdit *document, const QString
 
 void StartList::preview(Vorschauaufbau &aufbau, QTextEdit *document, bool quistor_logo, bool own_logo)
 {
+    // A read of the table starts the build the preview waits for.
+    m_reads.read_now(m_page.tableViewWkvStartliste);
     aufbau.wenn_fertig(user_action(m_services.boxes, "preview", [this, document, quistor_logo, own_logo] {
         Printing::druckvorbereitung(document, m_printer, true);
         QPrintPreviewDialog dialog(&m_printer, &m_page_stack);

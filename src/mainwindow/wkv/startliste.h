@@ -15,6 +15,7 @@ class QPrinter;
 class QTextEdit;
 class QThreadPool;
 class QWidget;
+class TableReads;
 class Vorschauaufbau;
 struct Ui_PageTeilnehmer;
 
@@ -33,11 +34,13 @@ class StartList : public QObject
 
 public:
     // `printer` is the window's one printer of all print and preview actions; the previews are
-    // built on `threadpool`.
+    // built on `threadpool`, the start list's table is read by `reads`.
     StartList(QObject *parent, const WindowServices &services, QWidget &page_stack, Ui_PageTeilnehmer &page,
-              const ChosenRace &chosen, QPrinter &printer, QThreadPool &threadpool);
+              const ChosenRace &chosen, QPrinter &printer, QThreadPool &threadpool, TableReads &reads);
 
     const StartListState &state() const { return m_state; }
+    // The table and both documents show the start list: no read and no build is under way.
+    bool ist_fertig() const;
 
     void wkv_startliste_starter_show();
     void wkv_startliste_reset_options();
@@ -69,5 +72,6 @@ private:
     Ui_PageTeilnehmer &m_page;
     const ChosenRace &m_chosen;
     QPrinter &m_printer;
+    TableReads &m_reads;
     StartListState m_state;
 };

@@ -4,7 +4,7 @@
 #include "mainwindow/wkv/teilnehmer.h"
 
 #include "core/exceptions.h"
-#include "database/table_definitions_base.h"
+#include "mainwindow/table_reads.h"
 #include "mainwindow/table_services.h"
 #include "mainwindow/wkv/altersklassen.h"
 #include "mainwindow/wkv/chosen_race.h"
@@ -23,8 +23,6 @@
 
 #include <QItemSelectionModel>
 #include <QMenu>
-#include <QSqlRecord>
-#include <QSqlTableModel>
 #include <QTableView>
 
 namespace {
@@ -41,7 +39,7 @@ QVariant selected_id(const QTableView *view)
 
 Participants::Participants(QObject *parent, const WindowServices &services, QWidget &page_stack,
                            Ui_PageTeilnehmer &page, const Ui_PageVeranstaltungen &events_page, const ChosenRace &chosen,
-                           AgeGroups &age_groups, StartList &start_list)
+                           AgeGroups &age_groups, StartList &start_list, TableReads &reads)
     : QObject(parent),
       m_services(services),
       m_page_stack(page_stack),
@@ -49,7 +47,8 @@ Participants::Participants(QObject *parent, const WindowServices &services, QWid
       m_events_page(events_page),
       m_chosen(chosen),
       m_age_groups(age_groups),
-      m_start_list(start_list)
+      m_start_list(start_list),
+      m_reads(reads)
 {
 }
 
@@ -80,11 +79,10 @@ void Participants::show(bool marked)
                 combobox_set_current_data(f.comboBoxWkvAkWettkampf, race.toInt());
         }
     }
-    const auto [model, created] = WkvPage::filtered_model(
-        m_services.tables, f.tableViewWkvTeilnehmer, [] { return std::make_unique<TableWettkaempfer>(); },
-        QStringLiteral("veranstaltungs_id = %1").arg(m_chosen.current_veranstaltung()));
+    const auto [model, created] =
+        m_reads.show(f.tableViewWkvTeilnehmer, WkvPage::competitors_by_name,
+                     QStringLiteral("veranstaltungs_id = %1").arg(m_chosen.current_veranstaltung()));
     if (created) {
-        WkvPage::sort_by(model, QStringLiteral("name"));
         connect(model, &QAbstractItemModel::dataChanged, this,
                 user_action(m_services.boxes, "wkv_altersklassen_wettkaempfer_update",
                             [this] { m_age_groups.wkv_altersklassen_wettkaempfer_update(); }));
@@ -97,7 +95,7 @@ void Participants::teilnehmer_verlassen()
     Ui_PageTeilnehmer &f = m_page;
     for (QTableView *view :
          {f.tableViewWkvTeilnehmer, f.tableViewWkvAkAlleTeilnehmer, f.tableViewWkvAkStarter, f.tableViewWkvStartliste})
-        TableServices::clear_model(view);
+        m_reads.let_go(view);
     m_start_list.teilnehmer_verlassen();
 }
 
@@ -201,8 +199,7 @@ void Participants::wkv_wettkaempfer_activate()
         throw KovraRuntimeException(tr("Es wurden keine Zeilen zum Hinzufügen markiert"));
     const int race = m_chosen.current_wettkampf();
     const auto refresh = qScopeGuard([this, view] {
-        if (auto *model = qobject_cast<QSqlTableModel *>(view->model()))
-            model->select();
+        m_reads.reread(view);
         m_age_groups.wkv_altersklassen_zuordnen(false);
     });
     Starter::hinzufuegen(race, ids);
@@ -210,7 +207,10 @@ void Participants::wkv_wettkaempfer_activate()
 
 void Participants::wkv_wettkaempfer_activate_all()
 {
-    m_page.tableViewWkvAkAlleTeilnehmer->selectAll();
+    QTableView *view = m_page.tableViewWkvAkAlleTeilnehmer;
+    // "alle" are the rows of the event, also those a read is still bringing.
+    m_reads.read_now(view);
+    view->selectAll();
     wkv_wettkaempfer_activate();
 }
 
@@ -221,8 +221,7 @@ void Participants::wkv_wettkaempfer_activate_discipline()
         throw KovraRuntimeException(tr("Bitte zuerst eine Veranstaltung mit Rennen auswählen."));
     QTableView *view = m_page.tableViewWkvAkAlleTeilnehmer;
     const auto refresh = qScopeGuard([this, view] {
-        if (auto *model = qobject_cast<QSqlTableModel *>(view->model()))
-            model->select();
+        m_reads.reread(view);
         m_age_groups.wkv_altersklassen_zuordnen(false);
     });
     Starter::gemeldete_hinzufuegen(race);
@@ -236,8 +235,7 @@ void Participants::wkv_wettkaempfer_deactivate()
         throw KovraRuntimeException(tr("Es wurden keine Zeilen zum Entfernen markiert"));
     const auto refresh = qScopeGuard([this, &f] {
         for (QTableView *view : {f.tableViewWkvAkAlleTeilnehmer, f.tableViewWkvAkStarter})
-            if (auto *model = qobject_cast<QSqlTableModel *>(view->model()))
-                model->select();
+            m_reads.reread(view);
         m_age_groups.wkv_altersklassen_mark_active_rows();
     });
     Starter::entfernen(m_chosen.current_wettkampf(), ids);

@@ -15,6 +15,7 @@ class QMenu;
 class QPoint;
 class QWidget;
 class StartList;
+class TableReads;
 struct Ui_PageTeilnehmer;
 struct Ui_PageVeranstaltungen;
 
@@ -23,10 +24,11 @@ class Participants : public QObject
     Q_OBJECT
 
 public:
-    // Without a chosen event the page takes over the event and race marked on `events_page`.
+    // Without a chosen event the page takes over the event and race marked on `events_page`. The
+    // page's large tables are read by `reads`.
     Participants(QObject *parent, const WindowServices &services, QWidget &page_stack, Ui_PageTeilnehmer &page,
                  const Ui_PageVeranstaltungen &events_page, const ChosenRace &chosen, AgeGroups &age_groups,
-                 StartList &start_list);
+                 StartList &start_list, TableReads &reads);
 
     void wkv_wettkaempfer_show();
     // The page on the event and race marked on the events page, whatever its boxes held.
@@ -61,4 +63,5 @@ private:
     const ChosenRace &m_chosen;
     AgeGroups &m_age_groups;
     StartList &m_start_list;
+    TableReads &m_reads;
 };

@@ -10,6 +10,7 @@
 #include "mainwindow/wkv/swlt.h"
 #include "mainwindow/wkv/teilnehmer.h"
 #include "mainwindow/wkv/veranstaltungen.h"
+#include "mainwindow/table_reads.h"
 
 WkvController::WkvController(QObject *parent, const WindowServices &services, const WkvPages &pages, QPrinter &printer,
                              QThreadPool &threadpool)
@@ -17,10 +18,11 @@ WkvController::WkvController(QObject *parent, const WindowServices &services, co
 {
     QWidget &stack = pages.page_stack;
     m_workers = new BusyWorkers(this, services, threadpool);
-    m_start_list = new StartList(this, services, stack, pages.participants, m_chosen, printer, threadpool);
-    m_age_groups = new AgeGroups(this, services, stack, pages.participants, m_chosen, *m_start_list);
+    m_reads = new TableReads(this, services, threadpool);
+    m_start_list = new StartList(this, services, stack, pages.participants, m_chosen, printer, threadpool, *m_reads);
+    m_age_groups = new AgeGroups(this, services, stack, pages.participants, m_chosen, *m_start_list, *m_reads);
     m_participants = new Participants(this, services, stack, pages.participants, pages.events, m_chosen, *m_age_groups,
-                                      *m_start_list);
+                                      *m_start_list, *m_reads);
     m_events = new EventsAndRaces(this, services, pages.events, *m_participants);
     connect(m_events, &EventsAndRaces::events_submitted, this, &WkvController::events_submitted);
     m_participant_import =

@@ -21,6 +21,7 @@ class QThreadPool;
 class Registration;
 class StartList;
 class SwltImport;
+class TableReads;
 struct Ui_PagePunktelisten;
 struct Ui_PageTeilnehmer;
 struct Ui_PageVeranstaltungen;
@@ -54,6 +55,8 @@ public:
     Registration &registration() const { return *m_registration; }
     PointsLists &points_lists() const { return *m_points_lists; }
     SwltImport &swlt_import() const { return *m_swlt_import; }
+    // The reads of the participants page's large tables.
+    const TableReads &table_reads() const { return *m_reads; }
 
 signals:
     // An edit of the events table was stored: the device page refills its event box.
@@ -62,6 +65,8 @@ signals:
 private:
     ChosenRace m_chosen;
     BusyWorkers *m_workers = nullptr;
+    // The participants page's large tables are read on workers.
+    TableReads *m_reads = nullptr;
     StartList *m_start_list = nullptr;
     AgeGroups *m_age_groups = nullptr;
     Participants *m_participants = nullptr;

@@ -3,6 +3,8 @@
 #include "database/initdb.h"
 #include "mainwindow/admin/admin_controller.h"
 #include "mainwindow/admin/backup.h"
+#include "mainwindow/admin/tables.h"
+#include "mainwindow/table_reads.h"
 #include "mainwindow/mainwindow.h"
 #include "support/testseams.h"
 #include "support/testmaincontext.h"
@@ -88,6 +90,12 @@ private:
         return nullptr;
     }
 
+    // The tables page reads its tables on workers.
+    void wait_for_the_tables() const
+    {
+        QTRY_VERIFY(m_window->admin().tables().table_reads().idle());
+    }
+
     static QStringList action_texts(const QWidget *view)
     {
         QStringList texts;
@@ -160,6 +168,8 @@ private slots:
         QVERIFY(!f.tableViewDbQuistorStationen->model());
         f.tabWidgetDatenbank->setCurrentIndex(15);
         QVERIFY(f.tableViewDbQuistorStationen->model());
+        // Read on a worker: a view of a whole season takes long to produce its first row.
+        wait_for_the_tables();
         QVERIFY(f.tableViewDbQuistorStationen->model()->rowCount() > 0);
         QCOMPARE(f.tableViewDbQuistorStationen->editTriggers(), QAbstractItemView::NoEditTriggers);
         f.tabWidgetDatenbank->setCurrentIndex(16);
@@ -186,11 +196,13 @@ private slots:
     {
         Ui_MainWindow &f = m_window->form();
         f.actionDatenbank_anzeigen->trigger();
+        wait_for_the_tables();
         QSqlQuery(QSqlDatabase::database())
             .exec("INSERT INTO veranstaltungen (bezeichnung, bezeichnung_kurz, datum_von, datum_bis) "
                   "VALUES ('Testlauf', 'TL', '2026-02-03', '2026-02-03')");
         const int before = f.tableViewDbVeranstaltungen->model()->rowCount();
         emit f.tabWidgetDatenbank->refresh_requested();
+        wait_for_the_tables();
         QCOMPARE(f.tableViewDbVeranstaltungen->model()->rowCount(), before + 1);
     }
 
@@ -504,6 +516,7 @@ private slots:
         f.actionDatenbank_anzeigen->trigger();
         f.tabWidgetDatenbank->setCurrentIndex(tab);
         auto *view = f.tabWidgetDatenbank->widget(tab)->findChild<QTableView *>();
+        wait_for_the_tables();
         view->selectRow(0);
         m_prompts->answer(QMessageBox::Cancel);
         view->actions().last()->trigger();
@@ -523,6 +536,7 @@ private slots:
         f.tabWidgetDatenbank->setCurrentIndex(10);
         QTableView *log = f.tableViewDbZeitnahmeLogbuch;
         QAction *compute = log->actions().at(2);
+        wait_for_the_tables();
 
         log->selectRow(0);
         compute->trigger();

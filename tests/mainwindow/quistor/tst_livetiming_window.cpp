@@ -639,9 +639,8 @@ private slots:
             QCOMPARE(m_prompts->boxes.last().text, QStringLiteral("Es wurden %1 Teilnehmer importiert").arg(inserted));
         }
         QCOMPARE(count_wettkaempfer(), before + 3);
-        // The participants page shows what was imported.
-        const QAbstractItemModel *shown = f().tableViewWkvTeilnehmer->model();
-        QVERIFY(shown && shown->rowCount() >= 3);
+        // The participants page shows what was imported, read on a worker.
+        QTRY_VERIFY(f().tableViewWkvTeilnehmer->model() && f().tableViewWkvTeilnehmer->model()->rowCount() >= 3);
         const FakeStartwerkCall call = m_portal->calls().last();
         QCOMPARE(call.value("Fkt"), QStringLiteral("GetTN"));
         QCOMPARE(call.value("BewerbsNr"), FakeStartwerk::bewerb);

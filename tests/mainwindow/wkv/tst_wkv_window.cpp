@@ -7,6 +7,7 @@
 #include "mainwindow/wkv/startliste.h"
 #include "mainwindow/wkv/teilnehmer.h"
 #include "mainwindow/wkv/veranstaltungen.h"
+#include "mainwindow/table_reads.h"
 #include "mainwindow/wkv/wkv_controller.h"
 #include "support/pausemeter.h"
 #include "support/testmaincontext.h"
@@ -87,11 +88,17 @@ private:
              "(1, 'Conrad', 'Cleo <C&C>', 'w', 2009, 'SV Berg', 'SVQ')");
     }
 
-    // The start list's preview and the bib distribution lists are built off the window's thread.
+    // The start list's table is read, its preview and the bib distribution lists are built off
+    // the window's thread.
     void wait_for_the_previews() const
     {
-        const StartListState &state = m_window->wkv().start_list().state();
-        QTRY_VERIFY(state.startliste->ist_fertig() && state.verteilliste->ist_fertig());
+        QTRY_VERIFY(m_window->wkv().start_list().ist_fertig());
+    }
+
+    // The page's large tables are read on workers.
+    void wait_for_the_tables() const
+    {
+        QTRY_VERIFY(m_window->wkv().table_reads().idle());
     }
 
     QString shown_texts() const
@@ -112,6 +119,16 @@ private:
         QCOMPARE(f.stackedWidget->currentIndex(), int(Page::Teilnehmer));
         QCOMPARE(f.comboBoxWkvAktuelleVeranstaltung->currentData().toInt(), 1);
         QCOMPARE(f.comboBoxWkvAkWettkampf->currentData().toInt(), 1);
+    }
+
+    // Opens the participants page on event 1 and `race`, chosen in the page's boxes.
+    void open_race(int race)
+    {
+        Ui_MainWindow &f = m_window->form();
+        f.actionTeilnehmer->trigger();
+        f.comboBoxWkvAktuelleVeranstaltung->setCurrentIndex(f.comboBoxWkvAktuelleVeranstaltung->findData(1));
+        f.comboBoxWkvAkWettkampf->setCurrentIndex(f.comboBoxWkvAkWettkampf->findData(race));
+        QCOMPARE(f.comboBoxWkvAkWettkampf->currentData().toInt(), race);
     }
 
     static QAction *menu_entry(QMenu &menu, const QString &text)
@@ -281,6 +298,7 @@ private slots:
         m_window->form().pushButtonTeilnehmerHinzufuegen->click();
         QVERIFY2(m_prompts->boxes.isEmpty(), qPrintable(shown_texts()));
         QCOMPARE(value("SELECT veranstaltungs_id FROM wettkaempfer WHERE name = 'Dorn'").toInt(), 1);
+        wait_for_the_tables();
         QCOMPARE(m_window->form().tableViewWkvTeilnehmer->model()->rowCount(), 4);
 
         m_dialog = fill;
@@ -395,6 +413,7 @@ private slots:
         QCOMPARE(f.comboBoxWkvAkWettkampf->count(), 3);
         QCOMPARE(f.comboBoxWkvAkWettkampf->itemText(0), QString("Bitte Wettkampf auswählen"));
         QCOMPARE(f.comboBoxWkvAkWettkampf->currentText(), QString("12 Slalom (SL)"));
+        wait_for_the_tables();
         QCOMPARE(f.tableViewWkvTeilnehmer->model()->rowCount(), 3);
     }
 
@@ -427,6 +446,7 @@ private slots:
             return rows;
         };
         QCOMPARE(marked(f.tableViewWkvAkAltersklassen), groups);
+        wait_for_the_tables();
         QCOMPARE(marked(f.tableViewWkvAkAlleTeilnehmer), 3);
 
         // A second import asks before it replaces the groups; declining keeps them active.
@@ -459,10 +479,12 @@ private slots:
         open_participants();
         Ui_MainWindow &f = m_window->form();
         m_window->wkv().participants().wkv_tab_click_handler(2);
-        QCOMPARE(f.tableViewWkvAkAlleTeilnehmer->model()->rowCount(), 3);
+        // "alle hinzufügen" takes every competitor, also while their rows are still being read.
         f.pushButtonWkvAlleTeilnehmerHinzufuegen->click();
         f.pushButtonWkvAlleTeilnehmerHinzufuegen->click();
         QCOMPARE(value("SELECT count(*) FROM starter WHERE wettkampf_id = 1").toInt(), 3);
+        wait_for_the_tables();
+        QCOMPARE(f.tableViewWkvAkAlleTeilnehmer->model()->rowCount(), 3);
         QCOMPARE(f.tableViewWkvAkStarter->model()->rowCount(), 3);
 
         m_window->wkv().participants().wkv_tab_click_handler(3);
@@ -475,8 +497,8 @@ private slots:
                  QVariant("1,3,4"));
         QCOMPARE(m_window->statusBar()->currentMessage(), QString("3 Startnummern ausgelost"));
         QCOMPARE(value("SELECT modus_auslosung FROM wettkaempfe WHERE id = 1").toInt(), 6);
-        QCOMPARE(f.tableViewWkvStartliste->model()->rowCount(), 3);
         wait_for_the_previews();
+        QCOMPARE(f.tableViewWkvStartliste->model()->rowCount(), 3);
         const QString preview = f.textEditWkvStartlisteVorschau->toPlainText();
         QVERIFY2(preview.contains("Startliste") && preview.contains("12 Slalom (SL) - 1. Durchgang")
                      && preview.contains("Adler, Anna") && preview.contains("Conrad, Cleo <C&C>"),
@@ -551,6 +573,83 @@ private slots:
         QVERIFY(f.textEditWkvStartlisteVorschau->toPlainText().contains("1. Durchgang"));
     }
 
+    // The family names in the view's `column`, in the order shown.
+    static QStringList names(const QTableView *view, const char *column = "name")
+    {
+        QStringList shown;
+        if (const auto *model = qobject_cast<const QSqlTableModel *>(view->model()))
+            for (int row = 0; row < model->rowCount(); ++row)
+                shown << model->index(row, model->fieldIndex(column)).data().toString().section(',', 0, 0);
+        return shown;
+    }
+
+    // The page's tables come from workers: the race chosen shows its own starters and start list
+    // beside the event's competitors, and a name edited in the competitors' table is stored and
+    // shown in the race's tables read next.
+    void choosing_a_race_shows_its_rows_read_on_workers()
+    {
+        insert_race_with_competitors();
+        exec("INSERT INTO wettkaempfe (id, veranstaltungs_id, disziplin, name, laeufe, modus) "
+             "VALUES (2, 1, 'SG', 'Super-G', 1, 8)");
+        exec("INSERT INTO starter (wettkampf_id, wettkaempfer_id, startnummer) SELECT 1, id, id FROM wettkaempfer "
+             "WHERE name <> 'Conrad'");
+        exec("INSERT INTO starter (wettkampf_id, wettkaempfer_id, startnummer) SELECT 2, id, 7 FROM wettkaempfer "
+             "WHERE name = 'Conrad'");
+        open_race(1);
+        Ui_MainWindow &f = m_window->form();
+        wait_for_the_tables();
+        const QStringList everyone{"Adler", "Berg", "Conrad"};
+        QCOMPARE(names(f.tableViewWkvTeilnehmer), everyone);
+        QCOMPARE(names(f.tableViewWkvAkAlleTeilnehmer), everyone);
+        QCOMPARE(names(f.tableViewWkvAkStarter), (QStringList{"Adler", "Berg"}));
+        QCOMPARE(names(f.tableViewWkvStartliste), (QStringList{"Adler", "Berg"}));
+
+        f.comboBoxWkvAkWettkampf->setCurrentIndex(f.comboBoxWkvAkWettkampf->findData(2));
+        wait_for_the_tables();
+        QCOMPARE(names(f.tableViewWkvAkAlleTeilnehmer), everyone);
+        QCOMPARE(names(f.tableViewWkvAkStarter), QStringList{"Conrad"});
+        QCOMPARE(names(f.tableViewWkvStartliste), QStringList{"Conrad"});
+
+        auto *competitors = qobject_cast<QSqlTableModel *>(f.tableViewWkvTeilnehmer->model());
+        QVERIFY(competitors->setData(competitors->index(2, competitors->fieldIndex("name")), "Cramer"));
+        QVERIFY(competitors->submit());
+        QCOMPARE(value("SELECT count(*) FROM wettkaempfer WHERE name = 'Cramer'").toInt(), 1);
+        wait_for_the_tables();
+        QCOMPARE(names(f.tableViewWkvTeilnehmer), (QStringList{"Adler", "Berg", "Cramer"}));
+        QCOMPARE(names(f.tableViewWkvAkAlleTeilnehmer), (QStringList{"Adler", "Berg", "Cramer"}));
+        QCOMPARE(names(f.tableViewWkvAkStarter), QStringList{"Cramer"});
+        QVERIFY2(m_prompts->boxes.isEmpty(), qPrintable(shown_texts()));
+    }
+
+    // The race's starters and its start list are read on workers: choosing a race of 50,000
+    // starters holds the window only briefly. Shown for run 2, which has no order yet, the start
+    // list has no preview to build.
+    void choosing_a_large_race_keeps_the_window_responsive()
+    {
+        insert_race_with_competitors();
+        exec("INSERT INTO wettkaempfe (id, veranstaltungs_id, disziplin, name, laeufe, modus) "
+             "VALUES (2, 1, 'SG', 'Super-G', 2, 8)");
+        exec("INSERT INTO wettkaempfer (id, veranstaltungs_id, name, vorname, geschlecht, jahrgang, verein, verband)"
+             " WITH RECURSIVE n(i) AS (SELECT 101 UNION ALL SELECT i + 1 FROM n WHERE i < 50100)"
+             " SELECT i, 1, 'Läufer ' || i, 'Vorname', 'w', 2010, 'SC ' || (i % 40), 'SVQ' FROM n");
+        exec("INSERT INTO starter (wettkampf_id, wettkaempfer_id, startnummer) SELECT 2, id, id FROM wettkaempfer"
+             " WHERE id > 100");
+        open_race(1);
+        Ui_MainWindow &f = m_window->form();
+        f.radioButtonStartlisteLauf2->setChecked(true);
+        wait_for_the_tables();
+        wait_for_the_previews();
+
+        PauseMeter pauses;
+        f.comboBoxWkvAkWettkampf->setCurrentIndex(f.comboBoxWkvAkWettkampf->findData(2));
+        wait_for_the_tables();
+        pauses.stop();
+        QVERIFY2(pauses.longest_own_ms() < 150, qPrintable(QString::number(pauses.longest_own_ms())));
+        QCOMPARE(f.tableViewWkvAkStarter->model()->rowCount(), 50000);
+        QCOMPARE(f.tableViewWkvStartliste->model()->rowCount(), 50000);
+        wait_for_the_previews();
+    }
+
     // The preview of a race of 2,000 starters is built off the window's thread: a click on the
     // start-list tab after a change holds the window only briefly, and the preview then holds
     // every starter as changed.
@@ -620,6 +719,7 @@ private slots:
         Ui_MainWindow &f = m_window->form();
         f.tabWidgetWkvTeilnehmer->setCurrentIndex(3);
         m_window->wkv().participants().wkv_tab_click_handler(3);
+        wait_for_the_tables();
         wait_for_the_previews();
         const QList<QTableView *> views{f.tableViewWkvTeilnehmer, f.tableViewWkvAkAlleTeilnehmer,
                                         f.tableViewWkvAkStarter, f.tableViewWkvStartliste};
@@ -666,6 +766,7 @@ private slots:
         QCOMPARE(f.tabWidgetWkvTeilnehmer->currentIndex(), 3);
         QCOMPARE(f.comboBoxWkvAktuelleVeranstaltung->currentData().toInt(), 1);
         QCOMPARE(f.comboBoxWkvAkWettkampf->currentData().toInt(), 1);
+        wait_for_the_tables();
         QCOMPARE(rows(), shown);
         wait_for_the_previews();
         QVERIFY2(f.textEditWkvStartlisteVorschau->toPlainText().contains("Torlauf"),
@@ -683,6 +784,7 @@ private slots:
             f.actionStartseite->trigger();
             f.actionTeilnehmer->trigger();
         }
+        wait_for_the_tables();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(kept(), once);
     }
@@ -715,15 +817,52 @@ private slots:
                     return false;
             return true;
         };
-        QCOMPARE(table(), (QStringList{"Conrad", "Adler", "Berg"}));
         wait_for_the_previews();
+        QCOMPARE(table(), (QStringList{"Conrad", "Adler", "Berg"}));
         QVERIFY2(preview_lists(table()), qPrintable(f.textEditWkvStartlisteVorschau->toPlainText()));
 
         f.radioButtonStartlisteLauf2->setChecked(true);
-        QCOMPARE(table(), (QStringList{"Berg", "Conrad", "Adler"}));
         wait_for_the_previews();
+        QCOMPARE(table(), (QStringList{"Berg", "Conrad", "Adler"}));
         QVERIFY2(preview_lists({"Berg", "Conrad"}), qPrintable(f.textEditWkvStartlisteVorschau->toPlainText()));
         QVERIFY(!f.textEditWkvStartlisteVorschau->toPlainText().contains("Adler"));
+    }
+
+    // The start list's rows come from a worker; an edit of them is written, and the next read
+    // shows every row where it now stands, the edited one too.
+    void an_edit_of_the_start_list_read_on_a_worker_is_written_and_shown()
+    {
+        insert_race_with_competitors();
+        exec("INSERT INTO starter (wettkampf_id, wettkaempfer_id, startnummer) SELECT 1, id, id FROM wettkaempfer");
+        exec("INSERT INTO startreihenfolge (starter_id, lauf, startposition) SELECT s.id, 1, "
+             "CASE w.name WHEN 'Conrad' THEN 1 WHEN 'Adler' THEN 2 ELSE 3 END "
+             "FROM starter s JOIN wettkaempfer w ON w.id = s.wettkaempfer_id");
+        open_participants();
+        Ui_MainWindow &f = m_window->form();
+        m_window->wkv().participants().wkv_tab_click_handler(3);
+        wait_for_the_previews();
+        auto *model = qobject_cast<QSqlTableModel *>(f.tableViewWkvStartliste->model());
+        const auto rows = [model] {
+            QStringList shown;
+            for (int row = 0; row < model->rowCount(); ++row)
+                shown << model->index(row, model->fieldIndex("name")).data().toString().section(',', 0, 0) + " "
+                             + model->index(row, model->fieldIndex("startposition_1")).data().toString();
+            return shown;
+        };
+        QCOMPARE(rows(), (QStringList{"Conrad 1", "Adler 2", "Berg 3"}));
+
+        QVERIFY(model->setData(model->index(0, model->fieldIndex("startposition_1")), 5));
+        QVERIFY(model->submit());
+        QCOMPARE(value("SELECT sr.startposition FROM startreihenfolge sr JOIN starter s ON s.id = sr.starter_id "
+                       "JOIN wettkaempfer w ON w.id = s.wettkaempfer_id WHERE w.name = 'Conrad' AND sr.lauf = 1")
+                     .toInt(),
+                 5);
+        m_window->wkv().participants().wkv_tab_click_handler(3);
+        wait_for_the_previews();
+        QCOMPARE(rows(), (QStringList{"Adler 2", "Berg 3", "Conrad 5"}));
+        const QString preview = f.textEditWkvStartlisteVorschau->toPlainText();
+        QVERIFY2(preview.indexOf("Adler, Anna") < preview.indexOf("Conrad, Cleo"), qPrintable(preview));
+        QVERIFY2(m_prompts->boxes.isEmpty(), qPrintable(shown_texts()));
     }
 
     void the_start_list_prints_to_a_pdf_file()
@@ -771,10 +910,11 @@ private slots:
             return values;
         };
         Ui_MainWindow &f = m_window->form();
+        wait_for_the_tables();
         QCOMPARE(column(f.tableViewWkvTeilnehmer->model(), "name"), german);
         m_window->wkv().participants().wkv_tab_click_handler(3);
-        QCOMPARE(column(f.tableViewWkvStartliste->model(), "name"), german);
         wait_for_the_previews();
+        QCOMPARE(column(f.tableViewWkvStartliste->model(), "name"), german);
         const QString preview = f.textEditWkvStartlisteVorschau->toPlainText();
         QList<qsizetype> positions;
         for (const QString &name : german)

@@ -296,10 +296,11 @@ private slots:
     }
 
     // The file is read, checked and stored while the window goes on: its clock keeps running and
-    // the event loop is never held for long. Either half of the work done in the GUI thread would
-    // hold it for half a second at least; what the window itself does meanwhile (the busy box
-    // appears, the clock ticks) takes a few tens of milliseconds, on a loaded machine a few
-    // times as much. The pause a user feels is measured by bench_participants_import.
+    // the event loop is never held for long, neither while the page then shows the new rows, read
+    // on a worker. Either half of the work done in the GUI thread would hold it for half a second
+    // at least; what the window itself does meanwhile (the busy box appears, the clock ticks)
+    // takes a few tens of milliseconds, on a loaded machine a few times as much. The pause a user
+    // feels is measured by bench_participants_import.
     void largeImportKeepsTheWindowRunning()
     {
         constexpr int rows = 90000;
@@ -325,14 +326,17 @@ private slots:
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
 
-        // Measured until the import's result box.
+        // Measured until the import's result box, and from there until the page shows the rows.
         PauseMeter meter;
+        PauseMeter refresh;
+        refresh.stop();
         QElapsedTimer took;
         qint64 import_ms = 0;
         int ticks_during = 0;
         m_prompts->on_box = [&](const ShownBox &) {
             if (import_ms == 0) {
                 meter.stop();
+                refresh.start();
                 import_ms = took.elapsed();
                 ticks_during += *ticks;
             }
@@ -353,6 +357,12 @@ private slots:
                  qPrintable(QStringLiteral("longest pause %1 ms without the wait for a processor, import %2 ms")
                                 .arg(meter.longest_own_ms())
                                 .arg(import_ms)));
+        QTableView *competitors = m_window->form().tableViewWkvTeilnehmer;
+        QTRY_VERIFY_WITH_TIMEOUT(competitors->model() && competitors->model()->rowCount() == rows, 60000);
+        refresh.stop();
+        QVERIFY2(refresh.longest_own_ms() <= 250,
+                 qPrintable(QStringLiteral("longest pause while the page showed the rows %1 ms")
+                                .arg(refresh.longest_own_ms())));
     }
 
     // Abbrechen while the file is read or while its rows are stored leaves the table as it was,

@@ -1,0 +1,199 @@
+#include "mainwindow/table_reads.h"
+
+#include "core/error_text.h"
+#include "core/exceptions.h"
+#include "core/q_worker.h"
+#include "database/database.h"
+#include "database/table_definitions.h"
+#include "mainwindow/table_services.h"
+#include "models/gelesene_zeilen.h"
+#include "ui/shell/guarded.h"
+#include "ui/shell/message_boxes.h"
+
+#include <QHeaderView>
+#include <QSqlDatabase>
+#include <QTableView>
+#include <QThreadPool>
+
+#include <algorithm>
+
+TableReads::TableReads(QObject *parent, const WindowServices &services, QThreadPool &threadpool)
+    : QObject(parent), m_services(services), m_threadpool(threadpool)
+{
+    // A timer and not a queued call: a queued call would run before the window paints the page
+    // it switched to and before it takes the next input.
+    m_start.setSingleShot(true);
+    m_start.setInterval(0);
+    connect(&m_start, &QTimer::timeout, this, guarded("tabellen_lesen", [this] { start_waiting(); }));
+}
+
+KovraSqlTableModel *TableReads::make(QTableView *view, std::unique_ptr<AbstractTableInfo> table_info)
+{
+    auto *model = qobject_cast<KovraSqlTableModel *>(
+        m_services.tables.show_table_contents(std::move(table_info), view, KovraSqlTableModel::no_rows()));
+    if (!model)
+        throw KovraLogicException(QStringLiteral("Die Tabelle %1 hat kein Tabellenmodell").arg(view->objectName()));
+    m_unsized.insert(view);
+    return model;
+}
+
+void TableReads::read(QTableView *view, const QString &filter, std::function<void()> shown)
+{
+    auto *model = qobject_cast<KovraSqlTableModel *>(view->model());
+    if (!model)
+        return;
+    m_reads.insert(view, Read{model, filter, std::move(shown), ++m_numbers, false});
+    m_start.start();
+}
+
+TableReads::Shown TableReads::show(QTableView *view, const std::function<std::unique_ptr<AbstractTableInfo>()> &table_info,
+                                   const QString &filter, std::function<void()> shown)
+{
+    auto *model = qobject_cast<KovraSqlTableModel *>(view->model());
+    const bool created = !model;
+    if (created)
+        model = make(view, table_info());
+    read(view, filter, std::move(shown));
+    return {model, created};
+}
+
+void TableReads::reread(QTableView *view, std::function<void()> shown)
+{
+    if (const auto waiting = m_reads.constFind(view); waiting != m_reads.cend()) {
+        read(view, waiting->filter, shown ? std::move(shown) : waiting->shown);
+        return;
+    }
+    if (const auto *model = qobject_cast<const KovraSqlTableModel *>(view->model()))
+        read(view, model->filter(), std::move(shown));
+}
+
+void TableReads::read_now(QTableView *view)
+{
+    const auto it = m_reads.constFind(view);
+    if (it == m_reads.cend())
+        return;
+    const Read read = *it;
+    m_reads.erase(it);
+    if (!read.model)
+        return;
+    if (!read.model->zeigen(read.filter))
+        m_services.boxes.show_error_message(database_error_text(read.model->lastError()));
+    rows_shown(view, read.shown);
+}
+
+void TableReads::let_go(QTableView *view)
+{
+    m_reads.remove(view);
+    m_unsized.remove(view);
+    const auto *model = qobject_cast<const KovraSqlTableModel *>(view->model());
+    std::shared_ptr<const GeleseneZeilen> zeilen = model ? model->gelesene_zeilen() : nullptr;
+    TableServices::clear_model(view);
+    free_on_worker(std::move(zeilen));
+}
+
+void TableReads::start_waiting()
+{
+    if (m_services.closing())
+        return;
+    // Views that show the same rows share one read: the competitors of an event stand on two tabs.
+    QList<std::pair<KovraSqlTableModel::Leseauftrag, Readers>> reads;
+    // A table shown may ask for another: each view is looked up again.
+    const QList<QTableView *> views = m_reads.keys();
+    for (QTableView *view : views) {
+        const auto it = m_reads.find(view);
+        if (it == m_reads.end() || it->started)
+            continue;
+        if (!it->model) {
+            m_reads.erase(it);
+            continue;
+        }
+        if (const std::optional<KovraSqlTableModel::Leseauftrag> auftrag = it->model->leseauftrag(it->filter)) {
+            it->started = true;
+            const auto same = std::find_if(reads.begin(), reads.end(),
+                                           [&auftrag](const auto &read) { return read.first.sql == auftrag->sql; });
+            if (same != reads.end())
+                same->second.append({view, it->number});
+            else
+                reads.append({*auftrag, {{view, it->number}}});
+            continue;
+        }
+        const std::function<void()> shown = std::move(it->shown);
+        m_reads.erase(it);
+        rows_shown(view, shown);
+    }
+    for (const auto &[auftrag, readers] : std::as_const(reads))
+        start(readers, auftrag);
+}
+
+void TableReads::start(const Readers &readers, const KovraSqlTableModel::Leseauftrag &auftrag)
+{
+    auto rows = std::make_shared<Rows>();
+    auto *worker = new Worker(QStringLiteral("tabelle_lesen"),
+                              [rows, sql = auftrag.sql, db_file = QSqlDatabase::database().databaseName()] {
+                                  const KovraReadConnection verbindung(db_file);
+                                  rows->zeilen = std::make_shared<const GeleseneZeilen>(zeilen_lesen(sql));
+                                  return QVariant(true);
+                              });
+    connect(worker->is_signals, &WorkerSignals::result, this,
+            user_action(m_services.boxes, "tabelle_lesen", [this, readers, auftrag, rows] {
+                // Taken out here: rows no table takes go to a worker, not to the window.
+                std::shared_ptr<const GeleseneZeilen> zeilen = std::move(rows->zeilen);
+                for (const auto &[view, number] : readers) {
+                    const std::optional<Read> answer = answered(view, number);
+                    if (!answer)
+                        continue;
+                    // The table read or wrote rows itself meanwhile: it reads anew.
+                    if (!answer->model->gelesen_zeigen(auftrag, zeilen)) {
+                        read(view, answer->filter, answer->shown);
+                        continue;
+                    }
+                    rows_shown(view, answer->shown);
+                }
+                if (zeilen.use_count() == 1)
+                    free_on_worker(std::move(zeilen));
+            }));
+    connect(worker->is_signals, &WorkerSignals::error, this,
+            guarded("tabelle_lesen", [this, readers](const QString &text) {
+                bool answered_one = false;
+                for (const auto &[view, number] : readers)
+                    answered_one = answered(view, number).has_value() || answered_one;
+                if (answered_one)
+                    m_services.boxes.show_error_message(text);
+            }));
+    m_threadpool.start(worker);
+}
+
+std::optional<TableReads::Read> TableReads::answered(QTableView *view, quint64 number)
+{
+    if (m_services.closing())
+        return std::nullopt;
+    const auto it = m_reads.constFind(view);
+    if (it == m_reads.cend() || it->number != number)
+        return std::nullopt;
+    const Read read = *it;
+    m_reads.erase(it);
+    if (!read.model)
+        return std::nullopt;
+    return read;
+}
+
+void TableReads::rows_shown(QTableView *view, const std::function<void()> &shown)
+{
+    if (view->model() && view->model()->rowCount() > 0 && m_unsized.remove(view))
+        view->horizontalHeader()->resizeSections(QHeaderView::ResizeToContents);
+    if (shown)
+        shown();
+}
+
+void TableReads::free_on_worker(std::shared_ptr<const GeleseneZeilen> zeilen)
+{
+    if (!zeilen)
+        return;
+    // Freeing a large table takes longer than the window may pause. Moved: no reference may stay
+    // with the window's thread, which would then free them. Its memory stays with the process for
+    // the next read: giving it back to the system would lock the memory the window allocates from.
+    m_threadpool.start(new Worker(QStringLiteral("tabelle_freigeben"), [zeilen = std::move(zeilen)]() mutable {
+        zeilen.reset();
+        return QVariant();
+    }));
+}
