@@ -456,9 +456,10 @@ OrderedRecord KovraTimesStore::merge_missing_times_from_log_to_zeiten(const Heat
         intermediates += KovraDatabase::exec(
             fill_stamp(station, QLatin1String(column), QLatin1String(column), QStringLiteral("geraete_zeitstempel")),
             params);
-    // Over the whole heat: a time entered by hand as "NiZ" counts once it has a run time.
+    // Over the whole heat, writing only the rows whose state changes: a time entered by hand as
+    // "NiZ" counts once it has a run time.
     KovraDatabase::exec(QStringLiteral("UPDATE zeiten SET gueltig = %1 WHERE wettkampf_id = :wettkampf_id AND "
-                                       "lauf_nr = :lauf_nr AND zeit IS NOT NULL")
+                                       "lauf_nr = :lauf_nr AND zeit IS NOT NULL AND gueltig IS NOT %1")
                             .arg(state_after_finish(QStringLiteral("zeitstempel_ziel"), QStringLiteral("'AdS', 'NiZ'"))),
                         heat_params);
     const int starters = KovraDatabase::exec(
