@@ -26,17 +26,22 @@ struct Hauptfenster
     std::shared_ptr<ScriptedPrompts> prompts = std::make_shared<ScriptedPrompts>();
     std::unique_ptr<MainWindow> window;
 
-    // The window takes over the file as its connection; `adjust` may change the configuration first.
+    // The window takes over the file as its connection; `adjust` may change the configuration
+    // first, `adjust_seams` the test seams.
     Hauptfenster(VelmorAppContext &context, const QString &db_path,
-                 const std::function<void(KovraConfig &)> &adjust = {})
+                 const std::function<void(KovraConfig &)> &adjust = {},
+                 const std::function<void(WindowSeams &)> &adjust_seams = {})
     {
         const QFileInfo db(db_path);
         config.read_defaults(VelmorAppContext::get_resource(QStringLiteral("kovra.ini")));
         config.set(QStringLiteral("Kovra"), QStringLiteral("db_name"), db.fileName());
         if (adjust)
             adjust(config);
+        WindowSeams seams = test_seams(prompts);
+        if (adjust_seams)
+            adjust_seams(seams);
         window = std::make_unique<MainWindow>(config, context, db.absolutePath(), DataFolders::user_data_path(),
-                                              test_seams(prompts));
+                                              std::move(seams));
     }
     // Closed first, as the program closes it: that ends its connections before its parts go.
     ~Hauptfenster()

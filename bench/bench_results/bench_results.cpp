@@ -1,10 +1,11 @@
 // The result list of a large federation race (2,000 starters, two runs) and the results page
 // showing it. In one run: the full computation against the same statement run bare through
 // SQLite's C library; the race inside a season's database of 24,000 starters against the race
-// in a database of its own; and the longest pauses of the window, in several runs on fresh copies
-// of the database, while the page opens, the race is chosen, the page is left and opened again
-// and refreshes after a change (against laying the same list out in one go) and after 50,000
-// competitors were imported.
+// in a database of its own; the longest pauses of the window, in several runs on fresh copies of
+// the database, while the page opens, the race is chosen, the page is left and opened again and
+// refreshes after a change (against laying the same list out in one go) and after 50,000
+// competitors were imported; and the PDF of the list written from the page, its longest pause of
+// the window and its time against a bare QTextDocument::print of the same HTML.
 
 #include "bench_window.h"
 #include "hauptfenster.h"
@@ -16,14 +17,19 @@
 #include "database/database.h"
 #include "mainwindow/ergebnisse/ergebnisse_controller.h"
 #include "mainwindow/ergebnisse/page.h"
+#include "mainwindow/ergebnisse/vorschau.h"
 #include "preparation/csv_helper.h"
 #include "results/ergebnisse.h"
 #include "ui/form/mainwindow_form.h"
+#include "ui/vorschauaufbau.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPrinter>
+#include <QProcess>
+#include <QStatusBar>
 #include <QSqlDatabase>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -47,6 +53,9 @@ constexpr int seiten_laeufe = 5;
 // Every window step's longest pause, as the median of its runs.
 constexpr double target_median_pause_ms = 30.0;
 constexpr int import_zeilen = 50000;
+constexpr double target_pause_ms = 50.0;
+constexpr int pdf_repetitions = 3;
+constexpr double target_pdf_ratio = 1.5;
 const QString tabelle_sql =
     QStringLiteral("SELECT * FROM v_ergebnisliste WHERE wettkampf_id = :wettkampf_id ORDER BY startnummer");
 
@@ -228,6 +237,37 @@ void vorname_aendern(const QString &vorname)
                         {{QStringLiteral(":v"), vorname}, {QStringLiteral(":r"), Saisondatenbank::grosses_rennen}});
 }
 
+void pause_drucken(const char *was, const Pause &pause, Ziele &ziele)
+{
+    std::printf("  %s: %lld ms (Wanduhr %lld ms, davon %lld ms Warten auf einen freien Prozessor) (Ziel: höchstens "
+                "%.0f ms) - %s\n",
+                was, qlonglong(pause.eigene_ms), qlonglong(pause.laengste.wall_ms), qlonglong(pause.laengste.runqueue_ms),
+                target_pause_ms, ziele.pruefen(pause.fertig && double(pause.eigene_ms) <= target_pause_ms));
+}
+
+// The names of the large race's runners missing in a text.
+int fehlende_namen(const QString &text)
+{
+    const QVariantList namen =
+        KovraDatabase::select(
+            QStringLiteral("SELECT w.complete_name FROM starter s JOIN wettkaempfer w ON w.id = s.wettkaempfer_id"
+                           " WHERE s.wettkampf_id = :id"),
+            {{QStringLiteral(":id"), Saisondatenbank::grosses_rennen}})
+            .value_or(QVariantList());
+    int fehlend = Saisondatenbank::grosses_rennen_starter - int(namen.size());
+    for (const QVariant &name : namen)
+        fehlend += text.contains(name.toString()) ? 0 : 1;
+    return fehlend;
+}
+
+QString pdf_text(const QString &pdf)
+{
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    pdftotext.waitForFinished(60000);
+    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+}
+
 // 50,000 competitors stored into the large race's event as the participant import stores them, on
 // a worker through its own connection.
 bool importieren(const QString &saison, const QString &datei)
@@ -313,17 +353,7 @@ void ein_lauf(VelmorAppContext &context, const QString &saison, const QString &h
     QAbstractItemModel *tabelle = f.tableViewErgebnisliste->model();
     while (tabelle->canFetchMore({}))
         tabelle->fetchMore({});
-    const QString vorschau = f.textEditErgebnisseVorschau->toPlainText();
-    const QVariantList namen =
-        KovraDatabase::select(
-            QStringLiteral("SELECT w.complete_name FROM starter s JOIN wettkaempfer w ON w.id = s.wettkaempfer_id"
-                           " WHERE s.wettkampf_id = :id"),
-            {{QStringLiteral(":id"), Saisondatenbank::grosses_rennen}})
-            .value_or(QVariantList());
-    int fehlend = 0;
-    for (const QVariant &name : namen)
-        fehlend += vorschau.contains(name.toString()) ? 0 : 1;
-    ziele.arbeit(namen.size() == Saisondatenbank::grosses_rennen_starter, QStringLiteral("Starter des Rennens fehlen"));
+    const int fehlend = fehlende_namen(f.textEditErgebnisseVorschau->toPlainText());
     ziele.arbeit(tabelle->rowCount() == Saisondatenbank::grosses_rennen_starter,
                  QStringLiteral("die Ergebnistabelle zeigt %1 Zeilen").arg(tabelle->rowCount()));
     ziele.arbeit(fehlend == 0, QStringLiteral("%1 Starter fehlen in der Vorschau").arg(fehlend));
@@ -358,6 +388,73 @@ void teil_seite(VelmorAppContext &context, const QString &saison, const QString 
                 median(laeufe.aktualisieren) / median(laeufe.auf_einmal));
 }
 
+// The PDF of the list the results page shows, from the click on "drucken" until the status bar
+// names the whole file, against the same HTML printed bare by QTextDocument::print, and the
+// longest pause of the window meanwhile.
+void teil_pdf(VelmorAppContext &context, const QString &saison, const QString &ordner, Ziele &ziele)
+{
+    const QString pdf = ordner + QStringLiteral("/ergebnisliste.pdf");
+    Hauptfenster w(context, saison, {}, [&pdf](WindowSeams &seams) { seams.run_dialog = print_to_pdf(pdf); });
+    Ui_MainWindow &f = w->form();
+    bool fertig = false;
+    QObject::connect(&w->ergebnisse(), &ErgebnisseController::vorschau_fertig, [&fertig] { fertig = true; });
+    f.actionErgebnisliste->trigger();
+    f.comboBoxErgebnisseVeranstaltung->setCurrentIndex(
+        f.comboBoxErgebnisseVeranstaltung->findData(Saisondatenbank::grosse_veranstaltung));
+    f.comboBoxErgebnisseWettkampf->setCurrentIndex(
+        f.comboBoxErgebnisseWettkampf->findData(Saisondatenbank::grosses_rennen));
+    const bool vorschau_steht = laengste_pause([] {}, [&fertig] { return fertig; }).fertig;
+    ziele.arbeit(vorschau_steht, QStringLiteral("die Vorschau wurde nicht fertig"));
+    const PrintJob::Source quelle = w->ergebnisse().preview().aufbau().druckquelle();
+    const QString gespeichert = QStringLiteral("Gespeichert: ") + pdf;
+
+    QList<double> programm, bare;
+    Pause laengste;
+    QString text, text_bare;
+    for (int i = 0; i < pdf_repetitions; ++i) {
+        QFile::remove(pdf);
+        w->statusBar()->clearMessage();
+        QElapsedTimer uhr;
+        double dauer = -1.0;
+        const Pause pause = laengste_pause([&] { uhr.start(); f.pushButtonErgebnislisteDrucken->click(); },
+                                           [&] {
+                                               if (w->statusBar()->currentMessage() != gespeichert)
+                                                   return false;
+                                               if (dauer < 0)
+                                                   dauer = double(uhr.nsecsElapsed()) / 1e6;
+                                               return true;
+                                           },
+                                           120000);
+        ziele.arbeit(pause.fertig, QStringLiteral("die PDF-Datei wurde nicht fertig"));
+        programm.append(dauer);
+        if (pause.eigene_ms >= laengste.eigene_ms)
+            laengste = pause;
+        text = pdf_text(pdf);
+
+        const QString bare_pdf = ordner + QStringLiteral("/bare.pdf");
+        bare.append(messen([&] {
+                        QTextDocument document;
+                        quelle.fill(document);
+                        QPrinter printer(QPrinter::HighResolution);
+                        printer.setOutputFormat(QPrinter::PdfFormat);
+                        printer.setOutputFileName(bare_pdf);
+                        document.print(&printer);
+                    }).wall_ms);
+        text_bare = pdf_text(bare_pdf);
+    }
+    const int fehlend = fehlende_namen(text);
+    ziele.arbeit(fehlend == 0, QStringLiteral("%1 Starter fehlen in der PDF-Datei").arg(fehlend));
+    ziele.arbeit(fehlende_namen(text_bare) == 0, QStringLiteral("Starter fehlen im bloßen Druck"));
+    const double verhaeltnis = median(programm) / median(bare);
+    std::printf("PDF der Ergebnisliste aus der Seite (%d Starter, Mediane aus %d, Wanduhr):\n",
+                Saisondatenbank::grosses_rennen_starter, pdf_repetitions);
+    std::printf("  Vom Klick bis zur ganzen Datei: %.0f ms; dasselbe HTML mit QTextDocument::print: %.0f ms; "
+                "Verhältnis %.2f (Ziel: höchstens %.1fx) - %s\n",
+                median(programm), median(bare), verhaeltnis, target_pdf_ratio,
+                ziele.pruefen(verhaeltnis <= target_pdf_ratio));
+    pause_drucken("Längste Pause der Oberfläche, während die PDF-Datei entsteht", laengste, ziele);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -387,5 +484,6 @@ int main(int argc, char *argv[])
         html = berechnen(liste_des_rennens()).html;
     }
     teil_seite(context.app(), saison, html, ordner.path(), ziele);
+    teil_pdf(context.app(), saison, ordner.path(), ziele);
     return ziele.exit_code();
 }

@@ -175,7 +175,8 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
                         [this] { m_quistor->heat_selection().quistor_ui_combobox_veranstaltungen_update(); }));
     m_ergebnisse =
         new ErgebnisseController(this, shared, {*m_form, [this]() -> QPrinter & { return *m_printer; }, *m_threadpool});
-    m_urkunden = new UrkundenController(this, shared, {*m_form, [this]() -> QPrinter & { return *m_printer; }});
+    m_urkunden = new UrkundenController(this, shared,
+                                        {*m_form, [this]() -> QPrinter & { return *m_printer; }, *m_threadpool});
 
     // Pages of whole tables and long lists let their models and documents go when they are left.
     m_page = static_cast<Page>(m_form->stackedWidget->currentIndex());

@@ -3,6 +3,7 @@
 #include "core/exceptions.h"
 #include "core/helper.h"
 #include "ui/shell/message_boxes.h"
+#include "ui/shell/windowseams.h"
 #include "ui/palettes.h"
 
 #include <QComboBox>
@@ -42,6 +43,13 @@ void trigger_error(const MessageBoxes &boxes)
     boxes.show_error_message(tr("Nach dem Klick auf \"OK\" wird zu Testzwecken ein Programmfehler ausgelöst, der im Log "
                                 "auftauchen sollte."));
     throw KovraApplicationError(tr("Dies ist ein absichtlich ausgelöster Fehler"));
+}
+
+PrintJob::Environment print_environment(const WindowServices &services, QThreadPool &pool)
+{
+    WindowSeams &seams = services.seams;
+    return {services.window, pool, services.boxes, [&seams](QDialog &dialog) { return seams.run_dialog(dialog); },
+            services.show_status, services.closing};
 }
 
 } // namespace WindowHelpers

@@ -1,10 +1,7 @@
 #pragma once
 // Printing of the rich-text lists (start lists, bib lists, result lists, certificates) on A4 with
-// a footer "Velmor V… / Seite N von M" and optional logos on page 1, and the busy boxes shown
-// while printing or downloading.
-//
-// The document is laid out in the text edit's screen units; printer geometry is read in points
-// and in device pixels, so the content is scaled from screen units onto the printer's pixels.
+// a footer "Velmor V… / Seite N von M" and optional logos on page 1 (PagedPrint paints them), the
+// PDF file that is renamed into place only when whole, and the busy box of a download.
 
 #include <QImage>
 #include <QPointer>
@@ -13,40 +10,21 @@
 
 #include <memory>
 
-class BusyBoxes;
 class QPrinter;
 class QTemporaryFile;
 class QProgressDialog;
-class QTextDocument;
-class QTextEdit;
 class QWidget;
 class WorkerProgress;
 
 namespace Printing {
 
-// Fits the document to the printer's A4 page. `left_margin` leaves 20 mm on the left for punching
-// (lists); certificates pass false. A given `output_filename` becomes the print dialog's default
-// for printing to a file.
-void druckvorbereitung(QTextEdit *text_edit, QPrinter &printer, bool left_margin = true,
-                       const QString &output_filename = QString());
-void druckvorbereitung(QTextDocument &document, qreal screen_dpi, QPrinter &printer, bool left_margin = true,
-                       const QString &output_filename = QString());
+// Sets the printer to A4. `left_margin` leaves 20 mm on the left for punching (lists);
+// certificates pass false. A given `output_filename` becomes the print dialog's default for
+// printing to a file. The document is fitted to the page where it is printed (PagedPrint).
+void druckvorbereitung(QPrinter &printer, bool left_margin = true, const QString &output_filename = QString());
 
-// The page size druckvorbereitung gives the document, in screen units.
+// The printable width and height of an A4 page in screen units.
 QSizeF listenseite(qreal screen_dpi, bool left_margin = true);
-
-// Prints the prepared document page by page, each page keeping 20 screen units at its foot for
-// the footer. `quistor_logo` puts the program logo on page 1 (left), `own_logo` is the path of an
-// image (gif, jpg, jpeg, png or svg) drawn on page 1 (right). Returns the number of sheets printed.
-// A PDF goes through PdfAusgabe and throws as it does.
-int druck_mit_fusszeile(QTextDocument &document, qreal screen_dpi, QPrinter &printer, bool quistor_logo = false,
-                        const QString &own_logo = QString());
-// The same for the document of a text edit, with the print busy box shown meanwhile.
-int druck_mit_fusszeile(QTextEdit *text_edit, QPrinter &printer, const BusyBoxes &busy, bool quistor_logo = false,
-                        const QString &own_logo = QString());
-
-// Prints the document as it lays itself out (certificates: no footer), a PDF through PdfAusgabe.
-void drucken(QTextDocument &document, QPrinter &printer);
 
 // What the status bar says after a print: "Gespeichert: <file>" for a PDF file, else
 // "Gedruckt: <printer>".
@@ -54,6 +32,8 @@ QString druck_meldung(const QPrinter &printer);
 
 // "Gespeichert: <file>" with the path as the system writes it.
 QString gespeichert(const QString &path);
+// "Druck abgebrochen: <reason>": nothing was printed or written.
+QString abgebrochen(const QString &grund);
 
 // The own logo as drawn at `dots_per_point` printer pixels per point: raster images fit into
 // 100 x 50 points, SVG drawings are rendered into a transparent box of exactly 100 x 50 points,
@@ -65,42 +45,35 @@ QString get_own_logo(int event_id);
 
 } // namespace Printing
 
-// A print into a PDF file: the printer writes a temporary file beside the target, which becomes
-// the target only when the painter ended well and the file is whole, so a full disk never leaves
-// a cut or empty PDF (nor replaces a good one). A print to a printer passes through unchanged.
+// A PDF file written whole or not at all: the writer writes a temporary file beside the target,
+// which becomes the target only when the painter ended well and the file is whole, so a full disk
+// never leaves a cut or empty PDF (nor replaces a good one).
 class PdfAusgabe
 {
 public:
-    // Points a PDF printer at the temporary file. Throws KovraRuntimeException, naming the file
-    // and the reason, when none can be made there.
-    explicit PdfAusgabe(QPrinter &printer);
-    // Gives the printer its target back; a temporary file still there is removed.
+    // Makes the temporary file beside `ziel`. Throws KovraRuntimeException, naming the file and
+    // the reason, when none can be made there.
+    explicit PdfAusgabe(const QString &ziel);
+    // Removes a temporary file still there.
     ~PdfAusgabe();
-    PdfAusgabe(const PdfAusgabe &) = delete;
-    PdfAusgabe &operator=(const PdfAusgabe &) = delete;
 
     // After the painter ended (`ok`: its result): the temporary file becomes the target. Throws
     // KovraRuntimeException naming the file and the reason when it is not whole; no file is left
     // then and an earlier file of that name stays as it was.
     void abschliessen(bool ok);
+    // The file the writer writes; removed unless it became the target.
+    QString temporaer() const;
 
 private:
-    QPrinter &m_printer;
-    QString m_ziel; // "" for a printer
+    QString m_ziel;
     std::unique_ptr<QTemporaryFile> m_temporaer;
 };
 
-// The application-modal busy boxes of the main window: one while a list prints, at most one for
-// the running download or import.
+// The application-modal busy box of the main window's running download or import: at most one.
 class BusyBoxes
 {
 public:
     explicit BusyBoxes(QWidget *parent);
-
-    // An indeterminate progress box without cancel button, painted before this returns.
-    // The caller closes it.
-    QProgressDialog *progress_modal(const QString &title, const QString &text) const;
-    QProgressDialog *druckvorgang_progress_modal() const;
 
     // Replaces a shown download or import box by a new one, which shows the rows done and offers
     // Abbrechen, cancelling `progress` (see ProgressBox).

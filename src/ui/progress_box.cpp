@@ -15,8 +15,9 @@ constexpr int refresh_ms = 100;
 } // namespace
 
 ProgressBox::ProgressBox(QWidget *parent, const QString &title, const QString &text,
-                         std::shared_ptr<WorkerProgress> progress)
-    : QProgressDialog(text, ::tr("Abbrechen"), 0, 0, parent), m_text(text), m_progress(std::move(progress))
+                         std::shared_ptr<WorkerProgress> progress, Count count)
+    : QProgressDialog(text, ::tr("Abbrechen"), 0, 0, parent), m_text(text), m_count(count),
+      m_progress(std::move(progress))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(title);
@@ -82,9 +83,20 @@ QString ProgressBox::rows_text(qint64 done, qint64 total)
     return ::tr("Zeile %1 von %2").arg(locale.toString(done), locale.toString(total));
 }
 
+QString ProgressBox::pages_text(qint64 done, qint64 total)
+{
+    if (done <= 0 || total <= 0)
+        return QString();
+    return ::tr("Seite %1 von %2").arg(done).arg(total);
+}
+
 void ProgressBox::refresh()
 {
-    const QString rows = m_progress->cancelled() ? QString() : rows_text(m_progress->done(), m_progress->total());
+    const qint64 done = m_progress->done();
+    const qint64 total = m_progress->total();
+    const QString rows = m_progress->cancelled()        ? QString()
+                         : m_count == Count::Pages ? pages_text(done, total)
+                                                   : rows_text(done, total);
     const QString text = rows.isEmpty() ? m_text : m_text + u'\n' + rows;
     if (labelText() != text)
         setLabelText(text);

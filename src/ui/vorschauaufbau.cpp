@@ -1,6 +1,7 @@
 #include "ui/vorschauaufbau.h"
 
 #include "core/exceptions.h"
+#include "core/helper.h"
 #include "core/q_worker.h"
 #include "database/database.h"
 #include "ui/printing.h"
@@ -12,6 +13,7 @@
 #include <QEvent>
 #include <QHash>
 #include <QLabel>
+#include <QScrollBar>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QTextCursor>
@@ -44,15 +46,25 @@ void speicher_zurueckgeben()
 // The window's share of one step of adding pieces.
 constexpr int schritt_ms = 8;
 
+void fuellen(QTextDocument &document, const QString &html, QTextOption::WrapMode umbruch, const QString &stylesheet)
+{
+    QTextOption option = document.defaultTextOption();
+    option.setWrapMode(umbruch);
+    document.setDefaultTextOption(option);
+    document.setDefaultStyleSheet(stylesheet);
+    document.setHtml(html);
+}
+
 std::unique_ptr<QTextDocument> dokument(const QString &html, QTextOption::WrapMode umbruch, const QString &stylesheet)
 {
     auto document = std::make_unique<QTextDocument>();
-    QTextOption option = document->defaultTextOption();
-    option.setWrapMode(umbruch);
-    document->setDefaultTextOption(option);
-    document->setDefaultStyleSheet(stylesheet);
-    document->setHtml(html);
+    fuellen(*document, html, umbruch, stylesheet);
     return document;
+}
+
+QString ohne_eintraege()
+{
+    return tr("Die Liste hat keine Einträge.");
 }
 
 QList<QTextTable *> tabellen(const QTextDocument &document)
@@ -144,7 +156,7 @@ void spalten_angleichen(const std::deque<std::unique_ptr<QTextDocument>> &teile,
 struct Vorschauaufbau::Aufbau
 {
     std::deque<std::unique_ptr<QTextDocument>> teile;
-    QString meldung;
+    Vorlage vorlage;
 };
 
 Vorschauaufbau::Vorschauaufbau(QTextEdit *edit, const Umgebung &umgebung, const QString &stylesheet,
@@ -172,37 +184,41 @@ Vorschauaufbau::Vorschauaufbau(QTextEdit *edit, const Umgebung &umgebung, const 
 
 Vorschauaufbau::~Vorschauaufbau()
 {
-    if (m_wartend)
+    if (m_wartend.drucken)
         QApplication::restoreOverrideCursor();
 }
 
-std::shared_ptr<QTextDocument> Vorschauaufbau::dokument_abgeben()
+void Vorschauaufbau::leeren(const QString &grund)
+{
+    warten_abbrechen(grund.isEmpty() ? tr("Die Vorschau wurde geleert, bevor die Liste fertig war.") : grund);
+    ++m_nummer;
+    m_stand.clear();
+    m_auswahl.clear();
+    m_vorlage = {};
+    m_gezeigt.clear();
+    m_scroll = 0;
+    zeigen(std::make_unique<QTextDocument>());
+    beendet();
+}
+
+void Vorschauaufbau::zeigen(std::unique_ptr<QTextDocument> document)
 {
     QTextDocument *preview = m_edit->document();
-    // The edit's own first document stays with the edit.
-    if (preview->parent() != m_edit) {
-        m_edit->clear();
-        return nullptr;
-    }
-    m_edit->setDocument(new QTextDocument(m_edit));
+    // The edit's own first document goes with setDocument; a preview of ours is freed here.
+    const bool unsere = preview->parent() == m_edit;
+    document->setParent(m_edit);
+    m_edit->setDocument(document.release());
+    if (!unsere)
+        return;
     preview->setParent(nullptr);
     // Freeing a long list takes longer than the window may pause: it leaves the window's thread.
     preview->moveToThread(nullptr);
-    return std::shared_ptr<QTextDocument>(preview);
-}
-
-void Vorschauaufbau::leeren()
-{
-    ++m_nummer;
-    m_stand.clear();
-    std::shared_ptr<QTextDocument> frueher = dokument_abgeben();
-    if (frueher)
-        m_umgebung.pool.start(new Worker(QStringLiteral("vorschau_freigeben"), [frueher]() mutable {
-            frueher.reset();
-            speicher_zurueckgeben();
-            return QVariant();
-        }));
-    beendet();
+    m_umgebung.pool.start(new Worker(QStringLiteral("vorschau_freigeben"),
+                                     [frueher = std::shared_ptr<QTextDocument>(preview)]() mutable {
+                                         frueher.reset();
+                                         speicher_zurueckgeben();
+                                         return QVariant();
+                                     }));
 }
 
 bool Vorschauaufbau::aufbauen(const QString &stand, Bauen bauen)
@@ -210,8 +226,13 @@ bool Vorschauaufbau::aufbauen(const QString &stand, Bauen bauen)
     const QString neuer_stand = stand + QLatin1Char('|') + KovraDatabase::datenstand();
     if (neuer_stand == m_stand)
         return false;
+    // A print waits for the list of its choice, which newer data only bring up to date.
+    if (stand != m_auswahl)
+        warten_abbrechen(tr("Eine andere Liste wurde gewählt, bevor die Liste fertig war."));
     ++m_nummer;
     m_stand = neuer_stand;
+    m_auswahl = stand;
+    m_vorlage = {};
     m_laeuft = true;
     hinweis_zeigen(true);
     const quint64 nummer = m_nummer;
@@ -222,16 +243,14 @@ bool Vorschauaufbau::aufbauen(const QString &stand, Bauen bauen)
     const QString stylesheet = m_stylesheet;
     QThread *gui = thread();
     auto *worker = new Worker(QStringLiteral("vorschau_aufbauen"), [aufbau, bauen = std::move(bauen), umbruch, seite,
-                                                                     db_file, stylesheet, gui,
-                                                                     frueher = dokument_abgeben()]() mutable {
-        frueher.reset();
+                                                                     db_file, stylesheet, gui]() mutable {
         Liste liste;
         {
             // A large list takes longer to read than the window may pause.
             const KovraReadConnection verbindung(db_file);
             liste = bauen();
         }
-        aufbau->meldung = liste.meldung;
+        aufbau->vorlage = {liste.ganz.isEmpty() ? liste.teile.value(0) : liste.ganz, liste.leer, liste.meldung};
         for (const QString &html : std::as_const(liste.teile))
             aufbau->teile.push_back(dokument(html, umbruch, stylesheet));
         if (aufbau->teile.size() > 1 && !liste.ganz.isEmpty())
@@ -246,13 +265,11 @@ bool Vorschauaufbau::aufbauen(const QString &stand, Bauen bauen)
             guarded("vorschau_installieren", [this, nummer](const QString &text) {
                 if (m_umgebung.closing() || nummer != m_nummer)
                     return;
+                zeigen(std::make_unique<QTextDocument>());
+                m_gezeigt.clear();
                 m_edit->setPlainText(text);
                 // A list that could not be made is not printed.
-                if (m_wartend) {
-                    m_wartend = nullptr;
-                    QApplication::restoreOverrideCursor();
-                    m_umgebung.status({});
-                }
+                m_vorlage = {{}, false, text};
                 beendet();
             }));
     m_umgebung.pool.start(worker);
@@ -263,27 +280,33 @@ void Vorschauaufbau::installieren(quint64 nummer, const std::shared_ptr<Aufbau> 
 {
     if (m_umgebung.closing() || nummer != m_nummer)
         return;
-    if (!aufbau->meldung.isEmpty())
-        m_edit->setPlainText(aufbau->meldung);
+    m_vorlage = aufbau->vorlage;
+    // The list shown so far stays until its successor is there. A list built anew with newer data
+    // comes back to where it was scrolled to.
+    m_scroll = m_gezeigt == m_auswahl ? m_edit->verticalScrollBar()->value() : 0;
+    m_gezeigt = m_auswahl;
     if (aufbau->teile.empty()) {
+        zeigen(std::make_unique<QTextDocument>());
+        if (!m_vorlage.meldung.isEmpty())
+            m_edit->setPlainText(m_vorlage.meldung);
         beendet();
         return;
     }
-    // The edit's own first document goes with setDocument; an earlier preview is ours to delete.
-    QTextDocument *earlier_preview = m_edit->document()->parent() == m_edit ? m_edit->document() : nullptr;
     std::unique_ptr<QTextDocument> document = std::move(aufbau->teile.front());
     aufbau->teile.pop_front();
     // The pieces added later are no steps for the user to undo.
     document->setUndoRedoEnabled(false);
-    document->setParent(m_edit);
-    m_edit->setDocument(document.release());
-    if (earlier_preview)
-        earlier_preview->deleteLater();
+    zeigen(std::move(document));
     weiter(nummer, aufbau);
 }
 
 void Vorschauaufbau::weiter(quint64 nummer, const std::shared_ptr<Aufbau> &aufbau)
 {
+    QScrollBar *bar = m_edit->verticalScrollBar();
+    if (m_scroll > 0 && (bar->maximum() >= m_scroll || aufbau->teile.empty())) {
+        bar->setValue(m_scroll);
+        m_scroll = 0;
+    }
     if (aufbau->teile.empty()) {
         m_edit->document()->setUndoRedoEnabled(true);
         beendet();
@@ -317,25 +340,59 @@ void Vorschauaufbau::beendet()
     m_laeuft = false;
     hinweis_zeigen(false);
     emit fertig();
-    if (m_wartend) {
-        const std::function<void()> aktion = std::exchange(m_wartend, nullptr);
-        QApplication::restoreOverrideCursor();
-        m_umgebung.status({});
-        aktion();
-    }
+    warten_beenden();
 }
 
-void Vorschauaufbau::wenn_fertig(std::function<void()> aktion)
+void Vorschauaufbau::wenn_fertig(std::function<void(const PrintJob::Source &)> drucken,
+                                 std::function<void(const QString &)> melden)
 {
+    Wartend wartend{std::move(drucken), std::move(melden)};
     if (!m_laeuft) {
-        aktion();
+        ausfuehren(wartend);
         return;
     }
-    if (!m_wartend) {
+    if (!m_wartend.drucken) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         m_umgebung.status(m_wartetext);
     }
-    m_wartend = std::move(aktion);
+    m_wartend = std::move(wartend);
+}
+
+void Vorschauaufbau::warten_beenden()
+{
+    if (!m_wartend.drucken)
+        return;
+    const Wartend wartend = std::exchange(m_wartend, {});
+    QApplication::restoreOverrideCursor();
+    m_umgebung.status({});
+    ausfuehren(wartend);
+}
+
+void Vorschauaufbau::warten_abbrechen(const QString &grund)
+{
+    if (!m_wartend.drucken)
+        return;
+    const Wartend wartend = std::exchange(m_wartend, {});
+    QApplication::restoreOverrideCursor();
+    m_umgebung.status({});
+    wartend.melden(Printing::abgebrochen(grund));
+}
+
+void Vorschauaufbau::ausfuehren(const Wartend &wartend) const
+{
+    if (m_vorlage.html.isEmpty() || m_vorlage.leer)
+        wartend.melden(Printing::abgebrochen(m_vorlage.meldung.isEmpty() ? ohne_eintraege() : m_vorlage.meldung));
+    else
+        wartend.drucken(druckquelle());
+}
+
+PrintJob::Source Vorschauaufbau::druckquelle() const
+{
+    PrintJob::Source quelle;
+    quelle.fill = [html = m_vorlage.html, umbruch = m_edit->wordWrapMode(), stylesheet = m_stylesheet](
+                      QTextDocument &document) { fuellen(document, html, umbruch, stylesheet); };
+    quelle.screen_dpi = m_edit->logicalDpiX();
+    return quelle;
 }
 
 void Vorschauaufbau::hinweis_zeigen(bool zeigen)

@@ -38,6 +38,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlTableModel>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -798,6 +799,7 @@ private slots:
         const QString pdf = m_out.filePath("ergebnisliste.pdf");
         m_dialog = print_to_pdf(pdf);
         f().pushButtonErgebnislisteDrucken->click();
+        QTRY_COMPARE(m_window->statusBar()->currentMessage(), "Gespeichert: " + pdf);
         expect_boxes({});
         const QString text = run_tool("pdftotext", {"-layout", pdf, "-"});
         QVERIFY2(text.contains("Ergebnisliste") && text.contains("Kreiscup Tal"), qPrintable(text));

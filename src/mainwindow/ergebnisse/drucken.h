@@ -1,9 +1,9 @@
 #pragma once
-// Printing and the print preview of the result list: both take the whole list, waiting for the
-// preview while it fills.
+// Printing and the print preview of the result list: both take the whole list of the choice and
+// the data at the click, waiting for the preview while it fills or catches up with new times.
 
 #include "mainwindow/window_services.h"
-#include "ui/printing.h"
+#include "ui/print_job.h"
 
 #include <QObject>
 #include <QString>
@@ -13,6 +13,7 @@
 class ResultsPage;
 class ResultsPreview;
 class QPrinter;
+class QThreadPool;
 struct Ui_PageErgebnisse;
 
 class ResultsPrinting : public QObject
@@ -20,23 +21,25 @@ class ResultsPrinting : public QObject
     Q_OBJECT
 
 public:
-    // `printer` is the window's printer of all print and preview actions, made after the groups.
+    // `printer` is the window's printer of all print and preview actions, made after the groups;
+    // PDFs are written on `threadpool`.
     ResultsPrinting(QObject *parent, const WindowServices &services, Ui_PageErgebnisse &page,
-                    ResultsPage &results_page, ResultsPreview &vorschau, std::function<QPrinter &()> printer);
+                    ResultsPage &results_page, ResultsPreview &vorschau, std::function<QPrinter &()> printer,
+                    QThreadPool &threadpool);
 
     void ergebnisse_ergebnisliste_drucken();
     void ergebnisse_ergebnisliste_druckvorschau();
-    void ergebnisse_ergebnisliste_druckvorschau_paint(QPrinter *printer);
 
 private:
     QString own_logo() const;
-    // Runs `aktion` once the preview holds the whole list of the page's latest choice.
-    void wenn_die_liste_steht(const char *name, std::function<void()> aktion);
+    // Runs `aktion` with the whole list of the page's choice and data at the click, once the
+    // preview holds it; a print whose list goes or turns into another before says so.
+    void wenn_die_liste_steht(const char *name, std::function<void(const PrintJob::Source &)> aktion);
 
     WindowServices m_services;
     Ui_PageErgebnisse &m_page;
     ResultsPage &m_results_page;
     ResultsPreview &m_vorschau;
     std::function<QPrinter &()> m_printer;
-    BusyBoxes m_busy;
+    PrintJob::Environment m_druck;
 };

@@ -63,7 +63,7 @@ void ResultsPage::ergebnisse_show()
 void ResultsPage::ergebnisse_verlassen()
 {
     m_reads.let_go(m_page.tableViewErgebnisliste);
-    m_vorschau.aufbau().leeren();
+    m_vorschau.aufbau().leeren(tr("Die Seite wurde verlassen, bevor die Liste fertig war."));
     m_state.model = nullptr;
 }
 

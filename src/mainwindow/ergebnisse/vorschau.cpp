@@ -6,6 +6,7 @@
 #include "core/exceptions.h"
 #include "core/helper.h"
 #include "database/database.h"
+#include "ui/shell/guarded.h"
 
 #include <QDate>
 
@@ -27,6 +28,8 @@ std::optional<QVariantMap> veranstaltung_of(const QVariant &veranstaltung_id)
 
 // Small enough that laying out one piece leaves the window responsive.
 constexpr int zeilen_je_teil = 15;
+// How often the preview looks for times stored meanwhile.
+constexpr int follow_interval_ms = 2000;
 // Not empty: Qt gives the break of an empty division to the block after it, which then ends its page.
 const QString seitenumbruch = QStringLiteral("<div style=\"page-break-after: always\">&nbsp;</div>");
 
@@ -66,14 +69,36 @@ const QString ResultsPreview::vorschau_stylesheet = QStringLiteral(
     "body { font-family: 'DejaVu Sans Mono', monospace; color: black; background-color: white; }"
     " td, th { color: black; font-family: 'DejaVu Sans Mono', monospace; font-size: 9pt; }");
 
-ResultsPreview::ResultsPreview(QObject *parent, QTextEdit *edit, const Vorschauaufbau::Umgebung &umgebung)
+ResultsPreview::ResultsPreview(QObject *parent, QTextEdit *edit, const Vorschauaufbau::Umgebung &umgebung,
+                               const std::function<void(QTimer &, int)> &start_timer)
     : QObject(parent),
       m_aufbau(new Vorschauaufbau(edit, umgebung, vorschau_stylesheet, ::tr("Ergebnisliste wird aufgebaut …"), this))
 {
+    m_follow.setObjectName(QStringLiteral("ergebnisse_vorschau_folgen"));
+    // A build under way is let finish: data that change more often than a long list builds
+    // would restart it for ever.
+    connect(&m_follow, &QTimer::timeout, this,
+            guarded("ergebnisse_vorschau_folgen", [this, closing = umgebung.closing] {
+                if (!closing() && m_aufbau->ist_fertig())
+                    follow_data();
+            }));
+    start_timer(m_follow, follow_interval_ms);
+}
+
+void ResultsPreview::follow_data()
+{
+    if (!m_aufbau->holds_list())
+        return;
+    // The race's own record may have changed too (its runs, its scoring).
+    ResultsChoice a = m_auswahl;
+    if (const auto race = KovraDatabase::fetch_entity<TableWettkaempfe>(a.wettkampf_id))
+        a.wettkampf = *race;
+    vorschau_update(a);
 }
 
 void ResultsPreview::vorschau_update(const ResultsChoice &a)
 {
+    m_auswahl = a;
     const QString stand = QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
                               .arg(a.wettkampf_id)
                               .arg(a.lauf)
@@ -93,7 +118,9 @@ void ResultsPreview::vorschau_update(const ResultsChoice &a)
         }
         QStringList teile;
         QStringList ganz;
+        bool leer = true;
         for (const Vorschauliste &liste : listen) {
+            leer = leer && liste.starter.isEmpty();
             QStringList eigene =
                 Ergebnisse::ergebnisliste_html_teile(liste.auswahl, liste.daten, liste.starter, zeilen_je_teil);
             if (!teile.isEmpty())
@@ -101,6 +128,6 @@ void ResultsPreview::vorschau_update(const ResultsChoice &a)
             teile += eigene;
             ganz << Ergebnisse::ergebnisliste_html(liste.auswahl, liste.daten, liste.starter);
         }
-        return Vorschauaufbau::Liste{teile, ganz.join(seitenumbruch), {}};
+        return Vorschauaufbau::Liste{teile, ganz.join(seitenumbruch), {}, leer};
     });
 }

@@ -8,22 +8,18 @@
 #include "mainwindow/urkunden/urkunden_handler.h"
 #include "mainwindow/window_helpers.h"
 #include "ui/form/page_urkunden.h"
-#include "ui/shell/guarded.h"
+#include "ui/printing.h"
 #include "ui/shell/message_boxes.h"
 #include "ui/shell/windowseams.h"
 
-#include <QPointer>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QProgressDialog>
-#include <QScopeGuard>
 #include <QTextEdit>
 
 CertificateOutputs::CertificateOutputs(QObject *parent, const WindowServices &services, Ui_PageUrkunden &page,
-                                       const UrkundenHandler &handler, std::function<QPrinter &()> printer)
+                                       const UrkundenHandler &handler, std::function<QPrinter &()> printer,
+                                       QThreadPool &threadpool)
     : QObject(parent), m_services(services), m_page(page), m_handler(handler), m_printer(std::move(printer)),
-      m_busy(&services.window)
+      m_druck(WindowHelpers::print_environment(services, threadpool))
 {
 }
 
@@ -45,33 +41,17 @@ QString CertificateOutputs::speicherort(const QString &titel, const QString &suf
 
 void CertificateOutputs::urkunden_drucken()
 {
-    QPrinter &printer = m_printer();
-    QTextEdit *vorschau = m_page.textEditUrkundenVorschau;
-    // Certificates keep even margins (no room for punching) and carry no footer.
-    Printing::druckvorbereitung(vorschau, printer, false,
-                                m_services.user_data_path + QLatin1Char('/') + dateiname(QStringLiteral(".pdf")));
-    QPrintDialog dialog(&printer, &m_services.window);
-    if (m_services.seams.run_dialog(dialog) != QDialog::Accepted)
-        return;
-    QPointer<QProgressDialog> box = m_busy.druckvorgang_progress_modal();
-    const auto close_box = qScopeGuard([box] {
-        if (box)
-            box->close();
-    });
-    Printing::drucken(*vorschau->document(), printer);
-    m_services.show_status(Printing::druck_meldung(printer));
+    if (const auto &quelle = m_handler.state().druckquelle)
+        PrintJob::print_dialog(m_druck, m_printer(), *quelle,
+                               m_services.user_data_path + QLatin1Char('/') + dateiname(QStringLiteral(".pdf")));
+    else
+        m_services.show_status(Printing::abgebrochen(::tr("Es ist kein Rennen gewählt.")));
 }
 
 void CertificateOutputs::urkunden_druckvorschau()
 {
-    QTextEdit *vorschau = m_page.textEditUrkundenVorschau;
-    QPrintPreviewDialog dialog(&m_printer(), &m_services.window);
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
-            guarded("urkunden_druckvorschau", [vorschau](QPrinter *printer) {
-                Printing::druckvorbereitung(vorschau, *printer, false);
-                vorschau->document()->print(printer);
-            }));
-    m_services.seams.run_dialog(dialog);
+    if (const auto &quelle = m_handler.state().druckquelle)
+        PrintJob::preview_dialog(m_druck, m_printer(), *quelle);
 }
 
 void CertificateOutputs::urkunden_html_speichern()

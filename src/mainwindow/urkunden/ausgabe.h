@@ -4,7 +4,7 @@
 // association mode.
 
 #include "mainwindow/window_services.h"
-#include "ui/printing.h"
+#include "ui/print_job.h"
 
 #include <QObject>
 #include <QString>
@@ -12,6 +12,7 @@
 #include <functional>
 
 class QPrinter;
+class QThreadPool;
 class UrkundenHandler;
 struct Ui_PageUrkunden;
 
@@ -20,11 +21,11 @@ class CertificateOutputs : public QObject
     Q_OBJECT
 
 public:
-    // `printer` is the window's printer, made after the groups.
+    // `printer` is the window's printer, made after the groups; PDFs are written on `threadpool`.
     CertificateOutputs(QObject *parent, const WindowServices &services, Ui_PageUrkunden &page,
-                       const UrkundenHandler &handler, std::function<QPrinter &()> printer);
+                       const UrkundenHandler &handler, std::function<QPrinter &()> printer, QThreadPool &threadpool);
 
-    // The preview document on A4 without footer.
+    // The certificates of the preview on A4 without footer.
     void urkunden_drucken();
     void urkunden_druckvorschau();
     // The preview as one HTML file storing the image once.
@@ -42,5 +43,5 @@ private:
     Ui_PageUrkunden &m_page;
     const UrkundenHandler &m_handler;
     std::function<QPrinter &()> m_printer;
-    BusyBoxes m_busy;
+    PrintJob::Environment m_druck;
 };

@@ -6,6 +6,7 @@
 UrkundenController::UrkundenController(QObject *parent, const WindowServices &services, const UrkundenPages &pages)
     : QObject(parent),
       m_urkunden_handler(new UrkundenHandler(this, services, pages.urkunden)),
-      m_outputs(new CertificateOutputs(this, services, pages.urkunden, *m_urkunden_handler, pages.printer))
+      m_outputs(new CertificateOutputs(this, services, pages.urkunden, *m_urkunden_handler, pages.printer,
+                                       pages.threadpool))
 {
 }

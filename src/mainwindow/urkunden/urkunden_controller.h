@@ -10,15 +10,18 @@
 #include <functional>
 
 class QPrinter;
+class QThreadPool;
 class CertificateOutputs;
 class UrkundenHandler;
 struct Ui_PageUrkunden;
 
-// The form page of the group and the window's printer (made after the controllers).
+// The form page of the group, the window's printer (made after the controllers) and the pool
+// PDFs are written on.
 struct UrkundenPages
 {
     Ui_PageUrkunden &urkunden;
     std::function<QPrinter &()> printer;
+    QThreadPool &threadpool;
 };
 
 class UrkundenController : public QObject

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QSignalBlocker>
+#include <QTextEdit>
 
 #include <iterator>
 
@@ -172,9 +173,22 @@ void UrkundenHandler::urkunden_update(const QString &changed_field)
     ComboBoxes::combobox_verbaende_update(f.comboBoxUrkundenVerbaende, wettkampf,
                                           {[this](int) { urkunden_update(); }});
     f.textEditUrkundenVorschau->clear();
+    m_state.druckquelle.reset();
     if (wettkampf == 0)
         return;
-    Urkunden::dokument_setzen(*f.textEditUrkundenVorschau->document(), ergebnisliste(), texte(), verband_modus());
+    const QList<OrderedRecord> zeilen = ergebnisliste();
+    const Urkundentexte urkundentexte = texte();
+    const Ergebnisse::ModusVerband modus = verband_modus();
+    Urkunden::dokument_setzen(*f.textEditUrkundenVorschau->document(), zeilen, urkundentexte, modus);
+    // The same certificates, made anew where they are printed; certificates carry no footer.
+    PrintJob::Source quelle;
+    quelle.fill = [zeilen, urkundentexte, modus](QTextDocument &document) {
+        Urkunden::dokument_setzen(document, zeilen, urkundentexte, modus);
+    };
+    quelle.screen_dpi = f.textEditUrkundenVorschau->logicalDpiX();
+    quelle.left_margin = false;
+    quelle.options.footer = false;
+    m_state.druckquelle = std::move(quelle);
 }
 
 QList<OrderedRecord> UrkundenHandler::ergebnisliste() const

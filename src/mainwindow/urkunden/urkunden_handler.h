@@ -5,9 +5,12 @@
 #include "mainwindow/window_services.h"
 #include "results/ergebnisse.h"
 #include "results/urkunden.h"
+#include "ui/print_job.h"
 
 #include <QObject>
 #include <QString>
+
+#include <optional>
 
 struct Ui_PageUrkunden;
 
@@ -15,6 +18,8 @@ struct UrkundenState
 {
     // The mode combos reach the rebuild through one connection each, however often the page opens.
     bool modi_verbunden = false;
+    // What the preview's certificates are printed from; none without a race.
+    std::optional<PrintJob::Source> druckquelle;
 };
 
 class UrkundenHandler : public QObject
@@ -34,6 +39,7 @@ public:
     void urkunden_update(const QString &changed_field = QString());
 
     // What the page shows, for its outputs.
+    const UrkundenState &state() const { return m_state; }
     int veranstaltung_id() const;
     int wettkampf_id() const;
     Ergebnisse::ModusVerband verband_modus() const;

@@ -26,8 +26,7 @@
 #include "ui/shell/windowseams.h"
 #include "ui/vorschauaufbau.h"
 
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
+#include <QCheckBox>
 #include <QPrinter>
 #include <QSqlRecord>
 #include <QSqlTableModel>
@@ -79,6 +78,7 @@ StartList::StartList(QObject *parent, const WindowServices &services, QWidget &p
       m_page(page),
       m_chosen(chosen),
       m_printer(printer),
+      m_druck(WindowHelpers::print_environment(services, threadpool)),
       m_reads(reads)
 {
     const Vorschauaufbau::Umgebung umgebung{threadpool, services.closing, services.status_text};
@@ -267,8 +267,9 @@ void StartList::wkv_startliste_druckvorschau_update_2()
 
 void StartList::teilnehmer_verlassen()
 {
-    m_state.startliste->leeren();
-    m_state.verteilliste->leeren();
+    const QString grund = tr("Die Seite wurde verlassen, bevor die Liste fertig war.");
+    m_state.startliste->leeren(grund);
+    m_state.verteilliste->leeren(grund);
 }
 
 void StartList::wkv_verteilliste_update()
@@ -329,60 +330,58 @@ void StartList::wkv_startliste_csv_export()
         m_services.show_status(Printing::gespeichert(path));
 }
 
-void StartList::print(Vorschauaufbau &aufbau, QTextEdit *document, const QString &file_name, bool own_logo)
+void StartList::print(Vorschauaufbau &aufbau, const QString &file_name, const PagedPrint::Options &options)
 {
+    // A PDF lands in the export folder unless the user picks another in the dialog.
+    const QString pdf = m_services.user_data_path + QLatin1Char('/') + file_name;
     // A read of the table starts the build the print waits for.
     m_reads.read_now(m_page.tableViewWkvStartliste);
-    aufbau.wenn_fertig(user_action(m_services.boxes, "print", [this, document, file_name, own_logo] {
-        // A PDF lands in the export folder unless the user picks another in the dialog.
-        Printing::druckvorbereitung(document, m_printer, true, m_services.user_data_path + QLatin1Char('/') + file_name);
-        QPrintDialog dialog(&m_printer, &m_page_stack);
-        if (m_services.seams.run_dialog(dialog) != QDialog::Accepted)
-            return;
-        const BusyBoxes busy(&m_services.window);
-        Printing::druck_mit_fusszeile(document, *dialog.printer(), busy, true,
-                                      own_logo ? Printing::get_own_logo(m_chosen.current_veranstaltung()) : QString());
-        m_services.show_status(Printing::druck_meldung(*dialog.printer()));
-    }));
+    aufbau.wenn_fertig(user_action(m_services.boxes, "print",
+                                   [this, pdf, options](PrintJob::Source source) {
+                                       source.options = options;
+                                       PrintJob::print_dialog(m_druck, m_printer, source, pdf);
+                                   }),
+                       m_services.show_status);
 }
 
-void StartList::preview(Vorschauaufbau &aufbau, QTextEdit *document, bool quistor_logo, bool own_logo)
+void StartList::preview(Vorschauaufbau &aufbau, const PagedPrint::Options &options)
 {
     // A read of the table starts the build the preview waits for.
     m_reads.read_now(m_page.tableViewWkvStartliste);
-    aufbau.wenn_fertig(user_action(m_services.boxes, "preview", [this, document, quistor_logo, own_logo] {
-        Printing::druckvorbereitung(document, m_printer, true);
-        QPrintPreviewDialog dialog(&m_printer, &m_page_stack);
-        const QString logo = own_logo ? Printing::get_own_logo(m_chosen.current_veranstaltung()) : QString();
-        connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
-                guarded("paint preview", [document, quistor_logo, logo](QPrinter *printer) {
-                    Printing::druck_mit_fusszeile(*document->document(), document->logicalDpiX(), *printer,
-                                                  quistor_logo, logo);
-                }));
-        m_services.seams.run_dialog(dialog);
-    }));
+    aufbau.wenn_fertig(user_action(m_services.boxes, "preview",
+                                   [this, options](PrintJob::Source source) {
+                                       source.options = options;
+                                       PrintJob::preview_dialog(m_druck, m_printer, source);
+                                   }),
+                       m_services.show_status);
+}
+
+PagedPrint::Options StartList::list_options(bool logos) const
+{
+    return {.footer = true,
+            .quistor_logo = logos,
+            .own_logo = logos && m_page.checkBoxStartlisteLogoDrucken->isChecked()
+                            ? Printing::get_own_logo(m_chosen.current_veranstaltung())
+                            : QString()};
 }
 
 void StartList::wkv_startliste_drucken()
 {
-    Ui_PageTeilnehmer &f = m_page;
-    print(*m_state.startliste, f.textEditWkvStartlisteVorschau,
-          output_name(QStringLiteral("startliste"), QStringLiteral(".pdf")), f.checkBoxStartlisteLogoDrucken->isChecked());
+    print(*m_state.startliste, output_name(QStringLiteral("startliste"), QStringLiteral(".pdf")), list_options(true));
 }
 
 void StartList::wkv_startliste_druckvorschau()
 {
-    Ui_PageTeilnehmer &f = m_page;
-    preview(*m_state.startliste, f.textEditWkvStartlisteVorschau, true, f.checkBoxStartlisteLogoDrucken->isChecked());
+    preview(*m_state.startliste, list_options(true));
 }
 
 void StartList::wkv_verteilliste_drucken()
 {
-    print(*m_state.verteilliste, m_page.textEditWkvVerteilliste,
-          output_name(QStringLiteral("startnummernverteillisten"), QStringLiteral(".pdf")), false);
+    print(*m_state.verteilliste, output_name(QStringLiteral("startnummernverteillisten"), QStringLiteral(".pdf")),
+          list_options(false));
 }
 
 void StartList::wkv_verteilliste_druckvorschau()
 {
-    preview(*m_state.verteilliste, m_page.textEditWkvVerteilliste, false, false);
+    preview(*m_state.verteilliste, list_options(false));
 }

@@ -4,6 +4,7 @@
 // previews are built off the window's thread.
 
 #include "mainwindow/window_services.h"
+#include "ui/print_job.h"
 
 #include <QObject>
 #include <QString>
@@ -12,7 +13,6 @@
 
 class ChosenRace;
 class QPrinter;
-class QTextEdit;
 class QThreadPool;
 class QWidget;
 class TableReads;
@@ -63,15 +63,18 @@ public:
 private:
     // "<prefix>_<event>_<race>_<run><suffix>" for the chosen event and race, "<prefix><suffix>" without.
     QString output_name(const QString &prefix, const QString &suffix) const;
-    // Prints or previews a document of the tab with the footer and the chosen logos, once it is whole.
-    void print(Vorschauaufbau &aufbau, QTextEdit *document, const QString &file_name, bool own_logo);
-    void preview(Vorschauaufbau &aufbau, QTextEdit *document, bool quistor_logo, bool own_logo);
+    // Prints or previews a list of the tab with the footer and the chosen logos, once it is whole.
+    void print(Vorschauaufbau &aufbau, const QString &file_name, const PagedPrint::Options &options);
+    void preview(Vorschauaufbau &aufbau, const PagedPrint::Options &options);
+    // The start list carries the logos (its own when "Logo drucken" is ticked), the bib lists none.
+    PagedPrint::Options list_options(bool logos) const;
 
     WindowServices m_services;
     QWidget &m_page_stack;
     Ui_PageTeilnehmer &m_page;
     const ChosenRace &m_chosen;
     QPrinter &m_printer;
+    PrintJob::Environment m_druck;
     TableReads &m_reads;
     StartListState m_state;
 };

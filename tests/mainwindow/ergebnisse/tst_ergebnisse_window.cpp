@@ -2,6 +2,7 @@
 #include "core/config.h"
 #include "mainwindow/ergebnisse/ergebnisse_controller.h"
 #include "mainwindow/ergebnisse/page.h"
+#include "mainwindow/ergebnisse/vorschau.h"
 #include "mainwindow/ergebnisse/zeit_nicht_werten.h"
 #include "mainwindow/mainwindow.h"
 #include "database/database.h"
@@ -9,12 +10,15 @@
 #include "results/ergebnisse.h"
 #include "support/fullfilesystem.h"
 #include "support/htmltables.h"
+#include "support/pausemeter.h"
 #include "support/racefixture.h"
 #include "support/testmaincontext.h"
 #include "support/testseams.h"
 #include "ui/form/mainwindow_form.h"
 #include "ui/form/page_ergebnisse.h"
+#include "ui/paged_print.h"
 #include "ui/printing.h"
+#include "ui/progress_box.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractTextDocumentLayout>
@@ -33,6 +37,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QStatusBar>
@@ -67,6 +72,8 @@ private:
     QTemporaryDir m_out;
     // Runs the print and preview dialogs; without it every dialog is cancelled.
     std::function<int(QDialog &)> m_run_dialog;
+    // Starts the timer with which the preview follows the data; the window's other timers stay.
+    bool m_follow_data = false;
 
     Ui_MainWindow &f() const { return m_window->form(); }
     QString vorschau() const { return f().textEditErgebnisseVorschau->toPlainText(); }
@@ -80,6 +87,10 @@ private:
         m_prompts = std::make_shared<ScriptedPrompts>();
         WindowSeams seams = test_seams(m_prompts);
         seams.run_dialog = [this](QDialog &dialog) { return m_run_dialog ? m_run_dialog(dialog) : int(QDialog::Rejected); };
+        seams.start_timer = [this](QTimer &timer, int interval_ms) {
+            if (m_follow_data && timer.objectName() == "ergebnisse_vorschau_folgen")
+                timer.start(interval_ms);
+        };
         m_window = std::make_unique<MainWindow>(m_config, kovra_test_context(), db.absolutePath(),
                                                 DataFolders::user_data_path(), seams);
     }
@@ -95,6 +106,46 @@ private:
         m_race->zeiten(m_race->starter({.name = "Berger", .vorname = "Anna; Maria", .klasse = 1}), "OK 4800");
         m_race->zeiten(m_race->starter({.name = "Maier", .vorname = "Eva", .klasse = 1}), "NiZ");
         return race;
+    }
+
+    // A one-run race of `starters` runners in one class, "Läufer 1" fastest.
+    int long_race(int starters)
+    {
+        KovraTransaction transaction;
+        const int race = m_race->wettkampf({});
+        m_race->klasse("Schüler U14", "U14", "w", 1);
+        for (int i = 0; i < starters; ++i)
+            m_race->zeiten(m_race->starter({.klasse = 1}), QStringLiteral("OK %1").arg(5000 + i));
+        transaction.commit();
+        return race;
+    }
+
+    // The window on the results page of a long race, once its preview is whole.
+    [[nodiscard]] bool long_race_shown(int starters)
+    {
+        long_race(starters);
+        open_window();
+        QSignalSpy fertig(&m_window->ergebnisse(), &ErgebnisseController::vorschau_fertig);
+        open_page();
+        return fertig.wait(60000);
+    }
+
+    // The runners of a long race missing in a text.
+    static int missing_runners(const QString &text, int starters)
+    {
+        int missing = 0;
+        for (int i = 1; i <= starters; ++i)
+            missing += text.contains(QStringLiteral("Läufer %1, Vorname").arg(i)) ? 0 : 1;
+        return missing;
+    }
+
+    // The busy box of a print, while it runs.
+    ProgressBox *print_box() const
+    {
+        for (ProgressBox *box : m_window->findChildren<ProgressBox *>())
+            if (box->isVisible() && box->windowTitle() == "Druckvorgang läuft")
+                return box;
+        return nullptr;
     }
 
     QModelIndex cell(int startnummer, const QString &column) const
@@ -159,6 +210,9 @@ private slots:
     {
         m_config.read_defaults(VelmorAppContext::get_resource("kovra.ini"));
         m_race = std::make_unique<RaceFixture>();
+        // Each test finds only its own files there.
+        for (const QString &file : QDir(m_out.path()).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(m_out.filePath(file));
     }
 
     void cleanup()
@@ -371,14 +425,7 @@ private slots:
     void print_right_after_a_refresh_holds_every_runner()
     {
         constexpr int starters = 2000;
-        {
-            KovraTransaction transaction;
-            m_race->wettkampf({});
-            m_race->klasse("Schüler U14", "U14", "w", 1);
-            for (int i = 0; i < starters; ++i)
-                m_race->zeiten(m_race->starter({.klasse = 1}), QStringLiteral("OK %1").arg(5000 + i));
-            transaction.commit();
-        }
+        long_race(starters);
         const QString pdf = m_out.filePath("liste.pdf");
         m_run_dialog = print_to_pdf(pdf);
         open_window();
@@ -393,15 +440,146 @@ private slots:
         const auto *hinweis = f().textEditErgebnisseVorschau->findChild<QLabel *>();
         QVERIFY(hinweis && !hinweis->isHidden());
         QCOMPARE(hinweis->text(), QString("Ergebnisliste wird aufgebaut …"));
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(pdf).size() > 0, 120000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_window->statusBar()->currentMessage(), "Gespeichert: " + pdf, 120000);
         QVERIFY(hinweis->isHidden());
         QVERIFY(!QApplication::overrideCursor());
-        QCOMPARE(m_window->statusBar()->currentMessage(), "Gespeichert: " + pdf);
+        QCOMPARE(missing_runners(pdf_text(pdf), starters), 0);
+    }
+
+    void a_print_waiting_for_its_list_is_cancelled_when_the_list_goes_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("the page is left") << "leave" << "Die Seite wurde verlassen, bevor die Liste fertig war.";
+        QTest::newRow("another race is chosen")
+            << "race" << "Eine andere Liste wurde gewählt, bevor die Liste fertig war.";
+        QTest::newRow("the race has no runners") << "empty" << "Die Liste hat keine Einträge.";
+    }
+
+    // A print asked for while its list is being built prints that list or nothing: never an
+    // empty document, nor the list chosen meanwhile. The list is long, so that the change comes
+    // while it is built.
+    void a_print_waiting_for_its_list_is_cancelled_when_the_list_goes()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, reason);
+        const int tal = long_race(1000);
+        const int slalom = m_race->wettkampf({.name = "Slalom"});
+        m_race->zeiten(m_race->starter({.name = "Zander"}), "OK 5200");
+        const int leer = m_race->wettkampf({.name = "Abfahrt", .disziplin = "A"});
+        const QString pdf = m_out.filePath("liste.pdf");
+        m_run_dialog = print_to_pdf(pdf);
+        open_window();
+        open_page();
+        QComboBox *races = f().comboBoxErgebnisseWettkampf;
+        races->setCurrentIndex(races->findData(change == "empty" ? leer : tal));
+        f().pushButtonErgebnislisteDrucken->click();
+        if (change == "leave")
+            f().actionVeranstaltungen->trigger();
+        else if (change == "race")
+            races->setCurrentIndex(races->findData(slalom));
+        QTRY_COMPARE(status_text(), "Druck abgebrochen: " + reason);
+        QVERIFY(!QApplication::overrideCursor());
+        // Nor is anything written once the lists chosen later are whole.
+        m_window->threadpool().waitForDone();
+        QTest::qWait(100);
+        QVERIFY(!QFileInfo::exists(pdf));
+        QVERIFY(m_prompts->boxes.isEmpty());
+    }
+
+    // Times stored while the page is open reach the preview within a few seconds, and a print
+    // right after one holds it: the list printed is built from the data at the click.
+    void times_stored_while_the_page_is_open_reach_preview_and_print()
+    {
+        m_race->wettkampf({});
+        m_race->zeiten(m_race->starter({.name = "Berger"}), "OK 4800");
+        const int maier = m_race->starter({.name = "Maier"});
+        m_race->zeiten(maier, "NiZ");
+        const int zander = m_race->starter({.name = "Zander"});
+        m_race->zeiten(zander, "NiZ");
+        const QString pdf = m_out.filePath("liste.pdf");
+        m_run_dialog = print_to_pdf(pdf);
+        m_follow_data = true;
+        open_window();
+        open_page();
+        QTRY_VERIFY(vorschau().contains("Zander"));
+        // A finish, as the device's intake stores it.
+        const auto finish = [](int starter, int hundertstel) {
+            KovraDatabase::exec("UPDATE zeiten SET zeitstempel_ziel = zeitstempel_start + :dauer, gueltig = 'OK'"
+                                " WHERE starter_id = :id",
+                                {{":dauer", hundertstel * 100}, {":id", starter}});
+        };
+        finish(maier, 4700);
+        QTRY_VERIFY_WITH_TIMEOUT(vorschau().contains("47,00"), 15000);
+        finish(zander, 4600);
+        f().pushButtonErgebnislisteDrucken->click();
+        QTRY_COMPARE(status_text(), "Gespeichert: " + pdf);
         const QString text = pdf_text(pdf);
-        int missing = 0;
-        for (int i = 1; i <= starters; ++i)
-            missing += text.contains(QStringLiteral("Läufer %1, Vorname").arg(i)) ? 0 : 1;
-        QCOMPARE(missing, 0);
+        QVERIFY2(text.contains("46,00") && text.contains("47,00"), qPrintable(text));
+    }
+
+    // Following the data, the preview keeps the list on screen while it is built anew and comes
+    // back to where it was scrolled to.
+    void a_list_built_anew_stays_on_screen_where_it_was()
+    {
+        QVERIFY(long_race_shown(300));
+        QSignalSpy fertig(&m_window->ergebnisse(), &ErgebnisseController::vorschau_fertig);
+        QScrollBar *bar = f().textEditErgebnisseVorschau->verticalScrollBar();
+        bar->setValue(bar->maximum() / 2);
+        const int scrolled = bar->value();
+        QVERIFY(scrolled > 0);
+        KovraDatabase::exec("UPDATE wettkaempfer SET name = 'Neumann' WHERE name = 'Läufer 150'");
+        m_window->ergebnisse().preview().follow_data();
+        QVERIFY(vorschau().contains("Läufer 150, Vorname"));
+        QVERIFY(fertig.wait(20000));
+        QVERIFY(vorschau().contains("Neumann, Vorname") && !vorschau().contains("Läufer 150, Vorname"));
+        QCOMPARE(bar->value(), scrolled);
+    }
+
+    // A long list's PDF is laid out and painted away from the window: its timers keep running
+    // while the file is written, and the file holds every runner in the program's own fonts.
+    void the_window_keeps_running_while_a_long_pdf_is_written()
+    {
+        constexpr int starters = 1500;
+        const QString pdf = m_out.filePath("liste.pdf");
+        m_run_dialog = print_to_pdf(pdf);
+        QVERIFY(long_race_shown(starters));
+        PauseMeter pauses;
+        f().pushButtonErgebnislisteDrucken->click();
+        const bool box_shown = print_box();
+        QTRY_COMPARE_WITH_TIMEOUT(status_text(), "Gespeichert: " + pdf, 60000);
+        // A few ticks more: work done before the first check would not show otherwise.
+        QTest::qWait(30);
+        pauses.stop();
+        QVERIFY2(pauses.longest_cpu_ms() < 200, qPrintable(QString::number(pauses.longest_cpu_ms())));
+        QVERIFY(box_shown);
+        QTRY_VERIFY(!print_box());
+        QCOMPARE(missing_runners(pdf_text(pdf), starters), 0);
+        QProcess pdffonts;
+        pdffonts.start("pdffonts", {pdf});
+        QVERIFY(pdffonts.waitForFinished());
+        const QStringList lines = QString::fromUtf8(pdffonts.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        QVERIFY(lines.size() > 2);
+        // Each line names a font, subset fonts behind a tag and "+".
+        for (const QString &line : lines.mid(2))
+            QVERIFY2(line.section(' ', 0, 0).section('+', -1).startsWith("DejaVuSans"), qPrintable(line));
+    }
+
+    // Abbrechen in the busy box stops the PDF: no file, not even half of one, and no error box.
+    void abbrechen_stops_a_pdf_being_written()
+    {
+        const QString pdf = m_out.filePath("liste.pdf");
+        m_run_dialog = print_to_pdf(pdf);
+        QVERIFY(long_race_shown(1500));
+        f().pushButtonErgebnislisteDrucken->click();
+        ProgressBox *box = print_box();
+        QVERIFY(box);
+        QCOMPARE(box->findChild<QPushButton *>()->text(), QString("Abbrechen"));
+        box->findChild<QPushButton *>()->click();
+        QTRY_COMPARE(status_text(), "Druck abgebrochen: Die Datei " + pdf + " wurde nicht geschrieben.");
+        QTRY_VERIFY(!print_box());
+        QCOMPARE(QDir(m_out.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QVERIFY(m_prompts->boxes.isEmpty());
     }
 
     // The page reads its table and builds its preview once per change: a refresh with nothing
@@ -541,6 +719,7 @@ private slots:
             QCOMPARE(spalten(table), spalten(stuecke.first()));
 
         f().pushButtonErgebnislisteDrucken->click();
+        QTRY_COMPARE(status_text(), "Gespeichert: " + pdf);
         // The same list laid out in one piece, printed the same way.
         const Ergebnisse::Druckauswahl druck{.veranstaltung = m_race->veranstaltung(),
                                              .wettkampf = *KovraDatabase::fetch_entity<TableWettkaempfe>(race),
@@ -554,9 +733,11 @@ private slots:
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(m_out.filePath("ganz.pdf"));
-        const qreal dpi = f().textEditErgebnisseVorschau->logicalDpiX();
-        Printing::druckvorbereitung(whole, dpi, printer);
-        QCOMPARE(Printing::druck_mit_fusszeile(whole, dpi, printer, true), 2);
+        Printing::druckvorbereitung(printer);
+        PagedPrint print(whole, f().textEditErgebnisseVorschau->logicalDpiX(), PageSetup::of(printer),
+                         {.footer = true, .quistor_logo = true, .own_logo = {}});
+        QVERIFY(print.print_all(printer));
+        QCOMPARE(print.printed(), 2);
         const QString text = pdf_text(pdf);
         QVERIFY2(text.contains("Seite 2 von 2") && text.contains("Wintersportverein Tal"), qPrintable(text));
         QCOMPARE(text, pdf_text(m_out.filePath("ganz.pdf")));
@@ -585,13 +766,13 @@ private slots:
         QTRY_VERIFY(vorschau().contains("Maier"));
         f().pushButtonErgebnislisteDrucken->click();
         QCOMPARE(proposed, DataFolders::user_data_path() + "/ergebnisliste_VM_RS.pdf");
+        QTRY_COMPARE(status_text(), "Gespeichert: " + pdf);
         QProcess pdftotext;
         pdftotext.start("pdftotext", {"-layout", pdf, "-"});
         QVERIFY(pdftotext.waitForFinished());
         const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
         QVERIFY2(text.contains("Berger") && text.contains("Maier"), qPrintable(text));
         QVERIFY2(text.contains("Seite 1 von 1"), qPrintable(text));
-        QCOMPARE(status_text(), "Gespeichert: " + pdf);
         // The temporary file beside it is gone.
         QCOMPARE(QDir(m_out.path()).entryList({".liste.pdf*"}, QDir::Files | QDir::Hidden), QStringList());
     }
@@ -613,7 +794,7 @@ private slots:
         open_page();
         QTRY_VERIFY(vorschau().contains("Maier"));
         f().pushButtonErgebnislisteDrucken->click();
-        QCOMPARE(box_titles(), QStringList{"Fehler"});
+        QTRY_COMPARE(box_titles(), QStringList{"Fehler"});
         QCOMPARE(m_prompts->boxes.first().text,
                  "Die PDF-Datei " + pdf + " konnte nicht gespeichert werden: Der Datenträger ist voll.");
         // Neither a cut file nor a temporary one; the earlier list stays as it was.

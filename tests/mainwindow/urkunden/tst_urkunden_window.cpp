@@ -211,9 +211,9 @@ private slots:
         f().pushButtonUrkundenDrucken->click();
         // Proposed in the export folder, written where the dialog said, and the status bar tells.
         QCOMPARE(proposed, DataFolders::user_data_path() + "/urkunden_VM_RS.pdf");
+        QTRY_COMPARE(m_window->statusBar()->currentMessage(), "Gespeichert: " + pdf);
         QVERIFY(QFile::exists(pdf));
         QVERIFY(m_prompts->boxes.isEmpty());
-        QCOMPARE(m_window->statusBar()->currentMessage(), "Gespeichert: " + pdf);
         const QString info = run("pdfinfo", {pdf});
         QVERIFY2(info.contains(QRegularExpression("Pages:\\s+3\\n")), qPrintable(info));
         const QString text = run("pdftotext", {pdf, "-"});

@@ -25,6 +25,7 @@
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QDir>
 #include <QLineEdit>
@@ -878,14 +879,53 @@ private slots:
         // The print waits for the whole list; its PDF is proposed in the export folder, not in the
         // program's working folder.
         QTRY_COMPARE(preset, DataFolders::user_data_path() + "/startliste_VM_SL_1.pdf");
+        QTRY_COMPARE(m_window->statusBar()->currentMessage(), "Gespeichert: " + path);
         QVERIFY2(m_prompts->boxes.isEmpty(), qPrintable(shown_texts()));
         QVERIFY(QFileInfo(path).size() > 1000);
-        QCOMPARE(m_window->statusBar()->currentMessage(), "Gespeichert: " + path);
 
         // The window's dialog answer serves one dialog.
         m_dialog = print_to_pdf(path, &preset);
         m_window->form().pushButtonWkvVerteillisteDrucken->click();
         QCOMPARE(preset, DataFolders::user_data_path() + "/startnummernverteillisten_VM_SL_1.pdf");
+    }
+
+    // The start list's print names its file at the click: another race chosen while the print
+    // waits for the list either lets it finish with the first race's list or cancels it; the
+    // second race's list is never written under the first race's name.
+    void another_race_chosen_while_the_start_list_print_waits_never_prints_it()
+    {
+        insert_race_with_competitors();
+        exec("INSERT INTO wettkaempfe (id, veranstaltungs_id, disziplin, name, code, laeufe, datum, modus) "
+             "VALUES (2, 1, 'SG', 'Super-G', '13', 1, '2025-01-11', 8)");
+        exec("INSERT INTO starter (wettkampf_id, wettkaempfer_id, startnummer) SELECT 1, id, id FROM wettkaempfer");
+        exec("INSERT INTO starter (wettkampf_id, wettkaempfer_id, startnummer)"
+             " SELECT 2, id, id + 10 FROM wettkaempfer");
+        Ui_MainWindow &f = m_window->form();
+        f.actionVeranstaltungen->trigger();
+        f.pushButtonWkvTeilnehmerAkStartliste->click();
+        f.comboBoxWkvAkWettkampf->setCurrentIndex(f.comboBoxWkvAkWettkampf->findData(1));
+        m_window->wkv().participants().wkv_tab_click_handler(3);
+        const QString path = DataFolders::user_data_path() + "/startliste.pdf";
+        m_dialog = print_to_pdf(path);
+        f.pushButtonWkvStartlisteDrucken->click();
+        f.comboBoxWkvAkWettkampf->setCurrentIndex(f.comboBoxWkvAkWettkampf->findData(2));
+        const QString cancelled("Druck abgebrochen: Eine andere Liste wurde gewählt, bevor die Liste fertig war.");
+        QTRY_VERIFY(QList<QString>({cancelled, "Gespeichert: " + path})
+                        .contains(m_window->statusBar()->currentMessage()));
+        wait_for_the_previews();
+        QVERIFY(f.textEditWkvStartlisteVorschau->toPlainText().contains("Super-G"));
+        m_window->threadpool().waitForDone();
+        if (m_window->statusBar()->currentMessage() == cancelled) {
+            QVERIFY(m_dialog);
+            QVERIFY(!QFileInfo::exists(path));
+        } else {
+            QProcess pdftotext;
+            pdftotext.start("pdftotext", {path, "-"});
+            QVERIFY(pdftotext.waitForFinished());
+            const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+            QVERIFY2(text.contains("Slalom") && !text.contains("Super-G"), qPrintable(text));
+        }
+        QVERIFY2(m_prompts->boxes.isEmpty(), qPrintable(shown_texts()));
     }
 
     void participants_and_start_list_sort_names_in_german_order()

@@ -1,5 +1,6 @@
 #include "support/testdb.h"
 #include "support/testmain.h"
+#include "ui/paged_print.h"
 #include "ui/printing.h"
 #include "ui/progress_box.h"
 
@@ -32,9 +33,10 @@ QString run_tool(const QString &program, const QStringList &arguments)
 // A document that fills `pages` pages of the footed layout, the last one only partly.
 void fill_document(QTextDocument &document, QPrinter &printer, int pages)
 {
-    Printing::druckvorbereitung(document, screen_dpi, printer);
+    Printing::druckvorbereitung(printer);
+    PagedPrint::prepare(document, screen_dpi, PageSetup::of(printer), true);
     QTextDocument probe;
-    probe.setPageSize(document.pageSize() - QSizeF(0, 20));
+    probe.setPageSize(document.pageSize());
     QTextCursor cursor(&document);
     QTextCursor probe_cursor(&probe);
     for (int line = 1; probe.pageCount() < pages || (probe.pageCount() == pages && line % 7 != 0); ++line) {
@@ -58,13 +60,18 @@ private slots:
     {
         QPrinter printer(QPrinter::HighResolution);
         QTextDocument document;
-        Printing::druckvorbereitung(document, screen_dpi, printer);
+        Printing::druckvorbereitung(printer);
         QCOMPARE(printer.pageLayout().pageSize().id(), QPageSize::A4);
+        PagedPrint::prepare(document, screen_dpi, PageSetup::of(printer), false);
         // Qt keeps page sizes in whole points, so the area is 510 by 785 points.
         QVERIFY(qAbs(document.pageSize().width() - 680.3) < 1);
         QVERIFY(qAbs(document.pageSize().height() - 1046.9) < 1.5);
+        // Lists keep 20 screen units of each page for the footer.
+        PagedPrint::prepare(document, screen_dpi, PageSetup::of(printer), true);
+        QVERIFY(qAbs(document.pageSize().height() - 1026.9) < 1.5);
 
-        Printing::druckvorbereitung(document, screen_dpi, printer, false);
+        Printing::druckvorbereitung(printer, false);
+        PagedPrint::prepare(document, screen_dpi, PageSetup::of(printer), false);
         QVERIFY(qAbs(document.pageSize().width() - (595.276 - 2 * 28.346) * 96 / 72) < 1);
     }
 
@@ -106,7 +113,10 @@ private slots:
         if (letter)
             printer.setPageSize(QPageSize(QPageSize::Letter));
 
-        QCOMPARE(Printing::druck_mit_fusszeile(document, screen_dpi, printer, true), footers.size());
+        PagedPrint print(document, screen_dpi, PageSetup::of(printer),
+                         {.footer = true, .quistor_logo = true, .own_logo = {}});
+        QVERIFY(print.print_all(printer));
+        QCOMPARE(print.printed(), footers.size());
 
         const QStringList sheets = run_tool("pdftotext", {"-layout", pdf, "-"}).split('\f', Qt::SkipEmptyParts);
         QCOMPARE(sheets.size(), footers.size());

@@ -1,0 +1,200 @@
+#include "ui/print_job.h"
+
+#include "core/buildsettings.h"
+#include "core/helper.h"
+#include "core/q_worker.h"
+#include "ui/printing.h"
+#include "ui/progress_box.h"
+#include "ui/shell/guarded.h"
+#include "ui/shell/message_boxes.h"
+
+#include <QDir>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QTextDocument>
+#include <QThread>
+#include <QThreadPool>
+
+namespace {
+
+// Writes the PDF of `source` into `file`, page by page, reporting to `progress` and stopping on
+// Abbrechen (KovraCancelled, and no file). Runs on a worker.
+int pdf_schreiben(const PrintJob::Source &source, const PageSetup &setup, const QString &file,
+                  WorkerProgress &progress)
+{
+    QTextDocument document;
+    source.fill(document);
+    PagedPrint pages(document, source.screen_dpi, setup, source.options);
+    const int total = pages.pages_chosen();
+    PdfAusgabe ausgabe(file);
+    bool whole = false;
+    {
+        QPdfWriter writer(ausgabe.temporaer());
+        writer.setResolution(setup.resolution);
+        writer.setPageLayout(setup.layout);
+        writer.setCreator(QString::fromUtf8(BuildSettings::APP_NAME) + QStringLiteral(" V") + BuildSettings::VERSION);
+        // The painter ends before its writer goes, also after Abbrechen.
+        if (pages.begin(writer)) {
+            progress.report(1, total);
+            while (!progress.cancelled() && pages.next_page())
+                progress.report(qMin(pages.printed() + 1, total), total);
+            whole = pages.end();
+        }
+    }
+    progress.check();
+    ausgabe.abschliessen(whole);
+    return pages.printed();
+}
+
+} // namespace
+
+void PrintJob::print_dialog(const Environment &environment, QPrinter &printer, const Source &source,
+                            const QString &pdf_file)
+{
+    Printing::druckvorbereitung(printer, source.left_margin, pdf_file);
+    QPrintDialog dialog(&printer, &environment.window);
+    if (environment.run_dialog(dialog) != QDialog::Accepted)
+        return;
+    (new PrintJob(environment, *dialog.printer(), source))->start();
+}
+
+void PrintJob::preview_dialog(const Environment &environment, QPrinter &printer, const Source &source)
+{
+    Printing::druckvorbereitung(printer, source.left_margin);
+    QTextDocument document;
+    source.fill(document);
+    QPrintPreviewDialog dialog(&printer, &environment.window);
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+            guarded("print preview", [&document, &source](QPrinter *preview) {
+                PagedPrint(document, source.screen_dpi, PageSetup::of(*preview), source.options).print_all(*preview);
+            }));
+    environment.run_dialog(dialog);
+}
+
+PrintJob::PrintJob(const Environment &environment, QPrinter &printer, const Source &source)
+    : QObject(&environment.window),
+      m_environment(environment),
+      m_printer(printer),
+      m_source(source),
+      m_progress(std::make_shared<WorkerProgress>())
+{
+    m_step.setSingleShot(true);
+    m_step.setInterval(0);
+    connect(&m_step, &QTimer::timeout, this, guarded("print_next_page", [this] { print_next_page(); }));
+}
+
+PrintJob::~PrintJob()
+{
+    // A window closing in the middle of a paper print sends no half of it.
+    if (m_pages)
+        m_printer.abort();
+}
+
+void PrintJob::start()
+{
+    m_setup = PageSetup::of(m_printer);
+    if (m_printer.outputFormat() == QPrinter::PdfFormat)
+        m_pdf_file = m_printer.outputFileName();
+    m_box = new ProgressBox(&m_environment.window, tr("Druckvorgang läuft"),
+                            tr("Bitte warte, bis der Druckvorgang abgeschlossen ist..."), m_progress,
+                            ProgressBox::Count::Pages);
+    if (m_pdf_file.isEmpty())
+        lay_out_for_paper();
+    else
+        write_pdf();
+}
+
+void PrintJob::write_pdf()
+{
+    auto *worker = new Worker(QStringLiteral("pdf_schreiben"),
+                              [source = m_source, setup = m_setup, file = m_pdf_file, progress = m_progress] {
+                                  return QVariant(pdf_schreiben(source, setup, file, *progress));
+                              });
+    connect(worker->is_signals, &WorkerSignals::result, this,
+            guarded("pdf_geschrieben", [this] { finish(Printing::gespeichert(m_pdf_file)); }));
+    connect(worker->is_signals, &WorkerSignals::error, this,
+            guarded("pdf_schreiben", [this](const QString &text) { failed(text); }));
+    m_environment.pool.start(worker);
+}
+
+void PrintJob::lay_out_for_paper()
+{
+    auto laid_out = std::make_shared<std::unique_ptr<QTextDocument>>();
+    auto *worker = new Worker(QStringLiteral("druck_vorbereiten"),
+                              [laid_out, source = m_source, setup = m_setup, window = thread()] {
+                                  auto document = std::make_unique<QTextDocument>();
+                                  source.fill(*document);
+                                  PagedPrint::prepare(*document, source.screen_dpi, setup, source.options.footer);
+                                  document->moveToThread(window);
+                                  *laid_out = std::move(document);
+                                  return QVariant(true);
+                              });
+    connect(worker->is_signals, &WorkerSignals::result, this, guarded("druck_vorbereitet", [this, laid_out] {
+                if (!m_environment.closing())
+                    print_on_paper(std::move(*laid_out));
+            }));
+    connect(worker->is_signals, &WorkerSignals::error, this,
+            guarded("druck_vorbereiten", [this](const QString &text) { failed(text); }));
+    m_environment.pool.start(worker);
+}
+
+void PrintJob::print_on_paper(std::unique_ptr<QTextDocument> document)
+{
+    m_document = std::move(document);
+    m_pages = std::make_unique<PagedPrint>(*m_document, m_source.screen_dpi, m_setup, m_source.options);
+    if (!m_pages->begin(m_printer)) {
+        m_pages.reset();
+        failed(tr("Der Drucker %1 nimmt keinen Druck an.").arg(m_printer.printerName()));
+        return;
+    }
+    m_step.start();
+}
+
+void PrintJob::print_next_page()
+{
+    if (m_environment.closing())
+        return;
+    if (m_progress->cancelled()) {
+        m_printer.abort();
+        m_pages.reset();
+        finish(Printing::abgebrochen(tr("Auf %1 wurde nicht weiter gedruckt.").arg(m_printer.printerName())));
+        return;
+    }
+    const int total = m_pages->pages_chosen();
+    m_progress->report(qMin(m_pages->printed() + 1, total), total);
+    if (m_pages->next_page()) {
+        m_step.start();
+        return;
+    }
+    const bool sent = m_pages->end();
+    m_pages.reset();
+    if (sent)
+        finish(Printing::druck_meldung(m_printer));
+    else
+        failed(tr("Der Drucker %1 hat den Druck nicht ganz angenommen.").arg(m_printer.printerName()));
+}
+
+void PrintJob::finish(const QString &text)
+{
+    deleteLater();
+    if (m_environment.closing())
+        return;
+    ProgressBox::close_box(m_box);
+    m_environment.show_status(text);
+}
+
+void PrintJob::failed(const QString &text)
+{
+    deleteLater();
+    if (m_environment.closing())
+        return;
+    ProgressBox::close_box(m_box);
+    // Abbrechen was the user's own choice: the status bar says it, no box.
+    if (m_progress->cancelled())
+        m_environment.show_status(Printing::abgebrochen(
+            tr("Die Datei %1 wurde nicht geschrieben.").arg(QDir::toNativeSeparators(m_pdf_file))));
+    else
+        m_environment.boxes.show_error_message(text);
+}
