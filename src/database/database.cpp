@@ -194,6 +194,11 @@ QSqlDatabase KovraDatabase::connection()
                                   false);
 }
 
+QSqlQuery KovraDatabase::read_query()
+{
+    return thread_query(true);
+}
+
 sqlite3 *KovraDatabase::sqlite_handle()
 {
     return handle_of(connection());

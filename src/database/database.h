@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 
+class QSqlQuery;
 class QSqlRecord;
 class SqliteStatement;
 struct sqlite3;
@@ -103,6 +104,9 @@ public:
     // The connection of the calling thread: its KovraThreadConnection while one lives, else the
     // default connection.
     static QSqlDatabase connection();
+    // A query for a read of the caller's own on that connection; refused as every statement is on
+    // a thread without a connection of its own.
+    static QSqlQuery read_query();
     // SQLite's handle of that connection; nothing while it is not open.
     static sqlite3 *sqlite_handle();
     // A mark of the database's contents: it changes with every change on that connection and with

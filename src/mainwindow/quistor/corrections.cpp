@@ -327,6 +327,7 @@ void Corrections::quistor_timing_edit_row()
     int changed = 0;
     {
         KovraTransaction transaction;
+        // The official edits stamps, not the verdict: the state stays as it was, only `zeit` follows.
         changed = KovraDatabase::exec(
             "UPDATE zeiten SET zeitstempel_start = :start, zeitstempel_ziel = :stop WHERE " + match, update);
         if (changed == 1)
