@@ -28,6 +28,7 @@
 #include "support/racefixture.h"
 #include "support/testseams.h"
 #include "timing/intake.h"
+#include "timing/intake_writer.h"
 #include "timing/times_store.h"
 #include "timing/websockets.h"
 #include "ui/form/mainwindow_form.h"
@@ -90,21 +91,25 @@ void put_on_course(int wettkampf_id, int count)
 }
 
 // The program's intake without the window: the websocket client hands on each frame, and the
-// event intake stores it in `ereignis_log` and stamps the finish into `zeiten`, in one commit.
+// intake's writer stores it in `ereignis_log` and stamps the finish into `zeiten`, in one commit on
+// its own thread; a frame counts once this thread has heard of its commit.
 class Intake
 {
 public:
-    Intake(const QString &websocket_url, int wettkampf_id)
+    Intake(const QString &websocket_url, const QString &db_file, int wettkampf_id)
         : m_websockets(m_config, [] { return QDateTime::currentDateTime(); }),
-          m_intake([] { return QDateTime::currentDateTime(); })
+          m_writer(nullptr, db_file, [] { return QDateTime::currentDateTime(); })
     {
         m_config.set(QStringLiteral("Quistor"), QStringLiteral("websocket_url"), websocket_url);
         QObject::connect(&m_websockets, &KovraWebsockets::message_received, [this, wettkampf_id](const QString &text) {
-            if (const std::optional<Impulse> impulse = EventIntake::parse(text))
-                m_intake.take(*impulse, Heat{wettkampf_id, lauf, {}});
-            committed_ns = clock.nsecsElapsed();
-            if (++handled >= m_wanted)
-                m_loop.quit();
+            const std::optional<Impulse> impulse = EventIntake::parse(text);
+            if (!impulse) {
+                committed();
+                return;
+            }
+            m_writer.post([impulse = *impulse, heat = Heat{wettkampf_id, lauf, {}}](
+                              EventIntake &intake) { return intake.take(impulse, heat); },
+                          [this](const EventIntake::Outcome &) { committed(); });
         });
         clock.start();
     }
@@ -138,9 +143,17 @@ public:
     int handled = 0;
 
 private:
+    // The window learns of the commit.
+    void committed()
+    {
+        committed_ns = clock.nsecsElapsed();
+        if (++handled >= m_wanted)
+            m_loop.quit();
+    }
+
     KovraConfig m_config;
     KovraWebsockets m_websockets;
-    EventIntake m_intake;
+    IntakeWriter m_writer;
     QEventLoop m_loop;
     int m_wanted = 0;
 };
@@ -685,7 +698,7 @@ qint64 intake_figures(Ziele &ziele)
     const QString file_system = QString::fromUtf8(QStorageInfo(fx.db().folder()).fileSystemType());
 
     FakeQuistor fake;
-    Intake intake(fake.websocket_url(), race);
+    Intake intake(fake.websocket_url(), fx.db().path(), race);
     BareStatements bare(fx.db().path(), race);
     if (!fake.listening() || !intake.connect() || !bare.ready()) {
         ziele.arbeit(false, QStringLiteral("Aufbau gescheitert (Gerät, Websocket oder sqlite3: %1)").arg(bare.error()));

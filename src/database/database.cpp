@@ -139,8 +139,9 @@ sqlite3 *handle_of(const QSqlDatabase &db)
 
 // Gives an open connection the program's settings: SQLite's extended result codes (they tell a
 // violated UNIQUE constraint, 2067, from other failures) and the German collation; for a
-// connection that writes also foreign keys and the WAL journal, kept small.
-void apply_settings(QSqlDatabase &db, bool writable)
+// connection that writes also foreign keys and the WAL journal, kept small, whose checkpoints the
+// window's connection leaves to the checkpointer.
+void apply_settings(QSqlDatabase &db, bool writable, bool window = false)
 {
     if (sqlite3 *handle = handle_of(db)) {
         sqlite3_extended_result_codes(handle, 1);
@@ -153,7 +154,7 @@ void apply_settings(QSqlDatabase &db, bool writable)
     for (const QString &limit : KovraDatabase::journal_limits)
         run_pragma(db, limit);
     if (sqlite3 *handle = handle_of(db))
-        WalCheckpointer::uebernehmen(handle);
+        WalCheckpointer::uebernehmen(handle, window);
 }
 
 // Opens the default connection and gives it the program's settings.
@@ -161,7 +162,7 @@ void open_with_settings(QSqlDatabase &db)
 {
     if (!db.open())
         throw KovraDatabaseException(database_error_text(db.lastError()));
-    apply_settings(db, true);
+    apply_settings(db, true, true);
     run_pragma(db, QStringLiteral("PRAGMA optimize=0x10002"));
 }
 
@@ -191,6 +192,11 @@ QSqlDatabase KovraDatabase::connection()
     return QSqlDatabase::database(thread_connection_name.isEmpty() ? QLatin1String(QSqlDatabase::defaultConnection)
                                                                    : thread_connection_name,
                                   false);
+}
+
+QSqlQuery KovraDatabase::read_query()
+{
+    return thread_query(true);
 }
 
 sqlite3 *KovraDatabase::sqlite_handle()
@@ -525,14 +531,13 @@ QVariant KovraDatabase::get_wettkampf_short_name(const QVariant &w_id)
                             {{QStringLiteral(":id"), w_id}});
 }
 
-KovraThreadConnection::KovraThreadConnection(const QString &db_file, bool writable)
+KovraThreadConnection::KovraThreadConnection(const QString &db_file, bool writable, int busy_timeout_ms)
 {
     static std::atomic<quint64> made{0};
     const QString name = QStringLiteral("kovra_thread_%1").arg(++made);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-    // A worker may wait for the short writes of the GUI thread; the GUI thread never waits long.
-    db.setConnectOptions(writable ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000")
-                                  : QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=500"));
+    const QString busy = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busy_timeout_ms);
+    db.setConnectOptions(writable ? busy : QStringLiteral("QSQLITE_OPEN_READONLY;") + busy);
     db.setDatabaseName(db_file);
     if (!db.open()) {
         const QString text = database_error_text(db.lastError());

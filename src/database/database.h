@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 
+class QSqlQuery;
 class QSqlRecord;
 class SqliteStatement;
 struct sqlite3;
@@ -103,6 +104,9 @@ public:
     // The connection of the calling thread: its KovraThreadConnection while one lives, else the
     // default connection.
     static QSqlDatabase connection();
+    // A query for a read of the caller's own on that connection; refused as every statement is on
+    // a thread without a connection of its own.
+    static QSqlQuery read_query();
     // SQLite's handle of that connection; nothing while it is not open.
     static sqlite3 *sqlite_handle();
     // A mark of the database's contents: it changes with every change on that connection and with
@@ -188,11 +192,11 @@ private:
 // While it lives, every KovraDatabase operation of its thread (KovraTransaction and
 // KovraStatement included) runs on a connection of its own to `db_file`, so a worker works beside
 // the GUI thread's connection: KovraReadConnection for a worker that only reads, and
-// KovraWriteConnection (the program's settings, a longer wait for the GUI thread's short writes)
-// for one that stores. Any thread but the one that opened the default connection needs one: a
-// statement without it is refused (KovraLogicException), and so is a writing statement on a read
-// connection. Made and destroyed in the same thread, one at a time per thread. Throws
-// KovraDatabaseException when the file cannot be opened.
+// KovraWriteConnection (the program's settings, by default a longer wait for the GUI thread's
+// short writes) for one that stores. Any thread but the one that opened the default connection
+// needs one: a statement without it is refused (KovraLogicException), and so is a writing
+// statement on a read connection. Made and destroyed in the same thread, one at a time per
+// thread. Throws KovraDatabaseException when the file cannot be opened.
 class KovraThreadConnection
 {
 public:
@@ -201,7 +205,8 @@ public:
     KovraThreadConnection &operator=(const KovraThreadConnection &) = delete;
 
 protected:
-    KovraThreadConnection(const QString &db_file, bool writable);
+    // How long a statement waits for another connection's lock before it fails as busy.
+    KovraThreadConnection(const QString &db_file, bool writable, int busy_timeout_ms);
 
 private:
     QString m_name;
@@ -210,13 +215,16 @@ private:
 class KovraReadConnection : public KovraThreadConnection
 {
 public:
-    explicit KovraReadConnection(const QString &db_file) : KovraThreadConnection(db_file, false) {}
+    explicit KovraReadConnection(const QString &db_file) : KovraThreadConnection(db_file, false, 500) {}
 };
 
 class KovraWriteConnection : public KovraThreadConnection
 {
 public:
-    explicit KovraWriteConnection(const QString &db_file) : KovraThreadConnection(db_file, true) {}
+    explicit KovraWriteConnection(const QString &db_file, int busy_timeout_ms = 10000)
+        : KovraThreadConnection(db_file, true, busy_timeout_ms)
+    {
+    }
 };
 
 // A statement prepared once on the calling thread's connection and run for many rows with its

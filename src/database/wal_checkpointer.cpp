@@ -70,12 +70,13 @@ public:
         m_pool.waitForDone();
     }
 
-    // Nothing while no application runs.
-    static void hand_over(const QByteArray &datei)
+    // False while no application runs.
+    static bool hand_over(const QByteArray &datei)
     {
         const QMutexLocker lock(&s_mutex);
         if (s_current)
             s_current->start(datei);
+        return s_current != nullptr;
     }
 
 private:
@@ -103,12 +104,18 @@ void make_checkpointer()
     new Checkpointer(QCoreApplication::instance());
 }
 
-int nach_commit(void *, sqlite3 *connection, const char *schema, int seiten)
+// The mark of the window's connection, which folds back itself only without a checkpointer.
+char fenster;
+
+int nach_commit(void *marke, sqlite3 *connection, const char *schema, int seiten)
 {
+    if (seiten < grenze)
+        return SQLITE_OK;
+    if ((seiten < hoechstens || marke == &fenster)
+        && Checkpointer::hand_over(QByteArray(sqlite3_db_filename(connection, schema))))
+        return SQLITE_OK;
     if (seiten >= hoechstens)
         sqlite3_wal_checkpoint_v2(connection, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    else if (seiten >= grenze)
-        Checkpointer::hand_over(QByteArray(sqlite3_db_filename(connection, schema)));
     return SQLITE_OK;
 }
 
@@ -119,9 +126,9 @@ Q_COREAPP_STARTUP_FUNCTION(make_checkpointer)
 
 namespace WalCheckpointer {
 
-void uebernehmen(sqlite3 *connection)
+void uebernehmen(sqlite3 *connection, bool fensterthread)
 {
-    sqlite3_wal_hook(connection, nach_commit, nullptr);
+    sqlite3_wal_hook(connection, nach_commit, fensterthread ? &fenster : nullptr);
 }
 
 } // namespace WalCheckpointer

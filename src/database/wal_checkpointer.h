@@ -5,7 +5,8 @@
 // itself, it would hold the window in the middle of timing. The commit that takes the log past
 // 500 pages hands the work on instead, and the checkpointer folds back on a connection of its own
 // whatever no reader still needs. Only a log that grows on without a pause is folded back by the
-// commit itself, at 900 pages.
+// commit itself, at 900 pages, and never on the window's thread while the checkpointer runs:
+// there a flush to the disk is a freeze.
 //
 // The checkpointer belongs to the application object: it is made with it and ends with it,
 // after the checkpoint under way. Without a running application (before it is made, once it is
@@ -15,7 +16,8 @@ struct sqlite3;
 
 namespace WalCheckpointer {
 
-// Takes the checkpoints of `connection` over from SQLite's own after every commit.
-void uebernehmen(sqlite3 *connection);
+// Takes the checkpoints of `connection` over from SQLite's own after every commit. The window's
+// connection (`fensterthread`) leaves them all to the checkpointer.
+void uebernehmen(sqlite3 *connection, bool fensterthread = false);
 
 } // namespace WalCheckpointer

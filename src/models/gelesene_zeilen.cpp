@@ -60,7 +60,7 @@ private:
 
 GeleseneZeilen zeilen_lesen(const QString &sql)
 {
-    QSqlQuery query(KovraDatabase::connection());
+    QSqlQuery query = KovraDatabase::read_query();
     query.setForwardOnly(true);
     if (!query.exec(sql))
         throw KovraDatabaseException(database_error_text(query.lastError()));

@@ -195,6 +195,7 @@ EventIntake::Outcome EventIntake::store_kept()
             break;
         }
     }
+    outcome.kept = m_kept.size();
     return outcome;
 }
 

@@ -79,6 +79,8 @@ public:
         std::optional<KovraDatabaseException> refused;
         // Impulses refused for a cause of their own, not kept: a German line each, with the frame.
         QStringList dropped;
+        // What is still kept afterwards.
+        qsizetype kept = 0;
     };
     explicit EventIntake(Clock clock) : m_clock(std::move(clock)) {}
 

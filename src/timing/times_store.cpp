@@ -113,6 +113,16 @@ QString matching_log_rows(int station)
         .arg(KovraTimesStore::last_stamp_of_day);
 }
 
+// The state a finish at `finish` (an SQL expression) gives a row: one that leaves no run time
+// (under a hundredth) makes any row "NiZ", one with a run time makes a row in one of the states
+// `turned` "OK"; every other row keeps its state.
+QString state_after_finish(const QString &finish, const QString &turned)
+{
+    return QStringLiteral("CASE WHEN (%1 - zeitstempel_start) / 100 = 0 THEN 'NiZ' WHEN (%1 - zeitstempel_start) / 100 > 0 "
+                          "AND gueltig IN (%2) THEN 'OK' ELSE gueltig END")
+        .arg(finish, turned);
+}
+
 // Of several such rows the first valid impulse counts: the one with the smallest stamp.
 QString chosen_log_row(int station, const QString &columns)
 {
@@ -244,9 +254,9 @@ StampVerdict KovraTimesStore::save_finish_time_to_zeiten(const QVariantMap &reco
                           .arg(row->who(), record.value("i").toString(), run_time(*row, row->ziel.toLongLong()),
                                run_time(*row, stamp)));
     }
-    KovraDatabase::exec(QStringLiteral("UPDATE zeiten SET zeitstempel_ziel = :m, geraete_datum_ziel = :zeit, gueltig = "
-                                       "CASE WHEN gueltig = 'AdS' THEN CASE WHEN zeitstempel_start = :m THEN 'NiZ' "
-                                       "ELSE 'OK' END ELSE gueltig END WHERE id = :id"),
+    KovraDatabase::exec(QStringLiteral("UPDATE zeiten SET zeitstempel_ziel = :m, geraete_datum_ziel = :zeit, gueltig = %1 "
+                                       "WHERE id = :id")
+                            .arg(state_after_finish(QStringLiteral(":m"), QStringLiteral("'AdS'"))),
                         {{":m", stamp}, {":zeit", device_datetime(record)}, {":id", row->id}});
     return {};
 }
@@ -446,11 +456,11 @@ OrderedRecord KovraTimesStore::merge_missing_times_from_log_to_zeiten(const Heat
         intermediates += KovraDatabase::exec(
             fill_stamp(station, QLatin1String(column), QLatin1String(column), QStringLiteral("geraete_zeitstempel")),
             params);
-    KovraDatabase::exec(QStringLiteral("UPDATE zeiten SET gueltig = 'OK' WHERE wettkampf_id = :wettkampf_id AND "
-                                       "lauf_nr = :lauf_nr AND zeit > 0 AND gueltig IN ('AdS', 'NiZ')"),
-                        heat_params);
-    KovraDatabase::exec(QStringLiteral("UPDATE zeiten SET gueltig = 'NiZ' WHERE wettkampf_id = :wettkampf_id AND "
-                                       "lauf_nr = :lauf_nr AND zeit = 0"),
+    // Over the whole heat, writing only the rows whose state changes: a time entered by hand as
+    // "NiZ" counts once it has a run time.
+    KovraDatabase::exec(QStringLiteral("UPDATE zeiten SET gueltig = %1 WHERE wettkampf_id = :wettkampf_id AND "
+                                       "lauf_nr = :lauf_nr AND zeit IS NOT NULL AND gueltig IS NOT %1")
+                            .arg(state_after_finish(QStringLiteral("zeitstempel_ziel"), QStringLiteral("'AdS', 'NiZ'"))),
                         heat_params);
     const int starters = KovraDatabase::exec(
         QStringLiteral("UPDATE zeiten SET starter_id = (SELECT s.id FROM starter s WHERE s.wettkampf_id = "
@@ -660,9 +670,9 @@ QStringList KovraTimesStore::take_swapped_finishes(int wettkampf_id, int lauf_nr
         }
         KovraDatabase::exec(
             QStringLiteral("UPDATE zeiten SET zeitstempel_ziel = :ziel, geraete_datum_ziel = :zeit, gueltig = CASE "
-                           "WHEN :ziel IS NULL THEN CASE WHEN gueltig = 'OK' THEN 'AdS' ELSE gueltig END "
-                           "WHEN gueltig IN ('AdS', 'OK', 'NiZ') THEN CASE WHEN zeitstempel_start = :ziel THEN 'NiZ' "
-                           "ELSE 'OK' END ELSE gueltig END WHERE id = :id"),
+                           "WHEN :ziel IS NULL THEN CASE WHEN gueltig = 'OK' THEN 'AdS' ELSE gueltig END ELSE %1 END "
+                           "WHERE id = :id")
+                .arg(state_after_finish(QStringLiteral(":ziel"), QStringLiteral("'AdS', 'OK', 'NiZ'"))),
             {{":ziel", ziel}, {":zeit", ziel.isValid() ? run.geraete_zeit : QVariant()}, {":id", row->id}});
     }
     transaction.commit();

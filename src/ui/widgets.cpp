@@ -50,7 +50,8 @@ void RefreshingTabWidget::keyPressEvent(QKeyEvent *event)
     QTabWidget::keyPressEvent(event);
 }
 
-FittingTableView::FittingTableView(QWidget *parent) : QTableView(parent), m_fit_timer(new QTimer(this))
+FittingTableView::FittingTableView(QWidget *parent, Widths widths)
+    : QTableView(parent), m_fit_timer(new QTimer(this)), m_grow_only(widths == Widths::GrowOnly)
 {
     m_fit_timer->setSingleShot(true);
     m_fit_timer->setInterval(0);
@@ -79,7 +80,7 @@ void FittingTableView::setModel(QAbstractItemModel *model)
     for (int section = 0; section < header->count(); ++section)
         header->setSectionResizeMode(section, QHeaderView::Interactive);
     if (model) {
-        const auto fit = [this] { schedule_fit(true); };
+        const auto fit = [this] { schedule_fit(!m_grow_only); };
         m_model_connections = {
             connect(model, &QAbstractItemModel::modelReset, this, fit),
             connect(model, &QAbstractItemModel::layoutChanged, this, fit),
@@ -102,7 +103,7 @@ void FittingTableView::data_changed(const QList<int> &roles)
                                       Qt::SizeHintRole};
     if (roles.isEmpty()
         || std::any_of(roles.cbegin(), roles.cend(), [](int role) { return sizing.contains(role); }))
-        schedule_fit(true);
+        schedule_fit(!m_grow_only);
 }
 
 void FittingTableView::schedule_fit(bool whole)

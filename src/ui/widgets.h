@@ -40,7 +40,13 @@ class FittingTableView : public QTableView
     Q_OBJECT
 
 public:
-    explicit FittingTableView(QWidget *parent = nullptr);
+    // `GrowOnly` for tables that fill while times arrive: changed, new and removed rows only widen
+    // columns, and another model or another width of the table fits them anew. The style keeps an
+    // image of each size a header section takes, so widths that come and go would pile up images
+    // all day.
+    enum class Widths { Fit, GrowOnly };
+
+    explicit FittingTableView(QWidget *parent = nullptr, Widths widths = Widths::Fit);
 
     void setModel(QAbstractItemModel *model) override;
 
@@ -67,4 +73,5 @@ private:
     QHash<QString, int> m_chosen_widths;
     bool m_dragging = false;
     bool m_fitting = false;
+    const bool m_grow_only;
 };

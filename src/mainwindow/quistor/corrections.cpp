@@ -14,7 +14,9 @@
 #include "core/exceptions.h"
 #include "database/database.h"
 #include "database/transaction.h"
-#include "mainwindow/quistor/dialogs_zeiten.h"
+#include "mainwindow/quistor/dialog_timestamp_select.h"
+#include "mainwindow/quistor/dialog_zeit_bearbeiten.h"
+#include "mainwindow/quistor/dialog_zeit_hinzufuegen.h"
 #include "models/q_custom_table_models.h"
 #include "timing/quistor.h"
 #include "timing/times_store.h"
@@ -327,6 +329,7 @@ void Corrections::quistor_timing_edit_row()
     int changed = 0;
     {
         KovraTransaction transaction;
+        // The official edits stamps, not the verdict: the state stays as it was, only `zeit` follows.
         changed = KovraDatabase::exec(
             "UPDATE zeiten SET zeitstempel_start = :start, zeitstempel_ziel = :stop WHERE " + match, update);
         if (changed == 1)

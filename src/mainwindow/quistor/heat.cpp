@@ -5,17 +5,14 @@
 #include "core/config.h"
 #include "core/helper.h"
 #include "database/database.h"
-#include "database/table_definitions_views.h"
 #include "mainwindow/quistor/device_calls.h"
 #include "mainwindow/quistor/intake.h"
 #include "mainwindow/quistor/page.h"
-#include "mainwindow/table_services.h"
+#include "mainwindow/quistor/timing_start_list.h"
 #include "mainwindow/window_helpers.h"
-#include "models/q_sql_table_models.h"
 #include "timing/intake.h"
 #include "timing/quistor.h"
 #include "ui/comboboxes.h"
-#include "ui/delegates.h"
 #include "ui/form/page_quistor.h"
 #include "ui/palettes.h"
 #include "ui/statusbar.h"
@@ -26,7 +23,7 @@
 
 HeatSelection::HeatSelection(QObject *parent, const WindowServices &services, Ui_PageQuistor &page,
                              HeatChoice &choice, DeviceCalls &device, Intake &intake, StatusbarHandler &statusbar,
-                             std::function<void(const QString &link)> open_link)
+                             TimingStartList &startlist, std::function<void(const QString &link)> open_link)
     : QObject(parent),
       m_services(services),
       m_page(page),
@@ -34,6 +31,7 @@ HeatSelection::HeatSelection(QObject *parent, const WindowServices &services, Ui
       m_device(device),
       m_intake(intake),
       m_statusbar(statusbar),
+      m_startlist(startlist),
       m_open_link(std::move(open_link))
 {
 }
@@ -132,9 +130,10 @@ void HeatSelection::quistor_advise_on_device_events(const QVariant &result)
     if (answer != 2)
         return;
     // The answer in hand is the device's list; storing it is the fetch.
-    if (const std::optional<FetchedEvents> fetched = m_intake.quistor_timing_raw_results_save(result))
-        m_services.boxes.msg_box(QMessageBox::Information, ::tr("Abruf erfolgreich"), Intake::fetch_summary(*fetched),
+    m_intake.quistor_timing_raw_results_save(result, [this](const FetchedEvents &fetched) {
+        m_services.boxes.msg_box(QMessageBox::Information, ::tr("Abruf erfolgreich"), Intake::fetch_summary(fetched),
                                  QMessageBox::Ok);
+    });
 }
 
 void HeatSelection::quistor_current_heat_changed()
@@ -174,15 +173,6 @@ void HeatSelection::quistor_ui_display_current_heat_info()
     Ui_PageQuistor &f = m_page;
     const int wettkampf_id = QuistorPage::box_id(f.comboBoxQuistorWettkampf);
     const int lauf = QuistorPage::box_id(f.comboBoxQuistorDurchgang);
-    QTableView *startlist = f.tableViewQuistorStartliste;
-    if (!QuistorPage::startlist_model(m_page)) {
-        m_services.tables.show_table_contents(std::make_unique<TableVStartliste>(true), startlist,
-                                              QStringLiteral("wettkampf_id = NULL"));
-        startlist->setItemDelegate(new RunnerStateHighlightedRowDelegate(startlist));
-        const TableVStartliste columns;
-        for (int lauf = 1; lauf <= Kovra::MAX_LAEUFE; ++lauf)
-            startlist->hideColumn(columns.get_column_number(QStringLiteral("startposition_%1").arg(lauf)));
-    }
     if (wettkampf_id > 0 && lauf > 0) {
         choose_heat(wettkampf_id, lauf);
         f.labelQuistorCurrentHeatInfo->setText(QStringList{f.comboBoxQuistorVeranstaltung->currentText(),
@@ -190,17 +180,13 @@ void HeatSelection::quistor_ui_display_current_heat_info()
                                                            f.comboBoxQuistorDurchgang->currentText()}
                                                    .join(QStringLiteral(", ")));
         f.labelQuistorCurrentHeatInfo->setPalette(QPalette());
-        KovraSqlTableModel *model = QuistorPage::startlist_model(m_page);
-        model->setFilter(QStringLiteral("wettkampf_id = %1").arg(wettkampf_id));
-        model->setSort(model->fieldIndex(TableVStartliste::startposition(lauf)), Qt::AscendingOrder);
-        model->select();
-        model->set_startlist_not_at_start(wettkampf_id, lauf);
     } else {
         f.labelQuistorCurrentHeatInfo->setText(::tr("Kein Wettkampf/Durchgang ausgewählt!"));
         QPalette red;
         red.setColor(QPalette::WindowText, CurrentTheme::theme().RED);
         f.labelQuistorCurrentHeatInfo->setPalette(red);
     }
+    m_startlist.show(wettkampf_id, lauf);
 }
 
 void HeatSelection::choose_heat(int wettkampf_id, int lauf_nr)

@@ -1,6 +1,6 @@
 #pragma once
 // The choice of the heat being timed on the device page: the boxes of event, race and run, the
-// start list of the chosen heat, the advice about old times on the device, and the choice kept in
+// start list shown for the chosen heat, the advice about old times on the device, and the choice kept in
 // the local configuration. Only a complete choice changes the heat; every topic of the group reads
 // the one `Heat` value it holds, never the boxes.
 
@@ -15,6 +15,7 @@
 class DeviceCalls;
 class Intake;
 class StatusbarHandler;
+class TimingStartList;
 struct Ui_PageQuistor;
 
 class HeatSelection : public QObject
@@ -24,7 +25,7 @@ class HeatSelection : public QObject
 public:
     // `open_link` opens a page of the program by its internal link ("/wkv/startliste").
     HeatSelection(QObject *parent, const WindowServices &services, Ui_PageQuistor &page, HeatChoice &choice,
-                  DeviceCalls &device, Intake &intake, StatusbarHandler &statusbar,
+                  DeviceCalls &device, Intake &intake, StatusbarHandler &statusbar, TimingStartList &startlist,
                   std::function<void(const QString &link)> open_link);
 
     const Heat &heat() const { return m_choice.current(); }
@@ -54,6 +55,7 @@ private:
     DeviceCalls &m_device;
     Intake &m_intake;
     StatusbarHandler &m_statusbar;
+    TimingStartList &m_startlist;
     std::function<void(const QString &)> m_open_link;
     // The old-times advice waits for the device's events.
     bool m_advice_pending = false;

@@ -11,6 +11,7 @@
 #include "mainwindow/quistor/results.h"
 #include "mainwindow/quistor/storage_alarm.h"
 #include "timing/heat.h"
+#include "timing/intake_writer.h"
 #include "timing/quistor.h"
 #include "timing/times_store.h"
 #include "timing/websockets.h"
@@ -32,7 +33,7 @@ Intake::Intake(QObject *parent, const WindowServices &services, const Heat &heat
       m_results(results),
       m_websockets(websockets),
       m_frame(frame),
-      m_intake(services.seams.clock),
+      m_writer(new IntakeWriter(this, services.db_path, services.seams.clock)),
       m_alarm(new StorageAlarm(this, frame.statusbar, services.boxes, services.seams, frame.timers))
 {
     connect(m_alarm, &StorageAlarm::retry, this, guarded("quistor_timing_store_kept", [this] {
@@ -45,10 +46,12 @@ void Intake::quistor_websocket_shutdown()
 {
     qInfo("closing websocket before shutdown");
     m_websockets.quistor_websocket_close();
-    if (m_intake.kept_count() > 0 && m_intake.store_kept().refused)
-        for (const QVariantMap &record : m_intake.kept_records())
-            qCritical().noquote() << "Zeitstempel beim Beenden nicht gespeichert, er steht noch auf der Anlage: "
-                                         + QString::fromUtf8(OrderedJson::write(record));
+    m_writer->drain([](EventIntake &intake) {
+        if (intake.kept_count() > 0 && intake.store_kept().refused)
+            for (const QVariantMap &record : intake.kept_records())
+                qCritical().noquote() << "Zeitstempel beim Beenden nicht gespeichert, er steht noch auf der Anlage: "
+                                             + QString::fromUtf8(OrderedJson::write(record));
+    });
     QWebSocket &client = *m_websockets.websocket_client;
     disconnect(&client, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), nullptr, nullptr);
     disconnect(&client, &QWebSocket::pong, nullptr, nullptr);
@@ -77,12 +80,16 @@ void Intake::quistor_message_received(const QString &message)
         return;
     if (!impulse->sound().isEmpty())
         m_frame.play_sound(impulse->sound());
-    intake_outcome(m_intake.take(*impulse, m_heat));
-    emit impulse_taken();
+    m_writer->post([impulse = *impulse, heat = m_heat](EventIntake &intake) { return intake.take(impulse, heat); },
+                   guarded("quistor_impulse_stored", [this](const EventIntake::Outcome &outcome) {
+                       intake_outcome(outcome);
+                       emit impulse_taken();
+                   }));
 }
 
 void Intake::intake_outcome(const EventIntake::Outcome &outcome, bool fetch_on_recovery)
 {
+    m_kept = outcome.kept;
     for (const QString &line : outcome.dropped) {
         m_frame.status_bar.showMessage(line, 20000);
         m_debug.debug_line(line);
@@ -126,27 +133,54 @@ void Intake::intake_outcome(const EventIntake::Outcome &outcome, bool fetch_on_r
 
 void Intake::take_starts(const QVariantList &times)
 {
-    intake_outcome(m_intake.take_starts(times, m_heat));
+    m_writer->post([times, heat = m_heat](EventIntake &intake) { return intake.take_starts(times, heat); },
+                   guarded("quistor_starts_stored", [this](const EventIntake::Outcome &outcome) { intake_outcome(outcome); }));
 }
 
-bool Intake::store_or_alarm(const std::function<void()> &write)
+void Intake::store_or_alarm(const std::function<void()> &write, const std::function<void()> &then)
 {
-    try {
-        write();
-        return true;
-    } catch (const KovraDatabaseException &error) {
-        // The next poll writes it again; a worker's store is no outage.
-        if (StorageAlarm::is_busy(error))
-            qInfo().noquote() << "Schreiben der Abfrage verschoben: " + error.message;
-        else
-            m_alarm->refused(error);
-        return false;
-    }
+    m_writer->post(
+        [write](EventIntake &) -> std::optional<KovraDatabaseException> {
+            try {
+                write();
+                return std::nullopt;
+            } catch (const KovraDatabaseException &error) {
+                return error;
+            }
+        },
+        guarded("quistor_poll_stored", [this, then](const std::optional<KovraDatabaseException> &error) {
+            // The next poll writes it again; a worker's store is no outage.
+            if (error && StorageAlarm::is_busy(*error))
+                qInfo().noquote() << "Schreiben der Abfrage verschoben: " + error->message;
+            else if (error)
+                m_alarm->refused(*error);
+            if (then)
+                then();
+        }));
 }
 
-void Intake::storage_works_again()
+void Intake::store_fetch(const QVariant &result, const std::function<void(const FetchStored &)> &done)
 {
-    const EventIntake::Outcome kept = m_intake.store_kept();
+    m_writer->post(
+        [result, heat = m_heat, now = m_services.seams.clock()](EventIntake &intake) {
+            FetchStored stored;
+            try {
+                stored.fetched = EventIntake::store_fetched_events(result, heat, [now] { return now; });
+            } catch (const KovraRuntimeException &error) {
+                stored.malformed = error.message;
+                return stored;
+            } catch (const KovraDatabaseException &error) {
+                stored.refused = error;
+                return stored;
+            }
+            stored.kept = intake.store_kept();
+            return stored;
+        },
+        guarded("quistor_fetch_stored", done));
+}
+
+void Intake::storage_works_again(const EventIntake::Outcome &kept)
+{
     intake_outcome(kept, false);
     if (!kept.refused)
         m_alarm->cleared();
@@ -156,8 +190,9 @@ void Intake::quistor_timing_store_kept()
 {
     // With nothing kept the refused store was a fetch's: trying it again is the test. The answer
     // a busy database refused is stored again as it is.
-    if (m_intake.kept_count() > 0) {
-        intake_outcome(m_intake.store_kept());
+    if (m_kept > 0) {
+        m_writer->post([](EventIntake &intake) { return intake.store_kept(); },
+                       guarded("quistor_kept_stored", [this](const EventIntake::Outcome &outcome) { intake_outcome(outcome); }));
     } else if (m_unstored_fetch) {
         const auto [result, number] = *std::exchange(m_unstored_fetch, std::nullopt);
         fetched_missing(result, number);
@@ -171,15 +206,16 @@ void Intake::quistor_timing_fetch_raw_results_async(bool show_confirmation)
     m_device.start_device_call("timing_get_all_events",
                       [](const QuistorWebservices &client) { return client.timing_get_all_events(); },
                       [this, show_confirmation](const QVariant &result, const QVariantMap &) {
-                          const std::optional<FetchedEvents> fetched = quistor_timing_raw_results_save(result);
-                          if (!fetched || !show_confirmation)
-                              return;
-                          if (fetched->events == 0) {
-                              m_services.boxes.show_error_message(::tr("Die Anlage hat keine Zeitstempel gesendet."));
-                              return;
-                          }
-                          m_services.boxes.msg_box(QMessageBox::Information, ::tr("Abruf erfolgreich"),
-                                                   fetch_summary(*fetched), QMessageBox::Ok);
+                          quistor_timing_raw_results_save(result, [this, show_confirmation](const FetchedEvents &fetched) {
+                              if (!show_confirmation)
+                                  return;
+                              if (fetched.events == 0) {
+                                  m_services.boxes.show_error_message(::tr("Die Anlage hat keine Zeitstempel gesendet."));
+                                  return;
+                              }
+                              m_services.boxes.msg_box(QMessageBox::Information, ::tr("Abruf erfolgreich"),
+                                                       fetch_summary(fetched), QMessageBox::Ok);
+                          });
                       });
 }
 
@@ -190,32 +226,34 @@ QString Intake::fetch_summary(const FetchedEvents &fetched)
                              : ::tr("Ohne gewählten Lauf stehen sie nur im Zeitenprotokoll."));
 }
 
-std::optional<FetchedEvents> Intake::quistor_timing_raw_results_save(const QVariant &result)
+void Intake::quistor_timing_raw_results_save(const QVariant &result,
+                                             const std::function<void(const FetchedEvents &)> &stored)
 {
     if (m_services.closing())
-        return std::nullopt;
+        return;
     m_debug.show_webservice_result_debug_info(result, QStringLiteral("GET /timing/results/?action=all_events"));
-    FetchedEvents fetched;
-    try {
-        fetched = EventIntake::store_fetched_events(result, m_heat, m_services.seams.clock);
-    } catch (const KovraRuntimeException &error) {
-        m_services.boxes.show_error_message(error.message);
-        return std::nullopt;
-    } catch (const KovraDatabaseException &error) {
-        // The alarm's own box tells of the first refusal of an outage; a busy database is none,
-        // and the one who asked hears of it.
-        const bool busy = StorageAlarm::is_busy(error);
-        if (m_alarm->raised() || busy)
-            m_services.boxes.show_error_message(::tr("Die abgerufenen Zeitstempel konnten nicht gespeichert werden:")
-                                                + QLatin1Char('\n') + error.message);
-        if (!busy)
-            m_alarm->refused(error);
-        return std::nullopt;
-    }
-    storage_works_again();
-    m_fetch_failure_shown = false;
-    m_results.quistor_timing_results_display();
-    return fetched;
+    store_fetch(result, [this, stored](const FetchStored &outcome) {
+        if (!outcome.malformed.isEmpty()) {
+            m_services.boxes.show_error_message(outcome.malformed);
+            return;
+        }
+        if (const std::optional<KovraDatabaseException> &error = outcome.refused) {
+            // The alarm's own box tells of the first refusal of an outage; a busy database is none,
+            // and the one who asked hears of it.
+            const bool busy = StorageAlarm::is_busy(*error);
+            if (m_alarm->raised() || busy)
+                m_services.boxes.show_error_message(::tr("Die abgerufenen Zeitstempel konnten nicht gespeichert werden:")
+                                                    + QLatin1Char('\n') + error->message);
+            if (!busy)
+                m_alarm->refused(*error);
+            return;
+        }
+        storage_works_again(outcome.kept);
+        m_fetch_failure_shown = false;
+        m_results.quistor_timing_results_display();
+        if (stored)
+            stored(outcome.fetched);
+    });
 }
 
 void Intake::quistor_timing_fetch_missing()
@@ -233,29 +271,31 @@ void Intake::quistor_timing_fetch_missing()
 void Intake::fetched_missing(const QVariant &result, int number)
 {
     m_debug.show_webservice_result_debug_info(result, QStringLiteral("GET /timing/results/?action=all_events"));
-    FetchedEvents fetched;
-    try {
-        fetched = EventIntake::store_fetched_events(result, m_heat, m_services.seams.clock);
-    } catch (const KovraRuntimeException &error) {
-        fetch_missing_failed(error.message, number);
-        return;
-    } catch (const KovraDatabaseException &error) {
-        if (StorageAlarm::is_busy(error))
-            m_unstored_fetch = {result, number};
-        m_alarm->refused(error);
-        return;
-    }
-    storage_works_again();
-    m_fetch_failure_shown = false;
-    qInfo().noquote() << QStringLiteral("Fehlende Zeiten abgerufen: %1 Zeitstempel, %2 übernommen")
-                             .arg(fetched.events)
-                             .arg(fetched.merged.value_or(0));
-    // Mostly nothing was missing: the table stays as it is then.
-    if (fetched.merged.value_or(0) > 0) {
-        m_frame.status_bar.showMessage(::tr("Fehlende Zeiten von der Anlage übernommen: %1").arg(*fetched.merged), 10000);
-        m_results.quistor_timing_results_display();
-    }
-    settle_stamps_without_start(number);
+    store_fetch(result, [this, result, number](const FetchStored &outcome) {
+        if (!outcome.malformed.isEmpty()) {
+            fetch_missing_failed(outcome.malformed, number);
+            return;
+        }
+        if (const std::optional<KovraDatabaseException> &error = outcome.refused) {
+            if (StorageAlarm::is_busy(*error))
+                m_unstored_fetch = {result, number};
+            m_alarm->refused(*error);
+            return;
+        }
+        storage_works_again(outcome.kept);
+        m_fetch_failure_shown = false;
+        const FetchedEvents &fetched = outcome.fetched;
+        qInfo().noquote() << QStringLiteral("Fehlende Zeiten abgerufen: %1 Zeitstempel, %2 übernommen")
+                                 .arg(fetched.events)
+                                 .arg(fetched.merged.value_or(0));
+        // Mostly nothing was missing: the table stays as it is then.
+        if (fetched.merged.value_or(0) > 0) {
+            m_frame.status_bar.showMessage(::tr("Fehlende Zeiten von der Anlage übernommen: %1").arg(*fetched.merged),
+                                           10000);
+            m_results.quistor_timing_results_display();
+        }
+        settle_stamps_without_start(number);
+    });
 }
 
 void Intake::fetch_missing_failed(const QString &text, int number)

@@ -1,8 +1,9 @@
 #pragma once
 // Device events reaching the heat being timed: websocket messages, the fetch of all events (by
 // hand, after every reconnect and after an outage of the database), the starts of the on-course
-// poll, hand times, the simulator keys and the re-send of stamps. What the database refuses is
-// kept in order and stored once it takes the times again, while the storage alarm shows.
+// poll, hand times, the simulator keys and the re-send of stamps. The device's times are stored by
+// the intake's writer off the window's thread; what the database refuses is kept in order and
+// stored once it takes the times again, while the storage alarm shows.
 
 #include "mainwindow/window_services.h"
 #include "timing/intake.h"
@@ -18,6 +19,7 @@
 
 class DebugBox;
 class DeviceCalls;
+class IntakeWriter;
 class KovraWebsockets;
 class QStatusBar;
 class QTimer;
@@ -46,14 +48,17 @@ public:
     Intake(QObject *parent, const WindowServices &services, const Heat &heat, DeviceCalls &device, DebugBox &debug,
            TimingResults &results, KovraWebsockets &websockets, const IntakeFrame &frame);
 
-    // The first step of closing: the frames still waiting are handled, what the database refused
-    // is tried once more, and the websocket is closed; its frames no longer reach the window.
+    // The first step of closing: the websocket is closed, its frames no longer reach the window,
+    // and the writer stores what was handed to it and tries once more what the database refused.
+    // Nothing is written afterwards.
     void quistor_websocket_shutdown();
 
     void quistor_message_received(const QString &message);
     void quistor_timing_fetch_raw_results_async(bool show_confirmation = false);
-    // Nothing when the events could not be stored (the error box said why).
-    std::optional<FetchedEvents> quistor_timing_raw_results_save(const QVariant &result);
+    // Stores the device's list of all events; `stored` follows once they are stored. When they
+    // cannot be, the error box says why.
+    void quistor_timing_raw_results_save(const QVariant &result,
+                                         const std::function<void(const FetchedEvents &)> &stored = {});
     // How many events a fetch stored and how many of them the heat took.
     static QString fetch_summary(const FetchedEvents &fetched);
     // After every reconnect, and after the database takes the times again: the device's events
@@ -63,8 +68,9 @@ public:
     void quistor_timing_store_kept();
     // The starts of an on-course answer (`times` of the device's answer).
     void take_starts(const QVariantList &times);
-    // Runs a write of the device's times; a refusal raises the storage alarm. False then.
-    bool store_or_alarm(const std::function<void()> &write);
+    // Hands a write of the device's times to the writer; a refusal raises the storage alarm.
+    // `then` runs once the write (and all handed over before it) is done or refused.
+    void store_or_alarm(const std::function<void()> &write, const std::function<void()> &then = {});
     void quistor_timing_manual_start();
     void quistor_timing_manual_stop();
     void quistor_timing_mock_start();
@@ -79,11 +85,23 @@ signals:
     void impulse_taken();
 
 private:
+    // What the writer made of a fetch's answer.
+    struct FetchStored
+    {
+        FetchedEvents fetched;
+        // The answer holds no list of events: why, in German.
+        QString malformed;
+        std::optional<KovraDatabaseException> refused;
+        // What was kept, stored after the events.
+        EventIntake::Outcome kept;
+    };
+    // Stores the events of a fetch's answer and then what is kept; `done` gets what became of it.
+    void store_fetch(const QVariant &result, const std::function<void(const FetchStored &)> &done);
     // Shows what became of stored impulses and raises or clears the storage alarm; the end of an
     // outage fetches the device's events unless a fetch just succeeded.
     void intake_outcome(const EventIntake::Outcome &outcome, bool fetch_on_recovery = true);
-    // A fetch's events were stored: what is kept follows, then the alarm and the retries end.
-    void storage_works_again();
+    // A fetch's events were stored, and what was kept after them: the alarm and the retries end.
+    void storage_works_again(const EventIntake::Outcome &kept);
     // The fetch `number` of all events ended: stored, or its failure shown.
     void fetched_missing(const QVariant &result, int number);
     void fetch_missing_failed(const QString &text, int number);
@@ -98,7 +116,9 @@ private:
     TimingResults &m_results;
     KovraWebsockets &m_websockets;
     IntakeFrame m_frame;
-    EventIntake m_intake;
+    IntakeWriter *m_writer;
+    // What the writer keeps, as its last answer told.
+    qsizetype m_kept = 0;
     StorageAlarm *m_alarm;
     // The box about a failed automatic fetch was shown; again only after a fetch succeeded.
     bool m_fetch_failure_shown = false;

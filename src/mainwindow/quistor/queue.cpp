@@ -13,7 +13,7 @@
 #include "mainwindow/quistor/intake.h"
 #include "mainwindow/quistor/page.h"
 #include "mainwindow/quistor/results.h"
-#include "models/q_sql_table_models.h"
+#include "mainwindow/quistor/timing_start_list.h"
 #include "models/queue_models.h"
 #include "models/results_table_model.h"
 #include "timing/heat.h"
@@ -52,7 +52,7 @@ QStringList shown_names(const QTableView *view, int column)
 
 StartQueue::StartQueue(QObject *parent, const WindowServices &services, Ui_PageQuistor &page, const Heat &heat,
                        DeviceCalls &device, DebugBox &debug, Intake &intake, TimingResults &results,
-                       QHash<QString, QTimer *> &timers)
+                       TimingStartList &startlist, QHash<QString, QTimer *> &timers)
     : QObject(parent),
       m_services(services),
       m_page(page),
@@ -61,6 +61,7 @@ StartQueue::StartQueue(QObject *parent, const WindowServices &services, Ui_PageQ
       m_debug(debug),
       m_intake(intake),
       m_results(results),
+      m_startlist(startlist),
       m_timers(timers),
       m_remove_button(new ButtonDelegate(::tr("Entfernen"), this)),
       m_dnf_button(new ButtonDelegate(::tr("NiZ (Aufgabe/DNF)"), this))
@@ -96,7 +97,6 @@ void StartQueue::quistor_timing_queue_pending_display(const QVariant &result)
 {
     QTableView *view = m_page.tableViewQuistorPending;
     const QVariantList queue = result.toMap().value(QStringLiteral("r")).toMap().value(QStringLiteral("queue")).toList();
-    KovraSqlTableModel *startlist = QuistorPage::startlist_model(m_page);
     if (!queue.isEmpty()) {
         int next = 0;
         QStringList names;
@@ -106,8 +106,9 @@ void StartQueue::quistor_timing_queue_pending_display(const QVariant &result)
             names << map.value(QStringLiteral("n")).toString();
         }
         m_next_free_queue_index = next;
-        m_intake.store_or_alarm(
-            [&] { KovraTimesStore::remove_not_at_start(names, m_heat.wettkampf_id, m_heat.lauf_nr); });
+        m_intake.store_or_alarm([names, heat = m_heat] {
+            KovraTimesStore::remove_not_at_start(names, heat.wettkampf_id, heat.lauf_nr);
+        });
         auto *model = qobject_cast<QueuePendingTableModel *>(view->model());
         if (model && m_heat.is_same(model->wettkampf_id, model->lauf)) {
             model->set_queue(queue);
@@ -117,35 +118,12 @@ void StartQueue::quistor_timing_queue_pending_display(const QVariant &result)
             view->setItemDelegateForColumn(model->columnCount() - 1, m_remove_button);
         }
         view->setColumnHidden(1, !m_services.config.debug_mode());
-        if (startlist)
-            startlist->set_ids_to_color(m_results.startlist_bibs().ids(names), QStringLiteral("Ready"));
+        m_startlist.colour_bibs({{QStringLiteral("Ready"), names}});
     } else {
         QuistorPage::show_placeholder(view);
-        if (startlist)
-            startlist->set_ids_to_color({}, QStringLiteral("Ready"));
+        m_startlist.colour_bibs({{QStringLiteral("Ready"), {}}});
     }
-    if (startlist)
-        recolour_not_at_start(*startlist);
-}
-
-void StartQueue::recolour_not_at_start(KovraSqlTableModel &startlist)
-{
-    // The colours follow the heat's times and start order (the data mark), the start list's rows
-    // and the other colour lists; the polls mostly find all of them as they were.
-    QStringList inputs{QString::number(m_heat.wettkampf_id), QString::number(m_heat.lauf_nr),
-                       KovraDatabase::datenstand(), QString::number(quintptr(&startlist)),
-                       QString::number(startlist.rowCount())};
-    for (const QString &state : {Kovra::RunnerState::READY, Kovra::RunnerState::OK, Kovra::RunnerState::DQ,
-                                 Kovra::RunnerState::NIZ, Kovra::RunnerState::ADS}) {
-        QStringList ids;
-        for (const int id : startlist.ids_to_color.ids(state))
-            ids << QString::number(id);
-        inputs << ids.join(QLatin1Char(','));
-    }
-    if (inputs == m_not_at_start_inputs)
-        return;
-    startlist.set_startlist_not_at_start(m_heat.wettkampf_id, m_heat.lauf_nr);
-    m_not_at_start_inputs = inputs;
+    m_startlist.recolour_not_at_start_if_changed();
 }
 
 void StartQueue::quistor_timing_queue_status_display(const QVariant &result)
@@ -154,15 +132,13 @@ void StartQueue::quistor_timing_queue_status_display(const QVariant &result)
     if (animation)
         animation->stop();
     QTableView *view = m_page.tableViewQuistorActive;
-    KovraSqlTableModel *startlist = QuistorPage::startlist_model(m_page);
     QVariantList times = result.toMap().value(QStringLiteral("r")).toMap().value(QStringLiteral("times")).toList();
     const bool nobody = times.isEmpty()
                         || (times.size() == 1
                             && times.first().toMap().value(QStringLiteral("index")).toString() == no_runner_on_course);
     if (!m_heat.is_chosen() || result.typeId() != QMetaType::QVariantMap || nobody) {
         QuistorPage::show_placeholder(view);
-        if (startlist)
-            startlist->set_ids_to_color({}, QStringLiteral("AdS"));
+        m_startlist.colour_bibs({{QStringLiteral("AdS"), {}}});
         return;
     }
     QStringList names;
@@ -185,17 +161,20 @@ void StartQueue::quistor_timing_queue_status_display(const QVariant &result)
         view->setItemDelegateForColumn(model->columnCount() - 1, m_dnf_button);
     }
     view->setColumnHidden(0, !m_services.config.debug_mode());
-    m_intake.store_or_alarm([&] { KovraTimesStore::remove_not_at_start(names, m_heat.wettkampf_id, m_heat.lauf_nr); });
-    if (animation && !m_services.closing())
-        m_services.seams.start_timer(*animation, animation_interval_ms);
-    if (startlist)
-        startlist->set_ids_to_color(m_results.startlist_bibs().ids(names), QStringLiteral("AdS"));
-    // Every start reaches the live timings once its row and its colour are there, whatever was
-    // sent after an impulse before: such a send cannot hold a start this answer brings.
+    // Every start reaches the live timings once its row is stored (the writer stores the starts
+    // first) and its colour is there, whatever was sent after an impulse before: such a send
+    // cannot hold a start this answer brings.
     const bool new_start = !QSet<QString>(indexes).subtract(m_announced_on_course).isEmpty();
     m_announced_on_course = indexes;
-    if (new_start)
-        emit runners_on_course_changed(names);
+    m_intake.store_or_alarm(
+        [names, heat = m_heat] { KovraTimesStore::remove_not_at_start(names, heat.wettkampf_id, heat.lauf_nr); },
+        [this, names, new_start] {
+            if (new_start)
+                emit runners_on_course_changed(names);
+        });
+    if (animation && !m_services.closing())
+        m_services.seams.start_timer(*animation, animation_interval_ms);
+    m_startlist.colour_bibs({{QStringLiteral("AdS"), names}});
 }
 
 void StartQueue::quistor_timing_queue_active_times_update()
@@ -233,16 +212,9 @@ void StartQueue::quistor_timing_queue_add_next()
     ShownShortNames shown{shown_names<QueuePendingTableModel>(f.tableViewQuistorPending, 0),
                           shown_names<QueueStatusTableModel>(f.tableViewQuistorActive, 2),
                           shown_names<ResultsTableModel>(f.tableViewQuistorErgebnisse, 1)};
-    QList<StartlistRunner> startlist;
-    QSet<int> not_at_start;
-    if (const KovraSqlTableModel *model = QuistorPage::startlist_model(m_page)) {
-        const int bib_column = model->fieldIndex(QStringLiteral("startnummer"));
-        for (int row = 0; row < model->rowCount(); ++row)
-            startlist.append({model->index(row, 0).data().toInt(), model->index(row, bib_column).data().toString()});
-        const QList<int> marked = model->ids_to_color.ids(QStringLiteral("NaS"));
-        not_at_start = QSet<int>(marked.cbegin(), marked.cend());
-    }
-    const std::optional<QString> bib = NextRunner::next_bib(shown, startlist, not_at_start);
+    const QList<int> marked = m_startlist.coloured_ids(QStringLiteral("NaS"));
+    const std::optional<QString> bib =
+        NextRunner::next_bib(shown, m_startlist.runners(), QSet<int>(marked.cbegin(), marked.cend()));
     if (!bib) {
         m_services.boxes.msg_box(QMessageBox::Warning, ::tr("Keine Läufer verfügbar"),
                                  ::tr("Der nächste Läufer konnte nicht automatisch bestimmt werden oder es sind keine "
@@ -255,12 +227,7 @@ void StartQueue::quistor_timing_queue_add_next()
 
 QString StartQueue::selected_startlist_bib() const
 {
-    const QTableView *view = m_page.tableViewQuistorStartliste;
-    const KovraSqlTableModel *model = QuistorPage::startlist_model(m_page);
-    const QModelIndexList rows = model && view->selectionModel() ? view->selectionModel()->selectedRows() : QModelIndexList();
-    const QString bib = rows.isEmpty()
-                            ? QString()
-                            : model->index(rows.last().row(), model->fieldIndex(QStringLiteral("startnummer"))).data().toString();
+    const QString bib = m_startlist.selected_bib();
     if (bib.isEmpty())
         m_services.boxes.msg_box(QMessageBox::Warning, ::tr("Kein Läufer verfügbar"),
                                  ::tr("Es wurde keine Zeile markiert oder die markierte Zeile hat keine Startnummer!"),
@@ -361,8 +328,7 @@ void StartQueue::quistor_timing_not_at_start()
     if (bib.isEmpty())
         return;
     KovraTimesStore::mark_not_at_start(bib, m_heat.wettkampf_id, m_heat.lauf_nr);
-    if (KovraSqlTableModel *model = QuistorPage::startlist_model(m_page))
-        model->set_startlist_not_at_start(m_heat.wettkampf_id, m_heat.lauf_nr);
+    m_startlist.recolour_not_at_start();
 }
 
 void StartQueue::quistor_timing_fetch_queue_pending_and_status_async()

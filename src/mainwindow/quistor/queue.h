@@ -16,11 +16,11 @@ class ButtonDelegate;
 class DebugBox;
 class DeviceCalls;
 class Intake;
-class KovraSqlTableModel;
 class QModelIndex;
 class QPoint;
 class QTimer;
 class TimingResults;
+class TimingStartList;
 struct Heat;
 struct Ui_PageQuistor;
 
@@ -32,7 +32,7 @@ public:
     // The poll's timers join the window's named timers.
     StartQueue(QObject *parent, const WindowServices &services, Ui_PageQuistor &page, const Heat &heat,
                DeviceCalls &device, DebugBox &debug, Intake &intake, TimingResults &results,
-               QHash<QString, QTimer *> &timers);
+               TimingStartList &startlist, QHash<QString, QTimer *> &timers);
 
     void quistor_timing_fetch_queue_pending_and_status_async();
     // Starts the poll once; it runs until the window closes.
@@ -61,8 +61,6 @@ private:
     // Asks before a bib that waits or started already is queued again; then queues it.
     void queue_add_checked(const QString &short_name);
     void queue_add(const QString &short_name, int index);
-    // The start list's not-at-start colours, unless nothing they follow changed since the last time.
-    void recolour_not_at_start(KovraSqlTableModel &startlist);
 
     WindowServices m_services;
     Ui_PageQuistor &m_page;
@@ -71,6 +69,7 @@ private:
     DebugBox &m_debug;
     Intake &m_intake;
     TimingResults &m_results;
+    TimingStartList &m_startlist;
     QHash<QString, QTimer *> &m_timers;
     // The buttons of the queue's and the course's rows, painted in their last column.
     ButtonDelegate *m_remove_button;
@@ -79,5 +78,4 @@ private:
     // The timing indexes of the runners on course the live timings were told of (the latest
     // on-course answer's).
     QSet<QString> m_announced_on_course;
-    QStringList m_not_at_start_inputs;
 };

@@ -14,8 +14,8 @@
 #include "mainwindow/quistor/results.h"
 #include "mainwindow/quistor/swap.h"
 #include "mainwindow/quistor/system.h"
+#include "mainwindow/quistor/timing_start_list.h"
 #include "mainwindow/quistor/velmor_livetiming.h"
-#include "models/q_sql_table_models.h"
 #include "timing/websockets.h"
 #include "ui/comboboxes.h"
 #include "ui/form/page_quistor.h"
@@ -40,7 +40,8 @@ QuistorController::QuistorController(QObject *parent, const WindowServices &serv
       m_debug(*pages.quistor.plainTextEditQuistorSystem, services.seams.clock),
       m_websockets(new KovraWebsockets(services.config, services.seams.clock, this))
 {
-    m_results = new TimingResults(this, m_services, m_pages.quistor, heat());
+    m_startlist = new TimingStartList(this, m_services, m_pages.quistor, heat());
+    m_results = new TimingResults(this, m_services, m_pages.quistor, heat(), *m_startlist);
     m_statusbar = new StatusbarHandler({m_frame.status_bar, m_services.config, m_services.seams, m_frame.timers,
                                         m_frame.threadpool, *m_websockets, m_services.closing,
                                         [this] { return m_system->quistor_station_name(); }},
@@ -52,12 +53,12 @@ QuistorController::QuistorController(QObject *parent, const WindowServices &serv
     m_intake = new Intake(this, m_services, heat(), *m_device, m_debug, *m_results, *m_websockets,
                           {m_frame.status_bar, *m_statusbar, m_frame.timers, m_frame.play_sound});
     m_queue = new StartQueue(this, m_services, m_pages.quistor, heat(), *m_device, m_debug, *m_intake, *m_results,
-                             m_frame.timers);
+                             *m_startlist, m_frame.timers);
     connect(m_intake, &Intake::impulse_taken, m_queue, guarded("quistor_timing_fetch_queue_pending_and_status_async", [this] {
                 m_queue->quistor_timing_fetch_queue_pending_and_status_async();
             }));
     m_heat_selection = new HeatSelection(this, m_services, m_pages.quistor, m_heat, *m_device, *m_intake, *m_statusbar,
-                                         m_frame.open_link);
+                                         *m_startlist, m_frame.open_link);
     m_swap = new FinishSwap(this, m_services, m_pages.quistor, heat(), *m_device, *m_intake, *m_results, m_debug,
                             m_frame.status_bar);
     m_corrections = new Corrections(this, m_services, m_pages.quistor, heat(), *m_device, *m_intake, *m_queue, *m_swap,
@@ -65,10 +66,7 @@ QuistorController::QuistorController(QObject *parent, const WindowServices &serv
     m_livetiming = new LivetimingHandler(
         this, m_services, {m_pages.quistor, m_pages.swlt_typ_zeiten, *m_statusbar->statusbar_livetiming_widget},
         {m_services.webservices(), m_frame.threadpool, m_services.swlt.client, *m_services.swlt.pool}, heat(),
-        [this] {
-            const KovraSqlTableModel *startlist = QuistorPage::startlist_model(m_pages.quistor);
-            return startlist ? startlist->ids_to_color.ids(QStringLiteral("AdS")) : QList<int>();
-        });
+        [this] { return m_startlist->coloured_ids(QStringLiteral("AdS")); });
     // Every stored time and every start reaches both live timings.
     connect(m_intake, &Intake::timing_event_stored, m_livetiming,
             guarded("livetiming_event_stored",

@@ -36,6 +36,7 @@ class StartQueue;
 class StatusbarHandler;
 class SystemTab;
 class TimingResults;
+class TimingStartList;
 struct Ui_PageQuistor;
 
 // The form pages of the group.
@@ -101,6 +102,7 @@ private:
     HeatChoice m_heat;
     DeviceCalls *m_device = nullptr;
     DebugBox m_debug;
+    TimingStartList *m_startlist = nullptr;
     TimingResults *m_results = nullptr;
     SystemTab *m_system = nullptr;
     AdminActions *m_admin_actions = nullptr;

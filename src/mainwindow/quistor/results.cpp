@@ -1,11 +1,9 @@
-// The timing results table of the heat and the start list's colours by result state.
-
 #include "mainwindow/quistor/results.h"
 
 #include "core/config.h"
 #include "database/database.h"
 #include "mainwindow/quistor/page.h"
-#include "models/q_sql_table_models.h"
+#include "mainwindow/quistor/timing_start_list.h"
 #include "models/results_table_model.h"
 #include "timing/heat.h"
 #include "ui/delegates.h"
@@ -15,8 +13,9 @@
 #include <QSet>
 #include <QTableView>
 
-TimingResults::TimingResults(QObject *parent, const WindowServices &services, Ui_PageQuistor &page, const Heat &heat)
-    : QObject(parent), m_services(services), m_page(page), m_heat(heat), m_bibs(new QuistorPage::StartlistBibs(this, page))
+TimingResults::TimingResults(QObject *parent, const WindowServices &services, Ui_PageQuistor &page, const Heat &heat,
+                             TimingStartList &startlist)
+    : QObject(parent), m_services(services), m_page(page), m_heat(heat), m_startlist(startlist)
 {
 }
 
@@ -57,7 +56,7 @@ void TimingResults::quistor_timing_results_display(const QString &geraete_index)
     }
 
     // The newest time of a bib gives its colour; the stored state, not the shown mark.
-    QHash<QString, QStringList> by_state{{QStringLiteral("OK"), {}}, {QStringLiteral("DQ"), {}}, {QStringLiteral("NiZ"), {}}};
+    QHash<QString, QStringList> by_state;
     QSet<QString> coloured;
     coloured.reserve(model->rowCount());
     for (const OrderedRecord &row : model->rows()) {
@@ -68,11 +67,10 @@ void TimingResults::quistor_timing_results_display(const QString &geraete_index)
         const QString state = row.value(QStringLiteral("gueltig")).toString();
         by_state[state == QLatin1String("DQ") || state == QLatin1String("NiZ") ? state : QStringLiteral("OK")] << bib;
     }
-    if (KovraSqlTableModel *startlist = QuistorPage::startlist_model(m_page)) {
-        const QHash<QString, QList<int>> ids = m_bibs->ids_by_state(by_state);
-        for (const QString &state : {QStringLiteral("OK"), QStringLiteral("DQ"), QStringLiteral("NiZ")})
-            startlist->set_ids_to_color(ids.value(state), state);
-    }
+    QList<std::pair<QString, QStringList>> colours;
+    for (const QString &state : {QStringLiteral("OK"), QStringLiteral("DQ"), QStringLiteral("NiZ")})
+        colours.append({state, by_state.value(state)});
+    m_startlist.colour_bibs(colours);
 }
 
 void TimingResults::show_results_model(QTableView *view, ResultsTableModel *model)

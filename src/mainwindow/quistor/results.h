@@ -1,6 +1,6 @@
 #pragma once
-// The timing results table of the heat being timed, newest first, and the start list's colours
-// by result state. Every topic that changes the heat's times asks it to show them again.
+// The timing results table of the heat being timed, newest first; the start list is coloured by
+// its result states. Every topic that changes the heat's times asks it to show them again.
 
 #include "mainwindow/window_services.h"
 
@@ -9,11 +9,9 @@
 
 #include <utility>
 
-namespace QuistorPage {
-class StartlistBibs;
-}
 class QTableView;
 class ResultsTableModel;
+class TimingStartList;
 struct Heat;
 struct Ui_PageQuistor;
 
@@ -22,13 +20,12 @@ class TimingResults : public QObject
     Q_OBJECT
 
 public:
-    TimingResults(QObject *parent, const WindowServices &services, Ui_PageQuistor &page, const Heat &heat);
+    TimingResults(QObject *parent, const WindowServices &services, Ui_PageQuistor &page, const Heat &heat,
+                  TimingStartList &startlist);
 
     // Keeps the selected row selected; a placeholder while the heat has no times. After the
     // finish of a timing index only its rows are read again.
     void quistor_timing_results_display(const QString &geraete_index = {});
-    // The start list's rows by bib, for every topic that colours it.
-    QuistorPage::StartlistBibs &startlist_bibs() { return *m_bibs; }
 
 private:
     // Shows a new results model with the delegate, the column widths and the selection kept.
@@ -39,5 +36,5 @@ private:
     WindowServices m_services;
     Ui_PageQuistor &m_page;
     const Heat &m_heat;
-    QuistorPage::StartlistBibs *m_bibs;
+    TimingStartList &m_startlist;
 };

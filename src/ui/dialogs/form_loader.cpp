@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QLayout>
 #include <QUiLoader>
@@ -24,4 +25,10 @@ void load_dialog_form(QDialog &dialog, const QString &resource)
     dialog.resize(form->size());
     dialog.setLayout(form->layout());
     delete form;
+}
+
+void connect_ok_cancel(QDialog &dialog, QDialogButtonBox &buttons)
+{
+    QObject::connect(&buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(&buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
 }

@@ -8,8 +8,13 @@
 #include <QDialog>
 #include <QString>
 
+class QDialogButtonBox;
+
 // Throws KovraRuntimeException when the form is missing or broken.
 void load_dialog_form(QDialog &dialog, const QString &resource);
+
+// Ok accepts the dialog, Cancel rejects it.
+void connect_ok_cancel(QDialog &dialog, QDialogButtonBox &buttons);
 
 // The loaded form's widget of that name; throws KovraRuntimeException naming it when it is missing.
 template <typename T>

@@ -42,7 +42,7 @@ void Ui_PageQuistor::setupQuistorZeitnahmeTab()
     labelQuistorNaechsteLaeufer->setAlignment(Qt::AlignLeading | Qt::AlignLeft | Qt::AlignBottom);
     verticalLayoutQuistorErgebnisseErgebnisse->addWidget(labelQuistorNaechsteLaeufer);
 
-    KOVRA_NEW(tableViewQuistorPending, FittingTableView, left);
+    KOVRA_NEW(tableViewQuistorPending, FittingTableView, left, FittingTableView::Widths::GrowOnly);
     tableViewQuistorPending->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     shapeShortTable(tableViewQuistorPending);
     tableViewQuistorPending->setFont(form_font(11, false));
@@ -83,7 +83,7 @@ void Ui_PageQuistor::setupQuistorZeitnahmeTab()
     labelQuistorAufDerStrecke->setWordWrap(true);
     verticalLayoutQuistorErgebnisseActive->addWidget(labelQuistorAufDerStrecke);
 
-    KOVRA_NEW(tableViewQuistorActive, FittingTableView, right);
+    KOVRA_NEW(tableViewQuistorActive, FittingTableView, right, FittingTableView::Widths::GrowOnly);
     shapeShortTable(tableViewQuistorActive);
     tableViewQuistorActive->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     tableViewQuistorActive->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -103,7 +103,7 @@ void Ui_PageQuistor::setupQuistorZeitnahmeTab()
     horizontalLayoutQuistorErgebnisseButtons->addWidget(pushButtonQuistorResendEvents);
     verticalLayoutQuistorErgebnisseActive->addWidget(widget_2);
 
-    KOVRA_NEW(tableViewQuistorErgebnisse, FittingTableView, right);
+    KOVRA_NEW(tableViewQuistorErgebnisse, FittingTableView, right, FittingTableView::Widths::GrowOnly);
     tableViewQuistorErgebnisse->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     tableViewQuistorErgebnisse->setContextMenuPolicy(Qt::CustomContextMenu);
     tableViewQuistorErgebnisse->setSelectionMode(QAbstractItemView::SingleSelection);

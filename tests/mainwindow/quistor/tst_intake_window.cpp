@@ -3,9 +3,12 @@
 // frame, closing with frames waiting, a restore of the database, the old-times advice and a
 // restart in the middle of the day or on the next day.
 
+#include "database/database.h"
 #include "mainwindow/ergebnisse/ergebnisse_controller.h"
 #include "mainwindow/ergebnisse/page.h"
-#include "mainwindow/quistor/dialogs_zeiten.h"
+#include "mainwindow/quistor/dialog_timestamp_select.h"
+#include "mainwindow/quistor/dialog_zeit_bearbeiten.h"
+#include "mainwindow/quistor/dialog_zeit_hinzufuegen.h"
 #include "mainwindow/quistor/heat.h"
 #include "mainwindow/quistor/intake.h"
 #include "mainwindow/quistor/storage_alarm.h"
@@ -13,6 +16,7 @@
 #include "support/fullfilesystem.h"
 #include "support/pausemeter.h"
 #include "support/quistorwindowfixture.h"
+#include "support/slowdisk.h"
 #include "support/testmaincontext.h"
 #include "timing/websockets.h"
 #include "ui/form/page_ergebnisse.h"
@@ -177,26 +181,38 @@ private slots:
         QCOMPARE(bar().statusbar_websocket_widget->text(), QString("Zeiten werden nicht gespeichert: Datenträger voll"));
         QCOMPARE(m.value("SELECT count(*) FROM ereignis_log WHERE station = 128").toInt(), 0);
         quistor().intake().quistor_timing_store_kept();
+        QTest::qWait(200);
         QCOMPARE(m.prompts->boxes.size(), boxes_before + 1);
 
         disk.release();
         m.fake->clear_journal();
         quistor().intake().quistor_timing_store_kept();
-        QCOMPARE(m.value("SELECT group_concat(geraete_index) FROM (SELECT geraete_index FROM ereignis_log "
+        QTRY_COMPARE(m.value("SELECT group_concat(geraete_index) FROM (SELECT geraete_index FROM ereignis_log "
                          "WHERE station = 128 ORDER BY id)")
                      .toString(),
                  first.i + "," + second.i);
         QCOMPARE(m.value("SELECT group_concat(gueltig) FROM zeiten ORDER BY id").toString(), QString("OK,OK"));
+        QTRY_COMPARE(results_rows(), 2);
         QVERIFY(bar().statusbar_websocket_widget->text().startsWith("Websocket: "));
-        QCOMPARE(results_rows(), 2);
         // What arrived meanwhile is on the device: its list is fetched and merged.
         QTRY_COMPARE(all_events_requests(), 1);
         QCOMPARE(m.prompts->boxes.size(), boxes_before + 1);
         m.close();
     }
 
-    void a_finish_waits_quietly_while_a_worker_holds_the_write_lock()
+    void a_finish_costs_the_window_no_wait_for_a_worker_or_the_disk_data()
     {
+        QTest::addColumn<int>("lock_ms");
+        QTest::addColumn<int>("flush_ms");
+        QTest::newRow("a worker holds the write lock") << 2000 << 0;
+        QTest::newRow("each flush to the disk is slow") << 0 << 1500;
+    }
+
+    void a_finish_costs_the_window_no_wait_for_a_worker_or_the_disk()
+    {
+        QFETCH(int, lock_ms);
+        QFETCH(int, flush_ms);
+        SlowDisk disk;
         // The quiet retries run; every other timer stays still.
         m.close();
         open("intake.sqlite", [this](WindowSeams &seams) {
@@ -207,35 +223,47 @@ private slots:
         });
         time_run_one();
         start("1");
-        std::atomic<bool> held{false};
-        std::atomic<bool> released{false};
+        std::atomic<bool> held{lock_ms == 0};
+        std::atomic<bool> released{lock_ms == 0};
         std::thread worker([&] {
+            if (lock_ms == 0)
+                return;
             sqlite3 *db = nullptr;
             sqlite3_open_v2(QString(DataFolders::data_path() + "/intake.sqlite").toUtf8().constData(), &db,
                             SQLITE_OPEN_READWRITE, nullptr);
             held = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            std::this_thread::sleep_for(std::chrono::milliseconds(lock_ms));
             released = true;
             sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
             sqlite3_close(db);
         });
         QTRY_VERIFY(held);
+        disk.set_flush_ms(flush_ms);
+        const int flushes = disk.flushes();
+        const qint64 window_changes = KovraDatabase::total_changes();
         PauseMeter pauses;
         m_fake_now = m_fake_now.addSecs(45);
         const FakeQuistor::Event finish = m.fake->trigger_finish();
         QTRY_VERIFY(form().plainTextEditQuistorSystem->toPlainText().contains("\"m\":\"" + finish.m + "\""));
         const bool arrived_while_held = !released;
-        QTRY_COMPARE_WITH_TIMEOUT(m.value("SELECT gueltig FROM zeiten").toString(), QString("OK"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(results_rows(), 1, 10000);
+        // The meter's next tick measures a stall that ended just now.
+        QTest::qWait(20);
         pauses.stop();
+        disk.set_flush_ms(0);
         worker.join();
-        QVERIFY(arrived_while_held);
+        QVERIFY(lock_ms == 0 || arrived_while_held);
+        QVERIFY(flush_ms == 0 || disk.flushes() > flushes);
+        QCOMPARE(m.value("SELECT gueltig FROM zeiten").toString(), QString("OK"));
         QCOMPARE(m.value("SELECT count(*) FROM ereignis_log WHERE station = 128").toInt(), 1);
+        // The writer stored it; the window's own connection wrote nothing.
+        QCOMPARE(KovraDatabase::total_changes(), window_changes);
         QVERIFY2(bar().statusbar_websocket_widget->text().startsWith("Websocket: "),
                  qPrintable(bar().statusbar_websocket_widget->text()));
         QVERIFY(m.prompts->boxes.isEmpty());
-        // Each try waits only briefly for the lock; the limit is wide for a loaded machine.
-        QVERIFY2(pauses.longest_own_ms() <= 250, qPrintable(QString::number(pauses.longest_own_ms()) + " ms"));
-        QVERIFY(!m.window->timers().value("quistor_store_retry")->isActive());
+        // Far below the wait; wide for a loaded machine.
+        QVERIFY2(pauses.longest_own_ms() <= 500, qPrintable(QString::number(pauses.longest_own_ms()) + " ms"));
+        QTRY_VERIFY(!m.window->timers().value("quistor_store_retry")->isActive());
     }
 
     void a_frame_that_is_no_time_is_refused_and_the_next_finishes_are_stored_data()

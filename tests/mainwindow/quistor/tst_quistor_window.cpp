@@ -134,8 +134,10 @@ private slots:
         m.fake->queue("2");
 
         m.fake->trigger_start();
+        // The fake's course holds the runner before its frame is sent: a poll may store the start
+        // before the frame sounds.
+        QTRY_COMPARE(m_sound->played, QStringList{"start"});
         QTRY_COMPARE(m.value("SELECT gueltig FROM zeiten WHERE geraete_name = '2'").toString(), QString("AdS"));
-        QCOMPARE(m_sound->played, QStringList{"start"});
         QTRY_COMPARE(rows(form().tableViewQuistorActive), 1);
         QCOMPARE(form().tableViewQuistorActive->model()->index(0, 2).data().toString(), QString("2"));
 

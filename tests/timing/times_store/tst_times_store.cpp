@@ -133,6 +133,8 @@ private Q_SLOTS:
         QTest::newRow("AdS -> OK by a finish") << "AdS" << none << Action(finish_at(START + 451000)) << QStringList{"1:OK"};
         QTest::newRow("AdS -> NiZ by a finish on the start stamp") << "AdS" << none << Action(finish_at(START))
                                                                  << QStringList{"1:NiZ"};
+        QTest::newRow("AdS -> NiZ by a finish under a hundredth after the start") << "AdS" << none
+            << Action(finish_at(START + 50)) << QStringList{"1:NiZ"};
         QTest::newRow("AdS -> OK by the merge") << "AdS" << none << Action(merge({device_event("128", TINDEX, START + 451000)}))
                                               << QStringList{"1:OK"};
         QTest::newRow("AdS -> NiZ by the merge with zeit 0") << "AdS" << none << Action(merge({device_event("128", TINDEX, START + 50)}))
@@ -170,6 +172,8 @@ private Q_SLOTS:
                                                      << QStringList{"1:OK"};
         QTest::newRow("OK -> NiZ by a swapped finish on the start stamp") << "OK" << QVariant(START + 451000)
                                                                         << Action(swapped_to(START)) << QStringList{"1:NiZ"};
+        QTest::newRow("AdS -> NiZ by a swapped finish under a hundredth after the start") << "AdS" << none
+            << Action(swapped_to(START + 99)) << QStringList{"1:NiZ"};
         QTest::newRow("DQ stays DQ with a swapped finish") << "DQ" << QVariant(START + 451000)
                                                          << Action(swapped_to(START + 460000)) << QStringList{"1:DQ"};
         QTest::newRow("OK -> AdS by swapping the finish away") << "OK" << QVariant(START + 451000)

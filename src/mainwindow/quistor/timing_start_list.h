@@ -1,0 +1,65 @@
+#pragma once
+// The start list of the heat on the Zeitnahme tab (`tableViewQuistorStartliste`): its model in the
+// run's start order and its colours by the runners' states (waiting, on course, result, not at
+// start). The other topics ask it for a change or a reading; only it touches the model.
+
+#include "mainwindow/window_services.h"
+
+#include <QHash>
+#include <QList>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <utility>
+
+class KovraSqlTableModel;
+struct Heat;
+struct StartlistRunner;
+struct Ui_PageQuistor;
+
+class TimingStartList : public QObject
+{
+    Q_OBJECT
+
+public:
+    TimingStartList(QObject *parent, const WindowServices &services, Ui_PageQuistor &page, const Heat &heat);
+
+    // Shows the starters of race `wettkampf_id` in the start order of run `lauf`, coloured by who is
+    // not at start; while no race and run are chosen, an empty list.
+    void show(int wettkampf_id, int lauf);
+    // Colours the rows whose bib is one of the short names under each state in that state, in
+    // the order given; the state's former rows lose it.
+    void colour_bibs(const QList<std::pair<QString, QStringList>> &short_names_by_state);
+    void recolour_not_at_start();
+    // The same, unless nothing the not-at-start colours follow changed since the last time.
+    void recolour_not_at_start_if_changed();
+    // The starter ids coloured in `state`.
+    QList<int> coloured_ids(const QString &state) const;
+    // The starters in the list's order.
+    QList<StartlistRunner> runners() const;
+    // The bib of the last selected row; empty without one.
+    QString selected_bib() const;
+
+private:
+    struct Row
+    {
+        int row;
+        int id;
+    };
+    KovraSqlTableModel *model() const;
+    // The list's rows by bib, read again when the page shows another list or the list changed:
+    // every finish and every poll colours the list by thousands of bibs.
+    const QHash<QString, QList<Row>> &rows();
+    void forget_rows();
+
+    WindowServices m_services;
+    Ui_PageQuistor &m_page;
+    const Heat &m_heat;
+    QPointer<const KovraSqlTableModel> m_rows_model;
+    QList<QMetaObject::Connection> m_rows_connections;
+    QHash<QString, QList<Row>> m_rows;
+    QStringList m_not_at_start_inputs;
+};
