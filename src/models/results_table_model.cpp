@@ -7,6 +7,7 @@
 
 #include <QDebug>
 #include <QFont>
+#include <QSet>
 
 #include <algorithm>
 
@@ -99,21 +100,48 @@ bool ResultsTableModel::neu_lesen(const QString &geraete_index, std::pair<int, i
 {
     if (rows().isEmpty())
         return neu_lesen(geaendert);
-    QList<OrderedRecord> neu = rows();
-    neu.removeIf([&geraete_index](const OrderedRecord &row) {
+    const auto of_index = [&geraete_index](const OrderedRecord &row) {
         return row.value(QStringLiteral("i")).toString() == geraete_index;
-    });
-    // Newest first, by the times rows' ids; rows of one id keep their order.
-    for (const OrderedRecord &row : results_rows(shared_keys(rows(), lauf), wettkampf_id, lauf, m_modus, geraete_index)) {
-        const qint64 id = row.value(id_key).toLongLong();
-        const auto position = std::find_if(neu.begin(), neu.end(), [id](const OrderedRecord &other) {
-            return other.value(id_key).toLongLong() < id;
-        });
-        neu.insert(position, row);
-    }
-    if (neu.isEmpty())
+    };
+    const auto id_of = [](const OrderedRecord &row) { return row.value(id_key).toLongLong(); };
+    const QList<OrderedRecord> neu = results_rows(shared_keys(rows(), lauf), wettkampf_id, lauf, m_modus, geraete_index);
+    if (neu.isEmpty() && std::all_of(rows().cbegin(), rows().cend(), of_index))
         return false;
-    geaendert = zeilen_ersetzen(std::move(neu));
+    // The rows stay newest first by the times rows' ids (an id has a row per earlier run of its
+    // bib): each id's rows are replaced in place, so every other row keeps its place.
+    QSet<qint64> ids;
+    for (auto group = neu.cbegin(); group != neu.cend();) {
+        const qint64 id = id_of(*group);
+        ids.insert(id);
+        const auto group_end = std::find_if(group, neu.cend(), [&](const OrderedRecord &row) { return id_of(row) != id; });
+        const auto newer = [&](const OrderedRecord &row) { return id_of(row) > id; };
+        qsizetype row = std::partition_point(rows().cbegin(), rows().cend(), newer) - rows().cbegin();
+        for (; group != group_end; ++group, ++row) {
+            if (row < rows().size() && id_of(rows().at(row)) == id) {
+                if (rows().at(row) != *group)
+                    replace_row(row, *group);
+            } else {
+                insert_row(row, *group);
+            }
+        }
+        while (row < rows().size() && id_of(rows().at(row)) == id)
+            remove_row(row);
+    }
+    // Rows of the timing index whose time is gone or no longer shown go last, as the model never
+    // becomes empty on the way; the rows of the index are then the changed ones.
+    int first = -1;
+    int last = -1;
+    for (qsizetype row = 0; row < rows().size();) {
+        if (!of_index(rows().at(row))) {
+            ++row;
+        } else if (!ids.contains(id_of(rows().at(row)))) {
+            remove_row(row);
+        } else {
+            first = first < 0 ? int(row) : first;
+            last = int(row++);
+        }
+    }
+    geaendert = first < 0 ? std::pair{0, 0} : std::pair{first, last - first + 1};
     return true;
 }
 
