@@ -41,21 +41,36 @@ QStringList shared_keys(const QList<OrderedRecord> &rows, int lauf)
     return rows.isEmpty() ? row_keys(lauf) : rows.first().keys();
 }
 
-QList<OrderedRecord> results_rows(const QStringList &keys, int wettkampf_id, int lauf, ResultsTableModel::Modus modus,
+// Clubs, age groups and states repeat from row to row: the rows share one copy of each text.
+QVariant shared_text(QSet<QString> &texts, const QVariant &value)
+{
+    if (value.isNull())
+        return value;
+    const QString text = value.toString();
+    const auto known = texts.constFind(text);
+    return known != texts.cend() ? *known : *texts.insert(text);
+}
+
+QList<OrderedRecord> results_rows(const QStringList &keys, QSet<QString> &texts, int wettkampf_id, int lauf,
+                                  ResultsTableModel::Modus modus,
                                   const std::optional<QString> &geraete_index = std::nullopt)
 {
     const int earlier_runs = std::min(lauf, Kovra::MAX_LAEUFE) - 1;
     QList<OrderedRecord> rows;
     for (const OrderedRecord &time : KovraTimesStore::fetch_current_times(wettkampf_id, lauf, geraete_index)) {
-        QVariantList values{time.value("geraete_index"), time.value("geraete_name"), time.value("name"),
-                            time.value("verein"), time.value("wettkampf_altersklasse"), time.value("zeit"),
-                            time.value("gueltig")};
-        QList<QPair<QVariant, QVariant>> runs{{time.value("zeit"), time.value("gueltig")}};
+        const QVariant state = shared_text(texts, time.value("gueltig"));
+        // Each row stays for the day: its list holds no spare room.
+        QVariantList values;
+        values.reserve(keys.size());
+        values << time.value("geraete_index") << time.value("geraete_name") << time.value("name")
+               << shared_text(texts, time.value("verein")) << shared_text(texts, time.value("wettkampf_altersklasse"))
+               << time.value("zeit") << state;
+        QList<QPair<QVariant, QVariant>> runs{{time.value("zeit"), state}};
         for (int earlier = 1; earlier <= earlier_runs; ++earlier) {
             const QString key = QStringLiteral("zeit_%1").arg(earlier);
-            const QVariant state = time.value(key + QStringLiteral("_gueltig"));
-            values << state;
-            runs.append({time.value(key), state});
+            const QVariant earlier_state = shared_text(texts, time.value(key + QStringLiteral("_gueltig")));
+            values << earlier_state;
+            runs.append({time.value(key), earlier_state});
         }
         if (lauf >= 2) {
             const auto sum = ResultsTableModel::total(runs, modus);
@@ -70,9 +85,9 @@ QList<OrderedRecord> results_rows(const QStringList &keys, int wettkampf_id, int
 } // namespace
 
 ResultsTableModel::ResultsTableModel(int wettkampf_id, int lauf, Modus modus, QObject *parent)
-    : CustomTableModel(results_rows(row_keys(lauf), wettkampf_id, lauf, modus), wettkampf_id, lauf, parent),
-      m_modus(modus)
+    : CustomTableModel({}, wettkampf_id, lauf, parent), m_modus(modus)
 {
+    zeilen_ersetzen(results_rows(row_keys(lauf), m_texts, wettkampf_id, lauf, modus));
     column_names = {{"i", tr("idx")},         {"n", tr("StartNr")},   {"full_name", tr("Name")},
                     {"verein", tr("Verein")}, {"team", tr("AK")},     {"t", tr("Laufzeit")},
                     {"gueltig", tr("Status")}};
@@ -89,7 +104,7 @@ ResultsTableModel::ResultsTableModel(int wettkampf_id, int lauf, Modus modus, QO
 
 bool ResultsTableModel::neu_lesen(std::pair<int, int> &geaendert)
 {
-    QList<OrderedRecord> neu = results_rows(shared_keys(rows(), lauf), wettkampf_id, lauf, m_modus);
+    QList<OrderedRecord> neu = results_rows(shared_keys(rows(), lauf), m_texts, wettkampf_id, lauf, m_modus);
     if (neu.isEmpty() != rows().isEmpty())
         return false;
     geaendert = zeilen_ersetzen(std::move(neu));
@@ -104,7 +119,7 @@ bool ResultsTableModel::neu_lesen(const QString &geraete_index, std::pair<int, i
         return row.value(QStringLiteral("i")).toString() == geraete_index;
     };
     const auto id_of = [](const OrderedRecord &row) { return row.value(id_key).toLongLong(); };
-    const QList<OrderedRecord> neu = results_rows(shared_keys(rows(), lauf), wettkampf_id, lauf, m_modus, geraete_index);
+    const QList<OrderedRecord> neu = results_rows(shared_keys(rows(), lauf), m_texts, wettkampf_id, lauf, m_modus, geraete_index);
     if (neu.isEmpty() && std::all_of(rows().cbegin(), rows().cend(), of_index))
         return false;
     // The rows stay newest first by the times rows' ids (an id has a row per earlier run of its
