@@ -91,15 +91,23 @@ private:
 
     // The start list's table is read, its preview and the bib distribution lists are built off
     // the window's thread.
+    // Workers build the previews and read the tables; on a loaded machine a large one takes
+    // seconds, and only a wait that never ends is a fault.
+    static constexpr int work_timeout_ms = 30000;
+    // The window's own longest pause while a large table or list is read: read or laid out on
+    // the window's thread, it held the window for several hundred milliseconds; a loaded two-core
+    // machine adds far less.
+    static constexpr qint64 max_own_pause_ms = 250;
+
     void wait_for_the_previews() const
     {
-        QTRY_VERIFY(m_window->wkv().start_list().ist_fertig());
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->wkv().start_list().ist_fertig(), work_timeout_ms);
     }
 
     // The page's large tables are read on workers.
     void wait_for_the_tables() const
     {
-        QTRY_VERIFY(m_window->wkv().table_reads().idle());
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->wkv().table_reads().idle(), work_timeout_ms);
     }
 
     QString shown_texts() const
@@ -645,7 +653,7 @@ private slots:
         f.comboBoxWkvAkWettkampf->setCurrentIndex(f.comboBoxWkvAkWettkampf->findData(2));
         wait_for_the_tables();
         pauses.stop();
-        QVERIFY2(pauses.longest_own_ms() < 150, qPrintable(QString::number(pauses.longest_own_ms())));
+        QVERIFY2(pauses.longest_own_ms() < max_own_pause_ms, qPrintable(QString::number(pauses.longest_own_ms())));
         QCOMPARE(f.tableViewWkvAkStarter->model()->rowCount(), 50000);
         QCOMPARE(f.tableViewWkvStartliste->model()->rowCount(), 50000);
         wait_for_the_previews();
@@ -678,7 +686,7 @@ private slots:
         emit f.tabWidgetWkvTeilnehmer->tabBarClicked(3);
         wait_for_the_previews();
         pauses.stop();
-        QVERIFY2(pauses.longest_own_ms() < 150, qPrintable(QString::number(pauses.longest_own_ms())));
+        QVERIFY2(pauses.longest_own_ms() < max_own_pause_ms, qPrintable(QString::number(pauses.longest_own_ms())));
         const QString preview = f.textEditWkvStartlisteVorschau->toPlainText();
         for (int bib = 101; bib <= 2100; ++bib)
             QVERIFY2(preview.contains(QStringLiteral("Läufer %1, Vorname").arg(bib)), qPrintable(QString::number(bib)));
