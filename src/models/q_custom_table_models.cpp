@@ -184,6 +184,26 @@ bool CustomTableModel::update_rows(const QList<OrderedRecord> &rows, const QStri
     return changed;
 }
 
+void CustomTableModel::replace_row(qsizetype row, const OrderedRecord &record)
+{
+    m_rows[row] = record;
+    emit dataChanged(index(int(row), 0), index(int(row), columnCount() - 1));
+}
+
+void CustomTableModel::insert_row(qsizetype row, const OrderedRecord &record)
+{
+    beginInsertRows({}, int(row), int(row));
+    m_rows.insert(row, record);
+    endInsertRows();
+}
+
+void CustomTableModel::remove_row(qsizetype row)
+{
+    beginRemoveRows({}, int(row), int(row));
+    m_rows.remove(row);
+    endRemoveRows();
+}
+
 int CustomTableModel::get_column_number(const QString &key) const
 {
     for (qsizetype i = 0; i < column_names.size(); ++i)

@@ -77,6 +77,12 @@ public:
     QStringList center_aligned_columns;
     QStringList bold_columns;
 
+protected:
+    // One row replaced, inserted before `row` or removed, announced to the views.
+    void replace_row(qsizetype row, const OrderedRecord &record);
+    void insert_row(qsizetype row, const OrderedRecord &record);
+    void remove_row(qsizetype row);
+
 private:
     QString key_of_column(int column) const;
 

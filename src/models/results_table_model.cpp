@@ -7,6 +7,7 @@
 
 #include <QDebug>
 #include <QFont>
+#include <QSet>
 
 #include <algorithm>
 
@@ -40,21 +41,36 @@ QStringList shared_keys(const QList<OrderedRecord> &rows, int lauf)
     return rows.isEmpty() ? row_keys(lauf) : rows.first().keys();
 }
 
-QList<OrderedRecord> results_rows(const QStringList &keys, int wettkampf_id, int lauf, ResultsTableModel::Modus modus,
+// Clubs, age groups and states repeat from row to row: the rows share one copy of each text.
+QVariant shared_text(QSet<QString> &texts, const QVariant &value)
+{
+    if (value.isNull())
+        return value;
+    const QString text = value.toString();
+    const auto known = texts.constFind(text);
+    return known != texts.cend() ? *known : *texts.insert(text);
+}
+
+QList<OrderedRecord> results_rows(const QStringList &keys, QSet<QString> &texts, int wettkampf_id, int lauf,
+                                  ResultsTableModel::Modus modus,
                                   const std::optional<QString> &geraete_index = std::nullopt)
 {
     const int earlier_runs = std::min(lauf, Kovra::MAX_LAEUFE) - 1;
     QList<OrderedRecord> rows;
     for (const OrderedRecord &time : KovraTimesStore::fetch_current_times(wettkampf_id, lauf, geraete_index)) {
-        QVariantList values{time.value("geraete_index"), time.value("geraete_name"), time.value("name"),
-                            time.value("verein"), time.value("wettkampf_altersklasse"), time.value("zeit"),
-                            time.value("gueltig")};
-        QList<QPair<QVariant, QVariant>> runs{{time.value("zeit"), time.value("gueltig")}};
+        const QVariant state = shared_text(texts, time.value("gueltig"));
+        // Each row stays for the day: its list holds no spare room.
+        QVariantList values;
+        values.reserve(keys.size());
+        values << time.value("geraete_index") << time.value("geraete_name") << time.value("name")
+               << shared_text(texts, time.value("verein")) << shared_text(texts, time.value("wettkampf_altersklasse"))
+               << time.value("zeit") << state;
+        QList<QPair<QVariant, QVariant>> runs{{time.value("zeit"), state}};
         for (int earlier = 1; earlier <= earlier_runs; ++earlier) {
             const QString key = QStringLiteral("zeit_%1").arg(earlier);
-            const QVariant state = time.value(key + QStringLiteral("_gueltig"));
-            values << state;
-            runs.append({time.value(key), state});
+            const QVariant earlier_state = shared_text(texts, time.value(key + QStringLiteral("_gueltig")));
+            values << earlier_state;
+            runs.append({time.value(key), earlier_state});
         }
         if (lauf >= 2) {
             const auto sum = ResultsTableModel::total(runs, modus);
@@ -69,9 +85,9 @@ QList<OrderedRecord> results_rows(const QStringList &keys, int wettkampf_id, int
 } // namespace
 
 ResultsTableModel::ResultsTableModel(int wettkampf_id, int lauf, Modus modus, QObject *parent)
-    : CustomTableModel(results_rows(row_keys(lauf), wettkampf_id, lauf, modus), wettkampf_id, lauf, parent),
-      m_modus(modus)
+    : CustomTableModel({}, wettkampf_id, lauf, parent), m_modus(modus)
 {
+    zeilen_ersetzen(results_rows(row_keys(lauf), m_texts, wettkampf_id, lauf, modus));
     column_names = {{"i", tr("idx")},         {"n", tr("StartNr")},   {"full_name", tr("Name")},
                     {"verein", tr("Verein")}, {"team", tr("AK")},     {"t", tr("Laufzeit")},
                     {"gueltig", tr("Status")}};
@@ -88,7 +104,7 @@ ResultsTableModel::ResultsTableModel(int wettkampf_id, int lauf, Modus modus, QO
 
 bool ResultsTableModel::neu_lesen(std::pair<int, int> &geaendert)
 {
-    QList<OrderedRecord> neu = results_rows(shared_keys(rows(), lauf), wettkampf_id, lauf, m_modus);
+    QList<OrderedRecord> neu = results_rows(shared_keys(rows(), lauf), m_texts, wettkampf_id, lauf, m_modus);
     if (neu.isEmpty() != rows().isEmpty())
         return false;
     geaendert = zeilen_ersetzen(std::move(neu));
@@ -99,21 +115,48 @@ bool ResultsTableModel::neu_lesen(const QString &geraete_index, std::pair<int, i
 {
     if (rows().isEmpty())
         return neu_lesen(geaendert);
-    QList<OrderedRecord> neu = rows();
-    neu.removeIf([&geraete_index](const OrderedRecord &row) {
+    const auto of_index = [&geraete_index](const OrderedRecord &row) {
         return row.value(QStringLiteral("i")).toString() == geraete_index;
-    });
-    // Newest first, by the times rows' ids; rows of one id keep their order.
-    for (const OrderedRecord &row : results_rows(shared_keys(rows(), lauf), wettkampf_id, lauf, m_modus, geraete_index)) {
-        const qint64 id = row.value(id_key).toLongLong();
-        const auto position = std::find_if(neu.begin(), neu.end(), [id](const OrderedRecord &other) {
-            return other.value(id_key).toLongLong() < id;
-        });
-        neu.insert(position, row);
-    }
-    if (neu.isEmpty())
+    };
+    const auto id_of = [](const OrderedRecord &row) { return row.value(id_key).toLongLong(); };
+    const QList<OrderedRecord> neu = results_rows(shared_keys(rows(), lauf), m_texts, wettkampf_id, lauf, m_modus, geraete_index);
+    if (neu.isEmpty() && std::all_of(rows().cbegin(), rows().cend(), of_index))
         return false;
-    geaendert = zeilen_ersetzen(std::move(neu));
+    // The rows stay newest first by the times rows' ids (an id has a row per earlier run of its
+    // bib): each id's rows are replaced in place, so every other row keeps its place.
+    QSet<qint64> ids;
+    for (auto group = neu.cbegin(); group != neu.cend();) {
+        const qint64 id = id_of(*group);
+        ids.insert(id);
+        const auto group_end = std::find_if(group, neu.cend(), [&](const OrderedRecord &row) { return id_of(row) != id; });
+        const auto newer = [&](const OrderedRecord &row) { return id_of(row) > id; };
+        qsizetype row = std::partition_point(rows().cbegin(), rows().cend(), newer) - rows().cbegin();
+        for (; group != group_end; ++group, ++row) {
+            if (row < rows().size() && id_of(rows().at(row)) == id) {
+                if (rows().at(row) != *group)
+                    replace_row(row, *group);
+            } else {
+                insert_row(row, *group);
+            }
+        }
+        while (row < rows().size() && id_of(rows().at(row)) == id)
+            remove_row(row);
+    }
+    // Rows of the timing index whose time is gone or no longer shown go last, as the model never
+    // becomes empty on the way; the rows of the index are then the changed ones.
+    int first = -1;
+    int last = -1;
+    for (qsizetype row = 0; row < rows().size();) {
+        if (!of_index(rows().at(row))) {
+            ++row;
+        } else if (!ids.contains(id_of(rows().at(row)))) {
+            remove_row(row);
+        } else {
+            first = first < 0 ? int(row) : first;
+            last = int(row++);
+        }
+    }
+    geaendert = first < 0 ? std::pair{0, 0} : std::pair{first, last - first + 1};
     return true;
 }
 

@@ -6,6 +6,9 @@
 #include "core/constants.h"
 #include "models/q_custom_table_models.h"
 
+#include <QSet>
+#include <QString>
+
 class ResultsTableModel : public CustomTableModel
 {
     Q_OBJECT
@@ -38,4 +41,6 @@ public:
 
 private:
     Modus m_modus;
+    // One copy of each club, age group and state for all rows.
+    QSet<QString> m_texts;
 };

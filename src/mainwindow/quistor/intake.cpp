@@ -124,11 +124,9 @@ void Intake::intake_outcome(const EventIntake::Outcome &outcome, bool fetch_on_r
     }
     if (fetch)
         quistor_timing_fetch_missing();
-    // A single finish, as the device sends them, reads only its runner's rows again.
-    if (finished.size() == 1)
-        m_results.quistor_timing_results_display(finished.first());
-    else if (!finished.isEmpty())
-        m_results.quistor_timing_results_display();
+    // A finish, as the device sends them, reads only its runner's rows again.
+    if (!finished.isEmpty())
+        m_results.quistor_timing_results_display(finished);
 }
 
 void Intake::take_starts(const QVariantList &times)

@@ -295,7 +295,7 @@ void StartQueue::quistor_timing_queue_set_dnf_async(int timing_index, const QStr
     // Stored first, so the time is void even when the device cannot be told.
     KovraTimesStore::mark_did_not_finish(timing_index, short_name, m_heat.wettkampf_id, m_heat.lauf_nr);
     // The table shows the void time at once; "Nächsten" goes on from its newest row.
-    m_results.quistor_timing_results_display();
+    m_results.quistor_timing_results_display({QString::number(timing_index)});
     m_device.start_device_call("timing_post_dnf",
         [timing_index](const QuistorWebservices &client) { return client.timing_post_dnf(timing_index); },
         [this](const QVariant &, const QVariantMap &) { quistor_timing_fetch_queue_pending_and_status_async(); });

@@ -19,7 +19,7 @@ TimingResults::TimingResults(QObject *parent, const WindowServices &services, Ui
 {
 }
 
-void TimingResults::quistor_timing_results_display(const QString &geraete_index)
+void TimingResults::quistor_timing_results_display(const QStringList &geraete_indizes)
 {
     if (m_services.closing())
         return;
@@ -46,11 +46,8 @@ void TimingResults::quistor_timing_results_display(const QString &geraete_index)
     // After a finish or a correction most rows are as they were: only the changed ones change,
     // so the table keeps its selection, position and column widths.
     auto *model = qobject_cast<ResultsTableModel *>(view->model());
-    std::pair<int, int> geaendert;
-    if (model && model->wettkampf_id == wettkampf_id && model->lauf == lauf && model->modus() == modus
-        && (geraete_index.isEmpty() ? model->neu_lesen(geaendert) : model->neu_lesen(geraete_index, geaendert))) {
-        widen_columns(view, geaendert);
-    } else {
+    if (!model || model->wettkampf_id != wettkampf_id || model->lauf != lauf || model->modus() != modus
+        || !read_again(view, *model, geraete_indizes)) {
         show_results_model(view, new ResultsTableModel(wettkampf_id, lauf, modus, view));
         model = qobject_cast<ResultsTableModel *>(view->model());
     }
@@ -92,6 +89,25 @@ void TimingResults::show_results_model(QTableView *view, ResultsTableModel *mode
         if (model->index(row, 0).data().toString() == selected_index)
             view->selectionModel()->select(model->index(row, 0),
                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+bool TimingResults::read_again(QTableView *view, ResultsTableModel &model, const QStringList &geraete_indizes)
+{
+    // Beyond a few timing indexes one read of the whole table costs less than one per index.
+    constexpr qsizetype few = 3;
+    std::pair<int, int> geaendert;
+    if (geraete_indizes.isEmpty() || geraete_indizes.size() > few) {
+        if (!model.neu_lesen(geaendert))
+            return false;
+        widen_columns(view, geaendert);
+        return true;
+    }
+    for (const QString &geraete_index : geraete_indizes) {
+        if (!model.neu_lesen(geraete_index, geaendert))
+            return false;
+        widen_columns(view, geaendert);
+    }
+    return true;
 }
 
 void TimingResults::widen_columns(QTableView *view, std::pair<int, int> geaendert)

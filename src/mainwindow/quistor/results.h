@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <utility>
 
@@ -23,13 +24,16 @@ public:
     TimingResults(QObject *parent, const WindowServices &services, Ui_PageQuistor &page, const Heat &heat,
                   TimingStartList &startlist);
 
-    // Keeps the selected row selected; a placeholder while the heat has no times. After the
-    // finish of a timing index only its rows are read again.
-    void quistor_timing_results_display(const QString &geraete_index = {});
+    // Keeps the selected row selected; a placeholder while the heat has no times. After a change
+    // to the times of a few timing indexes (a finish, a swap) only their rows are read again.
+    void quistor_timing_results_display(const QStringList &geraete_indizes = {});
 
 private:
     // Shows a new results model with the delegate, the column widths and the selection kept.
     void show_results_model(QTableView *view, ResultsTableModel *model);
+    // Reads the rows of `geraete_indizes` (all rows when none) again into the shown model; false
+    // when a new model has to show them.
+    static bool read_again(QTableView *view, ResultsTableModel &model, const QStringList &geraete_indizes);
     // Widens the columns the changed rows of the results table need.
     static void widen_columns(QTableView *view, std::pair<int, int> geaendert);
 

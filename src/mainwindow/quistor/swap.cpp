@@ -134,7 +134,7 @@ void FinishSwap::quistor_swap_finish_stamps_in_zeiten(const Heat &timed, const S
             + QLatin1Char('\n') + error.message);
         return;
     }
-    m_results.quistor_timing_results_display();
+    m_results.quistor_timing_results_display({reference.index, chosen.index});
     const QString message = refused.isEmpty() ? tr("Zielzeitstempel getauscht") : refused.join(QLatin1Char(' '));
     m_status_bar.showMessage(message, 20000);
     m_debug.debug_line(message);

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPersistentModelIndex>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QMap>
@@ -246,6 +247,25 @@ private slots:
         for (const OrderedRecord &row : model->rows())
             QCOMPARE(row.keys().constData(), model->rows().first().keys().constData());
         QCOMPARE(results_cell(0, 1), QString("3"));
+        QCOMPARE(view->selectionModel()->selectedRows().value(0).row(), 1);
+
+        // A runner's time made void changes its row where it stands; the others keep theirs.
+        const QList<QPersistentModelIndex> kept{model->index(0, 1), model->index(1, 1), model->index(2, 1)};
+        QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+        m.prompts->answer(QMessageBox::Ok);
+        quistor().start_queue().quistor_timing_queue_set_dnf_async(2, "2");
+        QCOMPARE(results_cell(1, model->get_column_number("gueltig")), QString("NiZ"));
+        QCOMPARE(view->model(), model);
+        QCOMPARE(inserted.count(), 2);
+        QCOMPARE(removed.count(), 0);
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().at(0).toModelIndex().row(), 1);
+        QCOMPARE(changed.first().at(1).toModelIndex().row(), 1);
+        for (int row = 0; row < kept.size(); ++row)
+            QCOMPARE(kept.at(row).row(), row);
+        QCOMPARE(model->rows(), ResultsTableModel(m_wettkampf_id, 1).rows());
         QCOMPARE(view->selectionModel()->selectedRows().value(0).row(), 1);
     }
 
