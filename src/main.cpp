@@ -1,4 +1,4 @@
-#include "mainwindow/startup.h"
+#include "mainwindow/startup_options.h"
 
 int main(int argc, char *argv[])
 {

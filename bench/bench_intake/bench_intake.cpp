@@ -19,7 +19,7 @@
 #include "database/initdb.h"
 #include "database/transaction.h"
 #include "mainwindow/mainwindow.h"
-#include "mainwindow/startup.h"
+#include "mainwindow/startup_options.h"
 #include "mainwindow/quistor/quistor_controller.h"
 #include "models/q_custom_table_models.h"
 #include "models/results_table_model.h"

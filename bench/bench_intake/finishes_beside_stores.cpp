@@ -8,7 +8,7 @@
 #include "database/table_definitions_base.h"
 #include "database/transaction.h"
 #include "mainwindow/admin/admin_controller.h"
-#include "mainwindow/admin/backup.h"
+#include "mainwindow/admin/database_backup.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/quistor/quistor_controller.h"
 #include "mainwindow/table_services.h"

@@ -58,10 +58,10 @@ ImportRun through_the_import(const QString &folder, const QString &path)
         QStringLiteral("read_participants_file"),
         [path] { return QVariant::fromValue(CsvHelper::read_participants_file(path)); }, run.error);
     if (read) {
-        const auto datei = std::make_shared<const Teilnehmerdatei>(read->value<Teilnehmerdatei>());
+        const auto datei = std::make_shared<const ParticipantsFile>(read->value<ParticipantsFile>());
         // A plain list for a chosen race asks nothing.
-        const std::optional<TeilnehmerPlan> plan =
-            CsvHelper::participant_questions(*datei, true, [](const ImportFrage &) { return ImportAntwort::Abbrechen; });
+        const std::optional<ParticipantsPlan> plan =
+            CsvHelper::participant_questions(*datei, true, [](const ImportQuestion &) { return ImportAnswer::Abbrechen; });
         const std::optional<QVariant> stored =
             plan ? run_on_worker(QStringLiteral("store_participants"),
                                  [datei, plan = *plan, event, race, db_path] {

@@ -79,7 +79,7 @@ struct Bare
 QList<Bare> rows_of(const QString &list)
 {
     QList<Bare> rows;
-    for (const PunktelistenEintrag &e : DSVPunktelistenReader::read_list(list, 5, list_name).eintraege)
+    for (const PointsListEntry &e : DSVPunktelistenReader::read_list(list, 5, list_name).eintraege)
         rows.append({e.dsv_id, e.name.toUtf8(), e.vorname.toUtf8(), e.verein.toUtf8(), e.verband.toUtf8(),
                      e.geschlecht.toUtf8(), e.jahrgang,
                      e.punkte.isNull() ? std::nullopt : std::optional<double>(e.punkte.toDouble())});

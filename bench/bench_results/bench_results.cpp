@@ -16,12 +16,12 @@
 #include "database/collation.h"
 #include "database/database.h"
 #include "mainwindow/ergebnisse/ergebnisse_controller.h"
-#include "mainwindow/ergebnisse/page.h"
-#include "mainwindow/ergebnisse/vorschau.h"
+#include "mainwindow/ergebnisse/results_page.h"
+#include "mainwindow/ergebnisse/results_preview.h"
 #include "preparation/csv_helper.h"
 #include "results/ergebnisse.h"
 #include "ui/form/mainwindow_form.h"
-#include "ui/vorschauaufbau.h"
+#include "ui/preview_builder.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -278,10 +278,10 @@ bool importieren(const QString &saison, const QString &datei)
         [datei] { return QVariant::fromValue(CsvHelper::read_participants_file(datei)); }, fehler);
     if (!gelesen)
         return false;
-    const auto teilnehmer = std::make_shared<const Teilnehmerdatei>(gelesen->value<Teilnehmerdatei>());
+    const auto teilnehmer = std::make_shared<const ParticipantsFile>(gelesen->value<ParticipantsFile>());
     // Without a race, the import asks whether to import the competitors all the same.
-    const std::optional<TeilnehmerPlan> plan = CsvHelper::participant_questions(
-        *teilnehmer, false, [](const ImportFrage &) { return ImportAntwort::Ja; });
+    const std::optional<ParticipantsPlan> plan = CsvHelper::participant_questions(
+        *teilnehmer, false, [](const ImportQuestion &) { return ImportAnswer::Ja; });
     if (!plan)
         return false;
     const std::optional<QVariant> gespeichert = run_on_worker(
@@ -292,7 +292,7 @@ bool importieren(const QString &saison, const QString &datei)
                 CsvHelper::store_participants(*teilnehmer, plan, Saisondatenbank::grosse_veranstaltung, 0));
         },
         fehler);
-    return gespeichert && gespeichert->value<TeilnehmerGespeichert>().anzahl == import_zeilen;
+    return gespeichert && gespeichert->value<ParticipantsStored>().anzahl == import_zeilen;
 }
 
 struct Seitenlaeufe
@@ -310,7 +310,7 @@ void ein_lauf(VelmorAppContext &context, const QString &saison, const QString &h
     Hauptfenster w(context, saison);
     Ui_MainWindow &f = w->form();
     bool fertig = false;
-    QObject::connect(&w->ergebnisse(), &ErgebnisseController::vorschau_fertig, [&fertig] { fertig = true; });
+    QObject::connect(&w->ergebnisse(), &ErgebnisseController::preview_done, [&fertig] { fertig = true; });
     const auto bis_zur_vorschau = [&fertig](const std::function<void()> &begin) {
         fertig = false;
         return schritt(begin, [&fertig] { return fertig; });
@@ -397,7 +397,7 @@ void teil_pdf(VelmorAppContext &context, const QString &saison, const QString &o
     Hauptfenster w(context, saison, {}, [&pdf](WindowSeams &seams) { seams.run_dialog = print_to_pdf(pdf); });
     Ui_MainWindow &f = w->form();
     bool fertig = false;
-    QObject::connect(&w->ergebnisse(), &ErgebnisseController::vorschau_fertig, [&fertig] { fertig = true; });
+    QObject::connect(&w->ergebnisse(), &ErgebnisseController::preview_done, [&fertig] { fertig = true; });
     f.actionErgebnisliste->trigger();
     f.comboBoxErgebnisseVeranstaltung->setCurrentIndex(
         f.comboBoxErgebnisseVeranstaltung->findData(Saisondatenbank::grosse_veranstaltung));
@@ -405,7 +405,7 @@ void teil_pdf(VelmorAppContext &context, const QString &saison, const QString &o
         f.comboBoxErgebnisseWettkampf->findData(Saisondatenbank::grosses_rennen));
     const bool vorschau_steht = laengste_pause([] {}, [&fertig] { return fertig; }).fertig;
     ziele.arbeit(vorschau_steht, QStringLiteral("die Vorschau wurde nicht fertig"));
-    const PrintJob::Source quelle = w->ergebnisse().preview().aufbau().druckquelle();
+    const PrintJob::Source quelle = w->ergebnisse().preview().builder().print_source();
     const QString gespeichert = QStringLiteral("Gespeichert: ") + pdf;
 
     QList<double> programm, bare;

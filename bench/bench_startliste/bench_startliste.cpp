@@ -11,7 +11,7 @@
 #include "support/teilnehmerfixtures.h"
 
 #include "database/database.h"
-#include "mainwindow/wkv/startliste.h"
+#include "mainwindow/wkv/start_list.h"
 #include "mainwindow/wkv/wkv_controller.h"
 #include "preparation/startliste.h"
 #include "preparation/startliste_lauf_2.h"
@@ -189,7 +189,7 @@ void teil_auslosung(const QString &saison, Ziele &ziele)
         modus_4.roh.append(ms_of([&] { bare.auslosung(random); }));
         lauf_2.programm.append(ms_of([] {
             KovraDatabase::save_starting_order(
-                starter_ids(startliste_lauf_2(rennen, false, ErgebnisseModi::Reihenfolge::Fis30)), rennen, 2);
+                starter_ids(startliste_lauf_2(rennen, false, ResultModes::Reihenfolge::Fis30)), rennen, 2);
         }));
         richtig = richtig && lauf_2_geordnet();
         lauf_2.roh.append(ms_of([&] { bare.lauf_2(); }));
@@ -249,7 +249,7 @@ void ein_lauf(VelmorAppContext &context, const QString &saison, const QString &i
     };
     // Until the start list's table, its preview and the bib distribution lists are whole.
     const StartList &liste = w->wkv().start_list();
-    const auto fertig = [&liste] { return liste.ist_fertig(); };
+    const auto fertig = [&liste] { return liste.is_done(); };
     const int teilnehmer = zahl(QStringLiteral("SELECT count(*) FROM wettkaempfer WHERE veranstaltungs_id = "
                                                "(SELECT veranstaltungs_id FROM wettkaempfe WHERE id = :w)"));
     const auto alles_da = [&f, &fertig, &teilnehmer] { return fertig() && zeigt(f, teilnehmer); };

@@ -105,7 +105,7 @@ struct FWerte
 
 // The scoring mode and the start orders of the runs after the first. The results class carries
 // them as nested types (`Ergebnisse::ModusGesamtzeit`) by deriving from this.
-struct ErgebnisseModi
+struct ResultModes
 {
     enum class ModusGesamtzeit : int {
         Addition = 0,

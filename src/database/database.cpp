@@ -204,7 +204,7 @@ sqlite3 *KovraDatabase::sqlite_handle()
     return handle_of(connection());
 }
 
-QString KovraDatabase::datenstand()
+QString KovraDatabase::data_mark()
 {
     return QString::number(total_changes()) + QLatin1Char('.')
            + select_one_field(QStringLiteral("PRAGMA data_version")).toString();

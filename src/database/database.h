@@ -111,7 +111,7 @@ public:
     static sqlite3 *sqlite_handle();
     // A mark of the database's contents: it changes with every change on that connection and with
     // every commit of another connection.
-    static QString datenstand();
+    static QString data_mark();
     // The rows inserted, changed or deleted on that connection since it was opened,
     // those of triggers included (an edit through a view changes rows only in its trigger).
     static qint64 total_changes();

@@ -6,7 +6,7 @@
 #include "database/database.h"
 #include "database/table_definitions.h"
 #include "mainwindow/table_services.h"
-#include "models/gelesene_zeilen.h"
+#include "models/rows_read.h"
 #include "ui/shell/guarded.h"
 #include "ui/shell/message_boxes.h"
 
@@ -76,8 +76,8 @@ void TableReads::read_now(QTableView *view)
     m_reads.erase(it);
     if (!read.model)
         return;
-    std::shared_ptr<const GeleseneZeilen> previous = read.model->gelesene_zeilen();
-    const bool ok = read.model->zeigen(read.filter);
+    std::shared_ptr<const RowsRead> previous = read.model->rows_read();
+    const bool ok = read.model->show_filtered(read.filter);
     free_on_worker(std::move(previous));
     if (!ok)
         m_services.boxes.show_error_message(database_error_text(read.model->lastError()));
@@ -89,7 +89,7 @@ void TableReads::let_go(QTableView *view)
     m_reads.remove(view);
     m_unsized.remove(view);
     const auto *model = qobject_cast<const KovraSqlTableModel *>(view->model());
-    std::shared_ptr<const GeleseneZeilen> zeilen = model ? model->gelesene_zeilen() : nullptr;
+    std::shared_ptr<const RowsRead> zeilen = model ? model->rows_read() : nullptr;
     TableServices::clear_model(view);
     free_on_worker(std::move(zeilen));
 }
@@ -99,7 +99,7 @@ void TableReads::start_waiting()
     if (m_services.closing())
         return;
     // Views that show the same rows share one read: the competitors of an event stand on two tabs.
-    QList<std::pair<KovraSqlTableModel::Leseauftrag, Readers>> reads;
+    QList<std::pair<KovraSqlTableModel::ReadRequest, Readers>> reads;
     // A table shown may ask for another: each view is looked up again.
     const QList<QTableView *> views = m_reads.keys();
     for (QTableView *view : views) {
@@ -110,7 +110,7 @@ void TableReads::start_waiting()
             m_reads.erase(it);
             continue;
         }
-        if (const std::optional<KovraSqlTableModel::Leseauftrag> auftrag = it->model->leseauftrag(it->filter)) {
+        if (const std::optional<KovraSqlTableModel::ReadRequest> auftrag = it->model->read_request(it->filter)) {
             it->started = true;
             const auto same = std::find_if(reads.begin(), reads.end(),
                                            [&auftrag](const auto &read) { return read.first.sql == auftrag->sql; });
@@ -128,27 +128,27 @@ void TableReads::start_waiting()
         start(readers, auftrag);
 }
 
-void TableReads::start(const Readers &readers, const KovraSqlTableModel::Leseauftrag &auftrag)
+void TableReads::start(const Readers &readers, const KovraSqlTableModel::ReadRequest &auftrag)
 {
     auto rows = std::make_shared<Rows>();
     auto *worker = new Worker(QStringLiteral("tabelle_lesen"),
                               [rows, sql = auftrag.sql, db_file = QSqlDatabase::database().databaseName()] {
                                   const KovraReadConnection verbindung(db_file);
-                                  rows->zeilen = std::make_shared<const GeleseneZeilen>(zeilen_lesen(sql));
+                                  rows->zeilen = std::make_shared<const RowsRead>(read_rows(sql));
                                   return QVariant(true);
                               });
     connect(worker->is_signals, &WorkerSignals::result, this,
             user_action(m_services.boxes, "tabelle_lesen", [this, readers, auftrag, rows] {
                 // Taken out here: rows no table takes go to a worker, not to the window.
-                std::shared_ptr<const GeleseneZeilen> zeilen = std::move(rows->zeilen);
+                std::shared_ptr<const RowsRead> zeilen = std::move(rows->zeilen);
                 for (const auto &[view, number] : readers) {
                     const std::optional<Read> answer = answered(view, number);
                     if (!answer)
                         continue;
                     // The rows shown so far: a table that takes new ones would free them here.
-                    std::shared_ptr<const GeleseneZeilen> previous = answer->model->gelesene_zeilen();
+                    std::shared_ptr<const RowsRead> previous = answer->model->rows_read();
                     // The table read or wrote rows itself meanwhile: it reads anew.
-                    if (!answer->model->gelesen_zeigen(auftrag, zeilen)) {
+                    if (!answer->model->show_rows_read(auftrag, zeilen)) {
                         read(view, answer->filter, answer->shown);
                         continue;
                     }
@@ -191,7 +191,7 @@ void TableReads::rows_shown(QTableView *view, const std::function<void()> &shown
         shown();
 }
 
-void TableReads::free_on_worker(std::shared_ptr<const GeleseneZeilen> zeilen)
+void TableReads::free_on_worker(std::shared_ptr<const RowsRead> zeilen)
 {
     if (!zeilen)
         return;

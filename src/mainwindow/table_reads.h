@@ -1,7 +1,7 @@
 #pragma once
 // The tables of the window whose rows a worker reads: the view's model says what a read runs
-// (`leseauftrag`), a worker reads it to its end on a connection of its own (`zeilen_lesen`) and the
-// model shows the rows in one go (`gelesen_zeigen`). A large table then never holds the window
+// (`read_request`), a worker reads it to its end on a connection of its own (`read_rows`) and the
+// model shows the rows in one go (`show_rows_read`). A large table then never holds the window
 // while it is read, and its rows are freed on a worker when the table is let go. Edits, colours,
 // editors and sorting stay the model's own.
 
@@ -71,20 +71,20 @@ private:
     // What a worker read, taken by the window's thread.
     struct Rows
     {
-        std::shared_ptr<const GeleseneZeilen> zeilen;
+        std::shared_ptr<const RowsRead> zeilen;
     };
 
     // The views a read is for, each with the number of its read.
     using Readers = QList<std::pair<QTableView *, quint64>>;
 
     void start_waiting();
-    void start(const Readers &readers, const KovraSqlTableModel::Leseauftrag &auftrag);
+    void start(const Readers &readers, const KovraSqlTableModel::ReadRequest &auftrag);
     // The view's read `number` answered: nothing when a later read replaced it, the view was let
     // go or the window is closing.
     std::optional<Read> answered(QTableView *view, quint64 number);
     // The rows are in the view's model: the first rows size its columns, then `shown`.
     void rows_shown(QTableView *view, const std::function<void()> &shown);
-    void free_on_worker(std::shared_ptr<const GeleseneZeilen> zeilen);
+    void free_on_worker(std::shared_ptr<const RowsRead> zeilen);
 
     WindowServices m_services;
     QThreadPool &m_threadpool;

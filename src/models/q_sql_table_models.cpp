@@ -304,45 +304,45 @@ bool KovraSqlTableModel::select()
     QElapsedTimer timer;
     timer.start();
     ++m_reads;
-    ++m_eigene;
+    ++m_own_changes;
     // Taken before the read: a change made meanwhile by another connection reads again next time.
-    const QString stand = KovraDatabase::datenstand();
+    const QString mark = KovraDatabase::data_mark();
     const bool ok = QSqlRelationalTableModel::select();
     // Read to the end: a result read in part holds its read open, and while a read is open the
     // write-ahead log cannot be folded back into the database, so it grows with every write.
     while (ok && !table_info->in_teilen_lesen && canFetchMore())
         fetchMore();
-    m_gelesen = ok ? stand : QString();
-    m_gelesen_sql = selectStatement();
+    m_read_mark = ok ? mark : QString();
+    m_read_sql = selectStatement();
     log_slow(m_relational, "select", timer.elapsed(), table_info->table_name, selectStatement());
     return ok;
 }
 
-bool KovraSqlTableModel::zeigen(const QString &filter)
+bool KovraSqlTableModel::show_filtered(const QString &filter)
 {
     if (aktuell(filter))
         return true;
     const quint64 reads = m_reads;
     // The base reads again by itself when it holds a result.
     QSqlRelationalTableModel::setFilter(filter);
-    return m_reads != reads ? !m_gelesen.isEmpty() : select();
+    return m_reads != reads ? !m_read_mark.isEmpty() : select();
 }
 
-std::optional<KovraSqlTableModel::Leseauftrag> KovraSqlTableModel::leseauftrag(const QString &filter) const
+std::optional<KovraSqlTableModel::ReadRequest> KovraSqlTableModel::read_request(const QString &filter) const
 {
     if (aktuell(filter))
         return std::nullopt;
-    return Leseauftrag{statement(filter), filter, KovraDatabase::datenstand(), m_eigene};
+    return ReadRequest{statement(filter), filter, KovraDatabase::data_mark(), m_own_changes};
 }
 
-bool KovraSqlTableModel::gelesen_zeigen(const Leseauftrag &auftrag, std::shared_ptr<const GeleseneZeilen> zeilen)
+bool KovraSqlTableModel::show_rows_read(const ReadRequest &request, std::shared_ptr<const RowsRead> zeilen)
 {
-    if (auftrag.eigene != m_eigene)
+    if (request.own_changes != m_own_changes)
         return false;
     ++m_reads;
     if (!m_zeilen_treiber)
-        m_zeilen_treiber = zeilen_treiber(this);
-    m_gezeigte_zeilen = zeilen;
+        m_zeilen_treiber = rows_driver(this);
+    m_rows_shown = zeilen;
     beginResetModel();
     {
         // The base keeps the rows of earlier edits and shows them over whatever row stands at
@@ -352,18 +352,18 @@ bool KovraSqlTableModel::gelesen_zeigen(const Leseauftrag &auftrag, std::shared_
         const QScopedValueRollback<bool> ohne_lesen(m_ohne_lesen, true);
         QSqlRelationalTableModel::setFilter(no_rows());
         QSqlRelationalTableModel::select();
-        QSqlRelationalTableModel::setFilter(auftrag.filter);
+        QSqlRelationalTableModel::setFilter(request.filter);
     }
-    QSqlQueryModel::setQuery(gelesene_abfrage(std::move(zeilen), m_zeilen_treiber));
+    QSqlQueryModel::setQuery(rows_query(std::move(zeilen), m_zeilen_treiber));
     endResetModel();
-    m_gelesen = auftrag.stand;
-    m_gelesen_sql = auftrag.sql;
+    m_read_mark = request.mark;
+    m_read_sql = request.sql;
     return true;
 }
 
 bool KovraSqlTableModel::aktuell(const QString &filter) const
 {
-    return !m_gelesen.isEmpty() && statement(filter) == m_gelesen_sql && m_gelesen == KovraDatabase::datenstand();
+    return !m_read_mark.isEmpty() && statement(filter) == m_read_sql && m_read_mark == KovraDatabase::data_mark();
 }
 
 Qt::ItemFlags KovraSqlTableModel::flags(const QModelIndex &index) const
@@ -404,7 +404,7 @@ bool KovraSqlTableModel::updateRowInTable(int row, const QSqlRecord &values)
 {
     const QSqlError failure = write_changes(values, QSqlQueryModel::record(row), key_columns());
     if (!failure.isValid()) {
-        ++m_eigene;
+        ++m_own_changes;
         return true;
     }
     setLastError(failure);

@@ -4,7 +4,7 @@
 // colours of the current theme.
 
 #include "database/table_definitions.h"
-#include "models/gelesene_zeilen.h"
+#include "models/rows_read.h"
 
 #include <QHash>
 #include <QList>
@@ -109,24 +109,24 @@ public:
     bool select() override;
     // Shows the rows `filter` selects, reading them again only when the filter or the database's
     // contents changed since the last read.
-    bool zeigen(const QString &filter);
+    bool show_filtered(const QString &filter);
     // What a read of the rows `filter` selects on another connection runs, and the database's
     // contents it is asked at; nothing when the model shows those rows already.
-    struct Leseauftrag
+    struct ReadRequest
     {
         QString sql;
         QString filter;
-        QString stand;
+        QString mark;
         // The model's own reads and writes when it was asked.
-        quint64 eigene = 0;
+        quint64 own_changes = 0;
     };
-    std::optional<Leseauftrag> leseauftrag(const QString &filter) const;
-    // Shows rows read elsewhere for `auftrag` as if the model had read them itself. Refused when
+    std::optional<ReadRequest> read_request(const QString &filter) const;
+    // Shows rows read elsewhere for `request` as if the model had read them itself. Refused when
     // the model read or wrote rows itself since it asked (a row added, an edit): the rows are older
     // than what it shows.
-    bool gelesen_zeigen(const Leseauftrag &auftrag, std::shared_ptr<const GeleseneZeilen> zeilen);
+    bool show_rows_read(const ReadRequest &request, std::shared_ptr<const RowsRead> zeilen);
     // The rows read elsewhere that the model shows; nothing after a read of its own.
-    std::shared_ptr<const GeleseneZeilen> gelesene_zeilen() const { return m_gezeigte_zeilen.lock(); }
+    std::shared_ptr<const RowsRead> rows_read() const { return m_rows_shown.lock(); }
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -175,18 +175,18 @@ private:
 
     const bool m_relational;
     // The database's contents as the last successful read found them; empty before one.
-    QString m_gelesen;
+    QString m_read_mark;
     // The statement of the last read.
-    QString m_gelesen_sql;
+    QString m_read_sql;
     quint64 m_reads = 0;
     // Counts the model's own reads and written edits.
-    quint64 m_eigene = 0;
+    quint64 m_own_changes = 0;
     // Set while the filter of rows read elsewhere is taken: the base would read them itself.
     bool m_ohne_lesen = false;
     // The driver of the rows read elsewhere; made with the first of them.
     QSqlDriver *m_zeilen_treiber = nullptr;
     // The rows read elsewhere, held by the query that shows them.
-    std::weak_ptr<const GeleseneZeilen> m_gezeigte_zeilen;
+    std::weak_ptr<const RowsRead> m_rows_shown;
     // The race and run the start list's colours belong to.
     QPair<int, int> m_coloured_heat;
 };

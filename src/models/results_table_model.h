@@ -14,7 +14,7 @@ class ResultsTableModel : public CustomTableModel
     Q_OBJECT
 
 public:
-    using Modus = ErgebnisseModi::ModusGesamtzeit;
+    using Modus = ResultModes::ModusGesamtzeit;
 
     // Reads the heat's times; a heat whose times are all on course or not at start has no rows
     // and no columns.

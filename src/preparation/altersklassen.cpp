@@ -131,7 +131,7 @@ WHERE wettkampf_id = :wettkampf_id AND wettkampf_altersklassen_id IS NULL
 
 } // namespace
 
-void Altersklassen::altersklasse_hinzufuegen(int wettkampf_id, const AltersklasseEingabe &eingabe)
+void Altersklassen::altersklasse_hinzufuegen(int wettkampf_id, const AgeGroupInput &eingabe)
 {
     eingabe.speichern(TableWettkampfAltersklassen::table_name, QStringLiteral("wettkampf_id"), wettkampf_id);
 }

@@ -18,8 +18,8 @@ public:
         dh_only,      // only the groups with the short names "D" and "H"
     };
 
-    // Adds one inactive group to the race (see AltersklasseEingabe::speichern).
-    static void altersklasse_hinzufuegen(int wettkampf_id, const AltersklasseEingabe &eingabe);
+    // Adds one inactive group to the race (see AgeGroupInput::speichern).
+    static void altersklasse_hinzufuegen(int wettkampf_id, const AgeGroupInput &eingabe);
 
     // Replaces the race's groups by the template's (asking first when the race has groups) and
     // recomputes the race; afterwards every group is inactive and no starter has an assigned

@@ -64,7 +64,7 @@ bool AltersklassenVorlagen::loeschen(int vorlagen_id, const QString &name, const
     return true;
 }
 
-void AltersklasseEingabe::speichern(const QString &table, const QString &owner_column, int owner_id) const
+void AgeGroupInput::speichern(const QString &table, const QString &owner_column, int owner_id) const
 {
     try {
         KovraDatabase::exec(QStringLiteral("INSERT INTO %1 (%2, altersklasse, altersklasse_kurz, geschlecht, alter_von,"
@@ -85,7 +85,7 @@ void AltersklasseEingabe::speichern(const QString &table, const QString &owner_c
     }
 }
 
-void AltersklassenVorlagen::altersklasse_hinzufuegen(int vorlagen_id, const AltersklasseEingabe &eingabe)
+void AltersklassenVorlagen::altersklasse_hinzufuegen(int vorlagen_id, const AgeGroupInput &eingabe)
 {
     eingabe.speichern(TableAltersklassenVorlagenAltersklassen::table_name, QStringLiteral("vorlagen_id"), vorlagen_id);
 }

@@ -6,7 +6,7 @@
 #include <QString>
 
 // The values of the add-group dialog.
-struct AltersklasseEingabe
+struct AgeGroupInput
 {
     QString name;
     QString short_name;
@@ -36,6 +36,6 @@ public:
     // Deletes the template with its groups once the user confirmed; false when not asked (no
     // template) or declined.
     static bool loeschen(int vorlagen_id, const QString &name, const Bestaetigung &bestaetigen);
-    // Adds one group to the template (see AltersklasseEingabe::speichern).
-    static void altersklasse_hinzufuegen(int vorlagen_id, const AltersklasseEingabe &eingabe);
+    // Adds one group to the template (see AgeGroupInput::speichern).
+    static void altersklasse_hinzufuegen(int vorlagen_id, const AgeGroupInput &eingabe);
 };

@@ -324,7 +324,7 @@ public:
     void set_total(int zeilen) { m_zeilen = zeilen; }
 
     // The checked file; throws the list of bad rows when there are any.
-    Teilnehmerdatei ergebnis() const
+    ParticipantsFile ergebnis() const
     {
         if (m_fehlerhaft == 0)
             return m_datei;
@@ -366,7 +366,7 @@ private:
     WorkerProgress *m_progress;
     const int m_letzter_jahrgang;
     Kopf m_kopf;
-    Teilnehmerdatei m_datei;
+    ParticipantsFile m_datei;
     int m_gelesen = 0;
     int m_zeilen = 0;
     int m_fehlerhaft = 0;
@@ -447,14 +447,14 @@ void read_spreadsheet(const QString &path, Einleser &einleser, const WorkerProgr
         check_header_line(QString());
 }
 
-ImportFrage frage(const QString &titel, const QString &text, QList<ImportAntwort> antworten)
+ImportQuestion frage(const QString &titel, const QString &text, QList<ImportAnswer> antworten)
 {
-    return {false, titel, text, std::move(antworten), ImportAntwort::Ja};
+    return {false, titel, text, std::move(antworten), ImportAnswer::Ja};
 }
 
 // The columns a competitor row writes, in the order of competitor_values: the key first, then
 // sex, registered races and the optional columns the file has.
-QStringList competitor_columns(const Teilnehmerdatei &datei)
+QStringList competitor_columns(const ParticipantsFile &datei)
 {
     QStringList columns{"veranstaltungs_id", "name", "vorname", "jahrgang", "verein", "geschlecht",
                         "disziplinen_meldesystem"};
@@ -466,7 +466,7 @@ QStringList competitor_columns(const Teilnehmerdatei &datei)
 
 // The rows of the file as the worker stages them, in file order: the competitor's columns, its
 // bib and its start position.
-QStringList staged_columns(const Teilnehmerdatei &datei)
+QStringList staged_columns(const ParticipantsFile &datei)
 {
     static const QStringList required{"veranstaltungs_id", "name", "vorname", "jahrgang", "verein", "geschlecht"};
     QStringList columns{QStringLiteral("zeile INTEGER PRIMARY KEY")};
@@ -483,7 +483,7 @@ QStringList staged_columns(const Teilnehmerdatei &datei)
 class StagedParticipants
 {
 public:
-    StagedParticipants(const Teilnehmerdatei &datei, const StagingTable &stage, bool starters, bool positions,
+    StagedParticipants(const ParticipantsFile &datei, const StagingTable &stage, bool starters, bool positions,
                        bool one_row)
     {
         const QStringList columns = competitor_columns(datei);
@@ -546,7 +546,7 @@ QVariant text_or_null(const QString &text)
 }
 
 // The values of a competitor row, in the order of competitor_columns.
-QVariantList competitor_values(const Teilnehmerdatei &datei, const Teilnehmer &t, qint64 veranstaltungs_id,
+QVariantList competitor_values(const ParticipantsFile &datei, const Teilnehmer &t, qint64 veranstaltungs_id,
                                const QString &disziplinen)
 {
     QVariantList values{veranstaltungs_id, t.name, t.vorname, t.jahrgang, t.verein, t.geschlecht,
@@ -579,7 +579,7 @@ bool has_duplicate_bibs(qint64 wettkampf_id)
 
 } // namespace
 
-Teilnehmerdatei CsvHelper::read_participants_file(const QString &path, WorkerProgress *progress)
+ParticipantsFile CsvHelper::read_participants_file(const QString &path, WorkerProgress *progress)
 {
     return logging_failures(QStringLiteral("Import von ") + path, [&] {
         const QString suffix = u'.' + QFileInfo(path).suffix();
@@ -596,17 +596,17 @@ Teilnehmerdatei CsvHelper::read_participants_file(const QString &path, WorkerPro
     });
 }
 
-std::optional<TeilnehmerPlan> CsvHelper::participant_questions(const Teilnehmerdatei &datei, bool race_chosen,
+std::optional<ParticipantsPlan> CsvHelper::participant_questions(const ParticipantsFile &datei, bool race_chosen,
                                                                const ImportFragen &fragen)
 {
-    const QList<ImportAntwort> yes_no{ImportAntwort::Ja, ImportAntwort::Nein};
-    TeilnehmerPlan plan;
+    const QList<ImportAnswer> yes_no{ImportAnswer::Ja, ImportAnswer::Nein};
+    ParticipantsPlan plan;
     if (datei.has(kStartnummer) && !race_chosen) {
         const QString text = tr("Die Datei enthält eine Startnummern-Spalte, aber es ist kein Rennen ausgewählt.")
                              + u'\n'
                              + tr("Sollen die Wettkämpfer trotzdem, aber ohne Berücksichtigung der Startnummern, "
                                   "importiert werden?");
-        if (fragen(frage(tr("Startnummern zuweisen"), text, yes_no)) != ImportAntwort::Ja)
+        if (fragen(frage(tr("Startnummern zuweisen"), text, yes_no)) != ImportAnswer::Ja)
             return std::nullopt;
     } else if (datei.has(kStartnummer)) {
         const QString text =
@@ -616,12 +616,12 @@ std::optional<TeilnehmerPlan> CsvHelper::participant_questions(const Teilnehmerd
             + QStringLiteral("\n\n") + tr("Wähle Ja/Yes, um die Startnummern zu berücksichtigen.") + u'\n'
             + tr("Wähle Nein/No, um die Wettkämpferdaten ohne Startnummern zu importieren.") + u'\n'
             + tr("Wähle Abbrechen/Cancel, um den Vorgang abzubrechen und nichts zu importieren.");
-        const ImportAntwort antwort = fragen(frage(tr("Startnummern zuweisen"), text,
-                                                   {ImportAntwort::Ja, ImportAntwort::Nein, ImportAntwort::Abbrechen}));
-        if (antwort == ImportAntwort::Ja) {
+        const ImportAnswer antwort = fragen(frage(tr("Startnummern zuweisen"), text,
+                                                   {ImportAnswer::Ja, ImportAnswer::Nein, ImportAnswer::Abbrechen}));
+        if (antwort == ImportAnswer::Ja) {
             plan.startnummern = true;
             plan.startpositionen = datei.has(kStartposition);
-        } else if (antwort != ImportAntwort::Nein) {
+        } else if (antwort != ImportAnswer::Nein) {
             return std::nullopt;
         }
         plan.rennen_als_disziplin = true;
@@ -630,12 +630,12 @@ std::optional<TeilnehmerPlan> CsvHelper::participant_questions(const Teilnehmerd
             tr("Die Datei enthält eine Startposition-Spalte, aber keine Startnummern-Spalte.") + u'\n'
             + tr("Startpositionen können nur zusammen mit Startnummern importiert werden.") + QStringLiteral("\n\n")
             + tr("Sollen die Wettkämpfer trotzdem, aber ohne Berücksichtigung der Startposition, importiert werden?");
-        if (fragen(frage(tr("Startnummern fehlen"), text, yes_no)) != ImportAntwort::Ja)
+        if (fragen(frage(tr("Startnummern fehlen"), text, yes_no)) != ImportAnswer::Ja)
             return std::nullopt;
     } else if (!datei.has(kDisziplinen) && !race_chosen) {
         const QString text = tr("Es ist kein Rennen ausgewählt. Sollen die Wettkämpfer trotzdem importiert werden, "
                                 "ohne sie einem Rennen zuzuweisen?");
-        if (fragen(frage(tr("Wettkämpfer importieren"), text, yes_no)) != ImportAntwort::Ja)
+        if (fragen(frage(tr("Wettkämpfer importieren"), text, yes_no)) != ImportAnswer::Ja)
             return std::nullopt;
     } else {
         plan.rennen_als_disziplin = true;
@@ -643,7 +643,7 @@ std::optional<TeilnehmerPlan> CsvHelper::participant_questions(const Teilnehmerd
     return plan;
 }
 
-TeilnehmerGespeichert CsvHelper::store_participants(const Teilnehmerdatei &datei, const TeilnehmerPlan &plan,
+ParticipantsStored CsvHelper::store_participants(const ParticipantsFile &datei, const ParticipantsPlan &plan,
                                                     qint64 veranstaltungs_id, qint64 wettkampf_id,
                                                     WorkerProgress *progress)
 {
@@ -677,7 +677,7 @@ TeilnehmerGespeichert CsvHelper::store_participants(const Teilnehmerdatei &datei
             }
             staging.commit();
         }
-        TeilnehmerGespeichert gespeichert;
+        ParticipantsStored gespeichert;
         KovraTransaction transaction;
         try {
             KovraTransaction all_rows;
@@ -713,17 +713,17 @@ void CsvHelper::warn_duplicate_bibs(const ImportFragen &fragen)
     const QString text = tr("Durch den Import mit Startnummern sind nun eine oder mehrere Startnummern in diesem Rennen "
                             "mehrfach vergeben.")
                          + QStringLiteral("\n\n") + tr("Bitte die Startliste nach dem letzten Import ggf. manuell korrigieren.");
-    fragen({true, tr("Startnummern mehrfach vergeben"), text, {ImportAntwort::Ok}, ImportAntwort::Ok});
+    fragen({true, tr("Startnummern mehrfach vergeben"), text, {ImportAnswer::Ok}, ImportAnswer::Ok});
 }
 
 int CsvHelper::parse_participants_file_into_db(const QString &path, qint64 veranstaltungs_id, qint64 wettkampf_id,
                                                const ImportFragen &fragen)
 {
-    const Teilnehmerdatei datei = read_participants_file(path);
-    const std::optional<TeilnehmerPlan> plan = participant_questions(datei, wettkampf_id > 0, fragen);
+    const ParticipantsFile datei = read_participants_file(path);
+    const std::optional<ParticipantsPlan> plan = participant_questions(datei, wettkampf_id > 0, fragen);
     if (!plan)
         return 0;
-    const TeilnehmerGespeichert gespeichert = store_participants(datei, *plan, veranstaltungs_id, wettkampf_id);
+    const ParticipantsStored gespeichert = store_participants(datei, *plan, veranstaltungs_id, wettkampf_id);
     if (gespeichert.startnummern_doppelt)
         warn_duplicate_bibs(fragen);
     return gespeichert.anzahl;

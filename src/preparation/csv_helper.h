@@ -8,7 +8,7 @@
 // thread), the rows are stored in one transaction on the calling thread's connection.
 
 #include "core/constants.h"
-#include "preparation/import_fragen.h"
+#include "preparation/import_questions.h"
 
 #include <QList>
 #include <QMetaType>
@@ -43,7 +43,7 @@ struct Teilnehmer
 };
 
 // A participant file read and checked; nothing of it is stored yet.
-struct Teilnehmerdatei
+struct ParticipantsFile
 {
     QString path;
     // The optional target columns the file has: "verband", "disziplinen", "handy", "email",
@@ -53,10 +53,10 @@ struct Teilnehmerdatei
 
     bool has(const QString &spalte) const { return spalten.contains(spalte); }
 };
-Q_DECLARE_METATYPE(Teilnehmerdatei)
+Q_DECLARE_METATYPE(ParticipantsFile)
 
 // What the answers to the questions decided.
-struct TeilnehmerPlan
+struct ParticipantsPlan
 {
     bool startnummern = false;
     bool startpositionen = false;
@@ -64,13 +64,13 @@ struct TeilnehmerPlan
     bool rennen_als_disziplin = false;
 };
 
-struct TeilnehmerGespeichert
+struct ParticipantsStored
 {
     int anzahl = 0;
     // Two starters of the race share a bib now.
     bool startnummern_doppelt = false;
 };
-Q_DECLARE_METATYPE(TeilnehmerGespeichert)
+Q_DECLARE_METATYPE(ParticipantsStored)
 
 class CsvHelper
 {
@@ -81,17 +81,17 @@ public:
     // CR LF. Returns the starter lines written; without any no file is written and 0 returned.
     // Throws KovraRuntimeException when the file cannot be written.
     static int save_startliste_csv(const QString &path, int wettkampf_id, int lauf = 1, bool alle_startberechtigt = false,
-                                   ErgebnisseModi::Reihenfolge reihenfolge = ErgebnisseModi::Reihenfolge::Startnummern);
+                                   ResultModes::Reihenfolge reihenfolge = ResultModes::Reihenfolge::Startnummern);
 
     // Reads the file by its suffix (".csv", ".tsv", ".txt" as text in any encoding uchardet
     // recognises, ".xls", ".xlsx", ".ods" as spreadsheets) and checks every row. Reports the
     // rows read to `progress` and stops when it is cancelled (KovraCancelled). Touches no
     // database. Throws KovraApplicationError with a German text; bad values are listed with line,
     // column and value, the first ten rows of them.
-    static Teilnehmerdatei read_participants_file(const QString &path, WorkerProgress *progress = nullptr);
+    static ParticipantsFile read_participants_file(const QString &path, WorkerProgress *progress = nullptr);
 
     // The questions before anything is stored; nothing when the user stopped.
-    static std::optional<TeilnehmerPlan> participant_questions(const Teilnehmerdatei &datei, bool race_chosen,
+    static std::optional<ParticipantsPlan> participant_questions(const ParticipantsFile &datei, bool race_chosen,
                                                                const ImportFragen &fragen);
 
     // Stores the file into the event (and the race, `wettkampf_id` above 0) in one transaction on
@@ -100,7 +100,7 @@ public:
     // itself is a few statements long. A competitor with the same name, first name, year and club is updated; the
     // columns the file lacks keep their stored values, registered races are appended. Throws
     // KovraApplicationError naming the line the database refused.
-    static TeilnehmerGespeichert store_participants(const Teilnehmerdatei &datei, const TeilnehmerPlan &plan,
+    static ParticipantsStored store_participants(const ParticipantsFile &datei, const ParticipantsPlan &plan,
                                                     qint64 veranstaltungs_id, qint64 wettkampf_id,
                                                     WorkerProgress *progress = nullptr);
 

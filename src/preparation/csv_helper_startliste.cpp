@@ -24,7 +24,7 @@ QList<QStringList> run_1_lines(int wettkampf_id)
     return lines;
 }
 
-QList<QStringList> run_2_lines(int wettkampf_id, bool alle, ErgebnisseModi::Reihenfolge order)
+QList<QStringList> run_2_lines(int wettkampf_id, bool alle, ResultModes::Reihenfolge order)
 {
     QList<QStringList> lines;
     try {
@@ -40,7 +40,7 @@ QList<QStringList> run_2_lines(int wettkampf_id, bool alle, ErgebnisseModi::Reih
 } // namespace
 
 int CsvHelper::save_startliste_csv(const QString &path, int wettkampf_id, int lauf, bool alle_startberechtigt,
-                                   ErgebnisseModi::Reihenfolge reihenfolge)
+                                   ResultModes::Reihenfolge reihenfolge)
 {
     const QList<QStringList> lines =
         lauf == 1 ? run_1_lines(wettkampf_id) : run_2_lines(wettkampf_id, alle_startberechtigt, reihenfolge);

@@ -154,7 +154,7 @@ const QStringList kUpdatedColumns{"modus", "modus_auslosung", "laeufe", "strecke
 using Modus = DsvAlpinImporter::Modus;
 
 // The race's id; nothing when inserting meets a race the event has already.
-std::optional<qlonglong> write_race(const DsvAlpinDatei &datei, qint64 veranstaltungs_id, Modus modus)
+std::optional<qlonglong> write_race(const DsvAlpinFile &datei, qint64 veranstaltungs_id, Modus modus)
 {
     const OrderedRecord &race = datei.wettkampf;
     QVariantMap params{{":veranstaltungs_id", veranstaltungs_id}};
@@ -212,7 +212,7 @@ const QStringList kStagedColumns{"zeile INTEGER PRIMARY KEY", "name", "vorname",
 // Rows staged between two looks at Abbrechen.
 constexpr int kStep = 500;
 
-void stage_teilnehmer(const DsvAlpinDatei &datei, const StagingTable &stage, WorkerProgress *progress)
+void stage_teilnehmer(const DsvAlpinFile &datei, const StagingTable &stage, WorkerProgress *progress)
 {
     const QString code = datei.wettkampf.value("code").toString();
     const QString disziplinen = code.isEmpty() ? datei.disziplin : code;
@@ -240,7 +240,7 @@ void stage_teilnehmer(const DsvAlpinDatei &datei, const StagingTable &stage, Wor
 // The staged competitors (a known one, by name, first name, year and club, takes sex, association,
 // code and registered races) and their starters (a known one takes bib and points), in file
 // order as a loop over the rows would store them, each as one statement.
-int write_teilnehmer(const DsvAlpinDatei &datei, qint64 veranstaltungs_id, qlonglong wettkampf_id,
+int write_teilnehmer(const DsvAlpinFile &datei, qint64 veranstaltungs_id, qlonglong wettkampf_id,
                      const QMap<qlonglong, qlonglong> &altersklassen, const StagingTable &stage)
 {
     const StagingTable klassen(QStringLiteral("mdb_klassen"), {QStringLiteral("klasse INTEGER PRIMARY KEY"),
@@ -270,7 +270,7 @@ int write_teilnehmer(const DsvAlpinDatei &datei, qint64 veranstaltungs_id, qlong
 
 } // namespace
 
-DsvAlpinDatei DsvAlpinImporter::read_mdb(const QString &path, MdbSource &source)
+DsvAlpinFile DsvAlpinImporter::read_mdb(const QString &path, MdbSource &source)
 {
     if (QFileInfo(path).suffix() != QLatin1String("mdb"))
         throw KovraApplicationError(tr("Bitte wählen Sie eine .mdb Datei aus"));
@@ -307,7 +307,7 @@ DsvAlpinDatei DsvAlpinImporter::read_mdb(const QString &path, MdbSource &source)
             throw KovraApplicationError(tr("Der Wettkampf hat eine nicht unterstützte Disziplin: {disziplin}")
                                             .replace("{disziplin}", text(dtyp_value)));
 
-        DsvAlpinDatei datei;
+        DsvAlpinFile datei;
         datei.mdb_path = mdb_path;
         datei.disziplin = kDisziplinen.value(*dtyp);
         const Listenkopf kopf(tables.contains(kListenkopf) ? source.get_data_from_table(mdb_path, kListenkopf)
@@ -321,7 +321,7 @@ DsvAlpinDatei DsvAlpinImporter::read_mdb(const QString &path, MdbSource &source)
     });
 }
 
-std::optional<int> DsvAlpinImporter::write(const DsvAlpinDatei &datei, qint64 veranstaltungs_id, Modus modus,
+std::optional<int> DsvAlpinImporter::write(const DsvAlpinFile &datei, qint64 veranstaltungs_id, Modus modus,
                                            WorkerProgress *progress)
 {
     return logging_failures(QStringLiteral("Import von ") + datei.mdb_path, [&]() -> std::optional<int> {
@@ -348,16 +348,16 @@ std::optional<int> DsvAlpinImporter::write(const DsvAlpinDatei &datei, qint64 ve
     });
 }
 
-std::optional<int> DsvAlpinImporter::dsv_alpin_mdb_import(const DsvAlpinDatei &datei, qint64 veranstaltungs_id,
-                                                          const std::function<ImportAntwort()> &duplicate_question)
+std::optional<int> DsvAlpinImporter::dsv_alpin_mdb_import(const DsvAlpinFile &datei, qint64 veranstaltungs_id,
+                                                          const std::function<ImportAnswer()> &duplicate_question)
 {
     if (std::optional<int> count = write(datei, veranstaltungs_id, Modus::Einfuegen))
         return count;
     // Asked with no transaction open: the window goes on working while the box is shown.
-    const ImportAntwort antwort = duplicate_question();
-    if (antwort == ImportAntwort::Ja)
+    const ImportAnswer antwort = duplicate_question();
+    if (antwort == ImportAnswer::Ja)
         return write(datei, veranstaltungs_id, Modus::Ersetzen);
-    if (antwort == ImportAntwort::Nein)
+    if (antwort == ImportAnswer::Nein)
         return write(datei, veranstaltungs_id, Modus::Aktualisieren);
     return std::nullopt;
 }

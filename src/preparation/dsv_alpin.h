@@ -5,7 +5,7 @@
 // transaction (the window does that on a worker too, through the worker's own connection).
 
 #include "core/orderedrecord.h"
-#include "preparation/import_fragen.h"
+#include "preparation/import_questions.h"
 
 #include <QList>
 #include <QMap>
@@ -72,7 +72,7 @@ private:
 };
 
 // What the import takes from the file, checked and ready to be written.
-struct DsvAlpinDatei
+struct DsvAlpinFile
 {
     QString mdb_path;
     // Race columns in their order, without `veranstaltungs_id`.
@@ -82,7 +82,7 @@ struct DsvAlpinDatei
     QList<QVariantMap> klassen;
     QList<QVariantMap> teilnehmer;
 };
-Q_DECLARE_METATYPE(DsvAlpinDatei)
+Q_DECLARE_METATYPE(DsvAlpinFile)
 
 class DsvAlpinImporter
 {
@@ -90,7 +90,7 @@ public:
     // Reads and checks the file (suffix ".mdb", the expected tables, one competition of a known
     // type, one active discipline of a known kind) and builds the race row. For a worker thread:
     // it touches no database. Throws KovraApplicationError with a German text.
-    static DsvAlpinDatei read_mdb(const QString &mdb_path, MdbSource &source);
+    static DsvAlpinFile read_mdb(const QString &mdb_path, MdbSource &source);
 
     // How the race is written: inserted (nothing is written when the event has it already), or
     // replacing or updating the event's race of the same number (or name and discipline).
@@ -101,13 +101,13 @@ public:
     // competitors are staged in the connection's TEMP schema first, so the transaction is short. Returns the
     // number of competitors imported, nothing when inserting met the race the event has already.
     // Throws KovraApplicationError with a German text.
-    static std::optional<int> write(const DsvAlpinDatei &datei, qint64 veranstaltungs_id, Modus modus,
+    static std::optional<int> write(const DsvAlpinFile &datei, qint64 veranstaltungs_id, Modus modus,
                                     WorkerProgress *progress = nullptr);
 
     // write() in the calling thread; when the event has the race already, `duplicate_question`
     // decides: Ja replaces it, Nein updates it, Abbrechen writes nothing and gives nothing.
-    static std::optional<int> dsv_alpin_mdb_import(const DsvAlpinDatei &datei, qint64 veranstaltungs_id,
-                                                   const std::function<ImportAntwort()> &duplicate_question);
+    static std::optional<int> dsv_alpin_mdb_import(const DsvAlpinFile &datei, qint64 veranstaltungs_id,
+                                                   const std::function<ImportAnswer()> &duplicate_question);
 
     // The race's age groups from the file's classes (with `replace` the race's groups are deleted
     // first); returns the age-group id per class id.

@@ -70,7 +70,7 @@ int store_list(const QString &kategorie, const QString &dateiname, const QString
         values.clear();
     };
     for (qsizetype i = 0; i < liste.eintraege.size(); ++i) {
-        const PunktelistenEintrag &e = liste.eintraege.at(i);
+        const PointsListEntry &e = liste.eintraege.at(i);
         values << list_id << e.dsv_id << text_value(e.name) << text_value(e.vorname) << e.jahrgang
                << text_value(e.verein) << text_value(e.verband.isEmpty() ? missing_verband : e.verband) << e.punkte
                << text_value(e.geschlecht);
@@ -127,7 +127,7 @@ Punkteliste DSVPunktelistenReader::read_list(const QString &text, int id_length,
         // A field is its character range with the blanks around it removed.
         const auto field = [&line](qsizetype start, qsizetype length) { return list_field(line, start, length); };
         bool ok = false;
-        PunktelistenEintrag e;
+        PointsListEntry e;
         e.dsv_id = field(0, id_length).toLongLong(&ok);
         if (!ok)
             throw KovraApplicationError(line_error(file_name, line_number,
@@ -201,13 +201,13 @@ int PistenbuchPunktelistenDownload::import_df(const Punkteliste &liste, WorkerPr
     return count;
 }
 
-int WkvUebernahme::wettkaempfer_uebernehmen(const QList<PunktelistenEintrag> &rows, qint64 veranstaltungs_id,
+int WkvTransfer::wettkaempfer_uebernehmen(const QList<PointsListEntry> &rows, qint64 veranstaltungs_id,
                                            qint64 wettkampf_id)
 {
     static const QMap<QString, QString> geschlechter{{"M", "m"}, {"F", "w"}, {"m", "m"}, {"w", "w"}};
     try {
         KovraTransaction transaction;
-        for (const PunktelistenEintrag &row : rows) {
+        for (const PointsListEntry &row : rows) {
             if (!geschlechter.contains(row.geschlecht))
                 throw KovraApplicationError(tr("Ungültiges Geschlecht: ") + u'\'' + row.geschlecht + u'\'');
             const QVariant wettkaempfer_id =

@@ -14,7 +14,7 @@ class KovraConfig;
 class WorkerProgress;
 
 // One row of a points list.
-struct PunktelistenEintrag
+struct PointsListEntry
 {
     qint64 dsv_id = 0;
     QString name;
@@ -31,7 +31,7 @@ struct PunktelistenEintrag
 // name fields of the last row (the Pistenbuch list names its week in the trailer's first name).
 struct Punkteliste
 {
-    QList<PunktelistenEintrag> eintraege;
+    QList<PointsListEntry> eintraege;
     QString letzte_zeile_id;
     QString letzte_zeile_vorname;
 };
@@ -58,7 +58,7 @@ public:
 };
 
 // The trust set and the time-outs of both downloads.
-struct PunktelistenDownloadSettings
+struct PointsListDownloadSettings
 {
     // Trusted besides the system's authorities.
     QList<QSslCertificate> ca_certificates;
@@ -67,7 +67,7 @@ struct PunktelistenDownloadSettings
     int total_timeout_ms = 120000;
 
     // The certificate chain among the program's resources.
-    static PunktelistenDownloadSettings installed();
+    static PointsListDownloadSettings installed();
 };
 
 class DsvPunktelistenDownload
@@ -75,7 +75,7 @@ class DsvPunktelistenDownload
 public:
     // The address is `dsv_host` of the section `Punktelisten` plus "/punktelisten/zip".
     DsvPunktelistenDownload(const KovraConfig &config, const QString &data_path,
-                            PunktelistenDownloadSettings settings = PunktelistenDownloadSettings::installed());
+                            PointsListDownloadSettings settings = PointsListDownloadSettings::installed());
 
     // Downloads the ZIP and writes its list files (members named like "DSVA2503.txt", not in a
     // sub-folder) into the data folder, replacing files of the same name; returns their paths.
@@ -92,7 +92,7 @@ public:
     const QString data_path;
 
 private:
-    PunktelistenDownloadSettings m_settings;
+    PointsListDownloadSettings m_settings;
 };
 
 class PistenbuchPunktelistenDownload
@@ -103,7 +103,7 @@ public:
     // The address is `pistenbuch_host` of the section `Punktelisten` plus
     // "/LSV-DATEIEN/lsv_SkiAlpin.txt".
     explicit PistenbuchPunktelistenDownload(
-        const KovraConfig &config, PunktelistenDownloadSettings settings = PunktelistenDownloadSettings::installed());
+        const KovraConfig &config, PointsListDownloadSettings settings = PointsListDownloadSettings::installed());
 
     // Downloads and reads the list (Windows-1252); refuses a body that does not begin with a
     // digit 1 to 9 or whose last row is not the trailer. Runs in a worker thread; a cancelled
@@ -118,10 +118,10 @@ public:
     const QString url;
 
 private:
-    PunktelistenDownloadSettings m_settings;
+    PointsListDownloadSettings m_settings;
 };
 
-class WkvUebernahme
+class WkvTransfer
 {
 public:
     // Takes list rows over as competitors of the event (an existing competitor with the same
@@ -129,6 +129,6 @@ public:
     // (`wettkampf_id` above 0), as its starters with the row's points. All rows or none. Returns
     // the number of rows taken over; throws KovraApplicationError ("Ungültiges Geschlecht: 'x'"
     // for a sex other than M, F, m, w, or the database's text).
-    static int wettkaempfer_uebernehmen(const QList<PunktelistenEintrag> &rows, qint64 veranstaltungs_id,
+    static int wettkaempfer_uebernehmen(const QList<PointsListEntry> &rows, qint64 veranstaltungs_id,
                                         qint64 wettkampf_id = 0);
 };

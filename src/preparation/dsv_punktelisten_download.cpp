@@ -36,7 +36,7 @@ QString seconds(int ms)
 
 // The body of a GET answered with a success status. The server certificate is checked against
 // the system's authorities and those of `settings`.
-QByteArray download(const QUrl &url, const PunktelistenDownloadSettings &settings, const WorkerProgress *progress)
+QByteArray download(const QUrl &url, const PointsListDownloadSettings &settings, const WorkerProgress *progress)
 {
     QNetworkRequest request(url);
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
@@ -111,15 +111,15 @@ QString with_slash(const QString &folder)
 
 } // namespace
 
-PunktelistenDownloadSettings PunktelistenDownloadSettings::installed()
+PointsListDownloadSettings PointsListDownloadSettings::installed()
 {
-    PunktelistenDownloadSettings settings;
+    PointsListDownloadSettings settings;
     settings.ca_certificates = QSslCertificate::fromPath(VelmorAppContext::get_resource("letsencrypt-chain.pem"));
     return settings;
 }
 
 DsvPunktelistenDownload::DsvPunktelistenDownload(const KovraConfig &config, const QString &data_path,
-                                                 PunktelistenDownloadSettings settings)
+                                                 PointsListDownloadSettings settings)
     : url(settings::get(config, settings::punktelisten::dsv_host) + QStringLiteral("/punktelisten/zip")),
       data_path(with_slash(data_path)), m_settings(std::move(settings))
 {
@@ -158,7 +158,7 @@ QStringList DsvPunktelistenDownload::download_and_extract(const WorkerProgress *
 }
 
 PistenbuchPunktelistenDownload::PistenbuchPunktelistenDownload(const KovraConfig &config,
-                                                               PunktelistenDownloadSettings settings)
+                                                               PointsListDownloadSettings settings)
     : url(settings::get(config, settings::punktelisten::pistenbuch_host) + QStringLiteral("/LSV-DATEIEN/") + filename),
       m_settings(std::move(settings))
 {

@@ -12,7 +12,7 @@
 
 namespace {
 
-using Reihenfolge = ErgebnisseModi::Reihenfolge;
+using Reihenfolge = ResultModes::Reihenfolge;
 
 bool by_sex(Reihenfolge order)
 {

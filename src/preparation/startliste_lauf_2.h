@@ -36,11 +36,11 @@ inline constexpr qint64 ohne_gueltige_zeit = 86400000;
 // keine Starter", "Für diesen Wettkampf ist nur ein Lauf eingestellt" or "Dieser Wettkampf hat
 // keine gültigen Zeiten aus dem 1. Lauf".
 Lauf2Startliste startliste_lauf_2(int wettkampf_id, bool alle_startberechtigt = false,
-                                  ErgebnisseModi::Reihenfolge order = ErgebnisseModi::Reihenfolge::Startnummern);
+                                  ResultModes::Reihenfolge order = ResultModes::Reihenfolge::Startnummern);
 
 // The starter ids in start order, for KovraDatabase::save_starting_order.
 QList<int> starter_ids(const Lauf2Startliste &startliste);
 
 // The run-2 button: stores order and entitlement in the race (they stay whatever follows),
 // computes the order and stores it as the run-2 positions.
-void startliste_lauf_2_erstellen(int wettkampf_id, bool alle_startberechtigt, ErgebnisseModi::Reihenfolge order);
+void startliste_lauf_2_erstellen(int wettkampf_id, bool alle_startberechtigt, ResultModes::Reihenfolge order);

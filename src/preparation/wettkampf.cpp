@@ -25,7 +25,7 @@ QVariant time_value(const QTime &time)
 }
 
 template <class Field>
-QVariant json_per_run(const std::array<LaufDaten, 2> &runs, Field field)
+QVariant json_per_run(const std::array<RunData, 2> &runs, Field field)
 {
     OrderedRecord record;
     for (int i = 0; i < 2; ++i)
@@ -74,7 +74,7 @@ void copy_federation_groups(int wettkampf_id)
         KovraDatabase::altersklassen_aus_vorlage_zuweisen(wettkampf_id, 1);
 }
 
-int store(const WettkampfEingabe &eingabe)
+int store(const RaceInput &eingabe)
 {
     if (eingabe.name.isEmpty() && eingabe.code.isEmpty() && eingabe.disziplin.isEmpty())
         throw KovraRuntimeException(tr("Das Rennen muss entweder einen Namen, einen Code oder eine Disziplin haben"));
@@ -115,9 +115,9 @@ int store(const WettkampfEingabe &eingabe)
 
 } // namespace
 
-WettkampfEingabe WettkampfEingabe::aus_datensatz(const TableWettkaempfe::Entity &race)
+RaceInput RaceInput::aus_datensatz(const TableWettkaempfe::Entity &race)
 {
-    WettkampfEingabe eingabe;
+    RaceInput eingabe;
     eingabe.wettkampf_id = race.id;
     eingabe.veranstaltungs_id = race.veranstaltungs_id;
     eingabe.disziplin = race.disziplin.toString();
@@ -141,7 +141,7 @@ WettkampfEingabe WettkampfEingabe::aus_datensatz(const TableWettkaempfe::Entity 
     eingabe.trainer = race.trainer.toString();
     eingabe.zeitnehmer = race.zeitnehmer.toString();
     for (int run = 0; run < 2; ++run) {
-        LaufDaten &data = eingabe.lauf_daten[run];
+        RunData &data = eingabe.lauf_daten[run];
         data.strecke = json_text(race.strecke, run);
         data.laenge = json_text(race.streckendaten, run, QStringLiteral("laenge"));
         data.homo = json_text(race.streckendaten, run, QStringLiteral("homo"));
@@ -157,7 +157,7 @@ WettkampfEingabe WettkampfEingabe::aus_datensatz(const TableWettkaempfe::Entity 
     return eingabe;
 }
 
-TableWettkaempfe::Entity Wettkampf::datensatz(const WettkampfEingabe &eingabe)
+TableWettkaempfe::Entity Wettkampf::datensatz(const RaceInput &eingabe)
 {
     TableWettkaempfe::Entity race;
     race.id = eingabe.wettkampf_id;
@@ -179,20 +179,20 @@ TableWettkaempfe::Entity Wettkampf::datensatz(const WettkampfEingabe &eingabe)
     race.rennleiter = text_value(eingabe.rennleiter);
     race.trainer = text_value(eingabe.trainer);
     const auto &runs = eingabe.lauf_daten;
-    race.strecke = json_per_run(runs, [](const LaufDaten &run) { return QVariant(run.strecke); });
-    race.streckendaten = json_per_run(runs, [](const LaufDaten &run) {
+    race.strecke = json_per_run(runs, [](const RunData &run) { return QVariant(run.strecke); });
+    race.streckendaten = json_per_run(runs, [](const RunData &run) {
         return OrderedJson::value({{QStringLiteral("laenge"), run.laenge},
                                    {QStringLiteral("homo"), run.homo},
                                    {QStringLiteral("hoehe_start"), run.hoehe_start},
                                    {QStringLiteral("hoehe_ziel"), run.hoehe_ziel}});
     });
-    race.meteo = json_per_run(runs, [](const LaufDaten &run) {
+    race.meteo = json_per_run(runs, [](const RunData &run) {
         return OrderedJson::value({{QStringLiteral("wetter"), run.wetter},
                                    {QStringLiteral("schnee"), run.schnee},
                                    {QStringLiteral("temp"), run.temp}});
     });
-    race.kurssetzer = json_per_run(runs, [](const LaufDaten &run) { return QVariant(run.kurssetzer); });
-    race.tore = json_per_run(runs, [](const LaufDaten &run) {
+    race.kurssetzer = json_per_run(runs, [](const RunData &run) { return QVariant(run.kurssetzer); });
+    race.tore = json_per_run(runs, [](const RunData &run) {
         return OrderedJson::value({{QStringLiteral("tore"), run.tore},
                                    {QStringLiteral("richtungsaenderungen"), run.richtungsaenderungen}});
     });
@@ -203,7 +203,7 @@ TableWettkaempfe::Entity Wettkampf::datensatz(const WettkampfEingabe &eingabe)
     return race;
 }
 
-int Wettkampf::speichern(const WettkampfEingabe &eingabe)
+int Wettkampf::speichern(const RaceInput &eingabe)
 {
     try {
         return store(eingabe);
@@ -212,12 +212,12 @@ int Wettkampf::speichern(const WettkampfEingabe &eingabe)
     }
 }
 
-Datumsbereich Wettkampf::tabellen_datumsbereich(const QVariant &datum_von, const QVariant &datum_bis,
+DateRange Wettkampf::tabellen_datumsbereich(const QVariant &datum_von, const QVariant &datum_bis,
                                                 const QDate &heute)
 {
     const QDate first = event_date(datum_von);
     const QDate last = event_date(datum_bis);
-    Datumsbereich range;
+    DateRange range;
     range.min_date = first.isValid() ? first : heute.addYears(-20);
     if (last.isValid())
         range.max_date = last;
@@ -228,7 +228,7 @@ Datumsbereich Wettkampf::tabellen_datumsbereich(const QVariant &datum_von, const
     return range;
 }
 
-Datumsbereich Wettkampf::dialog_datumsbereich(const QVariant &datum_von, const QVariant &datum_bis)
+DateRange Wettkampf::dialog_datumsbereich(const QVariant &datum_von, const QVariant &datum_bis)
 {
     const QDate first = QDate::fromString(datum_von.toString(), date_format);
     const QDate last = QDate::fromString(datum_bis.toString(), date_format);
@@ -247,12 +247,12 @@ QString Wettkampf::box_text(const QVariant &code, const QVariant &name, const QV
     return parts.join(QLatin1Char(' '));
 }
 
-QList<BoxEintrag> Wettkampf::box_eintraege(int veranstaltungs_id)
+QList<BoxEntry> Wettkampf::box_eintraege(int veranstaltungs_id)
 {
     const auto rows = KovraDatabase::select(
         QStringLiteral("SELECT id, name, disziplin, code FROM wettkaempfe WHERE veranstaltungs_id = :id ORDER BY id"),
         {{QStringLiteral(":id"), veranstaltungs_id}});
-    QList<BoxEintrag> items;
+    QList<BoxEntry> items;
     if (!rows || rows->isEmpty())
         return {{tr("Keine Wettkämpfe"), 0}};
     if (rows->size() > 1)

@@ -18,7 +18,7 @@
 #include <functional>
 #include <optional>
 
-class Ergebnisse : public ErgebnisseModi
+class Ergebnisse : public ResultModes
 {
 public:
     Ergebnisse() = delete;

@@ -6,7 +6,7 @@
 
 #include "core/constants.h"
 #include "core/helper.h"
-#include "core/html_teile.h"
+#include "core/html_pieces.h"
 #include "database/database.h"
 #include "results/zuschlag.h"
 
@@ -364,21 +364,21 @@ public:
         }
     }
 
-    void schreiben(HtmlTeile &teile) const
+    void schreiben(HtmlPieces &teile) const
     {
         teile.html() += QStringLiteral("<h4 align=\"left\">%1</h4>\n").arg(tr("Nicht platzierte Teilnehmer"));
-        teile.tabelle_beginnen(QStringLiteral("<table cellspacing=\"0\">\n"));
+        teile.begin_table(QStringLiteral("<table cellspacing=\"0\">\n"));
         for (int r = 1; r <= m_lauf; ++r)
             for (const QString &zustand : ausfaelle) {
-                teile.zeile() += QStringLiteral("<tr><td colspan=\"6\">%1 %2. %3</td></tr>\n")
+                teile.row() += QStringLiteral("<tr><td colspan=\"6\">%1 %2. %3</td></tr>\n")
                                      .arg(ueberschrift(zustand))
                                      .arg(r)
                                      .arg(tr("Durchgang"));
                 const QStringList zeilen = m_zeilen.value({r, zustand});
                 if (zeilen.isEmpty())
-                    teile.zeile() += QStringLiteral("<tr><td colspan=\"6\">[%1]</td></tr>\n").arg(tr("keine"));
+                    teile.row() += QStringLiteral("<tr><td colspan=\"6\">[%1]</td></tr>\n").arg(tr("keine"));
                 for (const QString &zeile : zeilen)
-                    teile.zeile() += zeile;
+                    teile.row() += zeile;
             }
         teile.html() += QLatin1String("</table>\n");
     }
@@ -483,7 +483,7 @@ QStringList Ergebnisse::ergebnisliste_html_teile(const Druckauswahl &auswahl, co
     const QString lauf_zusatz =
         auswahl.lauf < laeufe(auswahl) ? QStringLiteral(" - %1. Durchgang").arg(auswahl.lauf) : QString();
 
-    HtmlTeile teile(zeilen_je_teil, body_anfang, body_ende);
+    HtmlPieces teile(zeilen_je_teil, body_anfang, body_ende);
     QString &kopf = teile.html();
     kopf += QStringLiteral("<div align=\"center\" style=\"margin: 0; padding: 0;\">\n"
                            "<h3 style=\"margin-top: 0;\">%1<br>%2</h3>\n<h3>%3 - %4%5</h3>\n")
@@ -492,7 +492,7 @@ QStringList Ergebnisse::ergebnisliste_html_teile(const Druckauswahl &auswahl, co
     if (letzter_lauf(auswahl))
         kopf += daten.kopfdaten;
 
-    teile.tabelle_beginnen(QStringLiteral("<table cellspacing=\"0\" width=\"100%\">\n"));
+    teile.begin_table(QStringLiteral("<table cellspacing=\"0\" width=\"100%\">\n"));
     teile.html() += kopfzeile(spalten, auswahl.verband);
     const bool bester_lauf = bester_lauf_zaehlt(auswahl);
     NichtPlatziert nicht_platziert(auswahl.lauf, bester_lauf);
@@ -501,7 +501,7 @@ QStringList Ergebnisse::ergebnisliste_html_teile(const Druckauswahl &auswahl, co
         const Person person(row, spalten.team);
         const QString klasse = text(row, QStringLiteral("klasse"));
         const bool gruppenanfang = klasse != vorherige_klasse;
-        QString &html = teile.zeile();
+        QString &html = teile.row();
         if (gruppenanfang)
             html += gruppenkopf(spalten, auswahl, row);
         vorherige_klasse = klasse;
@@ -522,7 +522,7 @@ QStringList Ergebnisse::ergebnisliste_html_teile(const Druckauswahl &auswahl, co
                          rennname(auswahl.wettkampf))
                 + daten.zuschlag;
     html += body_ende;
-    return teile.fertig();
+    return teile.pieces();
 }
 
 QString Ergebnisse::kopfdaten_html(int wettkampf_id)

@@ -33,19 +33,19 @@ using ModusVerband = Ergebnisse::ModusVerband;
 struct Textfeld
 {
     QLatin1String schluessel;
-    QString Urkundentexte::*feld;
+    QString CertificateTexts::*feld;
     bool je_rennen = false;
 };
 
 const Textfeld textfelder[] = {
-    {QLatin1String("veranstalter"), &Urkundentexte::veranstalter},
-    {QLatin1String("veranstaltung"), &Urkundentexte::veranstaltung},
-    {QLatin1String("disziplin"), &Urkundentexte::disziplin, true},
-    {QLatin1String("vereinsleitung"), &Urkundentexte::vereinsleitung},
-    {QLatin1String("kampfgericht"), &Urkundentexte::kampfgericht},
-    {QLatin1String("ortdatum"), &Urkundentexte::ortdatum, true},
-    {QLatin1String("meistertitel"), &Urkundentexte::meistertitel},
-    {QLatin1String("image_path"), &Urkundentexte::image_path},
+    {QLatin1String("veranstalter"), &CertificateTexts::veranstalter},
+    {QLatin1String("veranstaltung"), &CertificateTexts::veranstaltung},
+    {QLatin1String("disziplin"), &CertificateTexts::disziplin, true},
+    {QLatin1String("vereinsleitung"), &CertificateTexts::vereinsleitung},
+    {QLatin1String("kampfgericht"), &CertificateTexts::kampfgericht},
+    {QLatin1String("ortdatum"), &CertificateTexts::ortdatum, true},
+    {QLatin1String("meistertitel"), &CertificateTexts::meistertitel},
+    {QLatin1String("image_path"), &CertificateTexts::image_path},
 };
 
 const QLatin1String plaetze_schluessel("urkunden_plaetze");
@@ -165,7 +165,7 @@ Schrift schreibschrift(qreal punkt, bool kursiv = false)
     return {QStringLiteral("Playball"), punkt, kursiv};
 }
 
-QString urkunde(const OrderedRecord &z, const Urkundentexte &t, ModusVerband verband_modus)
+QString urkunde(const OrderedRecord &z, const CertificateTexts &t, ModusVerband verband_modus)
 {
     const QString ak = z.value(QStringLiteral("ak")).toString();
     const QString klasse = ak.isEmpty() ? QString() : tr("Klasse: ") + ak;
@@ -181,7 +181,7 @@ QString urkunde(const OrderedRecord &z, const Urkundentexte &t, ModusVerband ver
     html += zeile(grundschrift(22), QString(), z.value(QStringLiteral("verein")).toString());
     html += zeile(grundschrift(22), QString(), t.veranstaltung, 40);
     html += zeile(grundschrift(22), QString(), t.disziplin);
-    const Urkundenplatz p = Urkunden::platz(z, verband_modus, t.meistertitel);
+    const CertificatePlace p = Urkunden::platz(z, verband_modus, t.meistertitel);
     html += zeile(grundschrift(26), QStringLiteral("color: crimson;"), p.platz, 40);
     html += zeile(grundschrift(16), QStringLiteral("font-weight: normal;"), p.gesamt);
     html += tabelle(30, tabellenzeile(zelle(QStringLiteral("center"), grundschrift(16), klasse),
@@ -203,7 +203,7 @@ QString stylesheet()
         .arg(KovraFonts::urkunde());
 }
 
-QString urkunden_html(const QList<OrderedRecord> &zeilen, const Urkundentexte &texte, ModusVerband verband_modus)
+QString urkunden_html(const QList<OrderedRecord> &zeilen, const CertificateTexts &texte, ModusVerband verband_modus)
 {
     const int grenze = texte.urkunden_plaetze > 0 ? texte.urkunden_plaetze : alle_plaetze;
     QStringList urkunden;
@@ -243,7 +243,7 @@ QJsonObject Urkunden::einstellungen(int veranstaltung_id)
 }
 
 void Urkunden::einstellung_speichern(int veranstaltung_id, int wettkampf_id, const QString &feld,
-                                     const Urkundentexte &texte)
+                                     const CertificateTexts &texte)
 {
     QJsonObject daten = einstellungen(veranstaltung_id);
     if (feld == plaetze_schluessel) {
@@ -268,7 +268,7 @@ void Urkunden::einstellung_speichern(int veranstaltung_id, int wettkampf_id, con
          {QStringLiteral(":id"), veranstaltung_id}});
 }
 
-Urkundentexte Urkunden::texte_fuellen(int veranstaltung_id, int wettkampf_id, Urkundentexte felder)
+CertificateTexts Urkunden::texte_fuellen(int veranstaltung_id, int wettkampf_id, CertificateTexts felder)
 {
     const auto veranstaltung = KovraDatabase::fetch_entity<TableVeranstaltungen>(veranstaltung_id);
     if (!veranstaltung)
@@ -339,13 +339,13 @@ QString Urkunden::titel_anpassen(const QString &titel, const QString &ak_kurz, c
     return angepasst;
 }
 
-Urkundenplatz Urkunden::platz(const OrderedRecord &zeile, Ergebnisse::ModusVerband verband_modus,
+CertificatePlace Urkunden::platz(const OrderedRecord &zeile, Ergebnisse::ModusVerband verband_modus,
                               const QString &meistertitel)
 {
     const QVariant rang = zeile.value(QStringLiteral("rang"));
     const QVariant rang_verband = zeile.value(QStringLiteral("rang_verband"));
     const bool mit_verband = verband_modus == ModusVerband::MitVerbandswertung;
-    Urkundenplatz p{rang.toString(), QString()};
+    CertificatePlace p{rang.toString(), QString()};
     if (mit_verband && hat_rang(rang_verband) && rang_verband.toInt() != rang.toInt()) {
         p.platz = rang_verband.toString();
         p.gesamt = tr("Gesamtwertung: {0}. Platz").replace(QLatin1String("{0}"), rang.toString());
@@ -359,7 +359,7 @@ Urkundenplatz Urkunden::platz(const OrderedRecord &zeile, Ergebnisse::ModusVerba
     return p;
 }
 
-void Urkunden::dokument_setzen(QTextDocument &dokument, const QList<OrderedRecord> &zeilen, const Urkundentexte &texte,
+void Urkunden::dokument_setzen(QTextDocument &dokument, const QList<OrderedRecord> &zeilen, const CertificateTexts &texte,
                                Ergebnisse::ModusVerband verband_modus)
 {
     dokument.setDefaultStyleSheet(stylesheet());
@@ -402,7 +402,7 @@ void Urkunden::html_speichern(const QString &path, const QString &dokument_html)
     KovraFileWriter::write_file(path, html_datei(dokument_html).toUtf8());
 }
 
-QByteArray Urkunden::serienbrief_csv(const QList<OrderedRecord> &zeilen, const Urkundentexte &texte,
+QByteArray Urkunden::serienbrief_csv(const QList<OrderedRecord> &zeilen, const CertificateTexts &texte,
                                      Ergebnisse::ModusVerband verband_modus)
 {
     QString csv =
@@ -413,7 +413,7 @@ QByteArray Urkunden::serienbrief_csv(const QList<OrderedRecord> &zeilen, const U
     for (const OrderedRecord &z : zeilen) {
         if (!hat_rang(z.value(QStringLiteral("rang"))))
             continue;
-        const Urkundenplatz p = platz(z, verband_modus, texte.meistertitel);
+        const CertificatePlace p = platz(z, verband_modus, texte.meistertitel);
         csv +=
             csv_zeile({texte.veranstalter, z.value(QStringLiteral("name")).toString(),
                        z.value(QStringLiteral("verein")).toString(), texte.veranstaltung, texte.disziplin, p.platz,
@@ -424,7 +424,7 @@ QByteArray Urkunden::serienbrief_csv(const QList<OrderedRecord> &zeilen, const U
 }
 
 void Urkunden::serienbrief_csv_speichern(const QString &path, const QList<OrderedRecord> &zeilen,
-                                         const Urkundentexte &texte, Ergebnisse::ModusVerband verband_modus)
+                                         const CertificateTexts &texte, Ergebnisse::ModusVerband verband_modus)
 {
     KovraFileWriter::write_file(path, serienbrief_csv(zeilen, texte, verband_modus));
 }

@@ -15,7 +15,7 @@
 class QTextDocument;
 
 // The texts of the page's fields. `disziplin` and `ortdatum` belong to one race.
-struct Urkundentexte
+struct CertificateTexts
 {
     QString veranstalter{};
     QString veranstaltung{};
@@ -29,7 +29,7 @@ struct Urkundentexte
 };
 
 // What a certificate says of the placing.
-struct Urkundenplatz
+struct CertificatePlace
 {
     QString platz;  // the adapted title, or the rank with ". Platz"
     QString gesamt; // "Gesamtwertung: 5. Platz" beside an association rank, else ""
@@ -47,14 +47,14 @@ public:
     // "image_path") from `texte`, the race line and the place-and-date line under the race id,
     // and writes the whole object back. Throws KovraLogicException for an unknown key.
     static void einstellung_speichern(int veranstaltung_id, int wettkampf_id, const QString &feld,
-                                      const Urkundentexte &texte);
+                                      const CertificateTexts &texte);
     // The fields after choosing event and race: every stored text replaces its field's text; then
     // an empty organiser setting takes the event's organiser (`ausrichter`) when it has one;
     // an empty event line takes the event's name, an empty place-and-date line "{ort}, den {date}"
     // (the race date, else the event's start), the race line the race's name or discipline (empty
     // without a race); the places are the stored number, 9999 when none is stored. The image path
     // is the stored one, which the page takes only when its image box still offers it.
-    static Urkundentexte texte_fuellen(int veranstaltung_id, int wettkampf_id, Urkundentexte felder);
+    static CertificateTexts texte_fuellen(int veranstaltung_id, int wettkampf_id, CertificateTexts felder);
 
     // The result rows certificates are made from: all runs of the race, its scoring mode, no
     // race points.
@@ -70,12 +70,12 @@ public:
     // Place and overall text of a ranked row. In `MitVerbandswertung` an association rank that
     // differs from the list rank is the place and the list rank goes to the overall line; the
     // title goes to the association winner there, elsewhere to rank 1.
-    static Urkundenplatz platz(const OrderedRecord &zeile, Ergebnisse::ModusVerband verband_modus,
+    static CertificatePlace platz(const OrderedRecord &zeile, Ergebnisse::ModusVerband verband_modus,
                                const QString &meistertitel);
 
     // Gives `dokument` its style and one certificate per ranked row up to the places limit, in
     // row order, with a page break between two certificates. Every text is escaped.
-    static void dokument_setzen(QTextDocument &dokument, const QList<OrderedRecord> &zeilen, const Urkundentexte &texte,
+    static void dokument_setzen(QTextDocument &dokument, const QList<OrderedRecord> &zeilen, const CertificateTexts &texte,
                                 Ergebnisse::ModusVerband verband_modus);
 
     // The HTML of a certificate document (its toHtml()) made to stand alone: the first image
@@ -90,11 +90,11 @@ public:
 
     // The mail-merge records of every ranked row (the places limit does not apply): UTF-8 without
     // byte-order mark, ",", quotes only where needed, CR LF.
-    static QByteArray serienbrief_csv(const QList<OrderedRecord> &zeilen, const Urkundentexte &texte,
+    static QByteArray serienbrief_csv(const QList<OrderedRecord> &zeilen, const CertificateTexts &texte,
                                       Ergebnisse::ModusVerband verband_modus);
     // Throws KovraRuntimeException when the file cannot be written; an existing file then stays.
     static void serienbrief_csv_speichern(const QString &path, const QList<OrderedRecord> &zeilen,
-                                          const Urkundentexte &texte, Ergebnisse::ModusVerband verband_modus);
+                                          const CertificateTexts &texte, Ergebnisse::ModusVerband verband_modus);
 
     // The page's font warning, or "" when "English Towne" and "Playball" are both at hand.
     static QString schriftenwarnung();

@@ -257,7 +257,7 @@ void ComboBoxes::combobox_startreihenfolge_2_init(QComboBox *box, const Handlers
 {
     if (box->count() > 0)
         return;
-    using R = ErgebnisseModi::Reihenfolge;
+    using R = ResultModes::Reihenfolge;
     const QList<QPair<QString, int>> items = {
         {tr("wie im 1. Lauf"), int(R::Startnummern)},
         {tr("nach Zeiten umgekehrt je Altersklasse"), int(R::ZeitenProKlasse)},

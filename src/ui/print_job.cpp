@@ -28,7 +28,7 @@ int pdf_schreiben(const PrintJob::Source &source, const PageSetup &setup, const 
     source.fill(document);
     PagedPrint pages(document, source.screen_dpi, setup, source.options);
     const int total = pages.pages_chosen();
-    PdfAusgabe ausgabe(file);
+    PdfOutput ausgabe(file);
     bool whole = false;
     {
         QPdfWriter writer(ausgabe.temporaer());
@@ -159,7 +159,7 @@ void PrintJob::print_next_page()
     if (m_progress->cancelled()) {
         m_printer.abort();
         m_pages.reset();
-        finish(Printing::abgebrochen(tr("Auf %1 wurde nicht weiter gedruckt.").arg(m_printer.printerName())));
+        finish(Printing::cancelled_text(tr("Auf %1 wurde nicht weiter gedruckt.").arg(m_printer.printerName())));
         return;
     }
     const int total = m_pages->pages_chosen();
@@ -171,7 +171,7 @@ void PrintJob::print_next_page()
     const bool sent = m_pages->end();
     m_pages.reset();
     if (sent)
-        finish(Printing::druck_meldung(m_printer));
+        finish(Printing::print_message(m_printer));
     else
         failed(tr("Der Drucker %1 hat den Druck nicht ganz angenommen.").arg(m_printer.printerName()));
 }
@@ -193,7 +193,7 @@ void PrintJob::failed(const QString &text)
     ProgressBox::close_box(m_box);
     // Abbrechen was the user's own choice: the status bar says it, no box.
     if (m_progress->cancelled())
-        m_environment.show_status(Printing::abgebrochen(
+        m_environment.show_status(Printing::cancelled_text(
             tr("Die Datei %1 wurde nicht geschrieben.").arg(QDir::toNativeSeparators(m_pdf_file))));
     else
         m_environment.boxes.show_error_message(text);

@@ -4,7 +4,7 @@
 // prints what was chosen at the click whatever the page shows meanwhile.
 //
 // A PDF is made, laid out and painted on a worker of the application's pool, behind the busy box
-// with Abbrechen, and renamed into place only when whole (PdfAusgabe). A paper print has its
+// with Abbrechen, and renamed into place only when whole (PdfOutput). A paper print has its
 // document made and laid out on a worker too; the window then paints it a page per turn of its
 // own, behind a box that names the page. The status bar says what was written or printed, or that
 // the print was cancelled; an error shows in the error box.

@@ -44,14 +44,14 @@ void druckvorbereitung(QPrinter &printer, bool left_margin, const QString &outpu
     printer.setPageMargins(seitenraender(left_margin), QPageLayout::Millimeter);
 }
 
-QSizeF listenseite(qreal screen_dpi, bool left_margin)
+QSizeF list_page_size(qreal screen_dpi, bool left_margin)
 {
     const QPageLayout seite(QPageSize(QPageSize::A4), QPageLayout::Portrait, seitenraender(left_margin),
                             QPageLayout::Millimeter);
     return seite.paintRect(QPageLayout::Point).size() * (screen_dpi / 72.0);
 }
 
-QString druck_meldung(const QPrinter &printer)
+QString print_message(const QPrinter &printer)
 {
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
         return gespeichert(printer.outputFileName());
@@ -63,9 +63,9 @@ QString gespeichert(const QString &path)
     return tr("Gespeichert: ") + QDir::toNativeSeparators(path);
 }
 
-QString abgebrochen(const QString &grund)
+QString cancelled_text(const QString &reason)
 {
-    return tr("Druck abgebrochen: ") + grund;
+    return tr("Druck abgebrochen: ") + reason;
 }
 
 QImage own_logo_image(const QString &path, qreal dots_per_point)
@@ -114,11 +114,11 @@ QString pdf_grund(const QString &ordner)
     return tr("Die Datei wurde nicht vollständig geschrieben.");
 }
 
-[[noreturn]] void pdf_fehler(const QString &ziel, const QString &grund)
+[[noreturn]] void pdf_fehler(const QString &ziel, const QString &reason)
 {
     throw KovraRuntimeException(tr("Die PDF-Datei {0} konnte nicht gespeichert werden: {1}")
                                     .replace(QLatin1String("{0}"), QDir::toNativeSeparators(ziel))
-                                    .replace(QLatin1String("{1}"), grund));
+                                    .replace(QLatin1String("{1}"), reason));
 }
 
 // A whole PDF ends with its end-of-file marker (a line end may follow).
@@ -133,7 +133,7 @@ bool ist_ganz(const QString &path)
 
 } // namespace
 
-PdfAusgabe::PdfAusgabe(const QString &ziel) : m_ziel(ziel)
+PdfOutput::PdfOutput(const QString &ziel) : m_ziel(ziel)
 {
     const QFileInfo info(m_ziel);
     m_temporaer = std::make_unique<QTemporaryFile>(info.absolutePath() + QStringLiteral("/.") + info.fileName()
@@ -143,14 +143,14 @@ PdfAusgabe::PdfAusgabe(const QString &ziel) : m_ziel(ziel)
     m_temporaer->close();
 }
 
-PdfAusgabe::~PdfAusgabe() = default;
+PdfOutput::~PdfOutput() = default;
 
-QString PdfAusgabe::temporaer() const
+QString PdfOutput::temporaer() const
 {
     return m_temporaer->fileName();
 }
 
-void PdfAusgabe::abschliessen(bool ok)
+void PdfOutput::abschliessen(bool ok)
 {
     const QString temporaer = m_temporaer->fileName();
     if (!ok || !ist_ganz(temporaer))

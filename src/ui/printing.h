@@ -24,16 +24,16 @@ namespace Printing {
 void druckvorbereitung(QPrinter &printer, bool left_margin = true, const QString &output_filename = QString());
 
 // The printable width and height of an A4 page in screen units.
-QSizeF listenseite(qreal screen_dpi, bool left_margin = true);
+QSizeF list_page_size(qreal screen_dpi, bool left_margin = true);
 
 // What the status bar says after a print: "Gespeichert: <file>" for a PDF file, else
 // "Gedruckt: <printer>".
-QString druck_meldung(const QPrinter &printer);
+QString print_message(const QPrinter &printer);
 
 // "Gespeichert: <file>" with the path as the system writes it.
 QString gespeichert(const QString &path);
 // "Druck abgebrochen: <reason>": nothing was printed or written.
-QString abgebrochen(const QString &grund);
+QString cancelled_text(const QString &reason);
 
 // The own logo as drawn at `dots_per_point` printer pixels per point: raster images fit into
 // 100 x 50 points, SVG drawings are rendered into a transparent box of exactly 100 x 50 points,
@@ -48,14 +48,14 @@ QString get_own_logo(int event_id);
 // A PDF file written whole or not at all: the writer writes a temporary file beside the target,
 // which becomes the target only when the painter ended well and the file is whole, so a full disk
 // never leaves a cut or empty PDF (nor replaces a good one).
-class PdfAusgabe
+class PdfOutput
 {
 public:
     // Makes the temporary file beside `ziel`. Throws KovraRuntimeException, naming the file and
     // the reason, when none can be made there.
-    explicit PdfAusgabe(const QString &ziel);
+    explicit PdfOutput(const QString &ziel);
     // Removes a temporary file still there.
-    ~PdfAusgabe();
+    ~PdfOutput();
 
     // After the painter ended (`ok`: its result): the temporary file becomes the target. Throws
     // KovraRuntimeException naming the file and the reason when it is not whole; no file is left

@@ -75,7 +75,7 @@ namespace LivetimingBody {
 QByteArray connect(const TableWettkaempfe::Entity &wettkampf, const TableVeranstaltungen::Entity &veranstaltung,
                    const QString &infotext)
 {
-    const bool best = whole_number(wettkampf.modus_wertung) == int(ErgebnisseModi::ModusGesamtzeit::Best);
+    const bool best = whole_number(wettkampf.modus_wertung) == int(ResultModes::ModusGesamtzeit::Best);
     return ascii_json({
         {QStringLiteral("date"), wettkampf.datum.toString()},
         {QStringLiteral("place"), veranstaltung.ort.toString()},

@@ -79,9 +79,9 @@ private Q_SLOTS:
         for (Rennkategorie k : rennkategorien())
             codes << static_cast<int>(k);
         QCOMPARE(codes, QList<int>({8, 2, 41, 42, 43, 53, 51, 52, 101, 6, 0, 1}));
-        QCOMPARE(static_cast<int>(ErgebnisseModi::ModusGesamtzeit::Best), -1);
-        QCOMPARE(static_cast<int>(ErgebnisseModi::ModusGesamtzeit::Penalty), -2);
-        QCOMPARE(static_cast<int>(ErgebnisseModi::Reihenfolge::Nur15), 7);
+        QCOMPARE(static_cast<int>(ResultModes::ModusGesamtzeit::Best), -1);
+        QCOMPARE(static_cast<int>(ResultModes::ModusGesamtzeit::Penalty), -2);
+        QCOMPARE(static_cast<int>(ResultModes::Reihenfolge::Nur15), 7);
     }
 
     void fWert_data()

@@ -12,9 +12,9 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/quistor/corrections.h"
 #include "mainwindow/quistor/quistor_controller.h"
-#include "mainwindow/quistor/results.h"
-#include "mainwindow/quistor/queue.h"
-#include "mainwindow/wkv/teilnehmer.h"
+#include "mainwindow/quistor/timing_results.h"
+#include "mainwindow/quistor/start_queue.h"
+#include "mainwindow/wkv/participants.h"
 #include "mainwindow/wkv/wkv_controller.h"
 #include "models/q_custom_table_models.h"
 #include "models/results_table_model.h"
@@ -206,7 +206,7 @@ private:
         set("lineEditRaceId", kRaceCode);
         choose("comboBoxKategorie", int(Kovra::Rennkategorie::DsvPunkterennen));
         choose("comboBoxDisziplin", "RS");
-        choose("comboBoxWertung", int(ErgebnisseModi::ModusGesamtzeit::Addition));
+        choose("comboBoxWertung", int(ResultModes::ModusGesamtzeit::Addition));
         dialog.findChild<QSpinBox *>("spinBoxLaeufe")->setValue(2);
         set("lineEditSchiedsrichter", "Rita Roth (SC Tal)");
         set("lineEditRennleiter", "Rolf Rainer");
@@ -676,7 +676,7 @@ private slots:
         participants().wkv_wettkaempfer_show();
         participants().wkv_tab_click_handler(3);
         f().radioButtonStartlisteLauf2->setChecked(true);
-        choose_data(f().comboBoxWkvStartreihenfolgeLauf2, int(ErgebnisseModi::Reihenfolge::Fis30));
+        choose_data(f().comboBoxWkvStartreihenfolgeLauf2, int(ResultModes::Reihenfolge::Fis30));
         f().radioButtonStartberechtigtLauf2Gueltige->setChecked(true);
         f().pushButtonWkvStartliste2erstellen->click();
         expect_boxes({});

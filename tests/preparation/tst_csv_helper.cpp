@@ -116,8 +116,8 @@ class TestCsvHelper : public QObject
     QTemporaryDir m_files;
     qint64 m_event = 0;
     qint64 m_race = 0;
-    QQueue<ImportAntwort> m_answers;
-    QList<ImportFrage> m_questions;
+    QQueue<ImportAnswer> m_answers;
+    QList<ImportQuestion> m_questions;
 
     QString file(const QString &name, const QByteArray &content)
     {
@@ -130,9 +130,9 @@ class TestCsvHelper : public QObject
 
     int import(const QString &path, qint64 race = 0)
     {
-        return CsvHelper::parse_participants_file_into_db(path, m_event, race, [this](const ImportFrage &q) {
+        return CsvHelper::parse_participants_file_into_db(path, m_event, race, [this](const ImportQuestion &q) {
             m_questions.append(q);
-            return m_answers.isEmpty() ? ImportAntwort::Abbrechen : m_answers.dequeue();
+            return m_answers.isEmpty() ? ImportAnswer::Abbrechen : m_answers.dequeue();
         });
     }
 
@@ -201,7 +201,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<bool>("withRace");
-        QTest::addColumn<QList<ImportAntwort>>("answers");
+        QTest::addColumn<QList<ImportAnswer>>("answers");
         QTest::addColumn<QStringList>("titles");
         QTest::addColumn<int>("count");
         // name, bib, position per starter; "" for no starter row.
@@ -213,7 +213,7 @@ private Q_SLOTS:
         const QByteArray positions = "Name;Vorname;Jahrgang;Geschlecht;Verein;Startpos\nArm;Ada;2010;w;SC;2\n";
         const QByteArray plain = "Name;Vorname;Jahrgang;Geschlecht;Verein\nArm;Ada;2010;w;SC\n";
         const QByteArray registered = "Name;Vorname;Jahrgang;Geschlecht;Verein;Disziplinen\nArm;Ada;2010;w;SC;SL\n";
-        using A = ImportAntwort;
+        using A = ImportAnswer;
         const QStringList bib = {"Startnummern zuweisen"};
         QTest::newRow("bibs, no race, yes") << bibs << false << QList<A>{A::Ja} << bib << 2 << QStringList() << "";
         QTest::newRow("bibs, no race, no") << bibs << false << QList<A>{A::Nein} << bib << 0 << QStringList() << "";
@@ -241,16 +241,16 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, content);
         QFETCH(bool, withRace);
-        QFETCH(QList<ImportAntwort>, answers);
+        QFETCH(QList<ImportAnswer>, answers);
         QFETCH(QStringList, titles);
         QFETCH(int, count);
         QFETCH(QStringList, starterRows);
         QFETCH(QString, disziplinen);
-        for (ImportAntwort a : answers)
+        for (ImportAnswer a : answers)
             m_answers.enqueue(a);
         QCOMPARE(import(file("t.csv", content), withRace ? m_race : 0), count);
         QStringList shown;
-        for (const ImportFrage &q : m_questions)
+        for (const ImportQuestion &q : m_questions)
             shown << q.titel;
         QCOMPARE(shown, titles);
         QCOMPARE(int(competitors().size()), count);
@@ -264,12 +264,12 @@ private Q_SLOTS:
 
     void questionTexts()
     {
-        m_answers.enqueue(ImportAntwort::Abbrechen);
+        m_answers.enqueue(ImportAnswer::Abbrechen);
         import(file("t.csv", "Name;Vorname;Jahrgang;Geschlecht;Verein;Startnr\n"), m_race);
         QCOMPARE(m_questions.size(), 1);
-        const ImportFrage q = m_questions.first();
-        QCOMPARE(q.antworten, (QList<ImportAntwort>{ImportAntwort::Ja, ImportAntwort::Nein, ImportAntwort::Abbrechen}));
-        QCOMPARE(q.vorgabe, ImportAntwort::Ja);
+        const ImportQuestion q = m_questions.first();
+        QCOMPARE(q.antworten, (QList<ImportAnswer>{ImportAnswer::Ja, ImportAnswer::Nein, ImportAnswer::Abbrechen}));
+        QCOMPARE(q.vorgabe, ImportAnswer::Ja);
         QCOMPARE(q.text, "Die Datei enthält eine Startnummern-Spalte.\nSollen die Wettkämpfer dem oben ausgewählten "
                          "Rennen hinzugefügt, und ggf. bereits vorhandene Startnummern überschrieben werden?\n\n"
                          "Wähle Ja/Yes, um die Startnummern zu berücksichtigen.\nWähle Nein/No, um die "
@@ -286,7 +286,7 @@ private Q_SLOTS:
                                    ";;;;;;;\r\n"
                                    "Lang;Lea;2011;M;SC;GER;;\r\n"
                                    "\r\n";
-        m_answers.enqueue(ImportAntwort::Ja);
+        m_answers.enqueue(ImportAnswer::Ja);
         QCOMPARE(import(file("t.csv", content), m_race), 2);
         const QList<QVariantList> rows = competitors();
         QCOMPARE(rows.size(), 2);
@@ -303,7 +303,7 @@ private Q_SLOTS:
         QCOMPARE(import(full), 1);
         QCOMPARE(import(full), 1);
         QCOMPARE(competitors().first().mid(6), (QVariantList{"SL,SL", "D123", "0170"}));
-        m_answers.enqueue(ImportAntwort::Ja);
+        m_answers.enqueue(ImportAnswer::Ja);
         QCOMPARE(import(file("short.csv", "Name,Vorname,Jahrgang,Geschlecht,Verein\nArm,Ada,2010,m,SC\n")), 1);
         const QList<QVariantList> rows = competitors();
         QCOMPARE(rows.size(), 1);
@@ -340,7 +340,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, record);
         QFETCH(QString, expected);
-        m_answers.enqueue(ImportAntwort::Ja);
+        m_answers.enqueue(ImportAnswer::Ja);
         const QString path = file("t.csv", "Name;Vorname;JG;Geschlecht;Verein;Startnr;Startpos\nArm;Ada;2010;w;SC;1;1\n"
                                            "Bein;Bo;2011;M;SC;2;2\n" + record + "\n");
         const QString separator = expected.startsWith("Spalte") ? ", " : ": ";
@@ -529,15 +529,15 @@ private Q_SLOTS:
 
     void duplicateBibsAreReported()
     {
-        m_answers.enqueue(ImportAntwort::Ja);
+        m_answers.enqueue(ImportAnswer::Ja);
         import(file("t.csv", "Name;Vorname;Jahrgang;Geschlecht;Verein;Startnummer\nArm;Ada;2010;w;SC;5\n"
                              "Bein;Bo;2011;m;SC;5\n"),
                m_race);
         QCOMPARE(m_questions.size(), 2);
-        const ImportFrage warning = m_questions.last();
+        const ImportQuestion warning = m_questions.last();
         QVERIFY(warning.warnung);
         QCOMPARE(warning.titel, "Startnummern mehrfach vergeben");
-        QCOMPARE(warning.antworten, QList<ImportAntwort>{ImportAntwort::Ok});
+        QCOMPARE(warning.antworten, QList<ImportAnswer>{ImportAnswer::Ok});
         QCOMPARE(warning.text, "Durch den Import mit Startnummern sind nun eine oder mehrere Startnummern in diesem "
                                "Rennen mehrfach vergeben.\n\nBitte die Startliste nach dem letzten Import ggf. "
                                "manuell korrigieren.");

@@ -62,13 +62,13 @@ class TestDsvAlpin : public QObject
 
     MdbToolsSource source() const { return MdbToolsSource(CommandRunner::production(), {}, {}, 20000); }
 
-    DsvAlpinDatei read(const QString &path = "rennen.mdb")
+    DsvAlpinFile read(const QString &path = "rennen.mdb")
     {
         MdbToolsSource tools = source();
         return DsvAlpinImporter::read_mdb(path, tools);
     }
 
-    std::optional<int> import(ImportAntwort answer = ImportAntwort::Abbrechen)
+    std::optional<int> import(ImportAnswer answer = ImportAnswer::Abbrechen)
     {
         return DsvAlpinImporter::dsv_alpin_mdb_import(read(), m_event, [&] {
             ++m_questions;
@@ -280,27 +280,27 @@ private Q_SLOTS:
 
     void secondImport_data()
     {
-        QTest::addColumn<ImportAntwort>("answer");
+        QTest::addColumn<ImportAnswer>("answer");
         QTest::addColumn<bool>("otherRace");
         QTest::addColumn<std::optional<int>>("count");
         QTest::addColumn<QStringList>("competitors");
         QTest::addColumn<QList<QVariantList>>("armStarter");
         const QStringList file{"Arm", "Bein", "Chor", "Dorn", "Eck", "Neu"};
-        QTest::newRow("no updates") << ImportAntwort::Nein << false << std::optional<int>(6)
+        QTest::newRow("no updates") << ImportAnswer::Nein << false << std::optional<int>(6)
                                     << (QStringList{"Alt"} + file) << QList<QVariantList>{{"Arm", 11, 9.5, "Mädchen U10"}};
-        QTest::newRow("yes, only race") << ImportAntwort::Ja << false << std::optional<int>(6) << file
+        QTest::newRow("yes, only race") << ImportAnswer::Ja << false << std::optional<int>(6) << file
                                         << QList<QVariantList>{{"Arm", 11, 9.5, "Mädchen U10"}};
-        QTest::newRow("yes, two races") << ImportAntwort::Ja << true << std::optional<int>(6)
+        QTest::newRow("yes, two races") << ImportAnswer::Ja << true << std::optional<int>(6)
                                         << (QStringList{"Alt", "Andere"} + file)
                                         << QList<QVariantList>{{"Arm", 11, 9.5, "Mädchen U10"}};
-        QTest::newRow("cancel") << ImportAntwort::Abbrechen << false << std::optional<int>()
+        QTest::newRow("cancel") << ImportAnswer::Abbrechen << false << std::optional<int>()
                                 << (QStringList{"Alt"} + file.mid(0, 5))
                                 << QList<QVariantList>{{"Arm", 1, 12.5, "Mädchen U10"}};
     }
 
     void secondImport()
     {
-        QFETCH(ImportAntwort, answer);
+        QFETCH(ImportAnswer, answer);
         QFETCH(bool, otherRace);
         QFETCH(std::optional<int>, count);
         QFETCH(QStringList, competitors);
@@ -334,7 +334,7 @@ private Q_SLOTS:
     {
         QCOMPARE(import(), 5);
         serve({{"tblTeilnehmer", "nachname,vorname,jahrgang,sex,verein\n,\"Ohne Namen\",2010,\"W\",\"SC\"\n"}});
-        QVERIFY(failure_text([&] { import(ImportAntwort::Ja); }).contains("Das Pflichtfeld \"name\" ist nicht gefüllt."));
+        QVERIFY(failure_text([&] { import(ImportAnswer::Ja); }).contains("Das Pflichtfeld \"name\" ist nicht gefüllt."));
         QCOMPARE(m_db->value("SELECT count(*) FROM wettkaempfe"), QVariant(1));
         QCOMPARE(m_db->value("SELECT count(*) FROM wettkampf_altersklassen"), QVariant(3));
         QCOMPARE(starters().size(), 5);

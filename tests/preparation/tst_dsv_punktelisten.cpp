@@ -93,7 +93,7 @@ private Q_SLOTS:
     {
         const Punkteliste liste = DSVPunktelistenReader::read_list(kMueller + "\n\n" + kBerg + "\n", 5, "DSVA2503.txt");
         QCOMPARE(liste.eintraege.size(), 2);
-        const PunktelistenEintrag &e = liste.eintraege.first();
+        const PointsListEntry &e = liste.eintraege.first();
         QCOMPARE(e.dsv_id, 12345);
         QCOMPARE(e.name, "Müller");
         QCOMPARE(e.vorname, "Jörg");
@@ -186,25 +186,25 @@ private Q_SLOTS:
                                          "VALUES ('Cup', '2025-01-15') RETURNING id").toLongLong();
         const qint64 race = m_db->value("INSERT INTO wettkaempfe (veranstaltungs_id, name, disziplin) "
                                         "VALUES (:v, 'SL', 'SL') RETURNING id", {{":v", event}}).toLongLong();
-        QList<PunktelistenEintrag> rows = DSVPunktelistenReader::read_list(kMueller + "\n" + kBerg, 5, "x").eintraege;
-        QCOMPARE(WkvUebernahme::wettkaempfer_uebernehmen(rows, event, race), 2);
+        QList<PointsListEntry> rows = DSVPunktelistenReader::read_list(kMueller + "\n" + kBerg, 5, "x").eintraege;
+        QCOMPARE(WkvTransfer::wettkaempfer_uebernehmen(rows, event, race), 2);
         rows[0].punkte = 40.5;
         rows[0].verband = "BSV";
-        QCOMPARE(WkvUebernahme::wettkaempfer_uebernehmen(rows, event, race), 2);
+        QCOMPARE(WkvTransfer::wettkaempfer_uebernehmen(rows, event, race), 2);
         QCOMPARE(m_db->query("SELECT w.name, w.geschlecht, w.verband, w.code, s.punkte FROM wettkaempfer w "
                              "JOIN starter s ON s.wettkaempfer_id = w.id ORDER BY w.id"),
                  (QList<QVariantList>{{"Müller", "m", "BSV", "12345", 40.5}, {"Berg", "w", "BSV", "12346", {}}}));
         // Without a race only competitors are written.
-        QCOMPARE(WkvUebernahme::wettkaempfer_uebernehmen({}, event), 0);
+        QCOMPARE(WkvTransfer::wettkaempfer_uebernehmen({}, event), 0);
     }
 
     void takeOverRefusesAnUnknownSex()
     {
         const qint64 event = m_db->value("INSERT INTO veranstaltungen (bezeichnung) VALUES ('Cup') RETURNING id")
                                  .toLongLong();
-        QList<PunktelistenEintrag> rows = DSVPunktelistenReader::read_list(kMueller + "\n" + kBerg, 5, "x").eintraege;
+        QList<PointsListEntry> rows = DSVPunktelistenReader::read_list(kMueller + "\n" + kBerg, 5, "x").eintraege;
         rows[1].geschlecht.clear();
-        QCOMPARE(failure_text([&] { WkvUebernahme::wettkaempfer_uebernehmen(rows, event); }), "Ungültiges Geschlecht: ''");
+        QCOMPARE(failure_text([&] { WkvTransfer::wettkaempfer_uebernehmen(rows, event); }), "Ungültiges Geschlecht: ''");
         QCOMPARE(m_db->value("SELECT count(*) FROM wettkaempfer"), QVariant(0));
     }
 };

@@ -82,14 +82,14 @@ class TestHostileFiles : public QObject
 
     void import_participants(const QString &path)
     {
-        CsvHelper::parse_participants_file_into_db(path, m_event, 0, [](const ImportFrage &) { return ImportAntwort::Ja; });
+        CsvHelper::parse_participants_file_into_db(path, m_event, 0, [](const ImportQuestion &) { return ImportAnswer::Ja; });
     }
 
     void download_points_lists(const FakeHttpServer &server)
     {
         KovraConfig config;
         config.set("Punktelisten", "dsv_host", server.baseUrl());
-        DsvPunktelistenDownload(config, folder(), PunktelistenDownloadSettings()).download_and_extract();
+        DsvPunktelistenDownload(config, folder(), PointsListDownloadSettings()).download_and_extract();
     }
 
 private Q_SLOTS:

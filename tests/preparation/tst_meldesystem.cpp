@@ -1,5 +1,5 @@
 #include "core/exceptions.h"
-#include "preparation/meldesystem.h"
+#include "preparation/registration_import.h"
 
 #include "support/failuretext.h"
 #include "support/testdb.h"
@@ -42,7 +42,7 @@ private Q_SLOTS:
     void eventsNotStoredYetAreInsertedWithTheirRaces()
     {
         m_db->query("INSERT INTO veranstaltungen (bezeichnung, id_meldesystem) VALUES ('Schon da', 2)");
-        const MeldesystemImport::Veranstaltungen result = MeldesystemImport::veranstaltungen_to_db(answer(R"([
+        const RegistrationImport::Veranstaltungen result = RegistrationImport::veranstaltungen_to_db(answer(R"([
             {"id": 1, "bezeichnung": "Kreiscup 1", "bezeichnung_kurz": "KC1", "ort": "Quernau", "datum": "2025-01-18",
              "disziplinen": "Slalom, Riesenslalom, Parallel"},
             {"id": "2", "bezeichnung": "Kreiscup 2", "bezeichnung_kurz": "KC2", "ort": "Berg", "datum": "2025-02-01",
@@ -65,16 +65,16 @@ private Q_SLOTS:
     void registrationsAreInsertedOnce()
     {
         m_db->query("INSERT INTO veranstaltungen (bezeichnung, id_meldesystem) VALUES ('Kreiscup', 77)");
-        QCOMPARE(MeldesystemImport::meldungen_to_db(answer(kMeldungen)), 2);
+        QCOMPARE(RegistrationImport::meldungen_to_db(answer(kMeldungen)), 2);
         QCOMPARE(m_db->query("SELECT name, jahrgang, disziplinen_meldesystem, handy, id_meldesystem FROM wettkaempfer "
                              "ORDER BY id"),
                  (QList<QVariantList>{{"Arm", 2012, "Slalom", "0170", 501}, {"Bein", 2011, "Slalom,Riesenslalom", "", 502}}));
-        QCOMPARE(MeldesystemImport::meldungen_to_db(answer(kMeldungen)), 0);
+        QCOMPARE(RegistrationImport::meldungen_to_db(answer(kMeldungen)), 0);
     }
 
     void unknownEventWritesNothing()
     {
-        QCOMPARE(failure_text([] { MeldesystemImport::meldungen_to_db(answer(kMeldungen)); }),
+        QCOMPARE(failure_text([] { RegistrationImport::meldungen_to_db(answer(kMeldungen)); }),
                  "In der lokalen Datenbank wurde keine Veranstaltung mit der Meldesystem-ID 77 gefunden.");
         QCOMPARE(m_db->value("SELECT count(*) FROM wettkaempfer"), QVariant(0));
     }
@@ -90,10 +90,10 @@ private Q_SLOTS:
     void answersWithoutEntries()
     {
         QFETCH(QVariant, response);
-        QCOMPARE(failure_text([&] { MeldesystemImport::veranstaltungen_to_db(response); }),
+        QCOMPARE(failure_text([&] { RegistrationImport::veranstaltungen_to_db(response); }),
                  "Die Webservice-Antwort konnte nicht verarbeitet werden, oder im Meldesystem sind keine "
                  "Veranstaltungen für diesen Zeitraum vorhanden.");
-        QCOMPARE(failure_text([&] { MeldesystemImport::meldungen_to_db(response); }),
+        QCOMPARE(failure_text([&] { RegistrationImport::meldungen_to_db(response); }),
                  "Die Webservice-Antwort konnte nicht verarbeitet werden, oder im Meldesystem liegen keine Meldungen "
                  "für diese Veranstaltung vor.");
     }

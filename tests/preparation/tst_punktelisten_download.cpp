@@ -49,9 +49,9 @@ class TestPunktelistenDownload : public QObject
     QTemporaryDir m_data;
     std::unique_ptr<TestCertificates> m_certs;
 
-    PunktelistenDownloadSettings settings(bool trust_test_ca = false) const
+    PointsListDownloadSettings settings(bool trust_test_ca = false) const
     {
-        PunktelistenDownloadSettings s;
+        PointsListDownloadSettings s;
         if (trust_test_ca)
             s.ca_certificates = {m_certs->certificate("ca-cert.pem")};
         s.idle_timeout_ms = 2000;
@@ -132,7 +132,7 @@ private Q_SLOTS:
     {
         FakeHttpServer server([](const FakeHttpRequest &) { return FakeHttpResponse::hang(); });
         use(server);
-        PunktelistenDownloadSettings s = settings();
+        PointsListDownloadSettings s = settings();
         s.idle_timeout_ms = 10000;
         s.total_timeout_ms = 2000;
         QCOMPARE(failure_text([&] { PistenbuchPunktelistenDownload(m_config, s).download(); }),
@@ -146,7 +146,7 @@ private Q_SLOTS:
         use(server);
         // Abbrechen is seen within a tenth of a second; a download that noticed it only at its own
         // time-out would end after 30 s, far beyond what a loaded machine adds.
-        PunktelistenDownloadSettings s = settings();
+        PointsListDownloadSettings s = settings();
         s.idle_timeout_ms = 30000;
         s.total_timeout_ms = 60000;
         WorkerProgress progress;

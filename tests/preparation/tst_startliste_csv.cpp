@@ -54,7 +54,7 @@ void TestStartlisteCsv::writes_runs_1_and_2_exactly()
 
     // Computed anew for the order asked: the faster starts last.
     const QString run_2 = m_dir.filePath("lauf2.csv");
-    QCOMPARE(CsvHelper::save_startliste_csv(run_2, race_id, 2, false, ErgebnisseModi::Reihenfolge::Fis30), 2);
+    QCOMPARE(CsvHelper::save_startliste_csv(run_2, race_id, 2, false, ResultModes::Reihenfolge::Fis30), 2);
     QCOMPARE(read(run_2), QByteArray("Short Name;Full Name;Gruppe\r\n"
                                      "1;\xc3\x84rger, Vor;\"Sch\xc3\xbclerinnen; \"\"U12\"\"\"\r\n"
                                      "2;\"Berg; \"\"Bea\"\", Vor\";\"Sch\xc3\xbclerinnen; \"\"U12\"\"\"\r\n"));

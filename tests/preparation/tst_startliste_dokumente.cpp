@@ -1,4 +1,4 @@
-#include "preparation/startliste_dokumente.h"
+#include "preparation/start_list_documents.h"
 
 #include "preparation_fixture.h"
 #include "support/testmain.h"
@@ -8,11 +8,11 @@
 namespace {
 
 using Mode = Kovra::Startreihenfolge;
-using Order = ErgebnisseModi::Reihenfolge;
+using Order = ResultModes::Reihenfolge;
 
-const VeranstaltungsKopf kopf{"Cup <Nord> & Süd", "Oberdorf", QDate(2025, 1, 5)};
+const EventHeading kopf{"Cup <Nord> & Süd", "Oberdorf", QDate(2025, 1, 5)};
 
-StartlistenZeile row(const QVariant &bib, const QString &name, const QString &sex = "w", const QString &group = "wU12",
+StartListRow row(const QVariant &bib, const QString &name, const QString &sex = "w", const QString &group = "wU12",
                      const QString &verband = QString(), const QVariant &order = 5)
 {
     return {bib, group, name, 2014, "SC Berg", verband, sex, QVariant(), "", order};
@@ -61,9 +61,9 @@ void TestStartlistenDokumente::run_1_headings_per_mode()
 {
     QFETCH(int, mode);
     QFETCH(QStringList, headings);
-    const QList<StartlistenZeile> rows{row(1, "A", "w", "wU12", ""), row(2, "B", "m", "mU12", "", 5),
+    const QList<StartListRow> rows{row(1, "A", "w", "wU12", ""), row(2, "B", "m", "mU12", "", 5),
                                        row(3, "C", "w", "D", "BSV", 7)};
-    const QString html = StartlistenDokumente::lauf_1(kopf, "12 Slalom (SL)", mode, 0, rows,
+    const QString html = StartListDocuments::lauf_1(kopf, "12 Slalom (SL)", mode, 0, rows,
                                                       {{5, "Schülerinnen U12, Schüler U12"}, {7, "Damen"}});
     const QStringList text = lines(html);
     QStringList found;
@@ -78,10 +78,10 @@ void TestStartlistenDokumente::run_1_headings_per_mode()
 
 void TestStartlistenDokumente::run_1_head_lists_forerunners_and_escapes_texts()
 {
-    StartlistenZeile forerunner = row("V1", "Vor, Läufer");
+    StartListRow forerunner = row("V1", "Vor, Läufer");
     forerunner.verein = "SC Tal";
-    const QList<StartlistenZeile> rows{forerunner, row(1, "<b>Böse</b> & Co")};
-    const QString html = StartlistenDokumente::lauf_1(kopf, "12 Slalom <SL>", 1, 0, rows, {});
+    const QList<StartListRow> rows{forerunner, row(1, "<b>Böse</b> & Co")};
+    const QString html = StartListDocuments::lauf_1(kopf, "12 Slalom <SL>", 1, 0, rows, {});
     const QStringList text = lines(html);
     QVERIFY(text.contains("Cup <Nord> & Süd"));
     QVERIFY(text.contains("Oberdorf, 05.01.2025"));
@@ -96,11 +96,11 @@ void TestStartlistenDokumente::run_1_head_lists_forerunners_and_escapes_texts()
 
 void TestStartlistenDokumente::long_clubs_and_names_are_cut()
 {
-    StartlistenZeile twenty_two = row(1, QString(31, 'N'));
+    StartListRow twenty_two = row(1, QString(31, 'N'));
     twenty_two.verein = QString(22, 'K');
-    StartlistenZeile twenty_one = row(2, QString(30, 'M'));
+    StartListRow twenty_one = row(2, QString(30, 'M'));
     twenty_one.verein = QString(21, 'L');
-    const QStringList text = lines(StartlistenDokumente::lauf_1(kopf, "RS", 1, 0, {twenty_two, twenty_one}, {}));
+    const QStringList text = lines(StartListDocuments::lauf_1(kopf, "RS", 1, 0, {twenty_two, twenty_one}, {}));
     QVERIFY(text.contains(QString(20, 'K') + "…"));
     QVERIFY(text.contains(QString(21, 'L')));
     QVERIFY(text.contains(QString(29, 'N') + "…"));
@@ -109,19 +109,19 @@ void TestStartlistenDokumente::long_clubs_and_names_are_cut()
 
 void TestStartlistenDokumente::f_value_turns_on_code_and_points()
 {
-    StartlistenZeile points = row(1, "A");
+    StartListRow points = row(1, "A");
     points.punkte = 12.5;
     points.code = "00123";
-    StartlistenZeile odd = row(2, "B");
+    StartListRow odd = row(2, "B");
     odd.punkte = "n/a";
-    const QList<StartlistenZeile> rows{points, odd, row(3, "C")};
-    const QStringList with = lines(StartlistenDokumente::lauf_1(kopf, "SL", 1, 730, rows, {}));
+    const QList<StartListRow> rows{points, odd, row(3, "C")};
+    const QStringList with = lines(StartListDocuments::lauf_1(kopf, "SL", 1, 730, rows, {}));
     QVERIFY(with.contains("Code"));
     QVERIFY(with.contains("Punkte"));
     QVERIFY(with.contains("00123"));
     QVERIFY(with.contains("12.50"));
     QVERIFY(with.contains("? n/a ?"));
-    const QStringList without = lines(StartlistenDokumente::lauf_1(kopf, "SL", 1, 0, rows, {}));
+    const QStringList without = lines(StartListDocuments::lauf_1(kopf, "SL", 1, 0, rows, {}));
     QVERIFY(!without.contains("Code"));
     QVERIFY(!without.contains("Punkte"));
     QVERIFY(!without.contains("12.50"));
@@ -130,10 +130,10 @@ void TestStartlistenDokumente::f_value_turns_on_code_and_points()
 
 void TestStartlistenDokumente::distribution_lists_have_a_page_per_club()
 {
-    StartlistenZeile other = row(4, "Tal, Toni");
+    StartListRow other = row(4, "Tal, Toni");
     other.verein = "SC Tal";
     const QString html =
-        StartlistenDokumente::verteilliste(kopf, "12 Slalom (SL)", {row("V1", "Vor"), row(2, "Berg, Bea"), other});
+        StartListDocuments::verteilliste(kopf, "12 Slalom (SL)", {row("V1", "Vor"), row(2, "Berg, Bea"), other});
     QCOMPARE(html.count("page-break-after: always"), 1);
     QTextDocument document;
     document.setHtml(html);
@@ -160,11 +160,11 @@ void TestStartlistenDokumente::run_2_headings_and_times()
 {
     QFETCH(int, order);
     QFETCH(QStringList, headings);
-    const QList<Lauf2Zeile> rows{{3, "Schnell, Sara", 2000, "SC Berg", "BSV", "Damen", "w", 6507, "OK"},
+    const QList<Run2Row> rows{{3, "Schnell, Sara", 2000, "SC Berg", "BSV", "Damen", "w", 6507, "OK"},
                                  {5, "Raus, Rita", 2001, "SC Berg", "BSV", "Damen", "w", 5000, "DQ"},
                                  {"V2", "Vor, Vroni", 1999, "SC Berg", "", "Herren", "m", 0, "OK"},
                                  {7, "Mann, Max", 1990, "SC & Co", "BSV", "Herren", "m", 987, "OK"}};
-    const QString html = StartlistenDokumente::lauf_2(kopf, "12 Slalom (SL)", Order(order), rows);
+    const QString html = StartListDocuments::lauf_2(kopf, "12 Slalom (SL)", Order(order), rows);
     const QStringList text = lines(html);
     QVERIFY(text.contains("12 Slalom (SL) - 2. Durchgang"));
     QVERIFY(text.contains("  1:05,07"));
@@ -202,16 +202,16 @@ void TestStartlistenDokumente::loaders_read_the_race_in_list_order()
             result.append(row.name);
         return result;
     };
-    QCOMPARE(names(StartlistenDokumente::zeilen_lauf_1(race_id, 1)), (QStringList{"V, Vor", "B, Vor", "A, Vor"}));
-    QCOMPARE(names(StartlistenDokumente::zeilen_lauf_1(race_id, 7)).mid(0, 2), (QStringList{"A, Vor", "B, Vor"}));
-    QCOMPARE(StartlistenDokumente::zeilen_lauf_1(race_id, 7).first().startreihenfolge_a.toInt(), 9);
-    const QList<Lauf2Zeile> run_2 = StartlistenDokumente::zeilen_lauf_2(race_id);
+    QCOMPARE(names(StartListDocuments::zeilen_lauf_1(race_id, 1)), (QStringList{"V, Vor", "B, Vor", "A, Vor"}));
+    QCOMPARE(names(StartListDocuments::zeilen_lauf_1(race_id, 7)).mid(0, 2), (QStringList{"A, Vor", "B, Vor"}));
+    QCOMPARE(StartListDocuments::zeilen_lauf_1(race_id, 7).first().startreihenfolge_a.toInt(), 9);
+    const QList<Run2Row> run_2 = StartListDocuments::zeilen_lauf_2(race_id);
     QCOMPARE(names(run_2), QStringList{"A, Vor"});
     QCOMPARE(run_2.first().zeit_1_gueltig, QStringLiteral("OK"));
     QCOMPARE(run_2.first().zeit_1.toInt(), 4000);
-    QCOMPARE(StartlistenDokumente::f_wert(race_id), 730);
-    QCOMPARE(StartlistenDokumente::veranstaltung(event_id)->datum_von, QDate(2025, 1, 10));
-    QVERIFY(!StartlistenDokumente::veranstaltung(event_id + 1));
+    QCOMPARE(StartListDocuments::f_wert(race_id), 730);
+    QCOMPARE(StartListDocuments::veranstaltung(event_id)->datum_von, QDate(2025, 1, 10));
+    QVERIFY(!StartListDocuments::veranstaltung(event_id + 1));
 }
 
 KOVRA_TEST_MAIN(TestStartlistenDokumente)

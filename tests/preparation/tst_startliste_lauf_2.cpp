@@ -7,7 +7,7 @@
 
 namespace {
 
-using Order = ErgebnisseModi::Reihenfolge;
+using Order = ResultModes::Reihenfolge;
 
 // A race of two runs with the groups "Damen" (w) and "Herren" (m).
 struct Race

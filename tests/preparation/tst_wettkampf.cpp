@@ -7,9 +7,9 @@
 
 namespace {
 
-WettkampfEingabe filled_input(int event_id)
+RaceInput filled_input(int event_id)
 {
-    WettkampfEingabe input;
+    RaceInput input;
     input.veranstaltungs_id = event_id;
     input.disziplin = QStringLiteral("RS");
     input.name = QStringLiteral("Riesenslalom");
@@ -99,7 +99,7 @@ void TestWettkampf::f_value_follows_the_discipline()
 {
     QFETCH(QString, disziplin);
     QFETCH(QVariant, f_wert);
-    WettkampfEingabe input;
+    RaceInput input;
     input.disziplin = disziplin;
     const TableWettkaempfe::Entity race = Wettkampf::datensatz(input);
     QCOMPARE(race.f_wert, f_wert);
@@ -110,7 +110,7 @@ void TestWettkampf::stored_race_reads_back_into_the_dialog()
 {
     PreparationFixture f;
     const int id = Wettkampf::speichern(filled_input(f.event()));
-    const WettkampfEingabe back = WettkampfEingabe::aus_datensatz(*KovraDatabase::fetch_entity<TableWettkaempfe>(id));
+    const RaceInput back = RaceInput::aus_datensatz(*KovraDatabase::fetch_entity<TableWettkaempfe>(id));
     QCOMPARE(back.lauf_daten[0].strecke, QStringLiteral("Nordhang"));
     QCOMPARE(back.lauf_daten[0].richtungsaenderungen, QStringLiteral("38"));
     QCOMPARE(back.lauf_daten[0].temp, QStringLiteral("-5"));
@@ -123,8 +123,8 @@ void TestWettkampf::stored_race_reads_back_into_the_dialog()
     f.exec("UPDATE wettkaempfe SET strecke = '{\"1\": \"Alm\"}', streckendaten = NULL, laeufe = 0, penalty = 0,"
            " startzeit = '10:05:00', modus_auslosung = 'Startreihenfolge.verband' WHERE id = :id",
            {{":id", id}});
-    const WettkampfEingabe imported =
-        WettkampfEingabe::aus_datensatz(*KovraDatabase::fetch_entity<TableWettkaempfe>(id));
+    const RaceInput imported =
+        RaceInput::aus_datensatz(*KovraDatabase::fetch_entity<TableWettkaempfe>(id));
     QCOMPARE(imported.lauf_daten[0].strecke, QStringLiteral("Alm"));
     QCOMPARE(imported.lauf_daten[1].strecke, QString());
     QCOMPARE(imported.lauf_daten[0].laenge, QString());
@@ -154,7 +154,7 @@ void TestWettkampf::save_adjusts_runs_and_startwerk_number()
     QFETCH(QVariant, startzeit3);
     QFETCH(QVariant, startwerk_de_vnr);
     PreparationFixture f;
-    WettkampfEingabe input = filled_input(f.event());
+    RaceInput input = filled_input(f.event());
     input.wettkampf_id = Wettkampf::speichern(input);
     f.exec("UPDATE wettkaempfe SET startzeit3 = '14:00'");
     input.laeufe = laeufe;
@@ -169,7 +169,7 @@ void TestWettkampf::save_adjusts_runs_and_startwerk_number()
 void TestWettkampf::save_refuses_a_race_without_name_code_or_discipline()
 {
     PreparationFixture f;
-    WettkampfEingabe input;
+    RaceInput input;
     input.veranstaltungs_id = f.event();
     try {
         Wettkampf::speichern(input);
@@ -186,7 +186,7 @@ void TestWettkampf::save_refuses_a_race_without_name_code_or_discipline()
 void TestWettkampf::edit_keeps_the_fields_the_dialog_does_not_show()
 {
     PreparationFixture f;
-    WettkampfEingabe input = filled_input(f.event());
+    RaceInput input = filled_input(f.event());
     input.wettkampf_id = Wettkampf::speichern(input);
     f.exec("UPDATE wettkaempfe SET livetiming_id = 99, punkteliste = 'DSVA2503.txt', modus_auslosung_2 = 3,"
            " alle_startberechtigt_2 = 1");
@@ -216,7 +216,7 @@ void TestWettkampf::new_race_gets_the_federation_groups()
     QFETCH(int, modus);
     QFETCH(int, groups);
     PreparationFixture f;
-    WettkampfEingabe input = filled_input(f.event());
+    RaceInput input = filled_input(f.event());
     input.modus = modus;
     const int id = Wettkampf::speichern(input);
     QCOMPARE(f.value("SELECT count(*) FROM wettkampf_altersklassen WHERE wettkampf_id = :id", {{":id", id}}).toInt(),
@@ -227,7 +227,7 @@ void TestWettkampf::new_race_gets_the_federation_groups()
 void TestWettkampf::refused_insert_stores_nothing()
 {
     PreparationFixture f;
-    const WettkampfEingabe input = filled_input(f.event());
+    const RaceInput input = filled_input(f.event());
     Wettkampf::speichern(input);
     // A second race with the same number in the event, and a copy refused by the database.
     try {
@@ -237,7 +237,7 @@ void TestWettkampf::refused_insert_stores_nothing()
         QVERIFY(error.message.startsWith(QStringLiteral("Fehler beim Speichern des Rennens:\nDieses Rennen ist in der Veranstaltung bereits eingetragen.")));
     }
     f.exec("CREATE TRIGGER refuse BEFORE INSERT ON wettkampf_altersklassen BEGIN SELECT RAISE(ABORT, 'nein'); END");
-    WettkampfEingabe other = input;
+    RaceInput other = input;
     other.code = QStringLiteral("8");
     QVERIFY_THROWS_EXCEPTION(KovraRuntimeException, Wettkampf::speichern(other));
     QCOMPARE(f.value("SELECT count(*) FROM wettkaempfe").toInt(), 1);
@@ -264,11 +264,11 @@ void TestWettkampf::date_limits()
     QFETCH(QVariant, bis);
     QFETCH(QDate, min);
     QFETCH(QDate, max);
-    const Datumsbereich range = Wettkampf::tabellen_datumsbereich(von, bis, QDate(2025, 3, 1));
+    const DateRange range = Wettkampf::tabellen_datumsbereich(von, bis, QDate(2025, 3, 1));
     QCOMPARE(range.min_date, min);
     QCOMPARE(range.max_date, max);
 
-    const Datumsbereich dialog = Wettkampf::dialog_datumsbereich(von, bis);
+    const DateRange dialog = Wettkampf::dialog_datumsbereich(von, bis);
     QCOMPARE(dialog.min_date, von == QVariant("2025-01-10") ? QDate(2025, 1, 10) : QDate(2020, 1, 1));
     QCOMPARE(dialog.max_date, bis == QVariant("2025-01-12") ? QDate(2025, 1, 12) : QDate(2050, 1, 1));
 }
@@ -299,7 +299,7 @@ void TestWettkampf::box_entries_for_none_one_and_several_races()
     const int event_id = f.event();
     auto texts = [&] {
         QStringList result;
-        for (const BoxEintrag &item : Wettkampf::box_eintraege(event_id))
+        for (const BoxEntry &item : Wettkampf::box_eintraege(event_id))
             result.append(QStringLiteral("%1=%2").arg(item.text).arg(item.data));
         return result;
     };

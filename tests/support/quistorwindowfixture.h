@@ -7,7 +7,7 @@
 #include "core/config.h"
 #include "database/initdb.h"
 #include "mainwindow/admin/admin_controller.h"
-#include "mainwindow/admin/backup.h"
+#include "mainwindow/admin/database_backup.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/quistor/quistor_controller.h"
 #include "support/fakequistor.h"

@@ -1,9 +1,9 @@
 #include "mainwindow/admin/admin_controller.h"
 
-#include "mainwindow/admin/backup.h"
-#include "mainwindow/admin/settings.h"
-#include "mainwindow/admin/sql.h"
-#include "mainwindow/admin/tables.h"
+#include "mainwindow/admin/database_backup.h"
+#include "mainwindow/admin/settings_and_about.h"
+#include "mainwindow/admin/sql_page.h"
+#include "mainwindow/admin/tables_page.h"
 
 AdminController::AdminController(QObject *parent, const WindowServices &services, const AdminPages &pages,
                                  QThreadPool &threadpool)

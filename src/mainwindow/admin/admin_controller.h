@@ -7,9 +7,10 @@
 //   MainWindow constructs it after its shared services and before the wiring, and hands out a
 //   reference where another group needs it (a call into another group goes through its controller).
 // - The controller is a small composition of topic classes, one per concern, each in its own
-//   <group>/<topic>.h and .cpp with its own state and private members (here settings.h,
-//   backup.h, sql.h, tables.h). The controller makes them, hands each topic the others it uses and
-//   gives them out by accessor; a topic never reaches another through MainWindow.
+//   <group>/<topic>.h and .cpp named after its class, with its own state and private members
+//   (here settings_and_about.h, database_backup.h, sql_page.h, tables_page.h). The controller
+//   makes them, hands each topic the others it uses and gives them out by accessor; a topic
+//   never reaches another through MainWindow.
 // - A topic's constructor takes the WindowServices (configuration, data folders, seams, message
 //   boxes, table services, page switching, closing flag) and the form pages it works on, never
 //   the window itself. It touches neither the database nor a client while it is constructed.

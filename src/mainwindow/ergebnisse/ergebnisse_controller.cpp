@@ -1,10 +1,10 @@
 #include "mainwindow/ergebnisse/ergebnisse_controller.h"
 
-#include "mainwindow/ergebnisse/dateien.h"
-#include "mainwindow/ergebnisse/drucken.h"
-#include "mainwindow/ergebnisse/page.h"
-#include "mainwindow/ergebnisse/vorschau.h"
-#include "mainwindow/ergebnisse/zeit_nicht_werten.h"
+#include "mainwindow/ergebnisse/result_files.h"
+#include "mainwindow/ergebnisse/results_printing.h"
+#include "mainwindow/ergebnisse/results_page.h"
+#include "mainwindow/ergebnisse/results_preview.h"
+#include "mainwindow/ergebnisse/uncounted_time.h"
 #include "mainwindow/table_reads.h"
 #include "ui/form/page_ergebnisse.h"
 #include "ui/shell/windowseams.h"
@@ -22,5 +22,5 @@ ErgebnisseController::ErgebnisseController(QObject *parent, const WindowServices
                                      pages.threadpool)),
       m_uncounted_time(new UncountedTime(this, services, pages.ergebnisse, *m_page))
 {
-    connect(&m_preview->aufbau(), &Vorschauaufbau::fertig, this, &ErgebnisseController::vorschau_fertig);
+    connect(&m_preview->builder(), &PreviewBuilder::done, this, &ErgebnisseController::preview_done);
 }

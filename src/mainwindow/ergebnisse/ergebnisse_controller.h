@@ -4,9 +4,9 @@
 // the marking of a surplus time as not counted.
 //
 // The group is a composition of topic classes, each with its own header, state and private
-// members (page.h, vorschau.h, dateien.h, drucken.h, zeit_nicht_werten.h); they share the page's
-// choices through auswahl.h. The controller makes them, hands each the others it uses and gives
-// them to the wiring and the window.
+// members (results_page.h, results_preview.h, result_files.h, results_printing.h,
+// uncounted_time.h); they share the page's choices through results_choice.h. The controller
+// makes them, hands each the others it uses and gives them to the wiring and the window.
 
 #include "mainwindow/window_services.h"
 
@@ -48,7 +48,7 @@ public:
 
 signals:
     // The preview of the newest refresh is complete.
-    void vorschau_fertig();
+    void preview_done();
 
 private:
     ResultsPreview *m_preview;

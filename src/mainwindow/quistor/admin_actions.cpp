@@ -5,8 +5,8 @@
 #include "mainwindow/quistor/admin_actions.h"
 
 #include "mainwindow/quistor/device_calls.h"
-#include "mainwindow/quistor/page.h"
-#include "mainwindow/quistor/system.h"
+#include "mainwindow/quistor/quistor_page.h"
+#include "mainwindow/quistor/system_tab.h"
 #include "timing/quistor.h"
 #include "timing/websockets.h"
 #include "ui/dialogs/quistor_admin_dialogs.h"

@@ -6,9 +6,9 @@
 
 #include "mainwindow/quistor/device_calls.h"
 #include "mainwindow/quistor/intake.h"
-#include "mainwindow/quistor/queue.h"
-#include "mainwindow/quistor/results.h"
-#include "mainwindow/quistor/swap.h"
+#include "mainwindow/quistor/start_queue.h"
+#include "mainwindow/quistor/timing_results.h"
+#include "mainwindow/quistor/finish_swap.h"
 #include "timing/heat.h"
 
 #include "core/exceptions.h"

@@ -8,7 +8,7 @@
 #include "core/ordered_json.h"
 #include "mainwindow/quistor/debug_box.h"
 #include "mainwindow/quistor/device_calls.h"
-#include "mainwindow/quistor/results.h"
+#include "mainwindow/quistor/timing_results.h"
 #include "mainwindow/quistor/storage_alarm.h"
 #include "timing/heat.h"
 #include "timing/intake_writer.h"

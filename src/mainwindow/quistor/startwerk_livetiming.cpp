@@ -10,9 +10,9 @@
 #include "core/settings.h"
 #include "database/database.h"
 #include "mainwindow/quistor/livetiming_jobs.h"
-#include "mainwindow/quistor/page.h"
+#include "mainwindow/quistor/quistor_page.h"
 #include "mainwindow/window_helpers.h"
-#include "results/swlt_datenbank.h"
+#include "results/swlt_database.h"
 #include "timing/heat.h"
 #include "ui/form/page_quistor.h"
 #include "ui/palettes.h"
@@ -135,7 +135,7 @@ void StartwerkLivetiming::swlt_login()
             // Only a password the portal accepted replaces the stored one.
             if (m_client->status().logged_in_bewerb == bewerbs_nr) {
                 try {
-                    SwltDatenbank::store_passwort(bewerbs_nr, passwort);
+                    SwltDatabase::store_passwort(bewerbs_nr, passwort);
                 } catch (const KovraDatabaseException &error) {
                     m_services.boxes.show_error_message(error.message);
                 }

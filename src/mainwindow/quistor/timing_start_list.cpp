@@ -88,7 +88,7 @@ void TimingStartList::recolour_not_at_start_if_changed()
     // The colours follow the heat's times and start order (the data mark), the start list's rows
     // and the other colour lists; the polls mostly find all of them as they were.
     QStringList inputs{QString::number(m_heat.wettkampf_id), QString::number(m_heat.lauf_nr),
-                       KovraDatabase::datenstand(), QString::number(quintptr(list)),
+                       KovraDatabase::data_mark(), QString::number(quintptr(list)),
                        QString::number(list->rowCount())};
     for (const QString &state : {Kovra::RunnerState::READY, Kovra::RunnerState::OK, Kovra::RunnerState::DQ,
                                  Kovra::RunnerState::NIZ, Kovra::RunnerState::ADS}) {

@@ -1,6 +1,6 @@
 #include "mainwindow/urkunden/urkunden_controller.h"
 
-#include "mainwindow/urkunden/ausgabe.h"
+#include "mainwindow/urkunden/certificate_outputs.h"
 #include "mainwindow/urkunden/urkunden_handler.h"
 
 UrkundenController::UrkundenController(QObject *parent, const WindowServices &services, const UrkundenPages &pages)

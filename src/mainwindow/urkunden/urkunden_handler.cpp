@@ -45,7 +45,7 @@ QString UrkundenHandler::verband() const
     return box->currentIndex() > 0 ? box->currentText() : QString();
 }
 
-Urkundentexte UrkundenHandler::texte() const
+CertificateTexts UrkundenHandler::texte() const
 {
     const Ui_PageUrkunden &f = m_page;
     const QComboBox *bild = f.comboBoxUrkundenBild;
@@ -61,7 +61,7 @@ Urkundentexte UrkundenHandler::texte() const
                                                             : bild->currentText()};
 }
 
-void UrkundenHandler::felder_setzen(const Urkundentexte &texte)
+void UrkundenHandler::felder_setzen(const CertificateTexts &texte)
 {
     Ui_PageUrkunden &f = m_page;
     f.lineEditUrkundenVeranstalter->setText(texte.veranstalter);
@@ -173,11 +173,11 @@ void UrkundenHandler::urkunden_update(const QString &changed_field)
     ComboBoxes::combobox_verbaende_update(f.comboBoxUrkundenVerbaende, wettkampf,
                                           {[this](int) { urkunden_update(); }});
     f.textEditUrkundenVorschau->clear();
-    m_state.druckquelle.reset();
+    m_state.print_source.reset();
     if (wettkampf == 0)
         return;
     const QList<OrderedRecord> zeilen = ergebnisliste();
-    const Urkundentexte urkundentexte = texte();
+    const CertificateTexts urkundentexte = texte();
     const Ergebnisse::ModusVerband modus = verband_modus();
     Urkunden::dokument_setzen(*f.textEditUrkundenVorschau->document(), zeilen, urkundentexte, modus);
     // The same certificates, made anew where they are printed; certificates carry no footer.
@@ -188,7 +188,7 @@ void UrkundenHandler::urkunden_update(const QString &changed_field)
     quelle.screen_dpi = f.textEditUrkundenVorschau->logicalDpiX();
     quelle.left_margin = false;
     quelle.options.footer = false;
-    m_state.druckquelle = std::move(quelle);
+    m_state.print_source = std::move(quelle);
 }
 
 QList<OrderedRecord> UrkundenHandler::ergebnisliste() const

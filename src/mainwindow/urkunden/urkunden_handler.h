@@ -19,7 +19,7 @@ struct UrkundenState
     // The mode combos reach the rebuild through one connection each, however often the page opens.
     bool modi_verbunden = false;
     // What the preview's certificates are printed from; none without a race.
-    std::optional<PrintJob::Source> druckquelle;
+    std::optional<PrintJob::Source> print_source;
 };
 
 class UrkundenHandler : public QObject
@@ -43,13 +43,13 @@ public:
     int veranstaltung_id() const;
     int wettkampf_id() const;
     Ergebnisse::ModusVerband verband_modus() const;
-    Urkundentexte texte() const;
+    CertificateTexts texte() const;
     QList<OrderedRecord> ergebnisliste() const;
 
 private:
     Ergebnisse::ModusKlasse ak_modus() const;
     QString verband() const;
-    void felder_setzen(const Urkundentexte &texte);
+    void felder_setzen(const CertificateTexts &texte);
     // The image combo refilled from the folder "Urkunden" (made when missing).
     void bilder_update();
     void bild_waehlen(const QString &path);

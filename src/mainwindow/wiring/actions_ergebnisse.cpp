@@ -1,10 +1,10 @@
 // The rows of the results group: the results page, its table, printing and the result files.
 
-#include "mainwindow/ergebnisse/dateien.h"
-#include "mainwindow/ergebnisse/drucken.h"
+#include "mainwindow/ergebnisse/result_files.h"
+#include "mainwindow/ergebnisse/results_printing.h"
 #include "mainwindow/ergebnisse/ergebnisse_controller.h"
-#include "mainwindow/ergebnisse/page.h"
-#include "mainwindow/ergebnisse/zeit_nicht_werten.h"
+#include "mainwindow/ergebnisse/results_page.h"
+#include "mainwindow/ergebnisse/uncounted_time.h"
 #include "mainwindow/wiring/actions.h"
 
 #include <QTableView>

@@ -2,7 +2,7 @@
 // the internal links.
 
 #include "mainwindow/mainwindow.h"
-#include "mainwindow/themes.h"
+#include "mainwindow/theme_switcher.h"
 #include "mainwindow/window_helpers.h"
 #include "mainwindow/wiring/actions.h"
 #include "ui/palettes.h"

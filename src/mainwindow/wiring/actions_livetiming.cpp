@@ -5,7 +5,7 @@
 #include "mainwindow/quistor/startwerk_livetiming.h"
 #include "mainwindow/quistor/velmor_livetiming.h"
 #include "mainwindow/wiring/actions.h"
-#include "mainwindow/wkv/swlt.h"
+#include "mainwindow/wkv/swlt_import.h"
 #include "mainwindow/wkv/wkv_controller.h"
 
 void assign_livetiming_actions(ActionTable &table, LivetimingHandler &livetiming, WkvController &wkv)

@@ -2,13 +2,13 @@
 // Zeitnahme tab.
 
 #include "mainwindow/quistor/admin_actions.h"
-#include "mainwindow/quistor/backups.h"
+#include "mainwindow/quistor/event_log_backups.h"
 #include "mainwindow/quistor/corrections.h"
 #include "mainwindow/quistor/intake.h"
 #include "mainwindow/quistor/livetiming_handler.h"
-#include "mainwindow/quistor/queue.h"
+#include "mainwindow/quistor/start_queue.h"
 #include "mainwindow/quistor/quistor_controller.h"
-#include "mainwindow/quistor/system.h"
+#include "mainwindow/quistor/system_tab.h"
 #include "mainwindow/quistor/velmor_livetiming.h"
 #include "mainwindow/wiring/actions.h"
 

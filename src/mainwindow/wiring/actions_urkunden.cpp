@@ -1,7 +1,7 @@
 // The rows of the certificates group: the menu entry, the four output buttons and the text fields
 // whose end of editing saves their setting for the event.
 
-#include "mainwindow/urkunden/ausgabe.h"
+#include "mainwindow/urkunden/certificate_outputs.h"
 #include "mainwindow/urkunden/urkunden_controller.h"
 #include "mainwindow/urkunden/urkunden_handler.h"
 #include "mainwindow/wiring/actions.h"

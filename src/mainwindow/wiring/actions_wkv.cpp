@@ -3,14 +3,14 @@
 
 #include "core/helper.h"
 #include "mainwindow/wiring/actions.h"
-#include "mainwindow/wkv/altersklassen.h"
-#include "mainwindow/wkv/import.h"
-#include "mainwindow/wkv/mdb.h"
-#include "mainwindow/wkv/meldesystem.h"
-#include "mainwindow/wkv/punktelisten.h"
-#include "mainwindow/wkv/startliste.h"
-#include "mainwindow/wkv/teilnehmer.h"
-#include "mainwindow/wkv/veranstaltungen.h"
+#include "mainwindow/wkv/age_groups.h"
+#include "mainwindow/wkv/participant_import.h"
+#include "mainwindow/wkv/mdb_import.h"
+#include "mainwindow/wkv/registration.h"
+#include "mainwindow/wkv/points_lists.h"
+#include "mainwindow/wkv/start_list.h"
+#include "mainwindow/wkv/participants.h"
+#include "mainwindow/wkv/events_and_races.h"
 #include "mainwindow/wkv/wkv_controller.h"
 
 #include <QComboBox>

@@ -14,5 +14,5 @@ public:
     explicit DialogAltersklasseHinzufuegen(QWidget *parent);
 
     // The values of the widgets, filled when the user confirmed.
-    AltersklasseEingabe data;
+    AgeGroupInput data;
 };

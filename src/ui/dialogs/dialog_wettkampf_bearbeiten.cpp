@@ -18,7 +18,7 @@
 namespace {
 
 using Kovra::Rennkategorie;
-using Wertung = ErgebnisseModi::ModusGesamtzeit;
+using Wertung = ResultModes::ModusGesamtzeit;
 
 const QList<int> kategorien = {int(Rennkategorie::Vereinsrennen),
                                int(Rennkategorie::DsvPunkterennen),
@@ -99,13 +99,13 @@ DialogWettkampfBearbeiten::DialogWettkampfBearbeiten(QWidget *parent, const QVar
         if (!race)
             throw KovraRuntimeException(tr("Das Rennen %1 existiert nicht.").arg(wettkampf_id.toString()));
         this->veranstaltungs_id = race->veranstaltungs_id;
-        fill(WettkampfEingabe::aus_datensatz(*race));
+        fill(RaceInput::aus_datensatz(*race));
     } else {
         setWindowTitle(tr("neues Rennen anlegen"));
         const auto event = KovraDatabase::fetch_entity<TableVeranstaltungen>(veranstaltungs_id);
         if (!event)
             throw KovraRuntimeException(tr("Die Veranstaltung %1 existiert nicht.").arg(veranstaltungs_id.toString()));
-        const Datumsbereich range = Wettkampf::dialog_datumsbereich(event->datum_von, event->datum_bis);
+        const DateRange range = Wettkampf::dialog_datumsbereich(event->datum_von, event->datum_bis);
         m_datum->setDateRange(range.min_date, range.max_date);
         m_datum->setDate(range.min_date);
     }
@@ -128,7 +128,7 @@ DialogWettkampfBearbeiten::LaufFelder DialogWettkampfBearbeiten::lauf_felder(int
             edit("Tore"),    edit("RA"),      edit("Wetter"), edit("Schnee"),  edit("Temp")};
 }
 
-void DialogWettkampfBearbeiten::fill(const WettkampfEingabe &eingabe)
+void DialogWettkampfBearbeiten::fill(const RaceInput &eingabe)
 {
     // The category first: its automatic scoring choice must not win over the stored one.
     combobox_set_current_data(m_kategorie, eingabe.modus);
@@ -153,7 +153,7 @@ void DialogWettkampfBearbeiten::fill(const WettkampfEingabe &eingabe)
     if (eingabe.startzeit2.isValid())
         m_startzeit2->setTime(eingabe.startzeit2);
     for (int run = 0; run < 2; ++run) {
-        const LaufDaten &d = eingabe.lauf_daten[run];
+        const RunData &d = eingabe.lauf_daten[run];
         const LaufFelder f = lauf_felder(run + 1);
         f.strecke->setText(d.strecke);
         f.laenge->setText(d.laenge);
@@ -171,7 +171,7 @@ void DialogWettkampfBearbeiten::fill(const WettkampfEingabe &eingabe)
 
 void DialogWettkampfBearbeiten::accepted()
 {
-    WettkampfEingabe e;
+    RaceInput e;
     e.wettkampf_id = wettkampf_id;
     e.veranstaltungs_id = veranstaltungs_id;
     e.disziplin = m_disziplin->currentData().toString();

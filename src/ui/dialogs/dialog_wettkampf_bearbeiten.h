@@ -29,7 +29,7 @@ public:
     static constexpr int course_field_chars = 18;
 
     // The values of the widgets, built when the user confirmed; empty before.
-    WettkampfEingabe data;
+    RaceInput data;
     QVariant wettkampf_id;
     QVariant veranstaltungs_id;
 
@@ -56,7 +56,7 @@ private:
     template <typename T>
     T *child(const QString &name) const;
     LaufFelder lauf_felder(int lauf) const;
-    void fill(const WettkampfEingabe &eingabe);
+    void fill(const RaceInput &eingabe);
 
     QComboBox *m_kategorie, *m_wertung, *m_disziplin, *m_startreihenfolge;
     QLineEdit *m_name, *m_code, *m_schiedsrichter, *m_rennleiter, *m_trainer, *m_zeitnehmer;

@@ -9,32 +9,32 @@ namespace {
 
 constexpr int duplicate_label_width = 700;
 
-QMessageBox::StandardButton button(ImportAntwort antwort)
+QMessageBox::StandardButton button(ImportAnswer antwort)
 {
     switch (antwort) {
-    case ImportAntwort::Ja:
+    case ImportAnswer::Ja:
         return QMessageBox::Yes;
-    case ImportAntwort::Nein:
+    case ImportAnswer::Nein:
         return QMessageBox::No;
-    case ImportAntwort::Abbrechen:
+    case ImportAnswer::Abbrechen:
         return QMessageBox::Cancel;
-    case ImportAntwort::Ok:
+    case ImportAnswer::Ok:
         return QMessageBox::Ok;
     }
     return QMessageBox::NoButton;
 }
 
-ImportAntwort antwort(int button)
+ImportAnswer antwort(int button)
 {
     switch (button) {
     case QMessageBox::Yes:
-        return ImportAntwort::Ja;
+        return ImportAnswer::Ja;
     case QMessageBox::No:
-        return ImportAntwort::Nein;
+        return ImportAnswer::Nein;
     case QMessageBox::Ok:
-        return ImportAntwort::Ok;
+        return ImportAnswer::Ok;
     default:
-        return ImportAntwort::Abbrechen;
+        return ImportAnswer::Abbrechen;
     }
 }
 
@@ -42,9 +42,9 @@ ImportAntwort antwort(int button)
 
 ImportFragen import_fragen(const MessageBoxes &boxes)
 {
-    return [&boxes](const ImportFrage &frage) {
+    return [&boxes](const ImportQuestion &frage) {
         QMessageBox::StandardButtons buttons;
-        for (const ImportAntwort a : frage.antworten)
+        for (const ImportAnswer a : frage.antworten)
             buttons |= button(a);
         return antwort(boxes.msg_box(frage.warnung ? QMessageBox::Warning : QMessageBox::Question, frage.titel,
                                      frage.text, buttons, button(frage.vorgabe)));
@@ -76,10 +76,10 @@ DuplicateImport::DuplicateImport(QWidget *parent) : QMessageBox(parent)
     setStyleSheet(QStringLiteral("font-size: 13pt"));
 }
 
-ImportAntwort DuplicateImport::ask(UserPrompts &prompts, QWidget *parent)
+ImportAnswer DuplicateImport::ask(UserPrompts &prompts, QWidget *parent)
 {
     DuplicateImport box(parent);
     prompts.run_message_box(box);
     QAbstractButton *clicked = box.clickedButton();
-    return clicked ? antwort(box.standardButton(clicked)) : ImportAntwort::Abbrechen;
+    return clicked ? antwort(box.standardButton(clicked)) : ImportAnswer::Abbrechen;
 }

@@ -2,7 +2,7 @@
 // The boxes through which the imports ask the user: their questions as the window's message
 // boxes, and the question about a race the event has already.
 
-#include "preparation/import_fragen.h"
+#include "preparation/import_questions.h"
 
 #include <QMessageBox>
 
@@ -23,5 +23,5 @@ public:
     explicit DuplicateImport(QWidget *parent = nullptr);
 
     // Shows the box through `prompts`; closed without a button counts as Abbrechen.
-    static ImportAntwort ask(UserPrompts &prompts, QWidget *parent);
+    static ImportAnswer ask(UserPrompts &prompts, QWidget *parent);
 };

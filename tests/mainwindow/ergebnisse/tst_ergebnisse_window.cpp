@@ -1,9 +1,9 @@
 #include "core/app_context.h"
 #include "core/config.h"
 #include "mainwindow/ergebnisse/ergebnisse_controller.h"
-#include "mainwindow/ergebnisse/page.h"
-#include "mainwindow/ergebnisse/vorschau.h"
-#include "mainwindow/ergebnisse/zeit_nicht_werten.h"
+#include "mainwindow/ergebnisse/results_page.h"
+#include "mainwindow/ergebnisse/results_preview.h"
+#include "mainwindow/ergebnisse/uncounted_time.h"
 #include "mainwindow/mainwindow.h"
 #include "database/database.h"
 #include "database/transaction.h"
@@ -125,7 +125,7 @@ private:
     {
         long_race(starters);
         open_window();
-        QSignalSpy fertig(&m_window->ergebnisse(), &ErgebnisseController::vorschau_fertig);
+        QSignalSpy fertig(&m_window->ergebnisse(), &ErgebnisseController::preview_done);
         open_page();
         return fertig.wait(60000);
     }
@@ -354,7 +354,7 @@ private slots:
         open_window();
         open_page();
         // The whole list: its not-placed part is built last, in pieces of its own.
-        QSignalSpy fertig(&m_window->ergebnisse(), &ErgebnisseController::vorschau_fertig);
+        QSignalSpy fertig(&m_window->ergebnisse(), &ErgebnisseController::preview_done);
         f().comboBoxErgebnisseLauf->setCurrentIndex(2);
         QVERIFY(fertig.wait(20000));
         QVERIFY(vorschau().contains("Nicht platzierte Teilnehmer"));
@@ -398,7 +398,7 @@ private slots:
                            QStringLiteral("OK %1, OK %2").arg(5100 + 7 * i).arg(5800 + 11 * i));
         open_window();
         open_page();
-        QSignalSpy fertig(&m_window->ergebnisse(), &ErgebnisseController::vorschau_fertig);
+        QSignalSpy fertig(&m_window->ergebnisse(), &ErgebnisseController::preview_done);
         f().comboBoxErgebnisseLauf->setCurrentIndex(1);
         QVERIFY(fertig.wait(20000));
         QVERIFY2(vorschau().contains("10:00") && !vorschau().contains("00:00"), qPrintable(vorschau()));
@@ -429,7 +429,7 @@ private slots:
         const QString pdf = m_out.filePath("liste.pdf");
         m_run_dialog = print_to_pdf(pdf);
         open_window();
-        QSignalSpy fertig(&m_window->ergebnisse(), &ErgebnisseController::vorschau_fertig);
+        QSignalSpy fertig(&m_window->ergebnisse(), &ErgebnisseController::preview_done);
         open_page();
         f().pushButtonErgebnislisteDrucken->click();
         QVERIFY(!QFileInfo::exists(pdf));
@@ -523,7 +523,7 @@ private slots:
     void a_list_built_anew_stays_on_screen_where_it_was()
     {
         QVERIFY(long_race_shown(300));
-        QSignalSpy fertig(&m_window->ergebnisse(), &ErgebnisseController::vorschau_fertig);
+        QSignalSpy fertig(&m_window->ergebnisse(), &ErgebnisseController::preview_done);
         QScrollBar *bar = f().textEditErgebnisseVorschau->verticalScrollBar();
         bar->setValue(bar->maximum() / 2);
         const int scrolled = bar->value();
@@ -589,7 +589,7 @@ private slots:
     {
         one_run_race();
         open_window();
-        QSignalSpy fertig(&m_window->ergebnisse(), &ErgebnisseController::vorschau_fertig);
+        QSignalSpy fertig(&m_window->ergebnisse(), &ErgebnisseController::preview_done);
         open_page();
         QVERIFY(fertig.wait(20000));
         QSignalSpy resets(f().tableViewErgebnisliste->model(), &QAbstractItemModel::modelReset);
@@ -692,7 +692,7 @@ private slots:
         const QString pdf = m_out.filePath("liste.pdf");
         m_run_dialog = print_to_pdf(pdf);
         open_window();
-        QSignalSpy fertig(&m_window->ergebnisse(), &ErgebnisseController::vorschau_fertig);
+        QSignalSpy fertig(&m_window->ergebnisse(), &ErgebnisseController::preview_done);
         open_page();
         QVERIFY(fertig.wait(20000));
         QVERIFY(vorschau().contains("Läufer 1, Vorname") && vorschau().contains("Wintersportverein Tal"));

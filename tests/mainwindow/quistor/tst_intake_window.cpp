@@ -5,11 +5,11 @@
 
 #include "database/database.h"
 #include "mainwindow/ergebnisse/ergebnisse_controller.h"
-#include "mainwindow/ergebnisse/page.h"
+#include "mainwindow/ergebnisse/results_page.h"
 #include "mainwindow/quistor/dialog_timestamp_select.h"
 #include "mainwindow/quistor/dialog_zeit_bearbeiten.h"
 #include "mainwindow/quistor/dialog_zeit_hinzufuegen.h"
-#include "mainwindow/quistor/heat.h"
+#include "mainwindow/quistor/heat_selection.h"
 #include "mainwindow/quistor/intake.h"
 #include "mainwindow/quistor/storage_alarm.h"
 #include "models/results_table_model.h"

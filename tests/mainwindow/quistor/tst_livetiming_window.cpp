@@ -3,7 +3,7 @@
 #include "core/config.h"
 #include "database/initdb.h"
 #include "mainwindow/mainwindow.h"
-#include "mainwindow/quistor/heat.h"
+#include "mainwindow/quistor/heat_selection.h"
 #include "mainwindow/quistor/livetiming_handler.h"
 #include "mainwindow/quistor/startwerk_livetiming.h"
 #include "mainwindow/quistor/velmor_livetiming.h"

@@ -1,7 +1,7 @@
 #include "database/database.h"
 #include "mainwindow/admin/admin_controller.h"
-#include "mainwindow/quistor/system.h"
-#include "mainwindow/quistor/queue.h"
+#include "mainwindow/quistor/system_tab.h"
+#include "mainwindow/quistor/start_queue.h"
 #include "models/q_custom_table_models.h"
 #include "models/q_sql_table_models.h"
 #include "models/results_table_model.h"
@@ -338,13 +338,13 @@ private slots:
         const QAbstractItemModel *course = active->model();
         const QAbstractItemModel *queue = pending->model();
         QSignalSpy moved(course, &QAbstractItemModel::rowsRemoved);
-        const QString mark = KovraDatabase::datenstand();
+        const QString mark = KovraDatabase::data_mark();
         for (int poll = 0; poll < 3; ++poll) {
             const int shown = polls_shown;
             quistor().start_queue().quistor_timing_fetch_queue_pending_and_status_async();
             QTRY_VERIFY(polls_shown > shown);
         }
-        QCOMPARE(KovraDatabase::datenstand(), mark);
+        QCOMPARE(KovraDatabase::data_mark(), mark);
         QVERIFY(active->model() == course);
         QVERIFY(pending->model() == queue);
         QCOMPARE(moved.count(), 0);

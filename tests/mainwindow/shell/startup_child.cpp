@@ -6,7 +6,7 @@
 // the process is ended. Its timers never start, so it calls no server.
 
 #include "mainwindow/mainwindow.h"
-#include "mainwindow/startup.h"
+#include "mainwindow/startup_options.h"
 #include "support/testseams.h"
 
 #include <QFontInfo>

@@ -1,5 +1,5 @@
 #include "core/exceptions.h"
-#include "mainwindow/crashreporter.h"
+#include "mainwindow/crash_reporter.h"
 #include "ui/shell/guarded.h"
 #include "ui/shell/message_boxes.h"
 #include "support/fakehttpserver.h"

@@ -3,10 +3,10 @@
 #include "core/constants.h"
 #include "database/initdb.h"
 #include "mainwindow/mainwindow.h"
-#include "mainwindow/wkv/altersklassen.h"
-#include "mainwindow/wkv/startliste.h"
-#include "mainwindow/wkv/teilnehmer.h"
-#include "mainwindow/wkv/veranstaltungen.h"
+#include "mainwindow/wkv/age_groups.h"
+#include "mainwindow/wkv/start_list.h"
+#include "mainwindow/wkv/participants.h"
+#include "mainwindow/wkv/events_and_races.h"
 #include "mainwindow/table_reads.h"
 #include "mainwindow/wkv/wkv_controller.h"
 #include "support/pausemeter.h"
@@ -18,7 +18,7 @@
 #include "ui/dialogs/dialog_wettkampf_bearbeiten.h"
 #include "ui/form/mainwindow_form.h"
 #include "ui/palettes.h"
-#include "ui/vorschauaufbau.h"
+#include "ui/preview_builder.h"
 
 #include <QBrush>
 #include <QComboBox>
@@ -101,7 +101,7 @@ private:
 
     void wait_for_the_previews() const
     {
-        QTRY_VERIFY_WITH_TIMEOUT(m_window->wkv().start_list().ist_fertig(), work_timeout_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->wkv().start_list().is_done(), work_timeout_ms);
     }
 
     // The page's large tables are read on workers.

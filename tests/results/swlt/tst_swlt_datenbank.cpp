@@ -1,7 +1,7 @@
 #include "core/exceptions.h"
 #include "database/database.h"
 #include "results/swlt.h"
-#include "results/swlt_datenbank.h"
+#include "results/swlt_database.h"
 
 #include "support/failuretext.h"
 #include "support/fakestartwerk.h"
@@ -23,7 +23,7 @@ SwtnStruct reply_of(const QList<SwTeilnehmer> &teilnehmer)
 
 QString refusal_of(const SwtnStruct &reply, const QString &bewerb)
 {
-    const auto [kind, text] = failure_of([&] { SwltDatenbank::write_meldungen_to_db(reply, bewerb, "Slalom"); });
+    const auto [kind, text] = failure_of([&] { SwltDatabase::write_meldungen_to_db(reply, bewerb, "Slalom"); });
     return kind == QLatin1String("KovraRuntimeException") ? text : QString();
 }
 
@@ -60,7 +60,7 @@ private Q_SLOTS:
         client.update_data([](SwltStruct &d) { d.VeranstNr = "2"; });
         client.get_teilnehmer();
 
-        QCOMPARE(SwltDatenbank::write_meldungen_to_db(client.swlt_teilnehmer(), client.swlt_data().Bewerb,
+        QCOMPARE(SwltDatabase::write_meldungen_to_db(client.swlt_teilnehmer(), client.swlt_data().Bewerb,
                                                       "Cup, Slalom Jugend"),
                  3);
         const auto rows = KovraDatabase::select(
@@ -74,7 +74,7 @@ private Q_SLOTS:
         QCOMPARE(rows->at(2).toList().mid(1, 4), QVariantList({"Müller", "Sophie", "w", 2013}));
         QCOMPARE(rows->at(2).toList().value(7), QVariant(""));
 
-        QCOMPARE(SwltDatenbank::write_meldungen_to_db(client.swlt_teilnehmer(), FakeStartwerk::bewerb, "Slalom"), 0);
+        QCOMPARE(SwltDatabase::write_meldungen_to_db(client.swlt_teilnehmer(), FakeStartwerk::bewerb, "Slalom"), 0);
         QCOMPARE(value("SELECT count(*) FROM wettkaempfer"), QVariant(3));
     }
 
@@ -124,7 +124,7 @@ private Q_SLOTS:
 
     void passwordGoesToItsEvent()
     {
-        QCOMPARE(SwltDatenbank::store_passwort(FakeStartwerk::bewerb, "neu"), 1);
+        QCOMPARE(SwltDatabase::store_passwort(FakeStartwerk::bewerb, "neu"), 1);
         QCOMPARE(value("SELECT group_concat(coalesce(startwerk_de_passwort, '-'), ',') FROM veranstaltungen"),
                  QVariant("neu,-"));
     }

@@ -60,7 +60,7 @@ OrderedRecord zeile(const Zeile &z)
 // certificates: A4 less 10 mm on every side, in screen units.
 struct Dokument
 {
-    Dokument(const QList<OrderedRecord> &zeilen, const Urkundentexte &texte, ModusVerband modus = ModusVerband::Alle)
+    Dokument(const QList<OrderedRecord> &zeilen, const CertificateTexts &texte, ModusVerband modus = ModusVerband::Alle)
     {
         Urkunden::dokument_setzen(doc, zeilen, texte, modus);
         doc.setPageSize(QSizeF(190 / 25.4 * 96, 277 / 25.4 * 96));
@@ -251,7 +251,7 @@ void TestUrkunden::platz()
     QFETCH(QVariant, rang);
     QFETCH(QVariant, rang_verband);
     QFETCH(QString, titel);
-    const Urkundenplatz p = Urkunden::platz(zeile({.rang = rang, .rang_verband = rang_verband}), modus, titel);
+    const CertificatePlace p = Urkunden::platz(zeile({.rang = rang, .rang_verband = rang_verband}), modus, titel);
     QTEST(p.platz, "platz");
     QTEST(p.gesamt, "gesamt");
 }
@@ -308,7 +308,7 @@ void TestUrkunden::verbandssieger_aus_der_liste()
 void TestUrkunden::dokument_aufbau()
 {
     const QList<OrderedRecord> rows{zeile({.rang = 1}), zeile({.rang = 2, .ak = kein}), zeile({.rang = kein})};
-    const Urkundentexte texte{.veranstalter = "Skiclub Tal e.V.",
+    const CertificateTexts texte{.veranstalter = "Skiclub Tal e.V.",
                               .veranstaltung = "Vereinsmeisterschaft",
                               .disziplin = "Riesenslalom",
                               .vereinsleitung = "Max Muster",
@@ -369,7 +369,7 @@ void TestUrkunden::serienbrief_csv()
         zeile({.rang = 2, .rang_verband = 1, .name = "Berg, \"Anni\"", .ak = kein, .ak_kurz = kein}),
         zeile({.rang = 3, .rang_verband = 2, .gesamt = "51,00"}),
         zeile({.rang = kein, .name = "Dorn, Ida", .gesamt = "DQ"})};
-    const Urkundentexte texte{.veranstalter = "Skiclub Tal",
+    const CertificateTexts texte{.veranstalter = "Skiclub Tal",
                               .veranstaltung = "VM",
                               .disziplin = "RS",
                               .vereinsleitung = "Max Muster",
@@ -405,7 +405,7 @@ void TestUrkunden::einstellungen_je_feld_und_rennen()
     const int rs = fx.wettkampf({});
     const int sl = fx.wettkampf({.name = "Slalom", .disziplin = "SL"});
 
-    Urkundentexte texte{.veranstalter = "Skiclub Tal",
+    CertificateTexts texte{.veranstalter = "Skiclub Tal",
                         .disziplin = "Riesenslalom der Schüler",
                         .kampfgericht = "Eva Richter",
                         .ortdatum = "Tal, am Samstag",
@@ -424,14 +424,14 @@ void TestUrkunden::einstellungen_je_feld_und_rennen()
                                          "image_path": "/bilder/logo.png"})")
                  .object());
 
-    const Urkundentexte fuer_rs = Urkunden::texte_fuellen(v, rs, {});
+    const CertificateTexts fuer_rs = Urkunden::texte_fuellen(v, rs, {});
     QCOMPARE(fuer_rs.veranstalter, "SC Tal");
     QCOMPARE(fuer_rs.disziplin, "Riesenslalom der Schüler");
     QCOMPARE(fuer_rs.ortdatum, "Tal, am Samstag");
     QCOMPARE(fuer_rs.kampfgericht, "Eva Richter");
     QCOMPARE(fuer_rs.urkunden_plaetze, 3);
     QCOMPARE(fuer_rs.image_path, "/bilder/logo.png");
-    const Urkundentexte fuer_sl = Urkunden::texte_fuellen(v, sl, {});
+    const CertificateTexts fuer_sl = Urkunden::texte_fuellen(v, sl, {});
     QCOMPARE(fuer_sl.disziplin, "Slalom der Schüler");
     QCOMPARE(fuer_sl.ortdatum, "Tal, den 18.01.2025");
 
@@ -445,7 +445,7 @@ void TestUrkunden::texte_aus_veranstaltung_und_rennen()
     const int ohne_name = fx.wettkampf({.name = "", .disziplin = "SL", .datum = "2025-01-19"});
     const int ohne_datum = fx.wettkampf({.datum = ""});
 
-    const Urkundentexte sl = Urkunden::texte_fuellen(v, ohne_name, {});
+    const CertificateTexts sl = Urkunden::texte_fuellen(v, ohne_name, {});
     QCOMPARE(sl.veranstaltung, "Vereinsmeisterschaft");
     QCOMPARE(sl.disziplin, "SL");
     QCOMPARE(sl.ortdatum, "Tal, den 19.01.2025");
@@ -453,7 +453,7 @@ void TestUrkunden::texte_aus_veranstaltung_und_rennen()
     QCOMPARE(Urkunden::texte_fuellen(v, ohne_datum, {}).ortdatum, "Tal, den 18.01.2025");
 
     // Nothing stored: typed texts stay; without a race there is no race line.
-    const Urkundentexte ohne_rennen =
+    const CertificateTexts ohne_rennen =
         Urkunden::texte_fuellen(v, 0, {.veranstalter = "Getippt", .disziplin = "Alt", .urkunden_plaetze = 5});
     QCOMPARE(ohne_rennen.veranstalter, "Getippt");
     QCOMPARE(ohne_rennen.disziplin, kein);

@@ -26,7 +26,7 @@ OrderedRecord zeile(int rang, const QString &name, const QString &verein)
 
 } // namespace
 
-Q_DECLARE_METATYPE(Urkundentexte)
+Q_DECLARE_METATYPE(CertificateTexts)
 
 class TestUrkundenSeiten : public QObject
 {
@@ -47,9 +47,9 @@ private slots:
 
     void one_page_per_certificate_data()
     {
-        QTest::addColumn<Urkundentexte>("texte");
+        QTest::addColumn<CertificateTexts>("texte");
         QTest::addColumn<QList<OrderedRecord>>("zeilen");
-        QTest::newRow("short texts") << Urkundentexte{.veranstalter = "SC Tal",
+        QTest::newRow("short texts") << CertificateTexts{.veranstalter = "SC Tal",
                                                       .veranstaltung = "Vereinsmeisterschaft",
                                                       .disziplin = "Slalom",
                                                       .vereinsleitung = "Max Muster",
@@ -62,7 +62,7 @@ private slots:
                                                              zeile(3, "Öz, Lea", "SC Tal")};
         const QString lang = QStringLiteral("Skiclub Oberammergau-Unterammergau und Umgebung e.V. 1921");
         QTest::newRow("long texts")
-            << Urkundentexte{.veranstalter = lang + lang,
+            << CertificateTexts{.veranstalter = lang + lang,
                              .veranstaltung = "Internationale Bezirksmeisterschaften der Schülerinnen und Schüler",
                              .disziplin = "Riesenslalom in zwei Durchgängen auf der Kandahar-Abfahrt",
                              .vereinsleitung = "Maximiliane Musterfrau-Oberhuber",
@@ -77,7 +77,7 @@ private slots:
 
     void one_page_per_certificate()
     {
-        QFETCH(Urkundentexte, texte);
+        QFETCH(CertificateTexts, texte);
         QFETCH(QList<OrderedRecord>, zeilen);
         QTextDocument doc;
         Urkunden::dokument_setzen(doc, zeilen, texte, Ergebnisse::ModusVerband::Alle);

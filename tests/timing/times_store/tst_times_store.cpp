@@ -389,10 +389,10 @@ private Q_SLOTS:
         QCOMPARE(KovraTimesStore::starts_to_store(answer, W, L, race_day), answer);
         poll(answer);
         QCOMPARE(states(), QStringList({"1:AdS", "1:AdS"}));
-        const QString mark = KovraDatabase::datenstand();
+        const QString mark = KovraDatabase::data_mark();
         poll(answer);
         poll(answer);
-        QCOMPARE(KovraDatabase::datenstand(), mark);
+        QCOMPARE(KovraDatabase::data_mark(), mark);
         QCOMPARE(KovraTimesStore::starts_to_store(answer, W, L, race_day), QVariantList());
         QCOMPARE(KovraTimesStore::starts_to_store(answer, 0, 0, race_day), QVariantList());
 
@@ -400,7 +400,7 @@ private Q_SLOTS:
         const QVariantList renamed{answer.at(0), on_course("18", START + 300000, "8")};
         QCOMPARE(KovraTimesStore::starts_to_store(renamed, W, L, race_day), QVariantList{renamed.at(1)});
         poll(renamed);
-        QVERIFY(KovraDatabase::datenstand() != mark);
+        QVERIFY(KovraDatabase::data_mark() != mark);
         QCOMPARE(select_rows("SELECT geraete_name, starter_id FROM zeiten ORDER BY id"),
                  QVariantList({QVariantList{"7", 1}, QVariantList{"8", 2}}));
         QCOMPARE(select_rows("SELECT name FROM zeiten_log ORDER BY geraete_zeitstempel"), QVariantList({"7", "8"}));

@@ -1,0 +1,35 @@
+#pragma once
+// The result files of the page: the results CSV of the list as the preview shows it, and the
+// federation XML file with its ZIP archive, whose mandatory fields are checked before the file
+// dialog opens.
+
+#include "mainwindow/ergebnisse/results_choice.h"
+#include "mainwindow/window_services.h"
+
+#include <QObject>
+#include <QString>
+
+struct Ui_PageErgebnisse;
+
+class ResultFiles : public QObject
+{
+    Q_OBJECT
+
+public:
+    ResultFiles(QObject *parent, const WindowServices &services, const Ui_PageErgebnisse &page);
+
+    // The federation XML file of the chosen race with its ZIP archive.
+    void ergebnisse_xml_speichern();
+    // The list as the preview shows it, as a CSV file.
+    void ergebnisse_ergebnisliste_csv_speichern();
+    // Says on the XML button whether the federation file covers the chosen race.
+    static QString xml_tooltip(const ResultsChoice &auswahl);
+
+private:
+    // Names every missing mandatory field of the XML file with the place where it is entered and
+    // offers to open that page; false when the file cannot be written yet.
+    bool xml_pflichtfelder_vollstaendig(int wettkampf_id) const;
+
+    WindowServices m_services;
+    const Ui_PageErgebnisse &m_page;
+};

@@ -1,0 +1,141 @@
+// The finish-stamp swap: the device's neighbour stamps of the marked run, the choice of the run
+// whose finish belongs to it, the device's exchange and the fetch that brings it into the log.
+
+#include "mainwindow/quistor/finish_swap.h"
+
+#include "mainwindow/quistor/debug_box.h"
+#include "mainwindow/quistor/device_calls.h"
+#include "mainwindow/quistor/intake.h"
+#include "mainwindow/quistor/quistor_page.h"
+#include "mainwindow/quistor/timing_results.h"
+#include "timing/heat.h"
+
+#include "core/config.h"
+#include "core/exceptions.h"
+#include "core/settings.h"
+#include "models/q_custom_table_models.h"
+#include "timing/quistor.h"
+#include "timing/swap_runs.h"
+#include "timing/times_store.h"
+#include "ui/dialogs/dialog_switch_timestamps.h"
+#include "ui/form/page_quistor.h"
+#include "ui/shell/guarded.h"
+#include "ui/shell/message_boxes.h"
+#include "ui/shell/windowseams.h"
+
+#include <QStatusBar>
+#include <QTableView>
+#include <QTimer>
+
+namespace {
+
+constexpr int fetch_after_swap_ms = 2500;
+
+} // namespace
+
+FinishSwap::FinishSwap(QObject *parent, const WindowServices &services, Ui_PageQuistor &page, const Heat &heat,
+                       DeviceCalls &device, Intake &intake, TimingResults &results, DebugBox &debug,
+                       QStatusBar &status_bar)
+    : QObject(parent),
+      m_services(services),
+      m_page(page),
+      m_heat(heat),
+      m_device(device),
+      m_intake(intake),
+      m_results(results),
+      m_debug(debug),
+      m_status_bar(status_bar)
+{
+}
+
+void FinishSwap::quistor_timing_fetch_neighbors_for_swap(const QString &index)
+{
+    const int num_neighbors = settings::get(m_services.config, settings::quistor::num_neighbors);
+    const int timing_index = index.toInt();
+    m_device.start_device_call("timing_get_neighbors",
+        [timing_index, num_neighbors](const QuistorWebservices &c) {
+            return c.timing_get_neighbors(timing_index, num_neighbors);
+        },
+        [this](const QVariant &result, const QVariantMap &args) { quistor_timing_swap(result, args); }, {},
+        {{"index", index}});
+}
+
+QList<SwapResultRow> FinishSwap::quistor_swap_result_rows() const
+{
+    QList<SwapResultRow> rows;
+    const auto *model = qobject_cast<CustomTableModel *>(m_page.tableViewQuistorErgebnisse->model());
+    if (!model)
+        return rows;
+    for (const OrderedRecord &record : model->rows())
+        rows.append({model->data(model->index(int(rows.size()), 0)).toString(), record.value("n").toString(),
+                     record.value("full_name").toString()});
+    return rows;
+}
+
+void FinishSwap::quistor_timing_swap(const QVariant &result, const QVariantMap &result_args)
+{
+    if (m_services.closing())
+        return;
+    SwapRuns swap;
+    const QString index = result_args.value("index").toString();
+    try {
+        swap = FinishStampSwap::build(result.toMap().value("r"), quistor_swap_result_rows(), index);
+    } catch (const KovraRuntimeException &e) {
+        m_services.boxes.show_error_message(e.message);
+        return;
+    }
+    DialogQuistorSwitchTimestamps dialog(QuistorPage::page_stack(m_page), swap.runs, index);
+    if (m_services.seams.run_dialog(dialog) != QDialog::Accepted || dialog.get_inputs() < 0)
+        return;
+    const SwapRun reference = swap.runs.at(swap.reference);
+    const SwapRun chosen = swap.runs.at(dialog.get_inputs());
+    m_device.start_device_call("timing_post_swap_events",
+        [reference, chosen](const QuistorWebservices &c) {
+            return c.timing_post_swap_events(reference.stop.millis, reference.stop.unixtime, chosen.stop.millis,
+                                             chosen.stop.unixtime);
+        },
+        [this, reference, chosen, timed = m_heat](const QVariant &answer, const QVariantMap &) {
+            const QString result = answer.toMap().value("r").toMap().value("result").toString();
+            if (result != QLatin1String("Ok")) {
+                m_services.boxes.show_error_message(
+                    tr("Die Anlage hat die Zielzeitstempel nicht getauscht: %1")
+                        .arg(result.isEmpty() ? tr("ihre Antwort enthält kein Ergebnis") : result));
+                return;
+            }
+            quistor_swap_finish_stamps_in_zeiten(timed, reference, chosen);
+            // The device needs a moment before its event list shows the exchange.
+            auto *timer = new QTimer(this);
+            timer->setSingleShot(true);
+            connect(timer, &QTimer::timeout, this, guarded("quistor_timing_fetch_raw_results_async", [this, timer] {
+                        timer->deleteLater();
+                        if (!m_services.closing())
+                            m_intake.quistor_timing_fetch_raw_results_async();
+                    }));
+            m_services.seams.start_timer(*timer, fetch_after_swap_ms);
+        });
+}
+
+void FinishSwap::quistor_swap_finish_stamps_in_zeiten(const Heat &timed, const SwapRun &reference,
+                                                             const SwapRun &chosen)
+{
+    // The merge after the fetch fills only missing stamps, so the times take the exchange here:
+    // the marked run the chosen stamp, the chosen run (when it is one) the marked run's.
+    const auto finish = [](const SwapRun &run, const SwapStamp &stamp) {
+        return SwappedFinish{run.index, stamp.millis,
+                             stamp.device_time.isEmpty() ? QVariant() : QVariant(stamp.device_time)};
+    };
+    QStringList refused;
+    try {
+        refused = KovraTimesStore::take_swapped_finishes(timed.wettkampf_id, timed.lauf_nr,
+                                                         {finish(reference, chosen.stop), finish(chosen, reference.stop)});
+    } catch (const KovraDatabaseException &error) {
+        m_services.boxes.show_error_message(
+            tr("Die Anlage hat die Zielzeitstempel getauscht, die Zeiten konnten sie aber nicht übernehmen:")
+            + QLatin1Char('\n') + error.message);
+        return;
+    }
+    m_results.quistor_timing_results_display({reference.index, chosen.index});
+    const QString message = refused.isEmpty() ? tr("Zielzeitstempel getauscht") : refused.join(QLatin1Char(' '));
+    m_status_bar.showMessage(message, 20000);
+    m_debug.debug_line(message);
+}

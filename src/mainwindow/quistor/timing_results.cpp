@@ -1,0 +1,126 @@
+#include "mainwindow/quistor/timing_results.h"
+
+#include "core/config.h"
+#include "database/database.h"
+#include "mainwindow/quistor/quistor_page.h"
+#include "mainwindow/quistor/timing_start_list.h"
+#include "models/results_table_model.h"
+#include "timing/heat.h"
+#include "ui/delegates.h"
+#include "ui/form/page_quistor.h"
+
+#include <QItemSelectionModel>
+#include <QSet>
+#include <QTableView>
+
+TimingResults::TimingResults(QObject *parent, const WindowServices &services, Ui_PageQuistor &page, const Heat &heat,
+                             TimingStartList &startlist)
+    : QObject(parent), m_services(services), m_page(page), m_heat(heat), m_startlist(startlist)
+{
+}
+
+void TimingResults::quistor_timing_results_display(const QStringList &geraete_indizes)
+{
+    if (m_services.closing())
+        return;
+    QTableView *view = m_page.tableViewQuistorErgebnisse;
+    const int wettkampf_id = m_heat.wettkampf_id;
+    const int lauf = m_heat.lauf_nr;
+    if (wettkampf_id == 0 || lauf == 0) {
+        QuistorPage::show_placeholder(view);
+        return;
+    }
+    const QVariantMap heat{{QStringLiteral(":wettkampf_id"), wettkampf_id}, {QStringLiteral(":lauf_nr"), lauf}};
+    const auto modus = static_cast<ResultsTableModel::Modus>(
+        KovraDatabase::select_one_field(QStringLiteral("SELECT modus_wertung FROM wettkaempfe WHERE id = :wettkampf_id"),
+                                        heat)
+            .toInt());
+    const int times = KovraDatabase::select_one_field(
+                          QStringLiteral("SELECT count(*) FROM zeiten WHERE wettkampf_id = :wettkampf_id AND lauf_nr = :lauf_nr"),
+                          heat)
+                          .toInt();
+    if (times == 0) {
+        QuistorPage::show_placeholder(view);
+        return;
+    }
+    // After a finish or a correction most rows are as they were: only the changed ones change,
+    // so the table keeps its selection, position and column widths.
+    auto *model = qobject_cast<ResultsTableModel *>(view->model());
+    if (!model || model->wettkampf_id != wettkampf_id || model->lauf != lauf || model->modus() != modus
+        || !read_again(view, *model, geraete_indizes)) {
+        show_results_model(view, new ResultsTableModel(wettkampf_id, lauf, modus, view));
+        model = qobject_cast<ResultsTableModel *>(view->model());
+    }
+
+    // The newest time of a bib gives its colour; the stored state, not the shown mark.
+    QHash<QString, QStringList> by_state;
+    QSet<QString> coloured;
+    coloured.reserve(model->rowCount());
+    for (const OrderedRecord &row : model->rows()) {
+        const QString bib = row.value(QStringLiteral("n")).toString();
+        if (coloured.contains(bib))
+            continue;
+        coloured.insert(bib);
+        const QString state = row.value(QStringLiteral("gueltig")).toString();
+        by_state[state == QLatin1String("DQ") || state == QLatin1String("NiZ") ? state : QStringLiteral("OK")] << bib;
+    }
+    QList<std::pair<QString, QStringList>> colours;
+    for (const QString &state : {QStringLiteral("OK"), QStringLiteral("DQ"), QStringLiteral("NiZ")})
+        colours.append({state, by_state.value(state)});
+    m_startlist.colour_bibs(colours);
+}
+
+void TimingResults::show_results_model(QTableView *view, ResultsTableModel *model)
+{
+    QString selected_index;
+    if (qobject_cast<ResultsTableModel *>(view->model()) && view->selectionModel()) {
+        const QModelIndexList rows = view->selectionModel()->selectedRows(0);
+        if (!rows.isEmpty())
+            selected_index = rows.last().data().toString();
+    }
+    QuistorPage::replace_model(view, model);
+    if (!qobject_cast<RunnerStateHighlightedRowDelegate *>(view->itemDelegate()))
+        view->setItemDelegate(new RunnerStateHighlightedRowDelegate(view));
+    view->setColumnHidden(0, !m_services.config.debug_mode());
+    view->resizeColumnsToContents();
+    if (selected_index.isEmpty())
+        return;
+    for (int row = 0; row < model->rowCount(); ++row)
+        if (model->index(row, 0).data().toString() == selected_index)
+            view->selectionModel()->select(model->index(row, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+bool TimingResults::read_again(QTableView *view, ResultsTableModel &model, const QStringList &geraete_indizes)
+{
+    // Beyond a few timing indexes one read of the whole table costs less than one per index.
+    constexpr qsizetype few = 3;
+    std::pair<int, int> geaendert;
+    if (geraete_indizes.isEmpty() || geraete_indizes.size() > few) {
+        if (!model.neu_lesen(geaendert))
+            return false;
+        widen_columns(view, geaendert);
+        return true;
+    }
+    for (const QString &geraete_index : geraete_indizes) {
+        if (!model.neu_lesen(geraete_index, geaendert))
+            return false;
+        widen_columns(view, geaendert);
+    }
+    return true;
+}
+
+void TimingResults::widen_columns(QTableView *view, std::pair<int, int> geaendert)
+{
+    const auto [first, count] = geaendert;
+    QAbstractItemModel *model = view->model();
+    for (int column = 0; column < model->columnCount(); ++column) {
+        if (view->isColumnHidden(column))
+            continue;
+        int width = view->columnWidth(column);
+        for (int row = first; row < first + count; ++row)
+            width = std::max(width, view->sizeHintForIndex(model->index(row, column)).width());
+        if (width > view->columnWidth(column))
+            view->setColumnWidth(column, width);
+    }
+}

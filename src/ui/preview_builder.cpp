@@ -1,0 +1,407 @@
+#include "ui/preview_builder.h"
+
+#include "core/exceptions.h"
+#include "core/helper.h"
+#include "core/q_worker.h"
+#include "database/database.h"
+#include "ui/printing.h"
+#include "ui/shell/guarded.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QHash>
+#include <QLabel>
+#include <QScrollBar>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextEdit>
+#include <QTextFrame>
+#include <QTextTable>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <deque>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+namespace {
+
+// Gives the memory of a freed list back to the system: the many small blocks of a document stay
+// with the process otherwise.
+void speicher_zurueckgeben()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+// The window's share of one step of adding pieces.
+constexpr int schritt_ms = 8;
+
+void fuellen(QTextDocument &document, const QString &html, QTextOption::WrapMode umbruch, const QString &stylesheet)
+{
+    QTextOption option = document.defaultTextOption();
+    option.setWrapMode(umbruch);
+    document.setDefaultTextOption(option);
+    document.setDefaultStyleSheet(stylesheet);
+    document.setHtml(html);
+}
+
+std::unique_ptr<QTextDocument> dokument(const QString &html, QTextOption::WrapMode umbruch, const QString &stylesheet)
+{
+    auto document = std::make_unique<QTextDocument>();
+    fuellen(*document, html, umbruch, stylesheet);
+    return document;
+}
+
+QString ohne_eintraege()
+{
+    return tr("Die Liste hat keine Einträge.");
+}
+
+QList<QTextTable *> tabellen(const QTextDocument &document)
+{
+    QList<QTextTable *> tabellen;
+    for (QTextFrame *frame : document.rootFrame()->childFrames())
+        if (auto *table = qobject_cast<QTextTable *>(frame))
+            tabellen.append(table);
+    return tabellen;
+}
+
+// The column widths of a laid-out table, read from a row without spans: shares of its width for a
+// table that takes a share of the page, its own widths for a table as wide as its content. Empty
+// when no row lacks spans.
+QList<QTextLength> spaltenbreiten(QTextDocument &document, QTextTable *table)
+{
+    QAbstractTextDocumentLayout *layout = document.documentLayout();
+    const QRectF rahmen = layout->frameBoundingRect(table);
+    const bool anteilig = table->format().width().type() == QTextLength::PercentageLength;
+    for (int row = 0; row < table->rows(); ++row) {
+        QList<qreal> links;
+        for (int column = 0; column < table->columns(); ++column) {
+            const QTextTableCell cell = table->cellAt(row, column);
+            if (cell.columnSpan() != 1)
+                break;
+            links.append(layout->blockBoundingRect(cell.firstCursorPosition().block()).left());
+        }
+        if (links.size() != table->columns() || rahmen.width() <= 0)
+            continue;
+        links.append(rahmen.right());
+        QList<QTextLength> breiten;
+        for (qsizetype column = 0; column + 1 < links.size(); ++column) {
+            const qreal breite = links[column + 1] - links[column];
+            breiten.append(anteilig ? QTextLength(QTextLength::PercentageLength, 100.0 * breite / rahmen.width())
+                                    : QTextLength(QTextLength::FixedLength, breite));
+        }
+        return breiten;
+    }
+    return {};
+}
+
+// A table cut into pieces would size its columns piece by piece; each piece gets the columns the
+// whole table has on the printed page, so preview and print look as one table.
+void spalten_angleichen(const std::deque<std::unique_ptr<QTextDocument>> &pieces, QTextDocument &whole,
+                        const QSizeF &seite)
+{
+    whole.setPageSize(seite);
+    whole.documentLayout()->documentSize();
+    const QList<QTextTable *> ganze_tabellen = tabellen(whole);
+    // The tables of the pieces in order, numbered by the table of the whole they belong to: the
+    // first table of every piece after the first goes on from the piece before.
+    QList<std::pair<QTextTable *, qsizetype>> stuecke;
+    QSet<qsizetype> geteilt;
+    qsizetype number = -1;
+    for (std::size_t t = 0; t < pieces.size(); ++t) {
+        const QList<QTextTable *> eigene = tabellen(*pieces[t]);
+        for (qsizetype i = 0; i < eigene.size(); ++i) {
+            if (t > 0 && i == 0)
+                geteilt.insert(number);
+            else
+                ++number;
+            stuecke.append({eigene.at(i), number});
+        }
+    }
+    if (number + 1 != ganze_tabellen.size())
+        return;
+    QAbstractTextDocumentLayout *layout = whole.documentLayout();
+    QHash<qsizetype, std::pair<QList<QTextLength>, qreal>> spalten;
+    for (const qsizetype n : geteilt) {
+        QTextTable *table = ganze_tabellen.at(n);
+        spalten.insert(n, {spaltenbreiten(whole, table), layout->frameBoundingRect(table).width()});
+    }
+    for (const auto &[table, n] : stuecke) {
+        const auto [breiten, gesamt] = spalten.value(n);
+        if (breiten.size() != table->columns())
+            continue;
+        QTextTableFormat format = table->format();
+        format.setColumnWidthConstraints(breiten);
+        if (format.width().type() != QTextLength::PercentageLength)
+            format.setWidth(QTextLength(QTextLength::FixedLength, gesamt));
+        table->setFormat(format);
+    }
+}
+
+} // namespace
+
+// The preview as documents of a few rows each, made in the worker's thread and handed to the
+// window's thread, which lays them out one step at a time.
+struct PreviewBuilder::Build
+{
+    std::deque<std::unique_ptr<QTextDocument>> pieces;
+    PrintTemplate vorlage;
+};
+
+PreviewBuilder::PreviewBuilder(QTextEdit *edit, const Environment &environment, const QString &stylesheet,
+                               const QString &waiting_text, QObject *parent)
+    : QObject(parent), m_edit(edit), m_environment(environment), m_stylesheet(stylesheet), m_waiting_text(waiting_text)
+{
+    // The list as wide as on the printed page, whatever the edit's width: a list laid out to the
+    // edit's width would be laid out anew, all of it, whenever the edit's width changes.
+    edit->setLineWrapMode(QTextEdit::FixedPixelWidth);
+    edit->setLineWrapColumnOrWidth(qRound(Printing::list_page_size(edit->logicalDpiX()).width()));
+    m_note = new QLabel(waiting_text, edit);
+    m_note->setStyleSheet(QStringLiteral("QLabel { background-color: #fff4c2; color: black; padding: 3px 8px;"
+                                            " border: 1px solid #c8a000; }"));
+    m_note->adjustSize();
+    m_note->hide();
+    // A timer and not a queued call: queued calls run in one pass with the window's other posted
+    // work, so a timer (and with it the window's own timers) would wait for two steps at a time.
+    m_step.setSingleShot(true);
+    m_step.setInterval(0);
+    connect(&m_step, &QTimer::timeout, this, guarded("vorschau_installieren", [this] {
+                if (auto [number, build] = std::exchange(m_next, {}); build)
+                    add_pieces(number, build);
+            }));
+}
+
+PreviewBuilder::~PreviewBuilder()
+{
+    if (m_waiting.print)
+        QApplication::restoreOverrideCursor();
+}
+
+void PreviewBuilder::clear(const QString &reason)
+{
+    cancel_wait(reason.isEmpty() ? tr("Die Vorschau wurde geleert, bevor die Liste fertig war.") : reason);
+    ++m_build_number;
+    m_state.clear();
+    m_choice.clear();
+    m_template = {};
+    m_shown.clear();
+    m_scroll = 0;
+    show_document(std::make_unique<QTextDocument>());
+    finish();
+}
+
+void PreviewBuilder::show_document(std::unique_ptr<QTextDocument> document)
+{
+    QTextDocument *preview = m_edit->document();
+    // The edit's own first document goes with setDocument; a preview of ours is freed here.
+    const bool unsere = preview->parent() == m_edit;
+    document->setParent(m_edit);
+    m_edit->setDocument(document.release());
+    if (!unsere)
+        return;
+    preview->setParent(nullptr);
+    // Freeing a long list takes longer than the window may pause: it leaves the window's thread.
+    preview->moveToThread(nullptr);
+    m_environment.pool.start(new Worker(QStringLiteral("vorschau_freigeben"),
+                                     [frueher = std::shared_ptr<QTextDocument>(preview)]() mutable {
+                                         frueher.reset();
+                                         speicher_zurueckgeben();
+                                         return QVariant();
+                                     }));
+}
+
+bool PreviewBuilder::build(const QString &state, BuildList build_list)
+{
+    const QString neuer_stand = state + QLatin1Char('|') + KovraDatabase::data_mark();
+    if (neuer_stand == m_state)
+        return false;
+    // A print waits for the list of its choice, which newer data only bring up to date.
+    if (state != m_choice)
+        cancel_wait(tr("Eine andere Liste wurde gewählt, bevor die Liste fertig war."));
+    ++m_build_number;
+    m_state = neuer_stand;
+    m_choice = state;
+    m_template = {};
+    m_running = true;
+    show_note(true);
+    const quint64 number = m_build_number;
+    auto build = std::make_shared<Build>();
+    const QTextOption::WrapMode umbruch = m_edit->wordWrapMode();
+    const QSizeF seite = Printing::list_page_size(m_edit->logicalDpiX());
+    const QString db_file = QSqlDatabase::database().databaseName();
+    const QString stylesheet = m_stylesheet;
+    QThread *gui = thread();
+    auto *worker = new Worker(QStringLiteral("vorschau_aufbauen"), [build, build_list = std::move(build_list), umbruch, seite,
+                                                                     db_file, stylesheet, gui]() mutable {
+        List liste;
+        {
+            // A large list takes longer to read than the window may pause.
+            const KovraReadConnection verbindung(db_file);
+            liste = build_list();
+        }
+        build->vorlage = {liste.whole.isEmpty() ? liste.pieces.value(0) : liste.whole, liste.empty, liste.message};
+        for (const QString &html : std::as_const(liste.pieces))
+            build->pieces.push_back(dokument(html, umbruch, stylesheet));
+        if (build->pieces.size() > 1 && !liste.whole.isEmpty())
+            spalten_angleichen(build->pieces, *dokument(liste.whole, umbruch, stylesheet), seite);
+        for (const auto &teil : build->pieces)
+            teil->moveToThread(gui);
+        return QVariant(true);
+    });
+    connect(worker->is_signals, &WorkerSignals::result, this,
+            guarded("vorschau_installieren", [this, number, build] { install(number, build); }));
+    connect(worker->is_signals, &WorkerSignals::error, this,
+            guarded("vorschau_installieren", [this, number](const QString &text) {
+                if (m_environment.closing() || number != m_build_number)
+                    return;
+                show_document(std::make_unique<QTextDocument>());
+                m_shown.clear();
+                m_edit->setPlainText(text);
+                // A list that could not be made is not printed.
+                m_template = {{}, false, text};
+                finish();
+            }));
+    m_environment.pool.start(worker);
+    return true;
+}
+
+void PreviewBuilder::install(quint64 number, const std::shared_ptr<Build> &build)
+{
+    if (m_environment.closing() || number != m_build_number)
+        return;
+    m_template = build->vorlage;
+    // The list shown so far stays until its successor is there. A list built anew with newer data
+    // comes back to where it was scrolled to.
+    m_scroll = m_shown == m_choice ? m_edit->verticalScrollBar()->value() : 0;
+    m_shown = m_choice;
+    if (build->pieces.empty()) {
+        show_document(std::make_unique<QTextDocument>());
+        if (!m_template.message.isEmpty())
+            m_edit->setPlainText(m_template.message);
+        finish();
+        return;
+    }
+    std::unique_ptr<QTextDocument> document = std::move(build->pieces.front());
+    build->pieces.pop_front();
+    // The pieces added later are no steps for the user to undo.
+    document->setUndoRedoEnabled(false);
+    show_document(std::move(document));
+    next_turn(number, build);
+}
+
+void PreviewBuilder::next_turn(quint64 number, const std::shared_ptr<Build> &build)
+{
+    QScrollBar *bar = m_edit->verticalScrollBar();
+    if (m_scroll > 0 && (bar->maximum() >= m_scroll || build->pieces.empty())) {
+        bar->setValue(m_scroll);
+        m_scroll = 0;
+    }
+    if (build->pieces.empty()) {
+        m_edit->document()->setUndoRedoEnabled(true);
+        finish();
+        return;
+    }
+    m_next = {number, build};
+    m_step.start();
+}
+
+void PreviewBuilder::add_pieces(quint64 number, const std::shared_ptr<Build> &build)
+{
+    if (m_environment.closing() || number != m_build_number)
+        return;
+    QTextDocument *document = m_edit->document();
+    QElapsedTimer schritt;
+    schritt.start();
+    while (!build->pieces.empty() && schritt.elapsed() < schritt_ms) {
+        QTextCursor ende(document);
+        ende.movePosition(QTextCursor::End);
+        ende.insertFragment(QTextDocumentFragment(build->pieces.front().get()));
+        build->pieces.pop_front();
+        // Laid out now, piece by piece: left to the layout's own steps, a long list would be laid
+        // out later in steps that grow to the whole list.
+        document->documentLayout()->documentSize();
+    }
+    next_turn(number, build);
+}
+
+void PreviewBuilder::finish()
+{
+    m_running = false;
+    show_note(false);
+    emit done();
+    end_wait();
+}
+
+void PreviewBuilder::when_done(std::function<void(const PrintJob::Source &)> print,
+                                 std::function<void(const QString &)> report)
+{
+    WaitingPrint waiting{std::move(print), std::move(report)};
+    if (!m_running) {
+        run_print(waiting);
+        return;
+    }
+    if (!m_waiting.print) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_environment.status(m_waiting_text);
+    }
+    m_waiting = std::move(waiting);
+}
+
+void PreviewBuilder::end_wait()
+{
+    if (!m_waiting.print)
+        return;
+    const WaitingPrint waiting = std::exchange(m_waiting, {});
+    QApplication::restoreOverrideCursor();
+    m_environment.status({});
+    run_print(waiting);
+}
+
+void PreviewBuilder::cancel_wait(const QString &reason)
+{
+    if (!m_waiting.print)
+        return;
+    const WaitingPrint waiting = std::exchange(m_waiting, {});
+    QApplication::restoreOverrideCursor();
+    m_environment.status({});
+    waiting.report(Printing::cancelled_text(reason));
+}
+
+void PreviewBuilder::run_print(const WaitingPrint &waiting) const
+{
+    if (m_template.html.isEmpty() || m_template.empty)
+        waiting.report(Printing::cancelled_text(m_template.message.isEmpty() ? ohne_eintraege() : m_template.message));
+    else
+        waiting.print(print_source());
+}
+
+PrintJob::Source PreviewBuilder::print_source() const
+{
+    PrintJob::Source quelle;
+    quelle.fill = [html = m_template.html, umbruch = m_edit->wordWrapMode(), stylesheet = m_stylesheet](
+                      QTextDocument &document) { fuellen(document, html, umbruch, stylesheet); };
+    quelle.screen_dpi = m_edit->logicalDpiX();
+    return quelle;
+}
+
+void PreviewBuilder::show_note(bool show_document)
+{
+    if (!m_note)
+        return;
+    if (show_document) {
+        m_note->move(qMax(0, m_edit->width() - m_note->width() - 24), 6);
+        m_note->raise();
+    }
+    m_note->setVisible(show_document);
+}
