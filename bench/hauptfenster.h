@@ -7,10 +7,12 @@
 #include "core/config.h"
 #include "mainwindow/mainwindow.h"
 #include "support/pausemeter.h"
+#include "support/teilnehmerfixtures.h"
 #include "support/testseams.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -182,3 +184,24 @@ private:
     QList<Schritt> m_schritte;
     QList<double> m_leerlauf;
 };
+
+// Runs `lauf` `laeufe` times, each on a fresh copy of the season's database `saison` made in
+// `ordner`, with an import file of `import_zeilen` generated competitors beside it.
+inline void auf_frischen_kopien(const QString &saison, const QString &ordner, int laeufe, int import_zeilen,
+                                Ziele &ziele, const std::function<void(const QString &kopie, const QString &import)> &lauf)
+{
+    const QString import = ordner + QStringLiteral("/teilnehmer.csv");
+    QFile datei(import);
+    if (!datei.open(QIODevice::WriteOnly) || !datei.write(TeilnehmerFixtures::generated_csv(import_zeilen))) {
+        ziele.arbeit(false, QStringLiteral("die Importdatei konnte nicht geschrieben werden"));
+        return;
+    }
+    datei.close();
+    for (int n = 0; n < laeufe; ++n) {
+        const QString kopie = ordner + QStringLiteral("/lauf.sqlite");
+        ziele.arbeit(QFile::copy(saison, kopie), QStringLiteral("die Saisondatenbank ließ sich nicht kopieren"));
+        lauf(kopie, import);
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(kopie + suffix);
+    }
+}

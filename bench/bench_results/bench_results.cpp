@@ -363,21 +363,11 @@ void ein_lauf(VelmorAppContext &context, const QString &saison, const QString &h
 void teil_seite(VelmorAppContext &context, const QString &saison, const QString &html, const QString &ordner,
                 Ziele &ziele)
 {
-    const QString import = ordner + QStringLiteral("/teilnehmer.csv");
-    QFile datei(import);
-    if (!datei.open(QIODevice::WriteOnly) || !datei.write(TeilnehmerFixtures::generated_csv(import_zeilen))) {
-        ziele.arbeit(false, QStringLiteral("die Importdatei konnte nicht geschrieben werden"));
-        return;
-    }
-    datei.close();
     Seitenlaeufe laeufe;
-    for (int lauf = 0; lauf < seiten_laeufe; ++lauf) {
-        const QString kopie = ordner + QStringLiteral("/lauf.sqlite");
-        ziele.arbeit(QFile::copy(saison, kopie), QStringLiteral("die Saisondatenbank ließ sich nicht kopieren"));
-        ein_lauf(context, kopie, html, import, laeufe, ziele);
-        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
-            QFile::remove(kopie + suffix);
-    }
+    auf_frischen_kopien(saison, ordner, seiten_laeufe, import_zeilen, ziele,
+                        [&](const QString &kopie, const QString &import) {
+                            ein_lauf(context, kopie, html, import, laeufe, ziele);
+                        });
     std::printf("Ergebnisseite in der Saisondatenbank, längste Pause der Oberfläche ohne Warten auf einen Prozessor, "
                 "%d Läufe:\n",
                 seiten_laeufe);

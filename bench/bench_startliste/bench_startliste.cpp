@@ -333,21 +333,9 @@ void ein_lauf(VelmorAppContext &context, const QString &saison, const QString &i
 // The participants page over several runs, each on a fresh copy of the season's database.
 void teil_fenster(VelmorAppContext &context, const QString &saison, const QString &ordner, Ziele &ziele)
 {
-    const QString import = ordner + QStringLiteral("/teilnehmer.csv");
-    QFile datei(import);
-    if (!datei.open(QIODevice::WriteOnly) || !datei.write(TeilnehmerFixtures::generated_csv(import_zeilen))) {
-        ziele.arbeit(false, QStringLiteral("die Importdatei konnte nicht geschrieben werden"));
-        return;
-    }
-    datei.close();
     Pausen pausen;
-    for (int lauf = 0; lauf < fenster_laeufe; ++lauf) {
-        const QString kopie = ordner + QStringLiteral("/lauf.sqlite");
-        ziele.arbeit(QFile::copy(saison, kopie), QStringLiteral("die Saisondatenbank ließ sich nicht kopieren"));
-        ein_lauf(context, kopie, import, pausen, ziele);
-        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
-            QFile::remove(kopie + suffix);
-    }
+    auf_frischen_kopien(saison, ordner, fenster_laeufe, import_zeilen, ziele,
+                        [&](const QString &kopie, const QString &import) { ein_lauf(context, kopie, import, pausen, ziele); });
     std::printf("Teilnehmerseite, längste Pause der Oberfläche ohne Warten auf einen Prozessor, %d Läufe:\n",
                 fenster_laeufe);
     pausen.drucken(ziele, target_median_pause_ms);
