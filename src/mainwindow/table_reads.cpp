@@ -89,9 +89,9 @@ void TableReads::let_go(QTableView *view)
     m_reads.remove(view);
     m_unsized.remove(view);
     const auto *model = qobject_cast<const KovraSqlTableModel *>(view->model());
-    std::shared_ptr<const RowsRead> zeilen = model ? model->rows_read() : nullptr;
+    std::shared_ptr<const RowsRead> rows_read = model ? model->rows_read() : nullptr;
     TableServices::clear_model(view);
-    free_on_worker(std::move(zeilen));
+    free_on_worker(std::move(rows_read));
 }
 
 void TableReads::start_waiting()
@@ -110,37 +110,37 @@ void TableReads::start_waiting()
             m_reads.erase(it);
             continue;
         }
-        if (const std::optional<KovraSqlTableModel::ReadRequest> auftrag = it->model->read_request(it->filter)) {
+        if (const std::optional<KovraSqlTableModel::ReadRequest> request = it->model->read_request(it->filter)) {
             it->started = true;
             const auto same = std::find_if(reads.begin(), reads.end(),
-                                           [&auftrag](const auto &read) { return read.first.sql == auftrag->sql; });
+                                           [&request](const auto &read) { return read.first.sql == request->sql; });
             if (same != reads.end())
                 same->second.append({view, it->number});
             else
-                reads.append({*auftrag, {{view, it->number}}});
+                reads.append({*request, {{view, it->number}}});
             continue;
         }
         const std::function<void()> shown = std::move(it->shown);
         m_reads.erase(it);
         rows_shown(view, shown);
     }
-    for (const auto &[auftrag, readers] : std::as_const(reads))
-        start(readers, auftrag);
+    for (const auto &[request, readers] : std::as_const(reads))
+        start(readers, request);
 }
 
-void TableReads::start(const Readers &readers, const KovraSqlTableModel::ReadRequest &auftrag)
+void TableReads::start(const Readers &readers, const KovraSqlTableModel::ReadRequest &request)
 {
     auto rows = std::make_shared<Rows>();
     auto *worker = new Worker(QStringLiteral("tabelle_lesen"),
-                              [rows, sql = auftrag.sql, db_file = QSqlDatabase::database().databaseName()] {
-                                  const KovraReadConnection verbindung(db_file);
-                                  rows->zeilen = std::make_shared<const RowsRead>(read_rows(sql));
+                              [rows, sql = request.sql, db_file = QSqlDatabase::database().databaseName()] {
+                                  const KovraReadConnection connection(db_file);
+                                  rows->read = std::make_shared<const RowsRead>(read_rows(sql));
                                   return QVariant(true);
                               });
     connect(worker->is_signals, &WorkerSignals::result, this,
-            user_action(m_services.boxes, "tabelle_lesen", [this, readers, auftrag, rows] {
+            user_action(m_services.boxes, "tabelle_lesen", [this, readers, request, rows] {
                 // Taken out here: rows no table takes go to a worker, not to the window.
-                std::shared_ptr<const RowsRead> zeilen = std::move(rows->zeilen);
+                std::shared_ptr<const RowsRead> rows_read = std::move(rows->read);
                 for (const auto &[view, number] : readers) {
                     const std::optional<Read> answer = answered(view, number);
                     if (!answer)
@@ -148,15 +148,15 @@ void TableReads::start(const Readers &readers, const KovraSqlTableModel::ReadReq
                     // The rows shown so far: a table that takes new ones would free them here.
                     std::shared_ptr<const RowsRead> previous = answer->model->rows_read();
                     // The table read or wrote rows itself meanwhile: it reads anew.
-                    if (!answer->model->show_rows_read(auftrag, zeilen)) {
+                    if (!answer->model->show_rows_read(request, rows_read)) {
                         read(view, answer->filter, answer->shown);
                         continue;
                     }
                     free_on_worker(std::move(previous));
                     rows_shown(view, answer->shown);
                 }
-                if (zeilen.use_count() == 1)
-                    free_on_worker(std::move(zeilen));
+                if (rows_read.use_count() == 1)
+                    free_on_worker(std::move(rows_read));
             }));
     connect(worker->is_signals, &WorkerSignals::error, this,
             guarded("tabelle_lesen", [this, readers](const QString &text) {
@@ -191,15 +191,15 @@ void TableReads::rows_shown(QTableView *view, const std::function<void()> &shown
         shown();
 }
 
-void TableReads::free_on_worker(std::shared_ptr<const RowsRead> zeilen)
+void TableReads::free_on_worker(std::shared_ptr<const RowsRead> rows_read)
 {
-    if (!zeilen)
+    if (!rows_read)
         return;
     // Freeing a large table takes longer than the window may pause. Moved: no reference may stay
     // with the window's thread, which would then free them. Its memory stays with the process for
     // the next read: giving it back to the system would lock the memory the window allocates from.
-    m_threadpool.start(new Worker(QStringLiteral("tabelle_freigeben"), [zeilen = std::move(zeilen)]() mutable {
-        zeilen.reset();
+    m_threadpool.start(new Worker(QStringLiteral("tabelle_freigeben"), [rows_read = std::move(rows_read)]() mutable {
+        rows_read.reset();
         return QVariant();
     }));
 }

@@ -71,20 +71,20 @@ private:
     // What a worker read, taken by the window's thread.
     struct Rows
     {
-        std::shared_ptr<const RowsRead> zeilen;
+        std::shared_ptr<const RowsRead> read;
     };
 
     // The views a read is for, each with the number of its read.
     using Readers = QList<std::pair<QTableView *, quint64>>;
 
     void start_waiting();
-    void start(const Readers &readers, const KovraSqlTableModel::ReadRequest &auftrag);
+    void start(const Readers &readers, const KovraSqlTableModel::ReadRequest &request);
     // The view's read `number` answered: nothing when a later read replaced it, the view was let
     // go or the window is closing.
     std::optional<Read> answered(QTableView *view, quint64 number);
     // The rows are in the view's model: the first rows size its columns, then `shown`.
     void rows_shown(QTableView *view, const std::function<void()> &shown);
-    void free_on_worker(std::shared_ptr<const RowsRead> zeilen);
+    void free_on_worker(std::shared_ptr<const RowsRead> rows_read);
 
     WindowServices m_services;
     QThreadPool &m_threadpool;

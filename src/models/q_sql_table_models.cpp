@@ -335,14 +335,14 @@ std::optional<KovraSqlTableModel::ReadRequest> KovraSqlTableModel::read_request(
     return ReadRequest{statement(filter), filter, KovraDatabase::data_mark(), m_own_changes};
 }
 
-bool KovraSqlTableModel::show_rows_read(const ReadRequest &request, std::shared_ptr<const RowsRead> zeilen)
+bool KovraSqlTableModel::show_rows_read(const ReadRequest &request, std::shared_ptr<const RowsRead> rows)
 {
     if (request.own_changes != m_own_changes)
         return false;
     ++m_reads;
-    if (!m_zeilen_treiber)
-        m_zeilen_treiber = rows_driver(this);
-    m_rows_shown = zeilen;
+    if (!m_rows_driver)
+        m_rows_driver = rows_driver(this);
+    m_rows_shown = rows;
     beginResetModel();
     {
         // The base keeps the rows of earlier edits and shows them over whatever row stands at
@@ -354,7 +354,7 @@ bool KovraSqlTableModel::show_rows_read(const ReadRequest &request, std::shared_
         QSqlRelationalTableModel::select();
         QSqlRelationalTableModel::setFilter(request.filter);
     }
-    QSqlQueryModel::setQuery(rows_query(std::move(zeilen), m_zeilen_treiber));
+    QSqlQueryModel::setQuery(rows_query(std::move(rows), m_rows_driver));
     endResetModel();
     m_read_mark = request.mark;
     m_read_sql = request.sql;

@@ -124,7 +124,7 @@ public:
     // Shows rows read elsewhere for `request` as if the model had read them itself. Refused when
     // the model read or wrote rows itself since it asked (a row added, an edit): the rows are older
     // than what it shows.
-    bool show_rows_read(const ReadRequest &request, std::shared_ptr<const RowsRead> zeilen);
+    bool show_rows_read(const ReadRequest &request, std::shared_ptr<const RowsRead> rows);
     // The rows read elsewhere that the model shows; nothing after a read of its own.
     std::shared_ptr<const RowsRead> rows_read() const { return m_rows_shown.lock(); }
     Qt::ItemFlags flags(const QModelIndex &index) const override;
@@ -184,7 +184,7 @@ private:
     // Set while the filter of rows read elsewhere is taken: the base would read them itself.
     bool m_ohne_lesen = false;
     // The driver of the rows read elsewhere; made with the first of them.
-    QSqlDriver *m_zeilen_treiber = nullptr;
+    QSqlDriver *m_rows_driver = nullptr;
     // The rows read elsewhere, held by the query that shows them.
     std::weak_ptr<const RowsRead> m_rows_shown;
     // The race and run the start list's colours belong to.

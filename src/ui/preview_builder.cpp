@@ -395,13 +395,13 @@ PrintJob::Source PreviewBuilder::print_source() const
     return quelle;
 }
 
-void PreviewBuilder::show_note(bool show_document)
+void PreviewBuilder::show_note(bool visible)
 {
     if (!m_note)
         return;
-    if (show_document) {
+    if (visible) {
         m_note->move(qMax(0, m_edit->width() - m_note->width() - 24), 6);
         m_note->raise();
     }
-    m_note->setVisible(show_document);
+    m_note->setVisible(visible);
 }

@@ -110,7 +110,7 @@ private:
     void cancel_wait(const QString &reason);
     // Prints the list installed, or cancels for the reason there is none.
     void run_print(const WaitingPrint &waiting) const;
-    void show_note(bool show_document);
+    void show_note(bool visible);
 
     QTextEdit *m_edit;
     Environment m_environment;
