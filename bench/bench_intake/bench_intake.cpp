@@ -431,17 +431,38 @@ void rundgang(Ui_MainWindow &f)
     abwarten(rundgang_ruhe_ms);
 }
 
+// A fresh season database in a folder of its own, and the real window on it talking to a fake
+// device.
+struct FensterMitAnlage
+{
+    static QString anlegen(const QTemporaryDir &ordner)
+    {
+        const QString saison = ordner.filePath(QStringLiteral("saison.sqlite"));
+        Saisondatenbank::anlegen(saison, Saisondatenbank::Umfang::Saison);
+        return saison;
+    }
+
+    explicit FensterMitAnlage(VelmorAppContext &context)
+        : w(context, saison, [this](KovraConfig &config) {
+              config.set(QStringLiteral("Quistor"), QStringLiteral("host"), fake.host());
+              config.set(QStringLiteral("Quistor"), QStringLiteral("websocket_url"), fake.websocket_url());
+          })
+    {
+    }
+
+    QTemporaryDir ordner{QCoreApplication::applicationDirPath() + QStringLiteral("/bench_intake-XXXXXX")};
+    const QString saison = anlegen(ordner);
+    FakeQuistor fake;
+    Hauptfenster w;
+};
+
 FensterErgebnis teil_fenster(VelmorAppContext &context, int zielimpulse, Ziele &ziele)
 {
     FensterErgebnis ergebnis;
-    QTemporaryDir ordner(QCoreApplication::applicationDirPath() + QStringLiteral("/bench_intake-XXXXXX"));
-    const QString saison = ordner.filePath(QStringLiteral("saison.sqlite"));
-    Saisondatenbank::anlegen(saison, Saisondatenbank::Umfang::Saison);
-    FakeQuistor fake;
-    Hauptfenster w(context, saison, [&fake](KovraConfig &config) {
-        config.set(QStringLiteral("Quistor"), QStringLiteral("host"), fake.host());
-        config.set(QStringLiteral("Quistor"), QStringLiteral("websocket_url"), fake.websocket_url());
-    });
+    FensterMitAnlage fenster(context);
+    const QString &saison = fenster.saison;
+    FakeQuistor &fake = fenster.fake;
+    Hauptfenster &w = fenster.w;
     lauf_2_vorbereiten(zielimpulse);
     Ui_MainWindow &f = w->form();
     QuistorController &quistor = w->quistor();
@@ -562,14 +583,9 @@ struct StreckeErgebnis
 StreckeErgebnis teil_auf_der_strecke(VelmorAppContext &context, int auf_der_strecke, Ziele &ziele)
 {
     StreckeErgebnis ergebnis;
-    QTemporaryDir ordner(QCoreApplication::applicationDirPath() + QStringLiteral("/bench_intake-XXXXXX"));
-    const QString saison = ordner.filePath(QStringLiteral("saison.sqlite"));
-    Saisondatenbank::anlegen(saison, Saisondatenbank::Umfang::Saison);
-    FakeQuistor fake;
-    Hauptfenster w(context, saison, [&fake](KovraConfig &config) {
-        config.set(QStringLiteral("Quistor"), QStringLiteral("host"), fake.host());
-        config.set(QStringLiteral("Quistor"), QStringLiteral("websocket_url"), fake.websocket_url());
-    });
+    FensterMitAnlage fenster(context);
+    FakeQuistor &fake = fenster.fake;
+    Hauptfenster &w = fenster.w;
     KovraDatabase::exec(QStringLiteral("DELETE FROM zeiten WHERE wettkampf_id = 1 AND lauf_nr = 2"));
     Ui_MainWindow &f = w->form();
     QuistorController &quistor = w->quistor();
