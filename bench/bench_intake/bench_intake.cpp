@@ -450,6 +450,21 @@ struct FensterMitAnlage
     {
     }
 
+    // Run 2 of the large race chosen on the device page, whose timing tab is shown.
+    void lauf_2_zeitnehmen()
+    {
+        Ui_MainWindow &f = w->form();
+        QuistorController &quistor = w->quistor();
+        quistor.quistor_system_show();
+        const auto waehlen = [](QComboBox *box, int data) { box->setCurrentIndex(box->findData(data)); };
+        waehlen(f.comboBoxQuistorVeranstaltung, Saisondatenbank::grosse_veranstaltung);
+        waehlen(f.comboBoxQuistorWettkampf, Saisondatenbank::grosses_rennen);
+        waehlen(f.comboBoxQuistorDurchgang, 2);
+        f.tabWidgetQuistor->setCurrentIndex(1);
+        quistor.quistor_tab_click_handler(1);
+        quistor.statusbar_handler().statusbar_update_websocket_state();
+    }
+
     QTemporaryDir ordner{QCoreApplication::applicationDirPath() + QStringLiteral("/bench_intake-XXXXXX")};
     const QString saison = anlegen(ordner);
     FakeQuistor fake;
@@ -466,14 +481,7 @@ FensterErgebnis teil_fenster(VelmorAppContext &context, int zielimpulse, Ziele &
     lauf_2_vorbereiten(zielimpulse);
     Ui_MainWindow &f = w->form();
     QuistorController &quistor = w->quistor();
-    quistor.quistor_system_show();
-    const auto waehlen = [](QComboBox *box, int data) { box->setCurrentIndex(box->findData(data)); };
-    waehlen(f.comboBoxQuistorVeranstaltung, Saisondatenbank::grosse_veranstaltung);
-    waehlen(f.comboBoxQuistorWettkampf, Saisondatenbank::grosses_rennen);
-    waehlen(f.comboBoxQuistorDurchgang, 2);
-    f.tabWidgetQuistor->setCurrentIndex(1);
-    quistor.quistor_tab_click_handler(1);
-    quistor.statusbar_handler().statusbar_update_websocket_state();
+    fenster.lauf_2_zeitnehmen();
     QElapsedTimer waited;
     waited.start();
     while (quistor.websockets().websocket_client->state() != QAbstractSocket::ConnectedState
@@ -589,14 +597,7 @@ StreckeErgebnis teil_auf_der_strecke(VelmorAppContext &context, int auf_der_stre
     KovraDatabase::exec(QStringLiteral("DELETE FROM zeiten WHERE wettkampf_id = 1 AND lauf_nr = 2"));
     Ui_MainWindow &f = w->form();
     QuistorController &quistor = w->quistor();
-    quistor.quistor_system_show();
-    const auto waehlen = [](QComboBox *box, int data) { box->setCurrentIndex(box->findData(data)); };
-    waehlen(f.comboBoxQuistorVeranstaltung, Saisondatenbank::grosse_veranstaltung);
-    waehlen(f.comboBoxQuistorWettkampf, Saisondatenbank::grosses_rennen);
-    waehlen(f.comboBoxQuistorDurchgang, 2);
-    f.tabWidgetQuistor->setCurrentIndex(1);
-    quistor.quistor_tab_click_handler(1);
-    quistor.statusbar_handler().statusbar_update_websocket_state();
+    fenster.lauf_2_zeitnehmen();
     ziele.arbeit(wait_until([&] {
                      return quistor.websockets().websocket_client->state() == QAbstractSocket::ConnectedState;
                  }),
