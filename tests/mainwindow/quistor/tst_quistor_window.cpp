@@ -338,7 +338,14 @@ private slots:
         const QAbstractItemModel *course = active->model();
         const QAbstractItemModel *queue = pending->model();
         QSignalSpy moved(course, &QAbstractItemModel::rowsRemoved);
-        const QString mark = KovraDatabase::data_mark();
+        // The intake's writer may still be storing what the starts brought: the mark counts from
+        // when it has settled.
+        QString mark = KovraDatabase::data_mark();
+        for (QString before; before != mark;) {
+            before = mark;
+            QTest::qWait(300);
+            mark = KovraDatabase::data_mark();
+        }
         for (int poll = 0; poll < 3; ++poll) {
             const int shown = polls_shown;
             quistor().start_queue().quistor_timing_fetch_queue_pending_and_status_async();
