@@ -34,6 +34,12 @@ inline std::optional<QVariant> run_on_worker(const QString &name, Worker::Fn fn,
     return value;
 }
 
+// Binds `text` to the `index`th parameter; the text outlives the statement's step.
+inline void bind_text(sqlite3_stmt *insert, int index, const QByteArray &text)
+{
+    sqlite3_bind_text(insert, index, text.constData(), int(text.size()), SQLITE_STATIC);
+}
+
 // `rows` rows inserted bare through SQLite's C library into the database at `path`, the least any
 // import of them costs: `sql` prepared once, `bind` binds the values of row i, all in one
 // transaction. The milliseconds it took, or nothing with `error` set.

@@ -114,11 +114,11 @@ ImportRun bare_inserts(const QString &folder, const QList<Bare> &rows)
         [&rows, event](sqlite3_stmt *insert, qsizetype i) {
             const Bare &row = rows.at(i);
             sqlite3_bind_int64(insert, 1, event);
-            sqlite3_bind_text(insert, 2, row.name.constData(), int(row.name.size()), SQLITE_STATIC);
-            sqlite3_bind_text(insert, 3, row.vorname.constData(), int(row.vorname.size()), SQLITE_STATIC);
+            bind_text(insert, 2, row.name);
+            bind_text(insert, 3, row.vorname);
             sqlite3_bind_int(insert, 4, row.jahrgang);
-            sqlite3_bind_text(insert, 5, row.geschlecht.constData(), int(row.geschlecht.size()), SQLITE_STATIC);
-            sqlite3_bind_text(insert, 6, row.verein.constData(), int(row.verein.size()), SQLITE_STATIC);
+            bind_text(insert, 5, row.geschlecht);
+            bind_text(insert, 6, row.verein);
         },
         run.error);
     if (!ms)

@@ -86,11 +86,6 @@ QList<Bare> rows_of(const QString &list)
     return rows;
 }
 
-void bind_text(sqlite3_stmt *insert, int index, const QByteArray &text)
-{
-    sqlite3_bind_text(insert, index, text.constData(), int(text.size()), SQLITE_STATIC);
-}
-
 // The same rows inserted bare into a fresh database beside the executable, under a list row of
 // their own as the import stores them.
 ImportRun bare_inserts(const QString &folder, const QList<Bare> &rows)
