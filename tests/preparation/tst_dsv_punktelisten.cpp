@@ -165,7 +165,7 @@ private Q_SLOTS:
         const int stored = DSVPunktelistenReader::import_lists_to_db({path});
         sqlite3_trace_v2(handle, 0, nullptr, nullptr);
         QCOMPARE(stored, 2500);
-        QCOMPARE(statements, (QList<int>{1001, 1000, 499}));
+        QCOMPARE(statements, (QList<int>{1000, 1000, 500}));
         QCOMPARE(m_db->value("SELECT count(*) FROM dsv_punkte"), QVariant(2500));
     }
 
