@@ -25,7 +25,7 @@ private:
         // Whether the whole text fits the cell, or `line` is shortened.
         bool fits;
     };
-    // The texts of the cells in sight and of the last few repaints, a few hundred at most.
-    static constexpr int kept_texts = 800;
+    // About twice the cells a table shows: what scrolls out of sight goes first.
+    static constexpr int kept_texts = 300;
     mutable QCache<QString, Text> m_texts{kept_texts};
 };
