@@ -275,12 +275,21 @@ KovraSqlTableModel::KovraSqlTableModel(std::unique_ptr<AbstractTableInfo> info, 
     : QSqlRelationalTableModel(parent), KovraModelRules(std::move(info)), m_relational(relations == Relations::Resolved)
 {
     setTable(table_info->table_name);
-    const auto rows_moved = [this] { m_row_of_id.clear(); };
+    const auto rows_moved = [this] {
+        m_row_of_id.clear();
+        m_unplaced_by_run.clear();
+    };
     connect(this, &QAbstractItemModel::modelReset, this, rows_moved);
     connect(this, &QAbstractItemModel::layoutChanged, this, rows_moved);
     connect(this, &QAbstractItemModel::rowsInserted, this, rows_moved);
     connect(this, &QAbstractItemModel::rowsRemoved, this, rows_moved);
     connect(this, &QAbstractItemModel::rowsMoved, this, rows_moved);
+    connect(this, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &, const QModelIndex &, const QList<int> &roles) {
+                // Colours change all day long and leave the start positions as they are.
+                if (roles.isEmpty() || roles.contains(Qt::DisplayRole) || roles.contains(Qt::EditRole))
+                    m_unplaced_by_run.clear();
+            });
     if (!m_relational)
         return;
     setJoinMode(QSqlRelationalTableModel::LeftJoin);
@@ -574,31 +583,39 @@ void KovraSqlTableModel::set_startlist_not_at_start(int race_id, int run)
                 ids_to_color.set(state, {});
     }
     QList<int> ids = KovraDatabase::fetch_not_at_start(race_id, run);
-    if (run >= 2) {
-        const int orderRows =
-            KovraDatabase::select_one_field(
-                QStringLiteral("SELECT count(*) FROM startreihenfolge sr JOIN starter s ON s.id = sr.starter_id "
-                               "WHERE sr.lauf = :lauf AND s.wettkampf_id = :wettkampf_id"),
-                {{QStringLiteral(":lauf"), run}, {QStringLiteral(":wettkampf_id"), race_id}})
-                .toInt();
-        if (orderRows != 0) {
-            QSet<int> placed;
-            for (const QString &state : {Kovra::RunnerState::READY, Kovra::RunnerState::OK, Kovra::RunnerState::DQ,
-                                         Kovra::RunnerState::NIZ, Kovra::RunnerState::ADS}) {
-                const QList<int> ids_of_state = ids_to_color.ids(state);
-                placed.unite(QSet<int>(ids_of_state.cbegin(), ids_of_state.cend()));
-            }
-            const int idColumn = table_info->get_column_number(QStringLiteral("starter_id"));
-            const int positionColumn = table_info->get_column_number(TableVStartliste::startposition(run));
-            for (int row = 0; row < rowCount(); ++row) {
-                const int position = to_whole_number(QSqlTableModel::data(index(row, positionColumn)), 0).toInt();
-                const int starter = QSqlTableModel::data(index(row, idColumn)).toInt();
-                if (position > 9998 && !placed.contains(starter))
-                    ids.append(starter);
-            }
+    const bool ordered =
+        run >= 2
+        && KovraDatabase::select_one_field(
+               QStringLiteral("SELECT EXISTS (SELECT 1 FROM startreihenfolge sr JOIN starter s ON s.id = sr.starter_id "
+                              "WHERE sr.lauf = :lauf AND s.wettkampf_id = :wettkampf_id)"),
+               {{QStringLiteral(":lauf"), run}, {QStringLiteral(":wettkampf_id"), race_id}})
+               .toBool();
+    if (ordered) {
+        QSet<int> placed;
+        for (const QString &state : {Kovra::RunnerState::READY, Kovra::RunnerState::OK, Kovra::RunnerState::DQ,
+                                     Kovra::RunnerState::NIZ, Kovra::RunnerState::ADS}) {
+            const QList<int> ids_of_state = ids_to_color.ids(state);
+            placed.unite(QSet<int>(ids_of_state.cbegin(), ids_of_state.cend()));
         }
+        for (const int starter : unplaced_starters(run))
+            if (!placed.contains(starter))
+                ids.append(starter);
     }
     set_ids_to_color(ids, Kovra::RunnerState::NAS);
+}
+
+const QList<int> &KovraSqlTableModel::unplaced_starters(int run)
+{
+    const auto known = m_unplaced_by_run.constFind(run);
+    if (known != m_unplaced_by_run.cend())
+        return *known;
+    QList<int> &starters = m_unplaced_by_run[run];
+    const int idColumn = table_info->get_column_number(QStringLiteral("starter_id"));
+    const int positionColumn = table_info->get_column_number(TableVStartliste::startposition(run));
+    for (int row = 0; row < rowCount(); ++row)
+        if (to_whole_number(QSqlTableModel::data(index(row, positionColumn)), 0).toInt() > 9998)
+            starters.append(QSqlTableModel::data(index(row, idColumn)).toInt());
+    return starters;
 }
 
 QStringList VStartlisteTableModel::key_columns() const

@@ -168,6 +168,10 @@ private:
     // The row of each id (column 0), found once per read: a poll recolours a few rows of a long
     // start list several times a second.
     QHash<int, int> m_row_of_id;
+    // The starters of a start list's rows without a place in a run's start order, by run; found
+    // once per read, as the not-at-start colours follow every stored time.
+    const QList<int> &unplaced_starters(int run);
+    QHash<int, QList<int>> m_unplaced_by_run;
     // Whether the last read was successful, with `filter` and the order set now, and nothing
     // changed since.
     bool aktuell(const QString &filter) const;

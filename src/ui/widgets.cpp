@@ -84,31 +84,43 @@ void FittingTableView::setModel(QAbstractItemModel *model)
         m_model_connections = {
             connect(model, &QAbstractItemModel::modelReset, this, fit),
             connect(model, &QAbstractItemModel::layoutChanged, this, fit),
-            connect(model, &QAbstractItemModel::rowsInserted, this, fit),
+            connect(model, &QAbstractItemModel::rowsInserted, this,
+                    [this](const QModelIndex &, int first, int last) { schedule_fit(first, last); }),
             connect(model, &QAbstractItemModel::rowsRemoved, this, fit),
             connect(model, &QAbstractItemModel::columnsInserted, this, fit),
             connect(model, &QAbstractItemModel::columnsRemoved, this, fit),
             connect(model, &QAbstractItemModel::headerDataChanged, this, fit),
-            connect(model, &QAbstractItemModel::dataChanged, this,
-                    [this](const QModelIndex &, const QModelIndex &, const QList<int> &roles) { data_changed(roles); }),
+            connect(model, &QAbstractItemModel::dataChanged, this, &FittingTableView::data_changed),
         };
     }
     schedule_fit(true);
 }
 
-void FittingTableView::data_changed(const QList<int> &roles)
+void FittingTableView::data_changed(const QModelIndex &top_left, const QModelIndex &bottom_right,
+                                    const QList<int> &roles)
 {
     // A change of colours alone leaves every width as it is.
     static const QList<int> sizing = {Qt::DisplayRole, Qt::EditRole, Qt::FontRole, Qt::DecorationRole,
                                       Qt::SizeHintRole};
     if (roles.isEmpty()
         || std::any_of(roles.cbegin(), roles.cend(), [](int role) { return sizing.contains(role); }))
-        schedule_fit(!m_grow_only);
+        schedule_fit(top_left.row(), bottom_right.row());
 }
 
 void FittingTableView::schedule_fit(bool whole)
 {
     m_whole_fit = m_whole_fit || whole;
+    m_measure_sight = true;
+    if (!m_fit_timer->isActive())
+        m_fit_timer->start();
+}
+
+void FittingTableView::schedule_fit(int first, int last)
+{
+    if (!m_grow_only)
+        return schedule_fit(true);
+    m_changed_rows = m_changed_rows ? std::pair(std::min(first, m_changed_rows->first), std::max(last, m_changed_rows->second))
+                                    : std::pair(first, last);
     if (!m_fit_timer->isActive())
         m_fit_timer->start();
 }
@@ -126,8 +138,12 @@ void FittingTableView::fit_columns()
     if (!model() || !isVisible())
         return;
     const bool whole = std::exchange(m_whole_fit, false);
+    const std::optional<std::pair<int, int>> changed = std::exchange(m_changed_rows, std::nullopt);
     QHeaderView *header = horizontalHeader();
     measure_rows_in_sight();
+    // A time arriving in a long table measures its own row, not every row in sight again.
+    const bool sight = std::exchange(m_measure_sight, false) || !changed
+                       || changed->second - changed->first + 1 > header->resizeContentsPrecision();
     const int widest = fontMetrics().averageCharWidth() * max_column_chars;
     struct Column
     {
@@ -149,7 +165,8 @@ void FittingTableView::fit_columns()
         if (chosen != m_chosen_widths.cend()) {
             column.wanted = column.width = *chosen;
         } else {
-            column.wanted = std::max(sizeHintForColumn(section), header->sectionSizeHint(section));
+            column.wanted = std::max(sight ? sizeHintForColumn(section) : width_of_rows(section, *changed),
+                                     header->sectionSizeHint(section));
             column.width = std::min(column.wanted, widest);
             if (!whole)
                 column.width = std::max(column.width, header->sectionSize(section));
@@ -170,6 +187,16 @@ void FittingTableView::fit_columns()
     for (const Column &column : std::as_const(columns))
         header->resizeSection(column.section, column.width);
     m_fitting = false;
+}
+
+int FittingTableView::width_of_rows(int section, std::pair<int, int> rows) const
+{
+    int widest = 0;
+    for (int row = rows.first; row <= std::min(rows.second, model()->rowCount(rootIndex()) - 1); ++row)
+        if (!isRowHidden(row))
+            widest = std::max(widest, sizeHintForIndex(model()->index(row, section, rootIndex())).width());
+    // As the table measures a column: the grid line beside it.
+    return showGrid() ? widest + 1 : widest;
 }
 
 bool FittingTableView::viewportEvent(QEvent *event)

@@ -2,6 +2,9 @@
 
 #include <QJsonDocument>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <cmath>
 
@@ -10,12 +13,24 @@ DebugBox::DebugBox(QPlainTextEdit &box, const std::function<QDateTime()> &clock)
 void DebugBox::prepend_text(QPlainTextEdit *text_edit, const QString &new_text, int max_lines)
 {
     // Laying out one very long line takes the window for seconds.
-    QStringList lines = (new_text + QLatin1Char('\n') + text_edit->toPlainText()).split(QLatin1Char('\n'));
-    lines = lines.mid(0, max_lines);
+    QStringList lines = new_text.split(QLatin1Char('\n')).mid(0, max_lines);
     for (QString &line : lines)
         if (line.size() > debug_max_line_length)
             line = line.left(debug_max_line_length - 1) + QChar(0x2026);
-    text_edit->setPlainText(lines.join(QLatin1Char('\n')));
+    // Only the new lines are laid out: answers come several times a second. The box keeps no
+    // undo steps of them.
+    QTextDocument *document = text_edit->document();
+    document->setUndoRedoEnabled(false);
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    cursor.insertText(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    if (document->blockCount() > max_lines) {
+        cursor.setPosition(document->findBlockByNumber(max_lines - 1).position());
+        cursor.movePosition(QTextCursor::EndOfBlock);
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+    cursor.endEditBlock();
 }
 
 void DebugBox::show_webservice_result_debug_info(const QVariant &result, const QString &uri)

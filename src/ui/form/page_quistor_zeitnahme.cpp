@@ -88,6 +88,9 @@ void Ui_PageQuistor::setupQuistorZeitnahmeTab()
     tableViewQuistorActive->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     tableViewQuistorActive->setSelectionMode(QAbstractItemView::SingleSelection);
     tableViewQuistorActive->setSelectionBehavior(QAbstractItemView::SelectItems);
+    // Runners start and finish every few seconds: a scroll bar that came and went with them would
+    // lay the table out anew and repaint it through the whole page each time.
+    tableViewQuistorActive->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     verticalLayoutQuistorErgebnisseActive->addWidget(tableViewQuistorActive);
 
     KOVRA_NEW(labelQuistorErgebnisse, QLabel, right);
