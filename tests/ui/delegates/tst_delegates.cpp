@@ -15,8 +15,8 @@
 #include <QSpinBox>
 #include <QSqlError>
 #include <QSqlRelationalTableModel>
-#include <QStyleOptionButton>
 #include <QStandardItemModel>
+#include <QStyleOptionButton>
 #include <QTableView>
 #include <QTimeEdit>
 
@@ -430,9 +430,9 @@ void TestDelegates::buttons_are_painted_with_one_palette_across_repaints()
 {
     // The style caches an image of a button per palette key: a new key per paint grew that cache
     // at every repaint of a table whose rows change every second.
+    ButtonPaletteStyle style;
     QStandardItemModel model(3, 1);
     QTableView view;
-    ButtonPaletteStyle style;
     view.setStyle(&style);
     view.setModel(&model);
     view.setItemDelegateForColumn(0, new ButtonDelegate(QStringLiteral("Entfernen"), &view));
