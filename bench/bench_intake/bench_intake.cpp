@@ -803,6 +803,11 @@ int main(int argc, char *argv[])
         strecke();
         return ziele.exit_code();
     }
+    // "impulse" times only the impulses without the window, for a quick look.
+    if (argc > 1 && QByteArray(argv[1]) == "impulse") {
+        intake_figures(ziele);
+        return ziele.exit_code();
+    }
     // A first number gives another number of finishes for the window, for a quick look.
     const int zielimpulse = argc > 1 ? std::max(101, QString::fromLocal8Bit(argv[1]).toInt()) : fenster_zielimpulse;
     const qint64 wal = intake_figures(ziele);

@@ -20,6 +20,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <map>
 
 namespace {
 
@@ -70,6 +71,8 @@ QVariant bindable(const QVariant &value)
 // whether it may write.
 thread_local QString thread_connection_name;
 thread_local bool thread_connection_writable = false;
+// The statements `run_kept` prepared on that connection; finalized before it closes.
+thread_local std::map<QString, std::unique_ptr<KovraStatement>> kept_statements;
 
 // The thread that opened the default connection: the only one that may use it.
 std::atomic<QThread *> default_connection_thread{nullptr};
@@ -323,6 +326,23 @@ int KovraDatabase::exec_many(const QString &sql, const QList<QVariantMap> &param
     return changed;
 }
 
+QVariantList KovraDatabase::run_kept(const QString &sql, const QVariantList &values)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QVariantList row;
+    if (thread_connection_name.isEmpty()) {
+        row = KovraStatement(sql).run_row(values);
+    } else {
+        std::unique_ptr<KovraStatement> &kept = kept_statements[sql];
+        if (!kept)
+            kept = std::make_unique<KovraStatement>(sql);
+        row = kept->run_row(values);
+    }
+    log_if_slow(timer, sql);
+    return row;
+}
+
 int KovraDatabase::exec_positional(const QString &sql, const QVariantList &values)
 {
     qDebug().noquote() << QStringLiteral("exec_positional with sql \"%1\" and %2 values")
@@ -553,6 +573,7 @@ KovraThreadConnection::KovraThreadConnection(const QString &db_file, bool writab
 
 KovraThreadConnection::~KovraThreadConnection()
 {
+    kept_statements.clear();
     thread_connection_name.clear();
     thread_connection_writable = false;
     QSqlDatabase::database(m_name, false).close();
@@ -577,6 +598,11 @@ KovraStatement::~KovraStatement() = default;
 
 QVariant KovraStatement::run(const QVariantList &values)
 {
+    return run_row(values).value(0);
+}
+
+QVariantList KovraStatement::run_row(const QVariantList &values)
+{
     try {
         m_statement->reset();
         // `values` lives until the run has ended, so its texts need no copy.
@@ -588,15 +614,17 @@ QVariant KovraStatement::run(const QVariantList &values)
                 m_statement->bind_lasting(int(i + 1), value);
         }
         // Stepping a finished statement would run it once more.
-        QVariant first;
+        QVariantList first;
         if (m_statement->step()) {
-            first = m_statement->row().value(0);
+            first = m_statement->row();
             while (m_statement->step()) {
             }
         }
         return first;
     } catch (const KovraDatabaseException &) {
         log_failure();
+        // A statement kept for later runs must not hold its read of the database meanwhile.
+        m_statement->reset();
         throw;
     }
 }

@@ -96,6 +96,12 @@ public:
     // all. Failures are logged and thrown as by exec; the slow-statement warning covers the whole call.
     static int exec_many(const QString &sql, const QList<QVariantMap> &param_sets);
 
+    // Runs `sql` to its end with its "?" values bound in order and returns its first row (empty
+    // when it gave none). On a thread's own write connection the statement is prepared once and
+    // kept until that connection closes: for the few statements run again and again, such as
+    // those of every device impulse. Failures are logged and thrown as by exec.
+    static QVariantList run_kept(const QString &sql, const QVariantList &values = {});
+
     // The same with "?" placeholders bound in order, for statements with thousands of values: Qt's
     // SQLite driver makes each "?" a named placeholder, which SQLite prepares and binds in
     // quadratic time.
@@ -241,6 +247,8 @@ public:
     // Runs to its end; the first column of the first row it gave (a RETURNING id), an invalid
     // QVariant when it gave none. Values bind to "?1", "?2", ... (or the plain "?" in order).
     QVariant run(const QVariantList &values);
+    // The same, the whole first row (empty when it gave none).
+    QVariantList run_row(const QVariantList &values);
     // The rows the last run inserted, changed or deleted.
     int changes() const;
 

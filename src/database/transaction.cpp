@@ -33,7 +33,7 @@ KovraTransaction::KovraTransaction()
         m_savepoint = QStringLiteral("kovra_%1").arg(reinterpret_cast<quintptr>(this), 0, 16);
         KovraDatabase::exec(QStringLiteral("SAVEPOINT %1").arg(m_savepoint));
     } else {
-        KovraDatabase::exec(QStringLiteral("BEGIN"));
+        KovraDatabase::run_kept(QStringLiteral("BEGIN"));
         watch_event_loop();
     }
 }
@@ -71,8 +71,10 @@ void KovraTransaction::commit()
     if (!m_open)
         throw KovraLogicException(QStringLiteral("Die Transaktion ist bereits abgeschlossen."));
     try {
-        KovraDatabase::exec(is_nested() ? QStringLiteral("RELEASE SAVEPOINT %1").arg(m_savepoint)
-                                        : QStringLiteral("COMMIT"));
+        if (is_nested())
+            KovraDatabase::exec(QStringLiteral("RELEASE SAVEPOINT %1").arg(m_savepoint));
+        else
+            KovraDatabase::run_kept(QStringLiteral("COMMIT"));
     } catch (...) {
         rollback();
         throw;

@@ -7,6 +7,7 @@
 #include "database/table_definitions.h"
 #include "mainwindow/table_services.h"
 #include "models/rows_read.h"
+#include "ui/after_paint.h"
 #include "ui/shell/guarded.h"
 #include "ui/shell/message_boxes.h"
 
@@ -195,11 +196,11 @@ void TableReads::free_on_worker(std::shared_ptr<const RowsRead> rows_read)
 {
     if (!rows_read)
         return;
-    // Freeing a large table takes longer than the window may pause. Moved: no reference may stay
-    // with the window's thread, which would then free them. Its memory stays with the process for
-    // the next read: giving it back to the system would lock the memory the window allocates from.
-    m_threadpool.start(new Worker(QStringLiteral("tabelle_freigeben"), [rows_read = std::move(rows_read)]() mutable {
-        rows_read.reset();
-        return QVariant();
-    }));
+    // Freeing a large table takes longer than the window may pause, and beside the window's repaint
+    // of the change it slows that repaint down: it starts once the window has drawn. Moved: no
+    // reference may stay with the window's thread, which would then free them. Its memory stays with
+    // the process for the next read: giving it back to the system would lock the memory the window
+    // allocates from.
+    start_after_paint(this, m_threadpool, QStringLiteral("tabelle_freigeben"),
+                      [rows_read = std::move(rows_read)]() mutable { rows_read.reset(); });
 }

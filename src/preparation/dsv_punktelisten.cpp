@@ -9,8 +9,13 @@
 #include "preparation/punktelisten.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QStringDecoder>
 #include <QtDebug>
+
+#include <array>
+#include <charconv>
+#include <optional>
 
 namespace {
 
@@ -75,11 +80,11 @@ int store_list(const QString &kategorie, const QString &dateiname, const QString
                << text_value(e.verein) << text_value(e.verband.isEmpty() ? missing_verband : e.verband) << e.punkte
                << text_value(e.geschlecht);
         ++rows;
-        if (i > 0 && i % kBatchSize == 0) {
+        if (rows == kBatchSize) {
             send();
             if (progress) {
                 progress->check();
-                progress->report(i, liste.eintraege.size());
+                progress->report(i + 1, liste.eintraege.size());
             }
         }
     }
@@ -95,6 +100,27 @@ int store_list(const QString &kategorie, const QString &dateiname, const QString
 QStringView list_field(QStringView line, qsizetype start, qsizetype length)
 {
     return start < line.size() ? line.sliced(start, std::min(length, line.size() - start)).trimmed() : QStringView();
+}
+
+// The points as the lists write them, with a decimal point, read without Qt's locale-aware
+// conversion, which costs more than all other fields of a row together; nothing for any other
+// text (a comma, a sign), which takes the slower way.
+std::optional<double> plain_number(QStringView text)
+{
+    std::array<char, 32> digits;
+    if (text.size() >= qsizetype(digits.size()))
+        return std::nullopt;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i).unicode() > 127)
+            return std::nullopt;
+        digits[i] = char(text.at(i).unicode());
+    }
+    double value = 0;
+    const char *end = digits.data() + text.size();
+    const auto [stop, error] = std::from_chars(digits.data(), end, value);
+    if (error != std::errc() || stop != end)
+        return std::nullopt;
+    return value;
 }
 
 QString read_utf8_file(const QString &path)
@@ -116,6 +142,14 @@ Punkteliste DSVPunktelistenReader::read_list(const QString &text, int id_length,
     liste.eintraege.reserve(lines.size());
     bool trailer = false;
     QStringView last_line;
+    // Clubs, associations and sexes repeat from row to row: the rows share one text of each.
+    QHash<QStringView, QString> repeated;
+    const auto repeated_text = [&repeated](QStringView field) {
+        auto it = repeated.find(field);
+        if (it == repeated.end())
+            it = repeated.insert(field, field.toString());
+        return it.value();
+    };
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QStringView line = lines.at(i);
         const int line_number = int(i + 1);
@@ -144,11 +178,16 @@ Punkteliste DSVPunktelistenReader::read_list(const QString &text, int id_length,
             throw KovraApplicationError(line_error(file_name, line_number,
                                                    tr("Der Jahrgang \"{year}\" ist keine ganze Zahl.")
                                                        .replace("{year}", field(44, 4).toString())));
-        e.verein = field(54, 30).toString();
-        e.verband = field(84, 12).toString();
+        e.verein = repeated_text(field(54, 30));
+        e.verband = repeated_text(field(84, 12));
         const QStringView punkte = field(96, 7);
         if (!punkte.isEmpty()) {
-            e.punkte = punkte.toDouble(&ok);
+            const std::optional<double> plain = plain_number(punkte);
+            ok = plain.has_value();
+            if (ok)
+                e.punkte = *plain;
+            if (!ok)
+                e.punkte = punkte.toDouble(&ok);
             if (!ok)
                 e.punkte = punkte.toString().replace(u',', u'.').toDouble(&ok);
             if (!ok)
@@ -156,7 +195,7 @@ Punkteliste DSVPunktelistenReader::read_list(const QString &text, int id_length,
                                                        tr("Die Punkte \"{points}\" sind keine Zahl.")
                                                            .replace("{points}", punkte.toString())));
         }
-        e.geschlecht = field(105, 1).toString();
+        e.geschlecht = repeated_text(field(105, 1));
         liste.eintraege.append(std::move(e));
     }
     liste.letzte_zeile_id = list_field(last_line, 0, id_length).toString();

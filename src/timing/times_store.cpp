@@ -175,16 +175,14 @@ struct AttemptRow
 
 std::optional<AttemptRow> newest_row(const QVariantMap &record, int wettkampf_id, int lauf_nr)
 {
-    const auto rows = KovraDatabase::select(
+    const QVariantList values = KovraDatabase::run_kept(
         QStringLiteral("SELECT id, zeitstempel_start, zeitstempel_ziel, geraete_name FROM zeiten WHERE id = "
-                       "(SELECT MAX(id) FROM zeiten WHERE wettkampf_id = :wettkampf_id AND lauf_nr = :lauf_nr "
-                       "AND geraete_index = :i)"),
-        {{":wettkampf_id", wettkampf_id}, {":lauf_nr", lauf_nr}, {":i", record.value("i")}});
-    if (!rows || rows->isEmpty()) {
+                       "(SELECT MAX(id) FROM zeiten WHERE wettkampf_id = ? AND lauf_nr = ? AND geraete_index = ?)"),
+        {wettkampf_id, lauf_nr, record.value("i")});
+    if (values.isEmpty()) {
         warn_without_row(record, wettkampf_id, lauf_nr);
         return std::nullopt;
     }
-    const QVariantList values = rows->first().toList();
     const auto stamp = [](const QVariant &value) { return value.toString().isEmpty() ? QVariant() : value; };
     return AttemptRow{values.value(0).toLongLong(), stamp(values.value(1)), stamp(values.value(2)),
                       values.value(3).toString()};
@@ -223,13 +221,10 @@ std::optional<StampVerdict> check_stamp(const QVariantMap &record, const Attempt
 void KovraTimesStore::save_event_to_log(const QVariantMap &record)
 {
     qInfo().noquote() << "save_event_to_log " + record_text(record);
-    KovraDatabase::exec(QStringLiteral("INSERT INTO ereignis_log (geraete_zeitstempel, station, geraete_index, "
-                                       "geraete_name, geraete_zeit) VALUES (:m, :c, :i, :n, :zeit)"),
-                        {{":m", record.value("m")},
-                         {":c", record.value("c")},
-                         {":i", record.value("i")},
-                         {":n", value_or_empty(record, "n")},
-                         {":zeit", device_datetime(record)}});
+    KovraDatabase::run_kept(QStringLiteral("INSERT INTO ereignis_log (geraete_zeitstempel, station, geraete_index, "
+                                           "geraete_name, geraete_zeit) VALUES (?, ?, ?, ?, ?)"),
+                            {record.value("m"), record.value("c"), record.value("i"), value_or_empty(record, "n"),
+                             device_datetime(record)});
 }
 
 StampVerdict KovraTimesStore::save_finish_time_to_zeiten(const QVariantMap &record, int wettkampf_id, int lauf_nr)
@@ -254,10 +249,10 @@ StampVerdict KovraTimesStore::save_finish_time_to_zeiten(const QVariantMap &reco
                           .arg(row->who(), record.value("i").toString(), run_time(*row, row->ziel.toLongLong()),
                                run_time(*row, stamp)));
     }
-    KovraDatabase::exec(QStringLiteral("UPDATE zeiten SET zeitstempel_ziel = :m, geraete_datum_ziel = :zeit, gueltig = %1 "
-                                       "WHERE id = :id")
-                            .arg(state_after_finish(QStringLiteral(":m"), QStringLiteral("'AdS'"))),
-                        {{":m", stamp}, {":zeit", device_datetime(record)}, {":id", row->id}});
+    static const QString finish_update =
+        QStringLiteral("UPDATE zeiten SET zeitstempel_ziel = ?1, geraete_datum_ziel = ?2, gueltig = %1 WHERE id = ?3")
+            .arg(state_after_finish(QStringLiteral("?1"), QStringLiteral("'AdS'")));
+    KovraDatabase::run_kept(finish_update, {stamp, device_datetime(record), row->id});
     return {};
 }
 

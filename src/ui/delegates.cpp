@@ -454,12 +454,12 @@ void RunnerStateHighlightedRowDelegate::paint(QPainter *painter, const QStyleOpt
                                               const QModelIndex &index) const
 {
     if (!option.state.testFlag(QStyle::State_Selected))
-        return QStyledItemDelegate::paint(painter, option, index);
+        return CachedTextDelegate::paint(painter, option, index);
     const QString state = row_state(index);
     const auto pair = state.isEmpty() ? std::nullopt : CurrentTheme::theme().color_pair(state + QStringLiteral("_HL"));
     if (!pair)
-        return QStyledItemDelegate::paint(painter, option, index);
+        return CachedTextDelegate::paint(painter, option, index);
     QStyleOptionViewItem highlighted = option;
     highlighted.palette.setColor(QPalette::HighlightedText, pair->text());
-    QStyledItemDelegate::paint(painter, highlighted, index);
+    CachedTextDelegate::paint(painter, highlighted, index);
 }

@@ -4,6 +4,7 @@
 // view (no option, no index), because the add-record dialog builds its fields with them.
 
 #include "database/table_definitions.h"
+#include "ui/cached_text_delegate.h"
 
 #include <QDate>
 #include <QList>
@@ -193,11 +194,11 @@ public:
 // Recolours the text of selected rows with the highlight pair of the row's runner state. A model
 // with state lists exposes them as the property "ids_to_color" (a QVariantMap from state to the
 // list of row ids in column 0); otherwise the state is the text of the status column.
-class RunnerStateHighlightedRowDelegate : public QStyledItemDelegate
+class RunnerStateHighlightedRowDelegate : public CachedTextDelegate
 {
     Q_OBJECT
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using CachedTextDelegate::CachedTextDelegate;
     static constexpr int status_column = 6;
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;

@@ -4,6 +4,7 @@
 #include "core/helper.h"
 #include "core/q_worker.h"
 #include "database/database.h"
+#include "ui/after_paint.h"
 #include "ui/printing.h"
 #include "ui/shell/guarded.h"
 
@@ -211,14 +212,14 @@ void PreviewBuilder::show_document(std::unique_ptr<QTextDocument> document)
     if (!unsere)
         return;
     preview->setParent(nullptr);
-    // Freeing a long list takes longer than the window may pause: it leaves the window's thread.
+    // Freeing a long list takes longer than the window may pause: it leaves the window's thread,
+    // once the window has drawn the change.
     preview->moveToThread(nullptr);
-    m_environment.pool.start(new Worker(QStringLiteral("vorschau_freigeben"),
-                                     [frueher = std::shared_ptr<QTextDocument>(preview)]() mutable {
-                                         frueher.reset();
-                                         speicher_zurueckgeben();
-                                         return QVariant();
-                                     }));
+    start_after_paint(this, m_environment.pool, QStringLiteral("vorschau_freigeben"),
+                      [frueher = std::shared_ptr<QTextDocument>(preview)]() mutable {
+                          frueher.reset();
+                          speicher_zurueckgeben();
+                      });
 }
 
 bool PreviewBuilder::build(const QString &state, BuildList build_list)

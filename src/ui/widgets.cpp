@@ -36,6 +36,27 @@ void select_first_section_on_focus(QDateTimeEdit *edit)
     new FirstSectionOnFocus(edit);
 }
 
+StackPage::StackPage(QWidget *parent) : QWidget(parent) {}
+
+QSize StackPage::sizeHint() const
+{
+    if (!isHidden() || !m_hint.isValid())
+        m_hint = QWidget::sizeHint();
+    return m_hint;
+}
+
+QSize StackPage::minimumSizeHint() const
+{
+    if (!isHidden() || !m_minimum.isValid())
+        m_minimum = QWidget::minimumSizeHint();
+    return m_minimum;
+}
+
+int StackPage::heightForWidth(int width) const
+{
+    return isHidden() ? -1 : QWidget::heightForWidth(width);
+}
+
 RefreshingTabWidget::RefreshingTabWidget(QWidget *parent) : QTabWidget(parent)
 {
 }

@@ -17,6 +17,26 @@ class QTimer;
 // end of a full field.
 void select_first_section_on_focus(QDateTimeEdit *edit);
 
+// A page of a stacked or tab widget. A stack asks every page for its sizes, and for its height at
+// each width it tries; a page of word-wrapped labels lays out all of them for every such question.
+// A page not shown answers with the sizes it had when it was last shown and asks no height for a
+// width, so a switch of pages lays out only the page shown.
+class StackPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit StackPage(QWidget *parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    int heightForWidth(int width) const override;
+
+private:
+    mutable QSize m_hint;
+    mutable QSize m_minimum;
+};
+
 // A tab widget that turns the F5 key (with or without modifiers) into `refresh_requested`.
 class RefreshingTabWidget : public QTabWidget
 {

@@ -112,6 +112,32 @@ private Q_SLOTS:
                  "Punkteliste DSVA2503.txt, Zeile 2: Der Jahrgang \"19x8\" ist keine ganze Zahl.");
     }
 
+    void points_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QVariant>("points");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("decimal point") << "12.75" << QVariant(12.75) << QString();
+        QTest::newRow("decimal comma") << "12,75" << QVariant(12.75) << QString();
+        QTest::newRow("whole") << "980" << QVariant(980.0) << QString();
+        QTest::newRow("sign") << "+3.5" << QVariant(3.5) << QString();
+        QTest::newRow("trailing letter") << "1.5x" << QVariant()
+                                         << "Punkteliste DSVA2503.txt, Zeile 1: Die Punkte \"1.5x\" sind keine Zahl.";
+    }
+
+    void points()
+    {
+        QFETCH(QString, text);
+        QFETCH(QVariant, points);
+        QFETCH(QString, refusal);
+        const QString row = line({12345, "Müller", "Jörg", "2008", "SC Öhringen", "WSV", text, "M"});
+        if (!refusal.isEmpty()) {
+            QCOMPARE(failure_text([&] { DSVPunktelistenReader::read_list(row, 5, "DSVA2503.txt"); }), refusal);
+            return;
+        }
+        QCOMPARE(DSVPunktelistenReader::read_list(row, 5, "DSVA2503.txt").eintraege.value(0).punkte, points);
+    }
+
     void trailerRow_data()
     {
         QTest::addColumn<QStringList>("lines");
@@ -165,7 +191,7 @@ private Q_SLOTS:
         const int stored = DSVPunktelistenReader::import_lists_to_db({path});
         sqlite3_trace_v2(handle, 0, nullptr, nullptr);
         QCOMPARE(stored, 2500);
-        QCOMPARE(statements, (QList<int>{1001, 1000, 499}));
+        QCOMPARE(statements, (QList<int>{1000, 1000, 500}));
         QCOMPARE(m_db->value("SELECT count(*) FROM dsv_punkte"), QVariant(2500));
     }
 

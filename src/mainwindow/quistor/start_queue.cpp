@@ -22,6 +22,7 @@
 #include "timing/times_store.h"
 #include "ui/form/page_quistor.h"
 #include "ui/button_delegate.h"
+#include "ui/cached_text_delegate.h"
 #include "ui/shell/guarded.h"
 #include "ui/shell/message_boxes.h"
 #include "ui/shell/windowseams.h"
@@ -66,6 +67,9 @@ StartQueue::StartQueue(QObject *parent, const WindowServices &services, Ui_PageQ
       m_remove_button(new ButtonDelegate(::tr("Entfernen"), this)),
       m_dnf_button(new ButtonDelegate(::tr("NiZ (Aufgabe/DNF)"), this))
 {
+    // Both tables change with every poll.
+    for (QTableView *view : {m_page.tableViewQuistorPending, m_page.tableViewQuistorActive})
+        view->setItemDelegate(new CachedTextDelegate(view));
     connect(m_remove_button, &ButtonDelegate::clicked, this,
             user_action(m_services.boxes, "quistor_timing_queue_remove_async", [this](const QModelIndex &cell) {
                 quistor_timing_queue_remove_async(cell.siblingAtColumn(1).data().toInt(),

@@ -2,6 +2,7 @@
 
 #include "ui/form/formmacros.h"
 #include "ui/form/pagepattern.h"
+#include "ui/widgets.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ constexpr int ereignisLogbuchIndex = 11;
 
 void Ui_PageDatenbank::setupPageDatenbank(QStackedWidget *stackedWidget)
 {
-    KOVRA_NEW(pageDatenbank, QWidget, stackedWidget);
+    KOVRA_NEW(pageDatenbank, StackPage, stackedWidget);
     KOVRA_NEW(verticalLayoutPageDatenbank, QVBoxLayout, pageDatenbank);
     verticalLayoutPageDatenbank->setContentsMargins(0, 0, 0, 0);
     KOVRA_NEW(pageDatenbankContentarea, QWidget, pageDatenbank);
@@ -163,7 +164,7 @@ void Ui_PageDatenbank::setupPageDatenbank(QStackedWidget *stackedWidget)
     KOVRA_NEW(tabWidgetDatenbank, RefreshingTabWidget, pageDatenbankContentarea);
     for (int index = 0; index < int(std::size(datenbankTabs)); ++index) {
         const DatenbankTab &row = datenbankTabs[index];
-        auto *tab = new QWidget;
+        auto *tab = new StackPage;
         tab->setObjectName(QString::fromLatin1(row.tabName));
         tab->setAutoFillBackground(true);
         auto *layout = new QVBoxLayout(tab);

@@ -2,11 +2,12 @@
 
 #include "ui/form/formmacros.h"
 #include "ui/form/pagepattern.h"
+#include "ui/widgets.h"
 
 void Ui_PageDbSchema::setupPageDbSchema(QStackedWidget *stackedWidget)
 {
     // Unlike the other pages, no content area and no header row.
-    KOVRA_NEW(pageDbSchema, QWidget, stackedWidget);
+    KOVRA_NEW(pageDbSchema, StackPage, stackedWidget);
     KOVRA_NEW(verticalLayoutDbSchema, QVBoxLayout, pageDbSchema);
 
     KOVRA_NEW(horizontalLayoutDbSchemaTitel, QHBoxLayout);

@@ -7,7 +7,7 @@
 
 void Ui_PageErgebnisse::setupPageErgebnisse(QStackedWidget *stackedWidget)
 {
-    KOVRA_NEW(pageErgebnisse, QWidget, stackedWidget);
+    KOVRA_NEW(pageErgebnisse, StackPage, stackedWidget);
     KOVRA_NEW(verticalLayoutPageErgebnisse, QVBoxLayout, pageErgebnisse);
     verticalLayoutPageErgebnisse->setContentsMargins(0, 0, 0, 0);
     KOVRA_NEW(widgetErgebnisseContentarea, QWidget, pageErgebnisse);
@@ -203,10 +203,10 @@ void Ui_PageErgebnisse::setupErgebnisseVerbandswertung()
 {
     KOVRA_NEW(stackedWidgetErgebnisseVerbandswertung, QStackedWidget, widgetErgebnisseVertical2);
 
-    KOVRA_NEW(ErgebnisseVerbandswertungPageLeer, QWidget);
+    KOVRA_NEW(ErgebnisseVerbandswertungPageLeer, StackPage);
     stackedWidgetErgebnisseVerbandswertung->addWidget(ErgebnisseVerbandswertungPageLeer);
 
-    KOVRA_NEW(ErgebnisseVerbandswertungPageVerbaende, QWidget);
+    KOVRA_NEW(ErgebnisseVerbandswertungPageVerbaende, StackPage);
     KOVRA_NEW(verticalLayoutErgebnisseVerbaende, QVBoxLayout, ErgebnisseVerbandswertungPageVerbaende);
     verticalLayoutErgebnisseVerbaende->setSpacing(0);
     verticalLayoutErgebnisseVerbaende->setContentsMargins(0, 0, 0, 0);
@@ -214,7 +214,7 @@ void Ui_PageErgebnisse::setupErgebnisseVerbandswertung()
     verticalLayoutErgebnisseVerbaende->addWidget(comboBoxErgebnisseVerbaende);
     stackedWidgetErgebnisseVerbandswertung->addWidget(ErgebnisseVerbandswertungPageVerbaende);
 
-    KOVRA_NEW(ErgebnisseVerbandswertungPageTeamwertung, QWidget);
+    KOVRA_NEW(ErgebnisseVerbandswertungPageTeamwertung, StackPage);
     KOVRA_NEW(horizontalLayoutErgebnisseTeamwertung, QHBoxLayout, ErgebnisseVerbandswertungPageTeamwertung);
     horizontalLayoutErgebnisseTeamwertung->setSpacing(9);
     horizontalLayoutErgebnisseTeamwertung->setContentsMargins(0, 0, 0, 0);

@@ -8,7 +8,7 @@ void Ui_PagePunktelisten::setupPagePunktelisten(QStackedWidget *stackedWidget)
 {
     const QSizePolicy expandingBothWays(QSizePolicy::Expanding, QSizePolicy::Expanding);
 
-    KOVRA_NEW(pagePunktelisten, QWidget, stackedWidget);
+    KOVRA_NEW(pagePunktelisten, StackPage, stackedWidget);
     // Unlike pages 1 and 2 this page keeps the style's margins.
     KOVRA_NEW(verticalLayoutPagePunktelisten, QVBoxLayout, pagePunktelisten);
 
@@ -27,7 +27,7 @@ void Ui_PagePunktelisten::setupPagePunktelisten(QStackedWidget *stackedWidget)
 
     KOVRA_NEW(tabWidgetWkvPunktelisten, QTabWidget, pageWkvPunktelistenContentarea);
     tabWidgetWkvPunktelisten->setSizePolicy(expandingBothWays);
-    KOVRA_NEW(tabWkVDSVPunktelisten, QWidget);
+    KOVRA_NEW(tabWkVDSVPunktelisten, StackPage);
     KOVRA_NEW(verticalLayoutTabWkvPunktelisten, QVBoxLayout, tabWkVDSVPunktelisten);
 
     // No spacer in this row: the combo box and the three buttons share its width.

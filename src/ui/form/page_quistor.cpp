@@ -2,10 +2,11 @@
 
 #include "ui/form/formmacros.h"
 #include "ui/form/pagepattern.h"
+#include "ui/widgets.h"
 
 void Ui_PageQuistor::setupPageQuistor(QStackedWidget *stackedWidget)
 {
-    KOVRA_NEW(pageQuistor, QWidget, stackedWidget);
+    KOVRA_NEW(pageQuistor, StackPage, stackedWidget);
     pageQuistor->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     KOVRA_NEW(verticalLayoutPageQuistor, QVBoxLayout, pageQuistor);
     verticalLayoutPageQuistor->setContentsMargins(0, 0, 0, 0);

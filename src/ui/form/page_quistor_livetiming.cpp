@@ -4,6 +4,7 @@
 #include "ui/form/formmacros.h"
 #include "ui/form/pagepattern.h"
 #include "ui/form/page_quistor.h"
+#include "ui/widgets.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ void addGap(QBoxLayout *layout, int height)
 
 void Ui_PageQuistor::setupSwltLiveTimingTab()
 {
-    KOVRA_NEW(tabSwltLiveTiming, QWidget, tabWidgetQuistor);
+    KOVRA_NEW(tabSwltLiveTiming, StackPage, tabWidgetQuistor);
     tabSwltLiveTiming->setAutoFillBackground(true);
     KOVRA_NEW(verticalLayoutTabSwlt, QVBoxLayout, tabSwltLiveTiming);
 
@@ -169,7 +170,7 @@ void Ui_PageQuistor::setupSwltButtonColumn()
 
 void Ui_PageQuistor::setupVltLiveTimingTab()
 {
-    KOVRA_NEW(tabVelmorLivetiming, QWidget, tabWidgetQuistor);
+    KOVRA_NEW(tabVelmorLivetiming, StackPage, tabWidgetQuistor);
     KOVRA_NEW(horizontalLayoutTabVelmorLivetiming, QHBoxLayout, tabVelmorLivetiming);
     KOVRA_NEW(verticalLayoutVlt, QVBoxLayout);
     QWidget *parent = tabVelmorLivetiming;

@@ -3,6 +3,7 @@
 #include "ui/form/formmacros.h"
 #include "ui/form/page_quistor.h"
 #include "ui/form/pagepattern.h"
+#include "ui/widgets.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -41,7 +42,7 @@ void shapeBackupLabel(QLabel *label, QSizePolicy::Policy vertical)
 
 void Ui_PageQuistor::setupQuistorSystemTab()
 {
-    KOVRA_NEW(tabQuistorSystem, QWidget, tabWidgetQuistor);
+    KOVRA_NEW(tabQuistorSystem, StackPage, tabWidgetQuistor);
     tabQuistorSystem->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     tabQuistorSystem->setAutoFillBackground(true);
     KOVRA_NEW(verticalLayoutTabSystem, QVBoxLayout, tabQuistorSystem);

@@ -19,7 +19,7 @@ void shapeShortTable(QTableView *table)
 
 void Ui_PageQuistor::setupQuistorZeitnahmeTab()
 {
-    KOVRA_NEW(tabQuistorZeitnahme, QWidget, tabWidgetQuistor);
+    KOVRA_NEW(tabQuistorZeitnahme, StackPage, tabWidgetQuistor);
     tabQuistorZeitnahme->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     tabQuistorZeitnahme->setAutoFillBackground(true);
     KOVRA_NEW(horizontalLayoutTabQuistorZeitnahme, QHBoxLayout, tabQuistorZeitnahme);

@@ -2,10 +2,11 @@
 
 #include "ui/form/formmacros.h"
 #include "ui/form/pagepattern.h"
+#include "ui/widgets.h"
 
 void Ui_PageSql::setupPageSql(QStackedWidget *stackedWidget)
 {
-    KOVRA_NEW(pageSQL, QWidget, stackedWidget);
+    KOVRA_NEW(pageSQL, StackPage, stackedWidget);
     KOVRA_NEW(verticalLayoutPageSql, QVBoxLayout, pageSQL);
     verticalLayoutPageSql->setContentsMargins(0, 0, 0, 11);
     KOVRA_NEW(pageSqlContentarea, QWidget, pageSQL);

@@ -2,10 +2,11 @@
 
 #include "ui/form/formmacros.h"
 #include "ui/form/pagepattern.h"
+#include "ui/widgets.h"
 
 void Ui_PageStartseite::setupPageStartseite(QStackedWidget *stackedWidget)
 {
-    KOVRA_NEW(pageStartseite, QWidget, stackedWidget);
+    KOVRA_NEW(pageStartseite, StackPage, stackedWidget);
     KOVRA_NEW(verticalLayoutPageStartseite, QVBoxLayout, pageStartseite);
     verticalLayoutPageStartseite->setContentsMargins(-1, -1, -1, 6);
 

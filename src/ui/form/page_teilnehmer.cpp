@@ -8,7 +8,7 @@ void Ui_PageTeilnehmer::setupPageTeilnehmer(QStackedWidget *stackedWidget)
 {
     const QSizePolicy expandingBothWays(QSizePolicy::Expanding, QSizePolicy::Expanding);
 
-    KOVRA_NEW(pageTeilnehmerAltersklassen, QWidget, stackedWidget);
+    KOVRA_NEW(pageTeilnehmerAltersklassen, StackPage, stackedWidget);
     KOVRA_NEW(verticalLayoutPageTeilnehmerAltersklassen, QVBoxLayout, pageTeilnehmerAltersklassen);
     // -1 keeps the style's margin on the right and at the bottom.
     verticalLayoutPageTeilnehmerAltersklassen->setContentsMargins(0, 0, -1, -1);
@@ -73,7 +73,7 @@ void Ui_PageTeilnehmer::setupPageTeilnehmer(QStackedWidget *stackedWidget)
 
 QWidget *Ui_PageTeilnehmer::setupTabWkvTeilnehmer()
 {
-    KOVRA_NEW(tabWkvTeilnehmer, QWidget);
+    KOVRA_NEW(tabWkvTeilnehmer, StackPage);
     tabWkvTeilnehmer->setAutoFillBackground(true);
     KOVRA_NEW(verticalLayoutTabWkvTeilnehmer, QVBoxLayout, tabWkvTeilnehmer);
     verticalLayoutTabWkvTeilnehmer->setContentsMargins(9, 9, 9, 9);

@@ -9,7 +9,7 @@
 
 QWidget *Ui_PageTeilnehmer::setupTabWkvAltersklassen()
 {
-    KOVRA_NEW(tabWkvAltersklassen, QWidget);
+    KOVRA_NEW(tabWkvAltersklassen, StackPage);
     KOVRA_NEW(horizontalLayoutTabWkvAltersklassen, QHBoxLayout, tabWkvAltersklassen);
     horizontalLayoutTabWkvAltersklassen->setSpacing(12);
 
@@ -66,7 +66,7 @@ QWidget *Ui_PageTeilnehmer::setupTabWkvStarterAltersklassen()
 {
     const QSizePolicy expandingBothWays(QSizePolicy::Expanding, QSizePolicy::Expanding);
 
-    KOVRA_NEW(tabWkvStarterAltersklassen, QWidget);
+    KOVRA_NEW(tabWkvStarterAltersklassen, StackPage);
     tabWkvStarterAltersklassen->setAutoFillBackground(true);
     KOVRA_NEW(verticalLayoutTabWkvStarterAltersklassen, QVBoxLayout, tabWkvStarterAltersklassen);
     KOVRA_NEW(widgetWkvAkHorizontal, QWidget, tabWkvStarterAltersklassen);

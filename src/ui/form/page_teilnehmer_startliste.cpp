@@ -10,7 +10,7 @@
 
 QWidget *Ui_PageTeilnehmer::setupTabWkvAuslosungStartliste()
 {
-    KOVRA_NEW(tabWkvAuslosungStartliste, QWidget);
+    KOVRA_NEW(tabWkvAuslosungStartliste, StackPage);
     tabWkvAuslosungStartliste->setAutoFillBackground(true);
     KOVRA_NEW(verticalLayoutTabWkvAuslosungStartliste, QVBoxLayout, tabWkvAuslosungStartliste);
     // The options column is the tallest part of the page: small margins keep it within 720 px.
@@ -72,7 +72,7 @@ QWidget *Ui_PageTeilnehmer::setupWkvStartlisteOptionen()
     stackedWidgetWkvStartliste->setSizePolicy(QSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred));
     stackedWidgetWkvStartliste->setFixedWidth(256);
 
-    KOVRA_NEW(pageWkvStartlisteLauf1, QWidget);
+    KOVRA_NEW(pageWkvStartlisteLauf1, StackPage);
     pageWkvStartlisteLauf1->setSizePolicy(QSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed));
     KOVRA_NEW(verticalLayoutWkvStartlisteLauf1, QVBoxLayout, pageWkvStartlisteLauf1);
     verticalLayoutWkvStartlisteLauf1->setContentsMargins(0, 0, 0, -1);
@@ -100,7 +100,7 @@ QWidget *Ui_PageTeilnehmer::setupWkvStartlisteOptionen()
     labelWkvStartlisteNummernAuslassen->setBuddy(lineEditWkvStartlisteNummernAuslassen);
     stackedWidgetWkvStartliste->addWidget(pageWkvStartlisteLauf1);
 
-    KOVRA_NEW(pageWkvStartlisteLauf2, QWidget);
+    KOVRA_NEW(pageWkvStartlisteLauf2, StackPage);
     pageWkvStartlisteLauf2->setSizePolicy(QSizePolicy(QSizePolicy::Fixed, QSizePolicy::MinimumExpanding));
     KOVRA_NEW(verticalLayoutWkvStartlisteLauf2, QVBoxLayout, pageWkvStartlisteLauf2);
     verticalLayoutWkvStartlisteLauf2->setContentsMargins(0, 0, 0, 6);

@@ -3,6 +3,7 @@
 #include "ui/form/formmacros.h"
 #include "ui/form/formparts.h"
 #include "ui/form/pagepattern.h"
+#include "ui/widgets.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ void addCaptionRow(QFormLayout *form, QLabel *caption, QLineEdit *lineEdit)
 
 void Ui_PageUrkunden::setupPageUrkunden(QStackedWidget *stackedWidget)
 {
-    KOVRA_NEW(pageUrkunden, QWidget, stackedWidget);
+    KOVRA_NEW(pageUrkunden, StackPage, stackedWidget);
     KOVRA_NEW(verticalLayoutPageUrkunden, QVBoxLayout, pageUrkunden);
     // -1 keeps the style's margin at the bottom.
     verticalLayoutPageUrkunden->setContentsMargins(0, 0, 0, -1);

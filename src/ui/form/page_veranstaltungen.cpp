@@ -8,7 +8,7 @@ void Ui_PageVeranstaltungen::setupPageVeranstaltungen(QStackedWidget *stackedWid
 {
     const QSizePolicy expandingBothWays(QSizePolicy::Expanding, QSizePolicy::Expanding);
 
-    KOVRA_NEW(pageVeranstaltungen, QWidget, stackedWidget);
+    KOVRA_NEW(pageVeranstaltungen, StackPage, stackedWidget);
     pageVeranstaltungen->setSizePolicy(expandingBothWays);
     KOVRA_NEW(verticalLayoutPageVeranstaltungen, QVBoxLayout, pageVeranstaltungen);
     verticalLayoutPageVeranstaltungen->setContentsMargins(0, 0, 0, 0);
@@ -28,7 +28,7 @@ void Ui_PageVeranstaltungen::setupPageVeranstaltungen(QStackedWidget *stackedWid
 
     KOVRA_NEW(tabWidgetWkvVeranstaltungen, QTabWidget, pageWkvVeranstaltungenContentarea);
     tabWidgetWkvVeranstaltungen->setSizePolicy(expandingBothWays);
-    KOVRA_NEW(tabWkvVeranstaltungen, QWidget);
+    KOVRA_NEW(tabWkvVeranstaltungen, StackPage);
     tabWkvVeranstaltungen->setSizePolicy(expandingBothWays);
     tabWkvVeranstaltungen->setAutoFillBackground(true);
     KOVRA_NEW(verticalLayoutTabWkvVeranstaltungen, QVBoxLayout, tabWkvVeranstaltungen);

@@ -78,6 +78,7 @@ private slots:
     void a_long_log_is_folded_back_after_its_commit();
     void read_connection_reads_beside_the_default_one();
     void a_thread_without_its_own_connection_is_refused();
+    void kept_statements_run_again_and_close_with_their_connection();
     void both_connections_sort_names_in_german_order();
     void short_names();
     void time_from_splitseconds_data();
@@ -370,6 +371,29 @@ void TestDatabase::a_thread_without_its_own_connection_is_refused()
     QCOMPARE(refusals, QStringList(4, QStringLiteral("Datenbankzugriff im Thread \"Auswertung\" ohne eigene Verbindung: "
                                                      "nur der Thread, der die Datenbank geöffnet hat, darf sie benutzen.")));
     QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM probe")).toInt(), 2);
+}
+
+void TestDatabase::kept_statements_run_again_and_close_with_their_connection()
+{
+    const QString insert = QStringLiteral("INSERT INTO probe (name) VALUES (?) RETURNING name");
+    QVariantList runs;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        const KovraWriteConnection schreiben(m_dir->filePath(QStringLiteral("probe.db")));
+        for (const QString &name : {QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("c")}) {
+            try {
+                runs << QVariant(KovraDatabase::run_kept(insert, {name}));
+            } catch (const KovraDuplicateKeyException &) {
+                runs << QStringLiteral("doppelt");
+            }
+        }
+        runs << QVariant(KovraDatabase::run_kept(QStringLiteral("SELECT count(*), max(name) FROM probe")));
+    }));
+    thread->start();
+    QVERIFY(thread->wait(10000));
+    QCOMPARE(runs, (QVariantList{QVariantList{QStringLiteral("c")}, QVariantList{QStringLiteral("d")},
+                                 QStringLiteral("doppelt"), QVariantList{4, QStringLiteral("d")}}));
+    // Only a file no other connection holds leaves the write-ahead log: no kept statement outlived its connection.
+    QCOMPARE(scalar(QStringLiteral("PRAGMA journal_mode=DELETE")).toString(), QStringLiteral("delete"));
 }
 
 void TestDatabase::both_connections_sort_names_in_german_order()

@@ -4,6 +4,7 @@
 #include "support/testdb.h"
 #include "support/testmain.h"
 #include "ui/button_delegate.h"
+#include "ui/cached_text_delegate.h"
 #include "ui/delegates.h"
 #include "ui/palettes.h"
 
@@ -95,6 +96,8 @@ private slots:
     void highlighted_row_state();
     void highlighted_row_paints_the_state_colour();
     void buttons_are_painted_with_one_palette_across_repaints();
+    void cached_text_paints_as_the_style_data();
+    void cached_text_paints_as_the_style();
 };
 
 void TestDelegates::factory_builds_a_new_delegate_per_column_data()
@@ -446,6 +449,72 @@ void TestDelegates::buttons_are_painted_with_one_palette_across_repaints()
         QCOMPARE(palette.color(QPalette::Button), CurrentTheme::theme().RED);
         QCOMPARE(palette.color(QPalette::ButtonText), QColor(Qt::white));
     }
+}
+
+void TestDelegates::cached_text_paints_as_the_style_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("alignment");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("wrap");
+    const int left = Qt::AlignLeft | Qt::AlignVCenter;
+    const QString long_club = QStringLiteral("Skiclub Oberhollenzer-Wallnöfer Garmisch-Partenkirchen");
+    QTest::newRow("links") << "Öttl, Moritz" << left << false << true;
+    QTest::newRow("rechts fett") << "1:06,72" << int(Qt::AlignRight | Qt::AlignVCenter) << true << true;
+    QTest::newRow("mittig") << "DQ" << int(Qt::AlignCenter) << false << false;
+    QTest::newRow("gekürzt") << long_club << left << false << false;
+    QTest::newRow("umbrochen") << long_club << left << false << true;
+    QTest::newRow("leer") << "" << left << false << true;
+}
+
+// A cell painted from its kept layout looks as the style paints it: text, place, colours,
+// shortening and the selected row.
+void TestDelegates::cached_text_paints_as_the_style()
+{
+    QFETCH(QString, text);
+    QFETCH(int, alignment);
+    QFETCH(bool, bold);
+    QFETCH(bool, wrap);
+    QStandardItemModel model(2, 2);
+    for (int row = 0; row < 2; ++row) {
+        for (int column = 0; column < 2; ++column) {
+            auto *item = new QStandardItem(text);
+            item->setTextAlignment(Qt::Alignment(alignment));
+            QFont font;
+            font.setBold(bold);
+            item->setFont(font);
+            if (column == 1)
+                item->setForeground(QColor(Qt::darkRed));
+            model.setItem(row, column, item);
+        }
+    }
+    const auto picture = [&model, wrap](QStyledItemDelegate &delegate) {
+        QTableView view;
+        view.setWordWrap(wrap);
+        view.setModel(&model);
+        view.setItemDelegate(&delegate);
+        view.setSelectionBehavior(QAbstractItemView::SelectRows);
+        view.setColumnWidth(0, 160);
+        view.setColumnWidth(1, 90);
+        view.resize(300, 120);
+        view.show();
+        view.selectRow(1);
+        if (!QTest::qWaitForWindowExposed(&view))
+            return QImage();
+        return view.viewport()->grab().toImage();
+    };
+    QStyledItemDelegate plain;
+    const QImage style = picture(plain);
+    QVERIFY(!style.isNull());
+    bool red_text = false;
+    for (int y = 0; y < style.height(); ++y)
+        for (int x = 160; x < 250; ++x)
+            red_text = red_text || style.pixelColor(x, y) == QColor(Qt::darkRed);
+    QCOMPARE(red_text, !text.isEmpty());
+    CachedTextDelegate cached;
+    QCOMPARE(picture(cached), style);
+    // Painted again from the kept layouts.
+    QCOMPARE(picture(cached), style);
 }
 
 KOVRA_TEST_MAIN(TestDelegates)

@@ -1,10 +1,14 @@
-// RefreshingTabWidget turns F5 into refresh_requested and leaves every other key alone.
+// RefreshingTabWidget turns F5 into refresh_requested and leaves every other key alone; a StackPage
+// not shown keeps the sizes it had when shown.
 
 #include "ui/widgets.h"
 
 #include "support/testmain.h"
 
+#include <QLabel>
 #include <QSignalSpy>
+#include <QStackedWidget>
+#include <QVBoxLayout>
 #include <QTableView>
 
 class TestFormWidgets : public QObject
@@ -50,6 +54,31 @@ private Q_SLOTS:
         QSignalSpy spy(&tabs, &RefreshingTabWidget::refresh_requested);
         QTest::keyClick(table, Qt::Key_F5);
         QCOMPARE(spy.count(), 1);
+    }
+
+    // A page hidden asks its word-wrapped text no height and keeps its sizes while the text grows;
+    // shown again, it answers for the text it holds now.
+    void stackPageSizesWhileHidden()
+    {
+        QStackedWidget stack;
+        auto *first = new StackPage;
+        auto *second = new StackPage;
+        auto *text = new QLabel(QStringLiteral("kurz"));
+        text->setWordWrap(true);
+        (new QVBoxLayout(second))->addWidget(text);
+        stack.addWidget(first);
+        stack.addWidget(second);
+        stack.setCurrentWidget(second);
+        stack.show();
+        QVERIFY(second->heightForWidth(200) > 0);
+        const QSize shown = second->sizeHint();
+        stack.setCurrentWidget(first);
+        text->setText(QStringLiteral("ein viel längerer Text, der über mehrere Zeilen umbrechen muss ").repeated(8));
+        QCOMPARE(second->heightForWidth(200), -1);
+        QCOMPARE(second->sizeHint(), shown);
+        stack.setCurrentWidget(second);
+        QVERIFY(second->heightForWidth(200) > 0);
+        QVERIFY(second->sizeHint().height() > shown.height());
     }
 };
 
