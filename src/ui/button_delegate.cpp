@@ -20,10 +20,24 @@ QStyleOptionButton ButtonDelegate::button_option(const QStyleOptionViewItem &opt
     button.fontMetrics = option.fontMetrics;
     button.state = QStyle::State_Enabled
                    | (m_pressed.isValid() && m_pressed == index ? QStyle::State_Sunken : QStyle::State_Raised);
-    button.palette = option.palette;
-    button.palette.setColor(QPalette::Button, CurrentTheme::theme().RED);
-    button.palette.setColor(QPalette::ButtonText, Qt::white);
+    button.palette = button_palette(option.palette);
     return button;
+}
+
+const QPalette &ButtonDelegate::button_palette(const QPalette &base) const
+{
+    // The style keeps an image of a painted button per palette in Qt's pixmap cache, keyed by the
+    // palette's cache key, which every change of a palette renews: a palette coloured afresh per
+    // paint filled that cache with a new image at every repaint of the table.
+    const QColor red = CurrentTheme::theme().RED;
+    if (base.cacheKey() != m_base_key || red != m_red) {
+        m_palette = base;
+        m_palette.setColor(QPalette::Button, red);
+        m_palette.setColor(QPalette::ButtonText, Qt::white);
+        m_base_key = base.cacheKey();
+        m_red = red;
+    }
+    return m_palette;
 }
 
 void ButtonDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const

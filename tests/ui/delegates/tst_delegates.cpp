@@ -3,6 +3,7 @@
 #include "database/table_definitions_timing.h"
 #include "support/testdb.h"
 #include "support/testmain.h"
+#include "ui/button_delegate.h"
 #include "ui/cached_text_delegate.h"
 #include "ui/delegates.h"
 #include "ui/palettes.h"
@@ -11,10 +12,12 @@
 #include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QSpinBox>
 #include <QSqlError>
 #include <QSqlRelationalTableModel>
 #include <QStandardItemModel>
+#include <QStyleOptionButton>
 #include <QTableView>
 #include <QTimeEdit>
 
@@ -44,6 +47,21 @@ struct Cell
 
     QStandardItemModel model;
     QTableView view;
+};
+
+// Records the palette of every push button the view paints.
+class ButtonPaletteStyle : public QProxyStyle
+{
+public:
+    ButtonPaletteStyle() : QProxyStyle(QStringLiteral("Fusion")) {}
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        if (element == CE_PushButton)
+            palettes.append(option->palette);
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+    mutable QList<QPalette> palettes;
 };
 
 QStringList item_texts(const QComboBox *combobox)
@@ -77,6 +95,7 @@ private slots:
     void highlighted_row_state_data();
     void highlighted_row_state();
     void highlighted_row_paints_the_state_colour();
+    void buttons_are_painted_with_one_palette_across_repaints();
     void cached_text_paints_as_the_style_data();
     void cached_text_paints_as_the_style();
 };
@@ -408,6 +427,28 @@ void TestDelegates::highlighted_row_paints_the_state_colour()
     };
     QVERIFY(has_colour_in(view.visualRect(model.index(0, 1))));
     QVERIFY(!has_colour_in(view.visualRect(model.index(1, 1))));
+}
+
+void TestDelegates::buttons_are_painted_with_one_palette_across_repaints()
+{
+    // The style caches an image of a button per palette key: a new key per paint grew that cache
+    // at every repaint of a table whose rows change every second.
+    ButtonPaletteStyle style;
+    QStandardItemModel model(3, 1);
+    QTableView view;
+    view.setStyle(&style);
+    view.setModel(&model);
+    view.setItemDelegateForColumn(0, new ButtonDelegate(QStringLiteral("Entfernen"), &view));
+    view.show();
+    view.viewport()->grab();
+    model.setData(model.index(1, 0), QStringLiteral("neu"));
+    view.viewport()->grab();
+    QCOMPARE_GE(style.palettes.size(), 6);
+    for (const QPalette &palette : std::as_const(style.palettes)) {
+        QCOMPARE(palette.cacheKey(), style.palettes.first().cacheKey());
+        QCOMPARE(palette.color(QPalette::Button), CurrentTheme::theme().RED);
+        QCOMPARE(palette.color(QPalette::ButtonText), QColor(Qt::white));
+    }
 }
 
 void TestDelegates::cached_text_paints_as_the_style_data()
