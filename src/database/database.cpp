@@ -140,6 +140,10 @@ sqlite3 *handle_of(const QSqlDatabase &db)
     return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
+// The window's connection and the device's writer read and append a few pages at a time all day:
+// with SQLite's full-sized cache they would keep every new page of the day's times for hours.
+const QString small_page_cache = QStringLiteral("PRAGMA cache_size=-512");
+
 // Gives an open connection the program's settings: SQLite's extended result codes (they tell a
 // violated UNIQUE constraint, 2067, from other failures) and the German collation; for a
 // connection that writes also foreign keys and the WAL journal, kept small, whose checkpoints the
@@ -156,6 +160,8 @@ void apply_settings(QSqlDatabase &db, bool writable, bool window = false)
     run_pragma(db, QStringLiteral("PRAGMA journal_mode=WAL"));
     for (const QString &limit : KovraDatabase::journal_limits)
         run_pragma(db, limit);
+    if (window)
+        run_pragma(db, small_page_cache);
     if (sqlite3 *handle = handle_of(db))
         WalCheckpointer::uebernehmen(handle, window);
 }
@@ -569,6 +575,12 @@ KovraThreadConnection::KovraThreadConnection(const QString &db_file, bool writab
     m_name = name;
     thread_connection_name = name;
     thread_connection_writable = writable;
+}
+
+void KovraThreadConnection::keep_page_cache_small()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    run_pragma(db, small_page_cache);
 }
 
 KovraThreadConnection::~KovraThreadConnection()

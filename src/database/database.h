@@ -213,6 +213,7 @@ public:
 protected:
     // How long a statement waits for another connection's lock before it fails as busy.
     KovraThreadConnection(const QString &db_file, bool writable, int busy_timeout_ms);
+    void keep_page_cache_small();
 
 private:
     QString m_name;
@@ -227,9 +228,16 @@ public:
 class KovraWriteConnection : public KovraThreadConnection
 {
 public:
-    explicit KovraWriteConnection(const QString &db_file, int busy_timeout_ms = 10000)
+    // `Small` for a connection that writes a few rows at a time all day, as the device's times:
+    // a cache of the full size would keep every page it appended for hours.
+    enum class PageCache { Full, Small };
+
+    explicit KovraWriteConnection(const QString &db_file, int busy_timeout_ms = 10000,
+                                  PageCache cache = PageCache::Full)
         : KovraThreadConnection(db_file, true, busy_timeout_ms)
     {
+        if (cache == PageCache::Small)
+            keep_page_cache_small();
     }
 };
 

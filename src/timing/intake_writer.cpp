@@ -44,7 +44,8 @@ void IntakeWriter::run(const Job &job, const QDateTime &handed_over)
         try {
             // It waits no longer for a worker's lock than the window's own connection: the intake
             // tries a busy database again quietly, and closing drains the writer quickly.
-            m_connection = std::make_unique<KovraWriteConnection>(m_db_file, KovraDatabase::window_busy_timeout_ms);
+            m_connection = std::make_unique<KovraWriteConnection>(m_db_file, KovraDatabase::window_busy_timeout_ms,
+                                                                  KovraWriteConnection::PageCache::Small);
         } catch (const KovraDatabaseException &error) {
             // The work is still done: an impulse is kept until a later try opens the database.
             qCritical().noquote() << QStringLiteral("Die Datenbank öffnet nicht für die Zeiten: ") + error.message;
