@@ -116,7 +116,7 @@ QVariant CustomTableModel::data(const QModelIndex &index, int role) const
     }
 }
 
-std::pair<int, int> CustomTableModel::zeilen_ersetzen(QList<OrderedRecord> rows)
+void CustomTableModel::zeilen_ersetzen(QList<OrderedRecord> rows)
 {
     const qsizetype alt = m_rows.size();
     const qsizetype neu = rows.size();
@@ -143,7 +143,6 @@ std::pair<int, int> CustomTableModel::zeilen_ersetzen(QList<OrderedRecord> rows)
         m_rows.remove(anfang + ersetzt, weg - dazu);
         endRemoveRows();
     }
-    return {int(anfang), int(dazu)};
 }
 
 bool CustomTableModel::update_rows(const QList<OrderedRecord> &rows, const QString &key)

@@ -102,19 +102,19 @@ ResultsTableModel::ResultsTableModel(int wettkampf_id, int lauf, Modus modus, QO
     bold_columns = {"n", "t", "gueltig"};
 }
 
-bool ResultsTableModel::neu_lesen(std::pair<int, int> &geaendert)
+bool ResultsTableModel::neu_lesen()
 {
     QList<OrderedRecord> neu = results_rows(shared_keys(rows(), lauf), m_texts, wettkampf_id, lauf, m_modus);
     if (neu.isEmpty() != rows().isEmpty())
         return false;
-    geaendert = zeilen_ersetzen(std::move(neu));
+    zeilen_ersetzen(std::move(neu));
     return true;
 }
 
-bool ResultsTableModel::neu_lesen(const QString &geraete_index, std::pair<int, int> &geaendert)
+bool ResultsTableModel::neu_lesen(const QString &geraete_index)
 {
     if (rows().isEmpty())
-        return neu_lesen(geaendert);
+        return neu_lesen();
     const auto of_index = [&geraete_index](const OrderedRecord &row) {
         return row.value(QStringLiteral("i")).toString() == geraete_index;
     };
@@ -143,20 +143,13 @@ bool ResultsTableModel::neu_lesen(const QString &geraete_index, std::pair<int, i
             remove_row(row);
     }
     // Rows of the timing index whose time is gone or no longer shown go last, as the model never
-    // becomes empty on the way; the rows of the index are then the changed ones.
-    int first = -1;
-    int last = -1;
+    // becomes empty on the way.
     for (qsizetype row = 0; row < rows().size();) {
-        if (!of_index(rows().at(row))) {
-            ++row;
-        } else if (!ids.contains(id_of(rows().at(row)))) {
+        if (of_index(rows().at(row)) && !ids.contains(id_of(rows().at(row))))
             remove_row(row);
-        } else {
-            first = first < 0 ? int(row) : first;
-            last = int(row++);
-        }
+        else
+            ++row;
     }
-    geaendert = first < 0 ? std::pair{0, 0} : std::pair{first, last - first + 1};
     return true;
 }
 

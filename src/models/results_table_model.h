@@ -23,9 +23,9 @@ public:
     // Reads the heat's times again and changes only the rows that differ (see zeilen_ersetzen).
     // Nothing is changed and false returned when the table would gain or lose its columns, as
     // between no rows and some: then a new model shows them.
-    bool neu_lesen(std::pair<int, int> &geaendert);
+    bool neu_lesen();
     // The same for the rows of one timing index only, as after its finish.
-    bool neu_lesen(const QString &geraete_index, std::pair<int, int> &geaendert);
+    bool neu_lesen(const QString &geraete_index);
 
     Modus modus() const { return m_modus; }
 

@@ -13,6 +13,8 @@
 #include <QSet>
 #include <QTableView>
 
+#include <algorithm>
+
 TimingResults::TimingResults(QObject *parent, const WindowServices &services, Ui_PageQuistor &page, const Heat &heat,
                              TimingStartList &startlist)
     : QObject(parent), m_services(services), m_page(page), m_heat(heat), m_startlist(startlist)
@@ -47,7 +49,7 @@ void TimingResults::quistor_timing_results_display(const QStringList &geraete_in
     // so the table keeps its selection, position and column widths.
     auto *model = qobject_cast<ResultsTableModel *>(view->model());
     if (!model || model->wettkampf_id != wettkampf_id || model->lauf != lauf || model->modus() != modus
-        || !read_again(view, *model, geraete_indizes)) {
+        || !read_again(*model, geraete_indizes)) {
         show_results_model(view, new ResultsTableModel(wettkampf_id, lauf, modus, view));
         model = qobject_cast<ResultsTableModel *>(view->model());
     }
@@ -91,36 +93,13 @@ void TimingResults::show_results_model(QTableView *view, ResultsTableModel *mode
                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
-bool TimingResults::read_again(QTableView *view, ResultsTableModel &model, const QStringList &geraete_indizes)
+bool TimingResults::read_again(ResultsTableModel &model, const QStringList &geraete_indizes)
 {
-    // Beyond a few timing indexes one read of the whole table costs less than one per index.
+    // Beyond a few timing indexes one read of the whole table costs less than one per index. The
+    // table widens its columns for the rows that change.
     constexpr qsizetype few = 3;
-    std::pair<int, int> geaendert;
-    if (geraete_indizes.isEmpty() || geraete_indizes.size() > few) {
-        if (!model.neu_lesen(geaendert))
-            return false;
-        widen_columns(view, geaendert);
-        return true;
-    }
-    for (const QString &geraete_index : geraete_indizes) {
-        if (!model.neu_lesen(geraete_index, geaendert))
-            return false;
-        widen_columns(view, geaendert);
-    }
-    return true;
-}
-
-void TimingResults::widen_columns(QTableView *view, std::pair<int, int> geaendert)
-{
-    const auto [first, count] = geaendert;
-    QAbstractItemModel *model = view->model();
-    for (int column = 0; column < model->columnCount(); ++column) {
-        if (view->isColumnHidden(column))
-            continue;
-        int width = view->columnWidth(column);
-        for (int row = first; row < first + count; ++row)
-            width = std::max(width, view->sizeHintForIndex(model->index(row, column)).width());
-        if (width > view->columnWidth(column))
-            view->setColumnWidth(column, width);
-    }
+    if (geraete_indizes.isEmpty() || geraete_indizes.size() > few)
+        return model.neu_lesen();
+    return std::all_of(geraete_indizes.cbegin(), geraete_indizes.cend(),
+                       [&model](const QString &geraete_index) { return model.neu_lesen(geraete_index); });
 }

@@ -33,9 +33,7 @@ private:
     void show_results_model(QTableView *view, ResultsTableModel *model);
     // Reads the rows of `geraete_indizes` (all rows when none) again into the shown model; false
     // when a new model has to show them.
-    static bool read_again(QTableView *view, ResultsTableModel &model, const QStringList &geraete_indizes);
-    // Widens the columns the changed rows of the results table need.
-    static void widen_columns(QTableView *view, std::pair<int, int> geaendert);
+    static bool read_again(ResultsTableModel &model, const QStringList &geraete_indizes);
 
     WindowServices m_services;
     Ui_PageQuistor &m_page;
