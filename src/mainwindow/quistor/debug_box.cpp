@@ -25,9 +25,11 @@ void DebugBox::prepend_text(QPlainTextEdit *text_edit, const QString &new_text, 
     cursor.beginEditBlock();
     cursor.insertText(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
     if (document->blockCount() > max_lines) {
-        cursor.setPosition(document->findBlockByNumber(max_lines - 1).position());
-        cursor.movePosition(QTextCursor::EndOfBlock);
-        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        // Positions, not cursor moves: a move lays out the line it starts on, and the oldest
+        // lines are the device's longest answers.
+        const QTextBlock last_kept = document->findBlockByNumber(max_lines - 1);
+        cursor.setPosition(last_kept.position() + last_kept.length() - 1);
+        cursor.setPosition(document->characterCount() - 1, QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
     }
     cursor.endEditBlock();
