@@ -80,6 +80,8 @@ const SchemaEntry schema_entries[] = {
     KOVRA_OBJECT("index", starter_idx_wettkampf_altersklassen_id),
     KOVRA_OBJECT("index", starter_idx_startnummer),
     KOVRA_OBJECT("index", zeiten_idx_starter_id),
+    KOVRA_OBJECT("index", zeiten_idx_wettkampf_id_lauf_nr_geraete_name),
+    KOVRA_OBJECT("index", zeiten_idx_wettkampf_id_lauf_nr_gueltig),
     KOVRA_OBJECT("index", dsv_punkte_idx_list_id),
     KOVRA_OBJECT("index", dsv_punkte_idx_dsv_id),
 };
@@ -143,7 +145,7 @@ void remove_if_exists(const QString &path)
 
 } // namespace
 
-const QString InitKovraDatabase::CURRENT_SCHEMA_VERSION = QStringLiteral("2026-12-16_00-30");
+const QString InitKovraDatabase::CURRENT_SCHEMA_VERSION = QStringLiteral("2026-12-16_21-45");
 
 const QStringList InitKovraDatabase::MIGRATIONS = {
     QStringLiteral("2025-01-14_09-03"), QStringLiteral("2025-01-15_07-09"), QStringLiteral("2025-01-20_07-35"),
@@ -151,7 +153,7 @@ const QStringList InitKovraDatabase::MIGRATIONS = {
     QStringLiteral("2025-08-11_07-34"), QStringLiteral("2025-11-18_12-54"), QStringLiteral("2026-01-01_08-49"),
     QStringLiteral("2026-01-04_18-48"), QStringLiteral("2026-01-29_07-07"), QStringLiteral("2026-01-31_05-24"),
     QStringLiteral("2026-02-16_13-27"), QStringLiteral("2026-02-19_08-33"), QStringLiteral("2026-03-14_08-38"),
-    QStringLiteral("2026-08-10_23-12"), QStringLiteral("2026-12-16_00-30"),
+    QStringLiteral("2026-08-10_23-12"), QStringLiteral("2026-12-16_00-30"), QStringLiteral("2026-12-16_21-45"),
 };
 
 InitKovraDatabase::InitKovraDatabase(const QString &db_path)

@@ -128,6 +128,8 @@ public:
     QString quistor_stationen(bool execute = true);
     QString zeiten(bool execute = true);
     QString zeiten_idx_starter_id(bool execute = true);
+    QString zeiten_idx_wettkampf_id_lauf_nr_geraete_name(bool execute = true);
+    QString zeiten_idx_wettkampf_id_lauf_nr_gueltig(bool execute = true);
     QString zeiten_remove_duplicate_nas(bool execute = true);
     QString zeiten_log(bool execute = true);
     QString ereignis_log(bool execute = true);

@@ -87,6 +87,22 @@ CREATE INDEX zeiten_idx_starter_id ON zeiten (starter_id)
 )", execute);
 }
 
+// A heat's times of one bib: the earlier runs of a runner who just finished, a bib queued twice.
+QString InitKovraDatabase::zeiten_idx_wettkampf_id_lauf_nr_geraete_name(bool execute)
+{
+    return create_object("zeiten_idx_wettkampf_id_lauf_nr_geraete_name", R"(
+CREATE INDEX zeiten_idx_wettkampf_id_lauf_nr_geraete_name ON zeiten (wettkampf_id, lauf_nr, geraete_name)
+)", execute);
+}
+
+// A heat's times of one state: who is not at start, asked at every poll of the timing page.
+QString InitKovraDatabase::zeiten_idx_wettkampf_id_lauf_nr_gueltig(bool execute)
+{
+    return create_object("zeiten_idx_wettkampf_id_lauf_nr_gueltig", R"(
+CREATE INDEX zeiten_idx_wettkampf_id_lauf_nr_gueltig ON zeiten (wettkampf_id, lauf_nr, gueltig)
+)", execute);
+}
+
 // A hand-made "not at start" mark (negative index) gives way to a real time of the same run.
 QString InitKovraDatabase::zeiten_remove_duplicate_nas(bool execute)
 {

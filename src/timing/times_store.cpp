@@ -690,14 +690,15 @@ QList<OrderedRecord> KovraTimesStore::fetch_current_times(int wettkampf_id, int 
     // are read, not the whole race's.
     QString names;
     QString of_names;
-    QString bib_of_names;
+    QString starters = QStringLiteral("s.wettkampf_id = :wettkampf_id");
     if (geraete_index) {
         index_filter = QStringLiteral(" AND z.geraete_index = :geraete_index");
         params.insert(":geraete_index", *geraete_index);
         names = QStringLiteral("namen AS MATERIALIZED (SELECT geraete_name FROM zeiten WHERE wettkampf_id = "
                                ":wettkampf_id AND lauf_nr = :lauf_nr AND geraete_index = :geraete_index), ");
         of_names = QStringLiteral(" AND geraete_name IN namen");
-        bib_of_names = QStringLiteral(" AND s.startnummer IN namen");
+        // Found by their bibs, not among the race's starters ("+" keeps SQLite off the race's index).
+        starters = QStringLiteral("s.startnummer IN namen AND +s.wettkampf_id = :wettkampf_id");
     }
     // The race's starters and each earlier run are read once each, so the joins by short name
     // look rows up in indexes SQLite builds for them, not in every row of the race.
@@ -705,23 +706,26 @@ QList<OrderedRecord> KovraTimesStore::fetch_current_times(int wettkampf_id, int 
         "WITH %1rennen AS MATERIALIZED (SELECT s.startnummer, ak.altersklasse_kurz, wk.complete_name, wk.verein "
         "FROM starter s LEFT JOIN wettkaempfer wk ON wk.id = s.wettkaempfer_id "
         "LEFT JOIN wettkampf_altersklassen ak ON ak.id = s.wettkampf_altersklassen_id "
-        "WHERE s.wettkampf_id = :wettkampf_id%2), "
+        "WHERE %2), "
         "lauf AS MATERIALIZED (SELECT z.id, z.geraete_index, z.zeit, z.geraete_name, z.gueltig, r.altersklasse_kurz, "
         "r.complete_name, r.verein FROM zeiten z LEFT JOIN rennen r ON z.geraete_name = r.startnummer "
         "WHERE z.wettkampf_id = :wettkampf_id AND z.lauf_nr = :lauf_nr AND z.gueltig NOT IN ('AdS', 'NaS')%3)")
-                         .arg(names, bib_of_names, index_filter);
+                         .arg(names, starters, index_filter);
     QString joins;
+    // A bib with several times in an earlier run gives a row for each, in the order they were stored.
+    QString order = QStringLiteral("z.id DESC");
     for (int earlier = 1; earlier < std::min(lauf_nr, Kovra::MAX_LAEUFE); ++earlier) {
         keys << QStringLiteral("zeit_%1").arg(earlier) << QStringLiteral("zeit_%1_gueltig").arg(earlier);
         columns += QStringLiteral(", z%1.zeit, z%1.gueltig").arg(earlier);
-        tables += QStringLiteral(", z%1 AS MATERIALIZED (SELECT geraete_name, zeit, gueltig FROM zeiten "
+        tables += QStringLiteral(", z%1 AS MATERIALIZED (SELECT id, geraete_name, zeit, gueltig FROM zeiten "
                                  "WHERE wettkampf_id = :wettkampf_id AND lauf_nr = %1 AND geraete_name <> ''%2)")
                       .arg(earlier)
                       .arg(of_names);
         joins += QStringLiteral(" LEFT JOIN z%1 ON z%1.geraete_name = z.geraete_name").arg(earlier);
+        order += QStringLiteral(", z%1.id").arg(earlier);
     }
     const auto result = KovraDatabase::select_table(
-        QStringLiteral("%1 SELECT %2 FROM lauf z%3 ORDER BY z.id DESC").arg(tables, columns, joins), params);
+        QStringLiteral("%1 SELECT %2 FROM lauf z%3 ORDER BY %4").arg(tables, columns, joins, order), params);
     if (!result)
         return rows;
     rows.reserve(result->rows.size());

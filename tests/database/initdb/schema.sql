@@ -488,6 +488,10 @@ CREATE INDEX starter_idx_wettkampf_altersklassen_id ON starter (wettkampf_alters
 CREATE INDEX starter_idx_startnummer ON starter (startnummer);
 -- index zeiten_idx_starter_id
 CREATE INDEX zeiten_idx_starter_id ON zeiten (starter_id);
+-- index zeiten_idx_wettkampf_id_lauf_nr_geraete_name
+CREATE INDEX zeiten_idx_wettkampf_id_lauf_nr_geraete_name ON zeiten (wettkampf_id, lauf_nr, geraete_name);
+-- index zeiten_idx_wettkampf_id_lauf_nr_gueltig
+CREATE INDEX zeiten_idx_wettkampf_id_lauf_nr_gueltig ON zeiten (wettkampf_id, lauf_nr, gueltig);
 -- index dsv_punkte_idx_list_id
 CREATE INDEX dsv_punkte_idx_list_id ON dsv_punkte (list_id);
 -- index dsv_punkte_idx_dsv_id
