@@ -57,6 +57,9 @@ StatusbarHandler::StatusbarHandler(const StatusbarServices &services, QObject *p
     m_websocket_width = statusbar_websocket_widget->sizeHint().width();
     statusbar_websocket_widget->setText(shown);
     statusbar_websocket_widget->setFixedSize(m_websocket_width, statusbar_websocket_widget->sizeHint().height());
+    // The clock changes its text every second: at a fixed size it never lays the window out.
+    statusbar_date_time_widget->setText(QStringLiteral("88.88.8888  88:88:88"));
+    statusbar_date_time_widget->setFixedSize(statusbar_date_time_widget->sizeHint());
     statusbar_sync_widget->setStyleSheet(theme().STATUS_NOTICE);
     statusbar_battery_widget->setStyleSheet(theme().STATUS_NOTICE);
     statusbar_battery_widget->hide();
