@@ -87,16 +87,10 @@ void TimingStartList::recolour_not_at_start_if_changed()
         return;
     // The colours follow the heat's times and start order (the data mark), the start list's rows
     // and the other colour lists; the polls mostly find all of them as they were.
-    QStringList inputs{QString::number(m_heat.wettkampf_id), QString::number(m_heat.lauf_nr),
-                       KovraDatabase::data_mark(), QString::number(quintptr(list)),
-                       QString::number(list->rowCount())};
+    NotAtStartInputs inputs{m_heat.wettkampf_id, m_heat.lauf_nr, KovraDatabase::data_mark(), list, list->rowCount(), {}};
     for (const QString &state : {Kovra::RunnerState::READY, Kovra::RunnerState::OK, Kovra::RunnerState::DQ,
-                                 Kovra::RunnerState::NIZ, Kovra::RunnerState::ADS}) {
-        QStringList ids;
-        for (const int id : list->ids_to_color.ids(state))
-            ids << QString::number(id);
-        inputs << ids.join(QLatin1Char(','));
-    }
+                                 Kovra::RunnerState::NIZ, Kovra::RunnerState::ADS})
+        inputs.coloured << list->ids_to_color.ids(state);
     if (inputs == m_not_at_start_inputs)
         return;
     recolour_not_at_start();

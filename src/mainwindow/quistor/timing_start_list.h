@@ -49,6 +49,17 @@ private:
         int row;
         int id;
     };
+    // What the not-at-start colours follow: the heat, its data, the list and its other colours.
+    struct NotAtStartInputs
+    {
+        int wettkampf_id = 0;
+        int lauf = 0;
+        QString data_mark;
+        const KovraSqlTableModel *list = nullptr;
+        int rows = 0;
+        QList<QList<int>> coloured;
+        bool operator==(const NotAtStartInputs &) const = default;
+    };
     KovraSqlTableModel *model() const;
     // The list's rows by bib, read again when the page shows another list or the list changed:
     // every finish and every poll colours the list by thousands of bibs.
@@ -61,5 +72,5 @@ private:
     QPointer<const KovraSqlTableModel> m_rows_model;
     QList<QMetaObject::Connection> m_rows_connections;
     QHash<QString, QList<Row>> m_rows;
-    QStringList m_not_at_start_inputs;
+    NotAtStartInputs m_not_at_start_inputs;
 };
