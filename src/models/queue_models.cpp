@@ -7,6 +7,8 @@
 
 #include <QTableView>
 
+#include <utility>
+
 namespace {
 
 // The rows with the details of the race's starters filled in by the bib under `name_key`.
@@ -57,12 +59,14 @@ QList<OrderedRecord> queue_rows(const QVariantList &queue)
     return rows;
 }
 
+// The running times stand in a list of their own (they change with every answer): the rows
+// change only with the runners.
 QList<OrderedRecord> status_rows(const QVariantList &times)
 {
     QList<OrderedRecord> rows;
     for (const QVariant &entry : times) {
         const QVariantMap map = entry.toMap();
-        rows.append({{"index", map.value("index").toString()}, {"milliseconds", map.value("milliseconds").toString()},
+        rows.append({{"index", map.value("index").toString()}, {"milliseconds", QString()},
                      {"name", map.value("name").toString()}, {"full_name", QString()},
                      {"start", map.value("start").toString()}, {"button", QString()}});
     }
@@ -144,24 +148,35 @@ QueueStatusTableModel::QueueStatusTableModel(const QVariantList &times, int wett
                     {"start", ::tr("Start-Zeitstempel [1/10000 s]")}, {"button", ::tr("NiZ (Aufgabe/DNF)")}};
     center_aligned_columns = {"name"};
     bold_columns = {"name"};
-    take_running_times();
+    take_running_times(times);
 }
 
-void QueueStatusTableModel::take_running_times()
+bool QueueStatusTableModel::take_running_times(const QVariantList &times)
 {
-    m_running.clear();
+    QHash<QString, qint64> by_index;
+    for (const QVariant &entry : times) {
+        const QVariantMap map = entry.toMap();
+        by_index.insert(map.value(QStringLiteral("index")).toString(),
+                        map.value(QStringLiteral("milliseconds")).toLongLong());
+    }
+    QList<qint64> running;
+    running.reserve(rows().size());
     for (const OrderedRecord &row : rows())
-        m_running << row.value(QStringLiteral("milliseconds")).toLongLong();
+        running << by_index.value(row.value(QStringLiteral("index")).toString());
+    return std::exchange(m_running, running) != running;
 }
 
 bool QueueStatusTableModel::set_times(const QVariantList &times)
 {
-    // The running times change with every answer: the rows are matched by their timing index.
+    // The rows are matched by their timing index; a poll that brings the same runners changes
+    // their running times alone, and the view repaints that column.
     const bool changed = update_rows(with_known_details(status_rows(times), rows(), wettkampf_id, lauf,
                                                         QStringLiteral("name")),
                                      QStringLiteral("index"));
-    take_running_times();
-    return changed;
+    const bool times_changed = take_running_times(times);
+    if (times_changed && !m_running.isEmpty())
+        emit dataChanged(index(0, 1), index(int(m_running.size()) - 1, 1), {Qt::DisplayRole});
+    return changed || times_changed;
 }
 
 QVariant QueueStatusTableModel::data(const QModelIndex &index, int role) const

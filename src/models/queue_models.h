@@ -48,7 +48,8 @@ public:
     void increase_time_column();
 
 private:
-    void take_running_times();
+    // The device's running times of the rows, in their order; true when they changed.
+    bool take_running_times(const QVariantList &times);
 
     // The running times, counted on here; the rows keep the device's values.
     QList<qint64> m_running;
