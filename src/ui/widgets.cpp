@@ -106,8 +106,14 @@ void FittingTableView::setModel(QAbstractItemModel *model)
             connect(model, &QAbstractItemModel::modelReset, this, fit),
             connect(model, &QAbstractItemModel::layoutChanged, this, fit),
             connect(model, &QAbstractItemModel::rowsInserted, this,
-                    [this](const QModelIndex &, int first, int last) { schedule_fit(first, last); }),
-            connect(model, &QAbstractItemModel::rowsRemoved, this, fit),
+                    [this](const QModelIndex &, int first, int last) {
+                        schedule_fit({{first, last}, {0, horizontalHeader()->count() - 1}});
+                    }),
+            // Rows gone make no column want more.
+            connect(model, &QAbstractItemModel::rowsRemoved, this, [this, fit] {
+                if (!m_grow_only)
+                    fit();
+            }),
             connect(model, &QAbstractItemModel::columnsInserted, this, fit),
             connect(model, &QAbstractItemModel::columnsRemoved, this, fit),
             connect(model, &QAbstractItemModel::headerDataChanged, this, fit),
@@ -125,7 +131,7 @@ void FittingTableView::data_changed(const QModelIndex &top_left, const QModelInd
                                       Qt::SizeHintRole};
     if (roles.isEmpty()
         || std::any_of(roles.cbegin(), roles.cend(), [](int role) { return sizing.contains(role); }))
-        schedule_fit(top_left.row(), bottom_right.row());
+        schedule_fit({{top_left.row(), bottom_right.row()}, {top_left.column(), bottom_right.column()}});
 }
 
 void FittingTableView::schedule_fit(bool whole)
@@ -136,12 +142,13 @@ void FittingTableView::schedule_fit(bool whole)
         m_fit_timer->start();
 }
 
-void FittingTableView::schedule_fit(int first, int last)
+void FittingTableView::schedule_fit(const Changed &changed)
 {
     if (!m_grow_only)
         return schedule_fit(true);
-    m_changed_rows = m_changed_rows ? std::pair(std::min(first, m_changed_rows->first), std::max(last, m_changed_rows->second))
-                                    : std::pair(first, last);
+    const auto joined = [](Span a, Span b) { return Span(std::min(a.first, b.first), std::max(a.second, b.second)); };
+    m_changed = m_changed ? Changed{joined(m_changed->rows, changed.rows), joined(m_changed->columns, changed.columns)}
+                          : changed;
     if (!m_fit_timer->isActive())
         m_fit_timer->start();
 }
@@ -159,12 +166,12 @@ void FittingTableView::fit_columns()
     if (!model() || !isVisible())
         return;
     const bool whole = std::exchange(m_whole_fit, false);
-    const std::optional<std::pair<int, int>> changed = std::exchange(m_changed_rows, std::nullopt);
+    const std::optional<Changed> changed = std::exchange(m_changed, std::nullopt);
     QHeaderView *header = horizontalHeader();
     measure_rows_in_sight();
-    // A time arriving in a long table measures its own row, not every row in sight again.
+    // A time arriving in a long table measures its own cells, not every row in sight again.
     const bool sight = std::exchange(m_measure_sight, false) || !changed
-                       || changed->second - changed->first + 1 > header->resizeContentsPrecision();
+                       || changed->rows.second - changed->rows.first + 1 > header->resizeContentsPrecision();
     const int widest = fontMetrics().averageCharWidth() * max_column_chars;
     struct Column
     {
@@ -185,9 +192,12 @@ void FittingTableView::fit_columns()
         Column column{section, 0, 0};
         if (chosen != m_chosen_widths.cend()) {
             column.wanted = column.width = *chosen;
+        } else if (!sight && (section < changed->columns.first || section > changed->columns.second)) {
+            column.wanted = column.width = header->sectionSize(section);
         } else {
-            column.wanted = std::max(sight ? sizeHintForColumn(section) : width_of_rows(section, *changed),
-                                     header->sectionSizeHint(section));
+            // A column that only grows is as wide as its header since its first fit.
+            column.wanted = sight ? std::max(sizeHintForColumn(section), header->sectionSizeHint(section))
+                                  : width_of_rows(section, changed->rows);
             column.width = std::min(column.wanted, widest);
             if (!whole)
                 column.width = std::max(column.width, header->sectionSize(section));
@@ -210,7 +220,7 @@ void FittingTableView::fit_columns()
     m_fitting = false;
 }
 
-int FittingTableView::width_of_rows(int section, std::pair<int, int> rows) const
+int FittingTableView::width_of_rows(int section, Span rows) const
 {
     int widest = 0;
     for (int row = rows.first; row <= std::min(rows.second, model()->rowCount(rootIndex()) - 1); ++row)

@@ -82,22 +82,30 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // First and last of a run of rows or columns.
+    using Span = std::pair<int, int>;
+    // The cells that are new or changed since the last fit.
+    struct Changed
+    {
+        Span rows;
+        Span columns;
+    };
     // On the next turn of the event loop; `whole` lets columns narrow as well.
     void schedule_fit(bool whole);
-    // Rows `first` to `last` are new or changed: a table that only grows measures just them.
-    void schedule_fit(int first, int last);
+    // Cells `changed` are new or changed: a table that only grows measures just them.
+    void schedule_fit(const Changed &changed);
     void fit_columns();
     // Column widths from their contents are measured on the rows in sight.
     void measure_rows_in_sight();
     // The width the contents of `section` want in the rows `rows`.
-    int width_of_rows(int section, std::pair<int, int> rows) const;
+    int width_of_rows(int section, Span rows) const;
     void data_changed(const QModelIndex &top_left, const QModelIndex &bottom_right, const QList<int> &roles);
 
     QTimer *m_fit_timer;
     bool m_whole_fit = false;
     bool m_measure_sight = false;
-    // The rows to measure beside those in sight, first and last.
-    std::optional<std::pair<int, int>> m_changed_rows;
+    // The cells to measure beside the rows in sight.
+    std::optional<Changed> m_changed;
     QList<QMetaObject::Connection> m_model_connections;
     // Widths the user dragged, by header text.
     QHash<QString, int> m_chosen_widths;
