@@ -23,7 +23,7 @@ void CachedTextDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     bare.features &= ~QStyleOptionViewItem::HasDisplay;
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
     const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &bare, widget).adjusted(margin, 0, -margin, 0);
-    const QString key = text + QChar(0) + cell.font.key() + QChar(0) + QString::number(area.width()) + QChar(0)
+    const QString key = text + QChar(0) + font_key(cell.font) + QChar(0) + QString::number(area.width()) + QChar(0)
                         + QString::number(int(cell.textElideMode));
     Text *laid_out = m_texts.object(key);
     if (!laid_out && !text.isEmpty()) {
@@ -39,8 +39,16 @@ void CachedTextDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     if (laid_out && !laid_out->fits && (cell.features & QStyleOptionViewItem::WrapText))
         return QStyledItemDelegate::paint(painter, option, index);
 
-    // The style paints the background and the selection, without the text.
-    style->drawControl(QStyle::CE_ItemViewItem, &bare, painter, widget);
+    // The style paints the selection, without the text; the background of a cell not selected is
+    // its brush alone, as the style fills it.
+    if ((cell.state & QStyle::State_Selected) || (widget && widget->testAttribute(Qt::WA_StyleSheet))) {
+        style->drawControl(QStyle::CE_ItemViewItem, &bare, painter, widget);
+    } else if (cell.backgroundBrush.style() != Qt::NoBrush) {
+        const QPointF origin = painter->brushOrigin();
+        painter->setBrushOrigin(cell.rect.topLeft());
+        painter->fillRect(cell.rect, cell.backgroundBrush);
+        painter->setBrushOrigin(origin);
+    }
     if (!laid_out)
         return;
     const QPalette::ColorGroup group = !(cell.state & QStyle::State_Enabled) ? QPalette::Disabled
@@ -59,4 +67,17 @@ void CachedTextDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
                                                                                    : QPalette::Text));
     painter->drawStaticText(place, laid_out->line);
     painter->restore();
+}
+
+const QString &CachedTextDelegate::font_key(const QFont &font) const
+{
+    for (const auto &[known, key] : std::as_const(m_font_keys))
+        if (known == font)
+            return key;
+    // Fonts come and go with the theme and the zoom: a few are enough.
+    constexpr qsizetype kept_fonts = 4;
+    if (m_font_keys.size() >= kept_fonts)
+        m_font_keys.removeFirst();
+    m_font_keys.append({font, font.key()});
+    return m_font_keys.last().second;
 }

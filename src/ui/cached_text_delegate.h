@@ -6,8 +6,12 @@
 // painted as the style paints them.
 
 #include <QCache>
+#include <QFont>
+#include <QList>
 #include <QStaticText>
 #include <QStyledItemDelegate>
+
+#include <utility>
 
 class CachedTextDelegate : public QStyledItemDelegate
 {
@@ -25,7 +29,11 @@ private:
         // Whether the whole text fits the cell, or `line` is shortened.
         bool fits;
     };
+    // The key of `font`. Making one takes longer than the rest of a cell's key, and a table's
+    // cells share a few fonts (plain and bold): their keys are kept.
+    const QString &font_key(const QFont &font) const;
     // About twice the cells a table shows: what scrolls out of sight goes first.
     static constexpr int kept_texts = 300;
     mutable QCache<QString, Text> m_texts{kept_texts};
+    mutable QList<std::pair<QFont, QString>> m_font_keys;
 };

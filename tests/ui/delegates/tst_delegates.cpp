@@ -468,7 +468,7 @@ void TestDelegates::cached_text_paints_as_the_style_data()
 }
 
 // A cell painted from its kept layout looks as the style paints it: text, place, colours,
-// shortening and the selected row.
+// background, shortening and the selected row.
 void TestDelegates::cached_text_paints_as_the_style()
 {
     QFETCH(QString, text);
@@ -483,8 +483,10 @@ void TestDelegates::cached_text_paints_as_the_style()
             QFont font;
             font.setBold(bold);
             item->setFont(font);
-            if (column == 1)
+            if (column == 1) {
                 item->setForeground(QColor(Qt::darkRed));
+                item->setBackground(QColor(255, 240, 200));
+            }
             model.setItem(row, column, item);
         }
     }
