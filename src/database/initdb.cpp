@@ -79,6 +79,7 @@ const SchemaEntry schema_entries[] = {
     KOVRA_OBJECT("index", starter_idx_wettkaempfer_id),
     KOVRA_OBJECT("index", starter_idx_wettkampf_altersklassen_id),
     KOVRA_OBJECT("index", starter_idx_startnummer),
+    KOVRA_OBJECT("index", starter_idx_wettkampf_id_startnummer),
     KOVRA_OBJECT("index", zeiten_idx_starter_id),
     KOVRA_OBJECT("index", zeiten_idx_wettkampf_id_lauf_nr_geraete_name),
     KOVRA_OBJECT("index", zeiten_idx_wettkampf_id_lauf_nr_gueltig),

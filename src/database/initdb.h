@@ -106,6 +106,7 @@ public:
     QString starter_idx_wettkampf_altersklassen_id(bool execute = true);
     QString starter_idx_berechnete_altersklassen_id(bool execute = true);
     QString starter_idx_startnummer(bool execute = true);
+    QString starter_idx_wettkampf_id_startnummer(bool execute = true);
     QString startreihenfolge(bool execute = true);
     QString startreihenfolge_idx_starter_id(bool execute = true);
 

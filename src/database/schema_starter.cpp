@@ -133,6 +133,14 @@ CREATE INDEX starter_idx_startnummer ON starter (startnummer)
 )", execute);
 }
 
+// A race's starters of a few bibs, as the device's lists and every finish name them.
+QString InitKovraDatabase::starter_idx_wettkampf_id_startnummer(bool execute)
+{
+    return create_object("starter_idx_wettkampf_id_startnummer", R"(
+CREATE INDEX starter_idx_wettkampf_id_startnummer ON starter (wettkampf_id, startnummer)
+)", execute);
+}
+
 QString InitKovraDatabase::startreihenfolge(bool execute)
 {
     return create_object("startreihenfolge", R"(

@@ -227,22 +227,22 @@ QHash<QString, QVariantMap> CustomTableModel::get_info_for_short_names(const QSt
     for (qsizetype i = 0; i < numbers.size(); ++i)
         placeholders << QStringLiteral("?");
     // The start list's columns and order, read for the few bibs alone: the polls of the timing
-    // page ask every second ("+" keeps SQLite off the index of the race's starters).
+    // page ask every second.
     QSqlQuery query;
     const QString sql =
         QStringLiteral("SELECT s.startnummer, wak.altersklasse_kurz, w.complete_name, w.verein, w.verband "
                        "FROM starter s JOIN wettkaempfer w ON w.id = s.wettkaempfer_id "
                        "LEFT JOIN wettkampf_altersklassen wak ON wak.id = s.wettkampf_altersklassen_id "
                        "LEFT JOIN startreihenfolge sr1 ON sr1.starter_id = s.id AND sr1.lauf = 1 "
-                       "WHERE s.startnummer IN (%1) AND +s.wettkampf_id = ? "
+                       "WHERE s.wettkampf_id = ? AND s.startnummer IN (%1) "
                        "ORDER BY CASE WHEN substr(s.startnummer, 1, 1) GLOB '[A-Za-z]' THEN 0 ELSE 1 END, "
                        "IFNULL(sr1.startposition, 9999 + IFNULL(s.startnummer, 0)), s.startnummer")
             .arg(placeholders.join(QStringLiteral(", ")));
     if (!query.prepare(sql))
         fail(query);
+    query.addBindValue(wettkampf_id);
     for (const QVariant &number : std::as_const(numbers))
         query.addBindValue(number);
-    query.addBindValue(wettkampf_id);
     if (!query.exec())
         fail(query);
     while (query.next()) {

@@ -697,8 +697,7 @@ QList<OrderedRecord> KovraTimesStore::fetch_current_times(int wettkampf_id, int 
         names = QStringLiteral("namen AS MATERIALIZED (SELECT geraete_name FROM zeiten WHERE wettkampf_id = "
                                ":wettkampf_id AND lauf_nr = :lauf_nr AND geraete_index = :geraete_index), ");
         of_names = QStringLiteral(" AND geraete_name IN namen");
-        // Found by their bibs, not among the race's starters ("+" keeps SQLite off the race's index).
-        starters = QStringLiteral("s.startnummer IN namen AND +s.wettkampf_id = :wettkampf_id");
+        starters = QStringLiteral("s.wettkampf_id = :wettkampf_id AND s.startnummer IN namen");
     }
     // The race's starters and each earlier run are read once each, so the joins by short name
     // look rows up in indexes SQLite builds for them, not in every row of the race.

@@ -486,6 +486,8 @@ CREATE INDEX starter_idx_wettkaempfer_id ON starter (wettkaempfer_id);
 CREATE INDEX starter_idx_wettkampf_altersklassen_id ON starter (wettkampf_altersklassen_id);
 -- index starter_idx_startnummer
 CREATE INDEX starter_idx_startnummer ON starter (startnummer);
+-- index starter_idx_wettkampf_id_startnummer
+CREATE INDEX starter_idx_wettkampf_id_startnummer ON starter (wettkampf_id, startnummer);
 -- index zeiten_idx_starter_id
 CREATE INDEX zeiten_idx_starter_id ON zeiten (starter_id);
 -- index zeiten_idx_wettkampf_id_lauf_nr_geraete_name
