@@ -86,9 +86,11 @@ StartList::StartList(QObject *parent, const WindowServices &services, QWidget &p
                                             ::tr("Startliste wird aufgebaut …"), this);
     m_state.verteilliste = new PreviewBuilder(page.textEditWkvVerteilliste, umgebung, QString(),
                                               ::tr("Startnummern-Verteillisten werden aufgebaut …"), this);
-    // The bib distribution lists are only printed. Print and preview lay them out for the printer
-    // when asked: laid out for it beforehand, a long list would be laid out again, all of it, on
-    // the window's thread after every build.
+    // The bib distribution lists are only printed, so they are built when a print or print preview
+    // asks for them, not with every start list the tab shows: their pieces would take turns of the
+    // window beside those of the start list's preview. Print and preview lay them out for the
+    // printer: laid out for it beforehand, a long list would be laid out again, all of it, on the
+    // window's thread after every build.
     page.textEditWkvVerteilliste->hide();
 }
 
@@ -223,7 +225,6 @@ void StartList::wkv_startliste_druckvorschau_update()
     const auto kopf = StartListDocuments::veranstaltung(m_chosen.current_veranstaltung());
     if (!list || list->rowCount() == 0 || !kopf) {
         m_state.startliste->clear();
-        m_state.verteilliste->clear();
         return;
     }
     const int mode = f.comboBoxWkvStartreihenfolgeLauf1->currentData().toInt();
@@ -240,7 +241,6 @@ void StartList::wkv_startliste_druckvorschau_update()
                 StartListDocuments::lauf_1_teile(kopf, text, mode, f_wert, zeilen, gruppen, zeilen_je_teil),
                 StartListDocuments::lauf_1(kopf, text, mode, f_wert, zeilen, gruppen), {}};
         });
-    wkv_verteilliste_update();
 }
 
 void StartList::wkv_startliste_druckvorschau_update_2()
@@ -330,30 +330,35 @@ void StartList::wkv_startliste_csv_export()
         m_services.show_status(Printing::gespeichert(path));
 }
 
+PreviewBuilder &StartList::built_for_print(PreviewBuilder &aufbau)
+{
+    // A read of the table that waits starts the start list's build; the bib lists are built here.
+    m_reads.read_now(m_page.tableViewWkvStartliste);
+    if (&aufbau == m_state.verteilliste)
+        wkv_verteilliste_update();
+    return aufbau;
+}
+
 void StartList::print(PreviewBuilder &aufbau, const QString &file_name, const PagedPrint::Options &options)
 {
     // A PDF lands in the export folder unless the user picks another in the dialog.
     const QString pdf = m_services.user_data_path + QLatin1Char('/') + file_name;
-    // A read of the table starts the build the print waits for.
-    m_reads.read_now(m_page.tableViewWkvStartliste);
-    aufbau.when_done(user_action(m_services.boxes, "print",
-                                   [this, pdf, options](PrintJob::Source source) {
-                                       source.options = options;
-                                       PrintJob::print_dialog(m_druck, m_printer, source, pdf);
-                                   }),
-                       m_services.show_status);
+    built_for_print(aufbau).when_done(user_action(m_services.boxes, "print",
+                                                  [this, pdf, options](PrintJob::Source source) {
+                                                      source.options = options;
+                                                      PrintJob::print_dialog(m_druck, m_printer, source, pdf);
+                                                  }),
+                                      m_services.show_status);
 }
 
 void StartList::preview(PreviewBuilder &aufbau, const PagedPrint::Options &options)
 {
-    // A read of the table starts the build the preview waits for.
-    m_reads.read_now(m_page.tableViewWkvStartliste);
-    aufbau.when_done(user_action(m_services.boxes, "preview",
-                                   [this, options](PrintJob::Source source) {
-                                       source.options = options;
-                                       PrintJob::preview_dialog(m_druck, m_printer, source);
-                                   }),
-                       m_services.show_status);
+    built_for_print(aufbau).when_done(user_action(m_services.boxes, "preview",
+                                                  [this, options](PrintJob::Source source) {
+                                                      source.options = options;
+                                                      PrintJob::preview_dialog(m_druck, m_printer, source);
+                                                  }),
+                                      m_services.show_status);
 }
 
 PagedPrint::Options StartList::list_options(bool logos) const

@@ -89,8 +89,8 @@ private:
              "(1, 'Conrad', 'Cleo <C&C>', 'w', 2009, 'SV Berg', 'SVQ')");
     }
 
-    // The start list's table is read, its preview and the bib distribution lists are built off
-    // the window's thread.
+    // The start list's table is read, its preview and the bib distribution lists (when asked for)
+    // are built off the window's thread.
     // Workers build the previews and read the tables; on a loaded machine a large one takes
     // seconds, and only a wait that never ends is a fault.
     static constexpr int work_timeout_ms = 30000;
@@ -512,6 +512,11 @@ private slots:
         QVERIFY2(preview.contains("Startliste") && preview.contains("12 Slalom (SL) - 1. Durchgang")
                      && preview.contains("Adler, Anna") && preview.contains("Conrad, Cleo <C&C>"),
                  qPrintable(preview));
+        // The bib distribution lists are built when they are printed or previewed, not beside
+        // every start list: the preview asked for them builds them.
+        QVERIFY(f.textEditWkvVerteilliste->document()->isEmpty());
+        f.pushButtonWkvStnrVerteillisteDruckvorschau->click();
+        wait_for_the_previews();
         QVERIFY(f.textEditWkvVerteilliste->toPlainText().contains("Startnummern-Verteilliste"));
 
         // A second draw asks first; declining keeps the bibs.
@@ -672,6 +677,7 @@ private slots:
              " WHERE id > 100");
         open_participants();
         Ui_MainWindow &f = m_window->form();
+        f.pushButtonWkvStnrVerteillisteDruckvorschau->click();
         wait_for_the_previews();
         // The participants tab leaves the built bib lists as they are laid out: laid out anew,
         // the whole list would be laid out in the window's turns while the user works on.
@@ -894,7 +900,7 @@ private slots:
         // The window's dialog answer serves one dialog.
         m_dialog = print_to_pdf(path, &preset);
         m_window->form().pushButtonWkvVerteillisteDrucken->click();
-        QCOMPARE(preset, DataFolders::user_data_path() + "/startnummernverteillisten_VM_SL_1.pdf");
+        QTRY_COMPARE(preset, DataFolders::user_data_path() + "/startnummernverteillisten_VM_SL_1.pdf");
     }
 
     // The start list's print names its file at the click: another race chosen while the print
