@@ -47,6 +47,14 @@ bool lauf_2(const Ui_PageTeilnehmer &f)
     return f.radioButtonStartlisteLauf2->isChecked();
 }
 
+// Empties a preview that holds a list. An empty one stays as it is: emptied again, it would swap
+// its empty document for another and free the first off the window's thread.
+void empty(PreviewBuilder &preview, const QString &reason = QString())
+{
+    if (preview.holds_list())
+        preview.clear(reason);
+}
+
 // Small enough that laying out one piece of a preview leaves the window responsive.
 constexpr int zeilen_je_teil = 15;
 
@@ -206,7 +214,7 @@ void StartList::wkv_startliste_lauf2_erstellen()
         startliste_lauf_2_erstellen(m_chosen.current_wettkampf(), f.radioButtonStartberechtigtLauf2Alle->isChecked(),
                                     lauf_2_order(f));
     } catch (const KovraLogicException &) {
-        m_state.startliste->clear();
+        empty(*m_state.startliste);
         throw;
     }
     m_reads.reread(f.tableViewWkvStartliste);
@@ -224,7 +232,7 @@ void StartList::wkv_startliste_druckvorschau_update()
     const QAbstractItemModel *list = f.tableViewWkvStartliste->model();
     const auto kopf = StartListDocuments::veranstaltung(m_chosen.current_veranstaltung());
     if (!list || list->rowCount() == 0 || !kopf) {
-        m_state.startliste->clear();
+        empty(*m_state.startliste);
         return;
     }
     const int mode = f.comboBoxWkvStartreihenfolgeLauf1->currentData().toInt();
@@ -249,7 +257,7 @@ void StartList::wkv_startliste_druckvorschau_update_2()
     const int race = m_chosen.current_wettkampf();
     const auto kopf = StartListDocuments::veranstaltung(m_chosen.current_veranstaltung());
     if (race < 1 || !kopf) {
-        m_state.startliste->clear();
+        empty(*m_state.startliste);
         return;
     }
     const QString text = f.comboBoxWkvAkWettkampf->currentText();
@@ -268,8 +276,8 @@ void StartList::wkv_startliste_druckvorschau_update_2()
 void StartList::teilnehmer_verlassen()
 {
     const QString grund = tr("Die Seite wurde verlassen, bevor die Liste fertig war.");
-    m_state.startliste->clear(grund);
-    m_state.verteilliste->clear(grund);
+    empty(*m_state.startliste, grund);
+    empty(*m_state.verteilliste, grund);
 }
 
 void StartList::wkv_verteilliste_update()
@@ -278,7 +286,7 @@ void StartList::wkv_verteilliste_update()
     const QAbstractItemModel *list = f.tableViewWkvStartliste->model();
     const auto kopf = StartListDocuments::veranstaltung(m_chosen.current_veranstaltung());
     if (!list || list->rowCount() == 0 || !kopf) {
-        m_state.verteilliste->clear();
+        empty(*m_state.verteilliste);
         return;
     }
     const int race = m_chosen.current_wettkampf();

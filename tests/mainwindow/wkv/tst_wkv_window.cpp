@@ -699,6 +699,26 @@ private slots:
         QVERIFY(preview.contains("Skiclub Neu"));
     }
 
+    // A race without starters leaves the empty preview as it is: emptied again, its document
+    // would be swapped for another empty one and freed on a worker, beside the window's work.
+    void a_race_without_starters_leaves_the_empty_preview_as_it_is()
+    {
+        insert_race_with_competitors();
+        exec("INSERT INTO wettkaempfe (id, veranstaltungs_id, disziplin, name, code, laeufe, datum, modus) "
+             "VALUES (2, 1, 'SG', 'Super-G', '13', 1, '2025-01-11', 8)");
+        open_race(1);
+        Ui_MainWindow &f = m_window->form();
+        m_window->wkv().participants().wkv_tab_click_handler(3);
+        wait_for_the_tables();
+        wait_for_the_previews();
+        QVERIFY(f.textEditWkvStartlisteVorschau->document()->isEmpty());
+        const QTextDocument *empty = f.textEditWkvStartlisteVorschau->document();
+        f.comboBoxWkvAkWettkampf->setCurrentIndex(f.comboBoxWkvAkWettkampf->findData(2));
+        wait_for_the_tables();
+        wait_for_the_previews();
+        QVERIFY(f.textEditWkvStartlisteVorschau->document() == empty);
+    }
+
     void start_times_take_typed_digits_at_once()
     {
         insert_race_with_competitors();
