@@ -247,7 +247,8 @@ void ein_lauf(VelmorAppContext &context, const QString &saison, const QString &i
             emit tabs->tabBarClicked(index);
         };
     };
-    // Until the start list's table, its preview and the bib distribution lists are whole.
+    // Until the start list's table and its preview are whole (the bib distribution lists are
+    // built when they are printed).
     const StartList &liste = w->wkv().start_list();
     const auto fertig = [&liste] { return liste.is_done(); };
     const int teilnehmer = zahl(QStringLiteral("SELECT count(*) FROM wettkaempfer WHERE veranstaltungs_id = "

@@ -47,6 +47,14 @@ bool lauf_2(const Ui_PageTeilnehmer &f)
     return f.radioButtonStartlisteLauf2->isChecked();
 }
 
+// Empties a preview that holds a list. An empty one stays as it is: emptied again, it would swap
+// its empty document for another and free the first off the window's thread.
+void empty(PreviewBuilder &preview, const QString &reason = QString())
+{
+    if (preview.holds_list())
+        preview.clear(reason);
+}
+
 // Small enough that laying out one piece of a preview leaves the window responsive.
 constexpr int zeilen_je_teil = 15;
 
@@ -86,9 +94,11 @@ StartList::StartList(QObject *parent, const WindowServices &services, QWidget &p
                                             ::tr("Startliste wird aufgebaut …"), this);
     m_state.verteilliste = new PreviewBuilder(page.textEditWkvVerteilliste, umgebung, QString(),
                                               ::tr("Startnummern-Verteillisten werden aufgebaut …"), this);
-    // The bib distribution lists are only printed. Print and preview lay them out for the printer
-    // when asked: laid out for it beforehand, a long list would be laid out again, all of it, on
-    // the window's thread after every build.
+    // The bib distribution lists are only printed, so they are built when a print or print preview
+    // asks for them, not with every start list the tab shows: their pieces would take turns of the
+    // window beside those of the start list's preview. Print and preview lay them out for the
+    // printer: laid out for it beforehand, a long list would be laid out again, all of it, on the
+    // window's thread after every build.
     page.textEditWkvVerteilliste->hide();
 }
 
@@ -204,7 +214,7 @@ void StartList::wkv_startliste_lauf2_erstellen()
         startliste_lauf_2_erstellen(m_chosen.current_wettkampf(), f.radioButtonStartberechtigtLauf2Alle->isChecked(),
                                     lauf_2_order(f));
     } catch (const KovraLogicException &) {
-        m_state.startliste->clear();
+        empty(*m_state.startliste);
         throw;
     }
     m_reads.reread(f.tableViewWkvStartliste);
@@ -222,8 +232,7 @@ void StartList::wkv_startliste_druckvorschau_update()
     const QAbstractItemModel *list = f.tableViewWkvStartliste->model();
     const auto kopf = StartListDocuments::veranstaltung(m_chosen.current_veranstaltung());
     if (!list || list->rowCount() == 0 || !kopf) {
-        m_state.startliste->clear();
-        m_state.verteilliste->clear();
+        empty(*m_state.startliste);
         return;
     }
     const int mode = f.comboBoxWkvStartreihenfolgeLauf1->currentData().toInt();
@@ -240,7 +249,6 @@ void StartList::wkv_startliste_druckvorschau_update()
                 StartListDocuments::lauf_1_teile(kopf, text, mode, f_wert, zeilen, gruppen, zeilen_je_teil),
                 StartListDocuments::lauf_1(kopf, text, mode, f_wert, zeilen, gruppen), {}};
         });
-    wkv_verteilliste_update();
 }
 
 void StartList::wkv_startliste_druckvorschau_update_2()
@@ -249,7 +257,7 @@ void StartList::wkv_startliste_druckvorschau_update_2()
     const int race = m_chosen.current_wettkampf();
     const auto kopf = StartListDocuments::veranstaltung(m_chosen.current_veranstaltung());
     if (race < 1 || !kopf) {
-        m_state.startliste->clear();
+        empty(*m_state.startliste);
         return;
     }
     const QString text = f.comboBoxWkvAkWettkampf->currentText();
@@ -268,8 +276,8 @@ void StartList::wkv_startliste_druckvorschau_update_2()
 void StartList::teilnehmer_verlassen()
 {
     const QString grund = tr("Die Seite wurde verlassen, bevor die Liste fertig war.");
-    m_state.startliste->clear(grund);
-    m_state.verteilliste->clear(grund);
+    empty(*m_state.startliste, grund);
+    empty(*m_state.verteilliste, grund);
 }
 
 void StartList::wkv_verteilliste_update()
@@ -278,7 +286,7 @@ void StartList::wkv_verteilliste_update()
     const QAbstractItemModel *list = f.tableViewWkvStartliste->model();
     const auto kopf = StartListDocuments::veranstaltung(m_chosen.current_veranstaltung());
     if (!list || list->rowCount() == 0 || !kopf) {
-        m_state.verteilliste->clear();
+        empty(*m_state.verteilliste);
         return;
     }
     const int race = m_chosen.current_wettkampf();
@@ -330,30 +338,35 @@ void StartList::wkv_startliste_csv_export()
         m_services.show_status(Printing::gespeichert(path));
 }
 
+PreviewBuilder &StartList::built_for_print(PreviewBuilder &aufbau)
+{
+    // A read of the table that waits starts the start list's build; the bib lists are built here.
+    m_reads.read_now(m_page.tableViewWkvStartliste);
+    if (&aufbau == m_state.verteilliste)
+        wkv_verteilliste_update();
+    return aufbau;
+}
+
 void StartList::print(PreviewBuilder &aufbau, const QString &file_name, const PagedPrint::Options &options)
 {
     // A PDF lands in the export folder unless the user picks another in the dialog.
     const QString pdf = m_services.user_data_path + QLatin1Char('/') + file_name;
-    // A read of the table starts the build the print waits for.
-    m_reads.read_now(m_page.tableViewWkvStartliste);
-    aufbau.when_done(user_action(m_services.boxes, "print",
-                                   [this, pdf, options](PrintJob::Source source) {
-                                       source.options = options;
-                                       PrintJob::print_dialog(m_druck, m_printer, source, pdf);
-                                   }),
-                       m_services.show_status);
+    built_for_print(aufbau).when_done(user_action(m_services.boxes, "print",
+                                                  [this, pdf, options](PrintJob::Source source) {
+                                                      source.options = options;
+                                                      PrintJob::print_dialog(m_druck, m_printer, source, pdf);
+                                                  }),
+                                      m_services.show_status);
 }
 
 void StartList::preview(PreviewBuilder &aufbau, const PagedPrint::Options &options)
 {
-    // A read of the table starts the build the preview waits for.
-    m_reads.read_now(m_page.tableViewWkvStartliste);
-    aufbau.when_done(user_action(m_services.boxes, "preview",
-                                   [this, options](PrintJob::Source source) {
-                                       source.options = options;
-                                       PrintJob::preview_dialog(m_druck, m_printer, source);
-                                   }),
-                       m_services.show_status);
+    built_for_print(aufbau).when_done(user_action(m_services.boxes, "preview",
+                                                  [this, options](PrintJob::Source source) {
+                                                      source.options = options;
+                                                      PrintJob::preview_dialog(m_druck, m_printer, source);
+                                                  }),
+                                      m_services.show_status);
 }
 
 PagedPrint::Options StartList::list_options(bool logos) const

@@ -1,7 +1,7 @@
 #pragma once
 // The start-list tab: the run-1 draw, the run-2 order, the previews of both runs, the bib
-// distribution lists (printed only), their print and print preview and the CSV file. The
-// previews are built off the window's thread.
+// distribution lists (printed only, built when asked for), their print and print preview and the
+// CSV file. The previews are built off the window's thread.
 
 #include "mainwindow/window_services.h"
 #include "ui/print_job.h"
@@ -39,7 +39,8 @@ public:
               const ChosenRace &chosen, QPrinter &printer, QThreadPool &threadpool, TableReads &reads);
 
     const StartListState &state() const { return m_state; }
-    // The table and both documents show the start list: no read and no build is under way.
+    // The table and the preview show the start list and no bib list waits for its build: no read
+    // and no build is under way.
     bool is_done() const;
 
     void wkv_startliste_starter_show();
@@ -51,7 +52,6 @@ public:
     void wkv_startliste_lauf2_erstellen();
     void wkv_startliste_druckvorschau_update();
     void wkv_startliste_druckvorschau_update_2();
-    void wkv_verteilliste_update();
     void wkv_startliste_csv_export();
     void wkv_startliste_drucken();
     void wkv_startliste_druckvorschau();
@@ -63,6 +63,11 @@ public:
 private:
     // "<prefix>_<event>_<race>_<run><suffix>" for the chosen event and race, "<prefix><suffix>" without.
     QString output_name(const QString &prefix, const QString &suffix) const;
+    // The bib distribution lists of the race shown, built unless they are already.
+    void wkv_verteilliste_update();
+    // `aufbau` (the start list's preview or the bib distribution lists) building or built for the
+    // table as it is now.
+    PreviewBuilder &built_for_print(PreviewBuilder &aufbau);
     // Prints or previews a list of the tab with the footer and the chosen logos, once it is whole.
     void print(PreviewBuilder &aufbau, const QString &file_name, const PagedPrint::Options &options);
     void preview(PreviewBuilder &aufbau, const PagedPrint::Options &options);

@@ -89,8 +89,8 @@ private:
              "(1, 'Conrad', 'Cleo <C&C>', 'w', 2009, 'SV Berg', 'SVQ')");
     }
 
-    // The start list's table is read, its preview and the bib distribution lists are built off
-    // the window's thread.
+    // The start list's table is read, its preview and the bib distribution lists (when asked for)
+    // are built off the window's thread.
     // Workers build the previews and read the tables; on a loaded machine a large one takes
     // seconds, and only a wait that never ends is a fault.
     static constexpr int work_timeout_ms = 30000;
@@ -512,6 +512,11 @@ private slots:
         QVERIFY2(preview.contains("Startliste") && preview.contains("12 Slalom (SL) - 1. Durchgang")
                      && preview.contains("Adler, Anna") && preview.contains("Conrad, Cleo <C&C>"),
                  qPrintable(preview));
+        // The bib distribution lists are built when they are printed or previewed, not beside
+        // every start list: the preview asked for them builds them.
+        QVERIFY(f.textEditWkvVerteilliste->document()->isEmpty());
+        f.pushButtonWkvStnrVerteillisteDruckvorschau->click();
+        wait_for_the_previews();
         QVERIFY(f.textEditWkvVerteilliste->toPlainText().contains("Startnummern-Verteilliste"));
 
         // A second draw asks first; declining keeps the bibs.
@@ -672,6 +677,7 @@ private slots:
              " WHERE id > 100");
         open_participants();
         Ui_MainWindow &f = m_window->form();
+        f.pushButtonWkvStnrVerteillisteDruckvorschau->click();
         wait_for_the_previews();
         // The participants tab leaves the built bib lists as they are laid out: laid out anew,
         // the whole list would be laid out in the window's turns while the user works on.
@@ -691,6 +697,26 @@ private slots:
         for (int bib = 101; bib <= 2100; ++bib)
             QVERIFY2(preview.contains(QStringLiteral("Läufer %1, Vorname").arg(bib)), qPrintable(QString::number(bib)));
         QVERIFY(preview.contains("Skiclub Neu"));
+    }
+
+    // A race without starters leaves the empty preview as it is: emptied again, its document
+    // would be swapped for another empty one and freed on a worker, beside the window's work.
+    void a_race_without_starters_leaves_the_empty_preview_as_it_is()
+    {
+        insert_race_with_competitors();
+        exec("INSERT INTO wettkaempfe (id, veranstaltungs_id, disziplin, name, code, laeufe, datum, modus) "
+             "VALUES (2, 1, 'SG', 'Super-G', '13', 1, '2025-01-11', 8)");
+        open_race(1);
+        Ui_MainWindow &f = m_window->form();
+        m_window->wkv().participants().wkv_tab_click_handler(3);
+        wait_for_the_tables();
+        wait_for_the_previews();
+        QVERIFY(f.textEditWkvStartlisteVorschau->document()->isEmpty());
+        const QTextDocument *empty = f.textEditWkvStartlisteVorschau->document();
+        f.comboBoxWkvAkWettkampf->setCurrentIndex(f.comboBoxWkvAkWettkampf->findData(2));
+        wait_for_the_tables();
+        wait_for_the_previews();
+        QVERIFY(f.textEditWkvStartlisteVorschau->document() == empty);
     }
 
     void start_times_take_typed_digits_at_once()
@@ -894,7 +920,7 @@ private slots:
         // The window's dialog answer serves one dialog.
         m_dialog = print_to_pdf(path, &preset);
         m_window->form().pushButtonWkvVerteillisteDrucken->click();
-        QCOMPARE(preset, DataFolders::user_data_path() + "/startnummernverteillisten_VM_SL_1.pdf");
+        QTRY_COMPARE(preset, DataFolders::user_data_path() + "/startnummernverteillisten_VM_SL_1.pdf");
     }
 
     // The start list's print names its file at the click: another race chosen while the print
