@@ -83,6 +83,11 @@ FittingTableView::FittingTableView(QWidget *parent, Widths widths)
             m_chosen_widths.insert(model()->headerData(section, Qt::Horizontal).toString(), size);
     });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { schedule_fit(false); });
+    if (m_grow_only) {
+        // Qt's own handling of the row count, connected by name, becomes the fallback of ours.
+        disconnect(verticalHeader(), SIGNAL(sectionCountChanged(int,int)), this, SLOT(rowCountChanged(int,int)));
+        connect(verticalHeader(), &QHeaderView::sectionCountChanged, this, &FittingTableView::row_count_changed);
+    }
 }
 
 void FittingTableView::setModel(QAbstractItemModel *model)
@@ -105,6 +110,10 @@ void FittingTableView::setModel(QAbstractItemModel *model)
         m_model_connections = {
             connect(model, &QAbstractItemModel::modelReset, this, fit),
             connect(model, &QAbstractItemModel::layoutChanged, this, fit),
+            connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this,
+                    [this](const QModelIndex &parent, int first, int last) {
+                        m_rows_on_top = parent == rootIndex() && first == 0 ? last - first + 1 : 0;
+                    }),
             connect(model, &QAbstractItemModel::rowsInserted, this,
                     [this](const QModelIndex &, int first, int last) {
                         schedule_fit({{first, last}, {0, horizontalHeader()->count() - 1}});
@@ -132,6 +141,21 @@ void FittingTableView::data_changed(const QModelIndex &top_left, const QModelInd
     if (roles.isEmpty()
         || std::any_of(roles.cbegin(), roles.cend(), [](int role) { return sizing.contains(role); }))
         schedule_fit({{top_left.row(), bottom_right.row()}, {top_left.column(), bottom_right.column()}});
+}
+
+void FittingTableView::row_count_changed(int before, int now)
+{
+    const int on_top = std::exchange(m_rows_on_top, 0);
+    // The focus frame, drawn beyond its cell, and alternating colours belong to a row's place,
+    // not to the row.
+    if (on_top == 0 || now != before + on_top || verticalScrollBar()->value() != 0 || !isVisible() || hasFocus()
+        || alternatingRowColors())
+        return rowCountChanged(before, now);
+    int height = 0;
+    for (int row = 0; row < on_top; ++row)
+        height += rowHeight(row);
+    updateGeometries();
+    viewport()->scroll(0, height);
 }
 
 void FittingTableView::schedule_fit(bool whole)

@@ -100,6 +100,11 @@ private:
     // The width the contents of `section` want in the rows `rows`.
     int width_of_rows(int section, Span rows) const;
     void data_changed(const QModelIndex &top_left, const QModelIndex &bottom_right, const QList<int> &roles);
+    // The table's rows came or went. Rows new on top of a table shown from its top move the rows
+    // in sight down and nothing else: those are moved on the screen and only the new rows are
+    // painted. Qt lays out and repaints all of it, which in a table of times that grows at the
+    // top took the window's largest share of each finish.
+    void row_count_changed(int before, int now);
 
     QTimer *m_fit_timer;
     bool m_whole_fit = false;
@@ -112,4 +117,6 @@ private:
     bool m_dragging = false;
     bool m_fitting = false;
     const bool m_grow_only;
+    // Rows just inserted on top of the table, until their count reaches the header.
+    int m_rows_on_top = 0;
 };

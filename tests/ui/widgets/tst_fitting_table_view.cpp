@@ -2,7 +2,26 @@
 #include "ui/widgets.h"
 
 #include <QHeaderView>
+#include <QPaintEvent>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStandardItemModel>
+
+// The area a widget paints, from the moment it is made.
+class PaintedArea : public QObject
+{
+public:
+    explicit PaintedArea(QWidget *widget) { widget->installEventFilter(this); }
+    QRegion region;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+};
 
 // A timing table fills while times arrive: a new or changed row widens its columns as far as it
 // needs, wherever it stands, and nothing narrows them until the table is fitted anew.
@@ -55,6 +74,57 @@ private slots:
         model.setData(model.index(changed ? row : 0, 1), QStringLiteral("SC"));
         QTest::qWait(50);
         QCOMPARE(header->sectionSize(1), grown);
+    }
+
+    void rows_new_on_top_are_painted_alone_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("scrolled");
+        QTest::addColumn<bool>("focus");
+        QTest::newRow("eine Zeile") << 1 << false << false;
+        QTest::newRow("zwei Zeilen") << 2 << false << false;
+        QTest::newRow("Tabelle gescrollt") << 1 << true << false;
+        QTest::newRow("Tabelle mit Fokus") << 1 << false << true;
+    }
+
+    // Rows new on top of a growing table shown from its top move the rows in sight and nothing
+    // else: the table paints the new rows alone, and shows what a repaint of all of it shows.
+    void rows_new_on_top_are_painted_alone()
+    {
+        QFETCH(int, rows);
+        QFETCH(bool, scrolled);
+        QFETCH(bool, focus);
+        QStandardItemModel model(0, 2);
+        for (int i = 0; i < 60; ++i)
+            model.appendRow(row(QStringLiteral("Läufer %1").arg(i), QStringLiteral("SC %1").arg(i)));
+        FittingTableView view(nullptr, FittingTableView::Widths::GrowOnly);
+        view.resize(400, 300);
+        view.setModel(&model);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.selectRow(1);
+        if (scrolled)
+            view.verticalScrollBar()->setValue(5);
+        if (focus) {
+            view.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&view));
+            view.setFocus();
+            QVERIFY(view.hasFocus());
+        } else {
+            view.clearFocus();
+        }
+        QTest::qWait(50);
+        PaintedArea painted(view.viewport());
+        for (int i = 0; i < rows; ++i)
+            model.insertRow(0, row(QStringLiteral("Neu %1").arg(i), QStringLiteral("SC")));
+        QTest::qWait(100);
+        const QRect new_rows(0, 0, view.viewport()->width(), rows * view.rowHeight(0));
+        QCOMPARE(painted.region.boundingRect(), scrolled || focus ? view.viewport()->rect() : new_rows);
+        QCOMPARE(view.currentIndex().row(), 1 + rows);
+        QVERIFY(view.selectionModel()->isRowSelected(1 + rows));
+        const QImage shown = view.screen()->grabWindow(view.winId()).toImage();
+        view.viewport()->repaint();
+        QCOMPARE(view.screen()->grabWindow(view.winId()).toImage(), shown);
     }
 };
 
