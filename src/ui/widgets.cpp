@@ -112,7 +112,17 @@ void FittingTableView::setModel(QAbstractItemModel *model)
             connect(model, &QAbstractItemModel::layoutChanged, this, fit),
             connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this,
                     [this](const QModelIndex &parent, int first, int last) {
-                        m_rows_on_top = parent == rootIndex() && first == 0 ? last - first + 1 : 0;
+                        m_row_change = parent == rootIndex() ? std::optional(RowChange{true, first, last}) : std::nullopt;
+                    }),
+            connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+                    [this](const QModelIndex &parent, int first, int last) {
+                        m_row_change = std::nullopt;
+                        if (parent != rootIndex())
+                            return;
+                        int height = 0;
+                        for (int row = first; row <= last; ++row)
+                            height += rowHeight(row);
+                        m_row_change = RowChange{false, first, last, rowViewportPosition(first), height};
                     }),
             connect(model, &QAbstractItemModel::rowsInserted, this,
                     [this](const QModelIndex &, int first, int last) {
@@ -145,17 +155,30 @@ void FittingTableView::data_changed(const QModelIndex &top_left, const QModelInd
 
 void FittingTableView::row_count_changed(int before, int now)
 {
-    const int on_top = std::exchange(m_rows_on_top, 0);
-    // The focus frame, drawn beyond its cell, and alternating colours belong to a row's place,
-    // not to the row.
-    if (on_top == 0 || now != before + on_top || verticalScrollBar()->value() != 0 || !isVisible() || hasFocus()
-        || alternatingRowColors())
+    const std::optional<RowChange> change = std::exchange(m_row_change, std::nullopt);
+    const int count = change ? change->last - change->first + 1 : 0;
+    if (!change || now != before + (change->inserted ? count : -count) || !isVisible())
         return rowCountChanged(before, now);
-    int height = 0;
-    for (int row = 0; row < on_top; ++row)
-        height += rowHeight(row);
+    const bool on_top = change->first == 0 && verticalScrollBar()->value() == 0;
+    const bool at_end = change->inserted ? change->first == before : change->last == before - 1;
+    // The focus frame, drawn beyond its cell, and alternating colours belong to a row's place,
+    // not to the row: rows that move take them along.
+    if (!at_end && (!on_top || hasFocus() || alternatingRowColors()))
+        return rowCountChanged(before, now);
+    int height = change->height;
+    if (change->inserted)
+        for (int row = change->first; row <= change->last; ++row)
+            height += rowHeight(row);
+    const int position = verticalScrollBar()->value();
     updateGeometries();
-    viewport()->scroll(0, height);
+    // A table scrolled to its end scrolls back as its end goes.
+    if (verticalScrollBar()->value() != position)
+        viewport()->update();
+    else if (at_end)
+        viewport()->update(0, change->inserted ? rowViewportPosition(change->first) : change->top,
+                           viewport()->width(), height);
+    else
+        viewport()->scroll(0, change->inserted ? height : -height);
 }
 
 void FittingTableView::schedule_fit(bool whole)

@@ -100,10 +100,20 @@ private:
     // The width the contents of `section` want in the rows `rows`.
     int width_of_rows(int section, Span rows) const;
     void data_changed(const QModelIndex &top_left, const QModelIndex &bottom_right, const QList<int> &roles);
-    // The table's rows came or went. Rows new on top of a table shown from its top move the rows
-    // in sight down and nothing else: those are moved on the screen and only the new rows are
-    // painted. Qt lays out and repaints all of it, which in a table of times that grows at the
-    // top took the window's largest share of each finish.
+    // Rows about to come or go: where, and for rows that go the place they take.
+    struct RowChange
+    {
+        bool inserted = false;
+        int first = 0;
+        int last = -1;
+        int top = 0;
+        int height = 0;
+    };
+    // The table's rows came or went. Rows on top of a table shown from its top move the rows in
+    // sight and nothing else: those are moved on the screen, and only the rows new in sight are
+    // painted; rows at the end paint their own place. Qt lays out and repaints all of it, which
+    // in the timing tables, where every finish and every start adds or takes a row, took the
+    // window's largest share.
     void row_count_changed(int before, int now);
 
     QTimer *m_fit_timer;
@@ -117,6 +127,6 @@ private:
     bool m_dragging = false;
     bool m_fitting = false;
     const bool m_grow_only;
-    // Rows just inserted on top of the table, until their count reaches the header.
-    int m_rows_on_top = 0;
+    // The rows about to come or go, until their count reaches the header.
+    std::optional<RowChange> m_row_change;
 };

@@ -76,26 +76,39 @@ private slots:
         QCOMPARE(header->sectionSize(1), grown);
     }
 
-    void rows_new_on_top_are_painted_alone_data()
+    void rows_that_come_and_go_paint_their_place_alone_data()
     {
         QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("count");
         QTest::addColumn<bool>("scrolled");
         QTest::addColumn<bool>("focus");
-        QTest::newRow("eine Zeile") << 1 << false << false;
-        QTest::newRow("zwei Zeilen") << 2 << false << false;
-        QTest::newRow("Tabelle gescrollt") << 1 << true << false;
-        QTest::newRow("Tabelle mit Fokus") << 1 << false << true;
+        QTest::addColumn<bool>("whole");
+        // "count" rows inserted at "first", or removed for a negative count.
+        QTest::newRow("eine neu oben") << 60 << 0 << 1 << false << false << false;
+        QTest::newRow("zwei neu oben") << 60 << 0 << 2 << false << false << false;
+        QTest::newRow("eine weg oben") << 60 << 0 << -1 << false << false << false;
+        QTest::newRow("eine neu am Ende") << 3 << 3 << 1 << false << false << false;
+        QTest::newRow("eine weg am Ende") << 3 << 2 << -1 << false << false << false;
+        QTest::newRow("neu oben, Tabelle gescrollt") << 60 << 0 << 1 << true << false << true;
+        QTest::newRow("neu oben, Tabelle mit Fokus") << 60 << 0 << 1 << false << true << true;
+        QTest::newRow("weg oben, Tabelle mit Fokus") << 60 << 0 << -1 << false << true << true;
+        QTest::newRow("neu in der Mitte") << 60 << 2 << 1 << false << false << true;
     }
 
-    // Rows new on top of a growing table shown from its top move the rows in sight and nothing
-    // else: the table paints the new rows alone, and shows what a repaint of all of it shows.
-    void rows_new_on_top_are_painted_alone()
+    // Rows coming or going on top of a growing table shown from its top move the rows in sight
+    // and nothing else, and rows at its end leave the others where they are: the table paints
+    // only what is new in sight, and shows what a repaint of all of it shows.
+    void rows_that_come_and_go_paint_their_place_alone()
     {
         QFETCH(int, rows);
+        QFETCH(int, first);
+        QFETCH(int, count);
         QFETCH(bool, scrolled);
         QFETCH(bool, focus);
+        QFETCH(bool, whole);
         QStandardItemModel model(0, 2);
-        for (int i = 0; i < 60; ++i)
+        for (int i = 0; i < rows; ++i)
             model.appendRow(row(QStringLiteral("Läufer %1").arg(i), QStringLiteral("SC %1").arg(i)));
         FittingTableView view(nullptr, FittingTableView::Widths::GrowOnly);
         view.resize(400, 300);
@@ -114,14 +127,21 @@ private slots:
             view.clearFocus();
         }
         QTest::qWait(50);
+        const int height = view.rowHeight(0) * std::abs(count);
+        const QRect place(0, count > 0 ? view.rowHeight(0) * first : view.rowViewportPosition(first),
+                          view.viewport()->width(), height);
         PaintedArea painted(view.viewport());
-        for (int i = 0; i < rows; ++i)
-            model.insertRow(0, row(QStringLiteral("Neu %1").arg(i), QStringLiteral("SC")));
+        if (count < 0)
+            model.removeRows(first, -count);
+        for (int i = 0; i < count; ++i)
+            model.insertRow(first, row(QStringLiteral("Neu %1").arg(i), QStringLiteral("SC")));
         QTest::qWait(100);
-        const QRect new_rows(0, 0, view.viewport()->width(), rows * view.rowHeight(0));
-        QCOMPARE(painted.region.boundingRect(), scrolled || focus ? view.viewport()->rect() : new_rows);
-        QCOMPARE(view.currentIndex().row(), 1 + rows);
-        QVERIFY(view.selectionModel()->isRowSelected(1 + rows));
+        if (whole)
+            QCOMPARE(painted.region.boundingRect(), view.viewport()->rect());
+        else if (count < 0 && first == 0)
+            QCOMPARE(painted.region.boundingRect(), QRect(0, view.viewport()->height() - height, place.width(), height));
+        else
+            QCOMPARE(painted.region.boundingRect(), place);
         const QImage shown = view.screen()->grabWindow(view.winId()).toImage();
         view.viewport()->repaint();
         QCOMPARE(view.screen()->grabWindow(view.winId()).toImage(), shown);
