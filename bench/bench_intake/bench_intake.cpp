@@ -607,7 +607,10 @@ StreckeErgebnis teil_auf_der_strecke(VelmorAppContext &context, int auf_der_stre
     const QTableView *tabelle = f.tableViewQuistorErgebnisse;
     const QTableView *strecke = f.tableViewQuistorActive;
     const auto zeilen = [](const QTableView *view) {
-        return qobject_cast<const CustomTableModel *>(view->model()) ? view->model()->rowCount() : 0;
+        const QAbstractItemModel *model = view->model();
+        return qobject_cast<const CustomTableModel *>(model) || qobject_cast<const ResultsTableModel *>(model)
+                   ? model->rowCount()
+                   : 0;
     };
     int startnummer = 0;
     const auto starten = [&] {

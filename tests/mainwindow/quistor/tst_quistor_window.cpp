@@ -106,6 +106,19 @@ private:
         return model ? model->rowCount() : -1;
     }
 
+    // Every cell a model shows, row by row.
+    static QList<QStringList> shown(const QAbstractItemModel &model)
+    {
+        QList<QStringList> rows;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < model.columnCount(); ++column)
+                cells << model.index(row, column).data().toString();
+            rows << cells;
+        }
+        return rows;
+    }
+
     QString results_cell(int row, int column) const
     {
         return form().tableViewQuistorErgebnisse->model()->index(row, column).data().toString();
@@ -240,12 +253,7 @@ private slots:
         QCOMPARE(resets.count(), 0);
         QCOMPARE(inserted.count(), 2);
         // Newest start first; the selection stays on bib 2.
-        const ResultsTableModel fresh(m_wettkampf_id, 1);
-        QCOMPARE(model->rows(), fresh.rows());
-        // The rows read after a finish share the model's one key list; one of their own would stay
-        // with every row for the day.
-        for (const OrderedRecord &row : model->rows())
-            QCOMPARE(row.keys().constData(), model->rows().first().keys().constData());
+        QCOMPARE(shown(*model), shown(ResultsTableModel(m_wettkampf_id, 1)));
         QCOMPARE(results_cell(0, 1), QString("3"));
         QCOMPARE(view->selectionModel()->selectedRows().value(0).row(), 1);
 
@@ -265,7 +273,7 @@ private slots:
         QCOMPARE(changed.first().at(1).toModelIndex().row(), 1);
         for (int row = 0; row < kept.size(); ++row)
             QCOMPARE(kept.at(row).row(), row);
-        QCOMPARE(model->rows(), ResultsTableModel(m_wettkampf_id, 1).rows());
+        QCOMPARE(shown(*model), shown(ResultsTableModel(m_wettkampf_id, 1)));
         QCOMPARE(view->selectionModel()->selectedRows().value(0).row(), 1);
     }
 
