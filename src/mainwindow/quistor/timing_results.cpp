@@ -70,6 +70,7 @@ void TimingResults::quistor_timing_results_display(const QStringList &geraete_in
     for (const QString &state : {QStringLiteral("OK"), QStringLiteral("DQ"), QStringLiteral("NiZ")})
         colours.append({state, by_state.value(state)});
     m_startlist.colour_bibs(colours);
+    KovraDatabase::release_read_pages();
 }
 
 void TimingResults::show_results_model(QTableView *view, ResultsTableModel *model)
