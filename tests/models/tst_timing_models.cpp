@@ -3,25 +3,13 @@
 #include "models/results_table_model.h"
 
 #include "support/racefixture.h"
+#include "support/shown_cells.h"
 #include "support/testmain.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
 namespace {
-
-// Every cell a model shows, row by row.
-QList<QStringList> shown(const QAbstractItemModel &model)
-{
-    QList<QStringList> rows;
-    for (int row = 0; row < model.rowCount(); ++row) {
-        QStringList cells;
-        for (int column = 0; column < model.columnCount(); ++column)
-            cells << model.index(row, column).data().toString();
-        rows << cells;
-    }
-    return rows;
-}
 
 // Run 2 of a race of five runners, all timed OK in run 1: runners 1, 3 and 4 have finished in
 // run 2, 2 and 5 are on course. Each runner's bib is its timing index; the start order is the
@@ -142,7 +130,7 @@ private slots:
                                                           [&model](const QString &index) { return model.neu_lesen(index); });
         QVERIFY(read);
         const ResultsTableModel fresh(heat.race, 2);
-        QCOMPARE(shown(model), shown(fresh));
+        QCOMPARE(shown_cells(model), shown_cells(fresh));
         QCOMPARE(resets.count(), 0);
         QCOMPARE(inserts.count(), inserted);
         QCOMPARE(removals.count(), removed);
@@ -166,7 +154,7 @@ private slots:
         connect(&model, &QAbstractItemModel::rowsRemoved, this, [&] { columns << model.columnCount(); });
         connect(&model, &QAbstractItemModel::dataChanged, this, [&] { columns << model.columnCount(); });
         QVERIFY(model.neu_lesen());
-        QCOMPARE(shown(model), shown(ResultsTableModel(heat.race, 2)));
+        QCOMPARE(shown_cells(model), shown_cells(ResultsTableModel(heat.race, 2)));
         QVERIFY(!columns.isEmpty());
         QVERIFY(!columns.contains(0));
         // The table would lose its columns: a new model shows that.

@@ -6,6 +6,7 @@
 #include "models/q_sql_table_models.h"
 #include "models/results_table_model.h"
 #include "support/quistorwindowfixture.h"
+#include "support/shown_cells.h"
 #include "support/testmaincontext.h"
 #include "timing/websockets.h"
 #include "ui/palettes.h"
@@ -104,19 +105,6 @@ private:
     {
         const auto *model = qobject_cast<ResultsTableModel *>(form().tableViewQuistorErgebnisse->model());
         return model ? model->rowCount() : -1;
-    }
-
-    // Every cell a model shows, row by row.
-    static QList<QStringList> shown(const QAbstractItemModel &model)
-    {
-        QList<QStringList> rows;
-        for (int row = 0; row < model.rowCount(); ++row) {
-            QStringList cells;
-            for (int column = 0; column < model.columnCount(); ++column)
-                cells << model.index(row, column).data().toString();
-            rows << cells;
-        }
-        return rows;
     }
 
     QString results_cell(int row, int column) const
@@ -253,7 +241,7 @@ private slots:
         QCOMPARE(resets.count(), 0);
         QCOMPARE(inserted.count(), 2);
         // Newest start first; the selection stays on bib 2.
-        QCOMPARE(shown(*model), shown(ResultsTableModel(m_wettkampf_id, 1)));
+        QCOMPARE(shown_cells(*model), shown_cells(ResultsTableModel(m_wettkampf_id, 1)));
         QCOMPARE(results_cell(0, 1), QString("3"));
         QCOMPARE(view->selectionModel()->selectedRows().value(0).row(), 1);
 
@@ -273,7 +261,7 @@ private slots:
         QCOMPARE(changed.first().at(1).toModelIndex().row(), 1);
         for (int row = 0; row < kept.size(); ++row)
             QCOMPARE(kept.at(row).row(), row);
-        QCOMPARE(shown(*model), shown(ResultsTableModel(m_wettkampf_id, 1)));
+        QCOMPARE(shown_cells(*model), shown_cells(ResultsTableModel(m_wettkampf_id, 1)));
         QCOMPARE(view->selectionModel()->selectedRows().value(0).row(), 1);
     }
 
