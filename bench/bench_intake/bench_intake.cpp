@@ -564,9 +564,12 @@ FensterErgebnis teil_fenster(VelmorAppContext &context, int zielimpulse, Ziele &
     return ergebnis;
 }
 
-constexpr int strecke_zielimpulse = 240;
-// The heap is read once the window has settled into the rhythm, and at the end.
-constexpr int strecke_eingelaufen = 40;
+constexpr int strecke_zielimpulse = 300;
+// The heap is read once the window has settled into the rhythm, and at the end. The bounded
+// caches fill over the first hundred finishes: the laid-out texts of each table (a few hundred
+// per view), the debug box's document, SQLite's page caches. Read before they are full, their fill
+// would count six times in the growth of 20 minutes the 200 finishes after it stand for.
+constexpr int strecke_eingelaufen = 100;
 // The heap the window may gain over 20 minutes of timing (1,200 finishes), per 100 finishes.
 constexpr double target_strecke_je_100_mb = 1.0 / 12.0;
 
