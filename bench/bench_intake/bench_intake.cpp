@@ -564,9 +564,12 @@ FensterErgebnis teil_fenster(VelmorAppContext &context, int zielimpulse, Ziele &
     return ergebnis;
 }
 
-constexpr int strecke_zielimpulse = 240;
-// The heap is read once the window has settled into the rhythm, and at the end.
-constexpr int strecke_eingelaufen = 40;
+constexpr int strecke_zielimpulse = 300;
+// The heap is read once the window has settled into the rhythm, and at the end. The bounded
+// caches fill over the first hundred finishes: the laid-out texts of each table (a few hundred
+// per view), the debug box's document, SQLite's page caches. Read before they are full, their fill
+// would count six times in the growth of 20 minutes the 200 finishes after it stand for.
+constexpr int strecke_eingelaufen = 100;
 // The heap the window may gain over 20 minutes of timing (1,200 finishes), per 100 finishes.
 constexpr double target_strecke_je_100_mb = 1.0 / 12.0;
 
@@ -607,7 +610,10 @@ StreckeErgebnis teil_auf_der_strecke(VelmorAppContext &context, int auf_der_stre
     const QTableView *tabelle = f.tableViewQuistorErgebnisse;
     const QTableView *strecke = f.tableViewQuistorActive;
     const auto zeilen = [](const QTableView *view) {
-        return qobject_cast<const CustomTableModel *>(view->model()) ? view->model()->rowCount() : 0;
+        const QAbstractItemModel *model = view->model();
+        return qobject_cast<const CustomTableModel *>(model) || qobject_cast<const ResultsTableModel *>(model)
+                   ? model->rowCount()
+                   : 0;
     };
     int startnummer = 0;
     const auto starten = [&] {

@@ -225,6 +225,12 @@ qint64 KovraDatabase::total_changes()
     return handle ? sqlite3_total_changes64(handle) : 0;
 }
 
+void KovraDatabase::release_read_pages()
+{
+    if (sqlite3 *handle = sqlite_handle())
+        sqlite3_db_release_memory(handle);
+}
+
 bool KovraDatabase::run_select(const QString &sql, const QVariantMap &params, const RowReader &read_row)
 {
     log_statement("select", sql, params);

@@ -121,6 +121,10 @@ public:
     // The rows inserted, changed or deleted on that connection since it was opened,
     // those of triggers included (an edit through a view changes rows only in its trigger).
     static qint64 total_changes();
+    // Frees the pages that connection keeps of its earlier reads. In WAL mode another
+    // connection's next commit makes them stale anyway: the window's reads after a finish would
+    // otherwise hold a few hundred KB of the race's pages between finishes.
+    static void release_read_pages();
 
     // The record of catalogue class `Table` with that id, or nothing.
     template <class Table>

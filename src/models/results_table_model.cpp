@@ -1,6 +1,7 @@
 #include "models/results_table_model.h"
 
-#include "core/constants.h"
+#include "core/exceptions.h"
+#include "core/orderedrecord.h"
 #include "database/database.h"
 #include "timing/times_store.h"
 #include "ui/palettes.h"
@@ -13,149 +14,209 @@
 
 namespace {
 
+constexpr Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+constexpr Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
 const QString ok = QStringLiteral("OK");
-const QString id_key = QStringLiteral("id");
 
-QString shortened(const QVariant &value, int limit)
+QString shortened(const QString &text, int limit)
 {
-    const QString text = value.toString();
     return text.size() > limit ? text.left(limit - 1) + QStringLiteral("…") : text;
 }
 
-QStringList row_keys(int lauf)
+std::optional<qint64> number(const QVariant &value)
 {
-    QStringList keys{"i", "n", "full_name", "verein", "team", "t", "gueltig"};
-    for (int earlier = 1; earlier < std::min(lauf, Kovra::MAX_LAEUFE); ++earlier)
-        keys << QStringLiteral("zeit_%1_gueltig").arg(earlier);
-    if (lauf >= 2)
-        keys << QStringLiteral("gesamt");
-    // Not shown: the times row's id places a row read again among the others.
-    keys << id_key;
-    return keys;
+    return value.isNull() ? std::nullopt : std::optional<qint64>(value.toLongLong());
 }
 
-// One key list shared by every row of a model, also by the rows read again after each finish: a
-// heat has thousands of them, and a list of their own would stay with each row for the day.
-QStringList shared_keys(const QList<OrderedRecord> &rows, int lauf)
+QVariant variant(const std::optional<qint64> &value)
 {
-    return rows.isEmpty() ? row_keys(lauf) : rows.first().keys();
+    return value ? QVariant(*value) : QVariant();
 }
 
-// Clubs, age groups and states repeat from row to row: the rows share one copy of each text.
-QVariant shared_text(QSet<QString> &texts, const QVariant &value)
+int earlier_runs(int lauf)
 {
-    if (value.isNull())
-        return value;
-    const QString text = value.toString();
-    const auto known = texts.constFind(text);
-    return known != texts.cend() ? *known : *texts.insert(text);
-}
-
-QList<OrderedRecord> results_rows(const QStringList &keys, QSet<QString> &texts, int wettkampf_id, int lauf,
-                                  ResultsTableModel::Modus modus,
-                                  const std::optional<QString> &geraete_index = std::nullopt)
-{
-    const int earlier_runs = std::min(lauf, Kovra::MAX_LAEUFE) - 1;
-    QList<OrderedRecord> rows;
-    for (const OrderedRecord &time : KovraTimesStore::fetch_current_times(wettkampf_id, lauf, geraete_index)) {
-        const QVariant state = shared_text(texts, time.value("gueltig"));
-        // Each row stays for the day: its list holds no spare room.
-        QVariantList values;
-        values.reserve(keys.size());
-        values << time.value("geraete_index") << time.value("geraete_name") << time.value("name")
-               << shared_text(texts, time.value("verein")) << shared_text(texts, time.value("wettkampf_altersklasse"))
-               << time.value("zeit") << state;
-        QList<QPair<QVariant, QVariant>> runs{{time.value("zeit"), state}};
-        for (int earlier = 1; earlier <= earlier_runs; ++earlier) {
-            const QString key = QStringLiteral("zeit_%1").arg(earlier);
-            const QVariant earlier_state = shared_text(texts, time.value(key + QStringLiteral("_gueltig")));
-            values << earlier_state;
-            runs.append({time.value(key), earlier_state});
-        }
-        if (lauf >= 2) {
-            const auto sum = ResultsTableModel::total(runs, modus);
-            values << (sum ? QVariant(*sum) : QVariant());
-        }
-        values << time.value(QStringLiteral("id"));
-        rows.append(OrderedRecord(keys, std::move(values)));
-    }
-    return rows;
+    return std::min(lauf, Kovra::MAX_LAEUFE) - 1;
 }
 
 } // namespace
 
 ResultsTableModel::ResultsTableModel(int wettkampf_id, int lauf, Modus modus, QObject *parent)
-    : CustomTableModel({}, wettkampf_id, lauf, parent), m_modus(modus)
+    : QAbstractTableModel(parent), wettkampf_id(wettkampf_id), lauf(lauf), m_modus(modus)
 {
-    zeilen_ersetzen(results_rows(row_keys(lauf), m_texts, wettkampf_id, lauf, modus));
-    column_names = {{"i", tr("idx")},         {"n", tr("StartNr")},   {"full_name", tr("Name")},
-                    {"verein", tr("Verein")}, {"team", tr("AK")},     {"t", tr("Laufzeit")},
-                    {"gueltig", tr("Status")}};
-    for (int earlier = 1; earlier < std::min(lauf, Kovra::MAX_LAEUFE); ++earlier)
-        column_names.append({QStringLiteral("zeit_%1_gueltig").arg(earlier), tr("%1.DG").arg(earlier)});
+    const auto add = [this](Column column, const QString &key, const QString &header, int run = 0) {
+        m_columns.append({column, run});
+        m_keys << key;
+        m_headers << header;
+    };
+    add(Column::Index, QStringLiteral("i"), tr("idx"));
+    add(Column::Bib, QStringLiteral("n"), tr("StartNr"));
+    add(Column::Name, QStringLiteral("full_name"), tr("Name"));
+    add(Column::Verein, QStringLiteral("verein"), tr("Verein"));
+    add(Column::Team, QStringLiteral("team"), tr("AK"));
+    add(Column::Zeit, QStringLiteral("t"), tr("Laufzeit"));
+    add(Column::Gueltig, QStringLiteral("gueltig"), tr("Status"));
+    for (int earlier = 1; earlier <= earlier_runs(lauf); ++earlier)
+        add(Column::Earlier, QStringLiteral("zeit_%1_gueltig").arg(earlier), tr("%1.DG").arg(earlier), earlier);
     if (lauf >= 2)
-        column_names.append({QStringLiteral("gesamt"), tr("Gesamtzeit")});
-    time_columns = {"t", "gesamt"};
-    left_aligned_columns = {"i", "full_name", "verein"};
-    center_aligned_columns = QStringList{"n", "team", "gueltig"}
-                             + Kovra::je_lauf(QStringLiteral("zeit_%1_gueltig"), Kovra::MAX_LAEUFE - 1);
-    bold_columns = {"n", "t", "gueltig"};
+        add(Column::Gesamt, QStringLiteral("gesamt"), tr("Gesamtzeit"));
+    m_rows = read_rows();
+}
+
+int ResultsTableModel::text_id(const QVariant &value)
+{
+    if (value.isNull())
+        return 0;
+    const QString text = value.toString();
+    const auto known = m_text_ids.constFind(text);
+    if (known != m_text_ids.cend())
+        return *known;
+    m_texts << text;
+    return *m_text_ids.insert(text, int(m_texts.size() - 1));
+}
+
+ResultsTableModel::Row ResultsTableModel::row_of(const OrderedRecord &time)
+{
+    Row row;
+    row.id = time.value(QStringLiteral("id")).toLongLong();
+    row.geraete_index = number(time.value(QStringLiteral("geraete_index")));
+    row.zeit = number(time.value(QStringLiteral("zeit")));
+    row.bib = time.value(QStringLiteral("geraete_name")).toString();
+    row.name = time.value(QStringLiteral("name")).toString();
+    row.verein = text_id(time.value(QStringLiteral("verein")));
+    row.team = text_id(time.value(QStringLiteral("wettkampf_altersklasse")));
+    const QVariant state = time.value(QStringLiteral("gueltig"));
+    row.gueltig = text_id(state);
+    QList<QPair<QVariant, QVariant>> runs{{time.value(QStringLiteral("zeit")), state}};
+    for (int earlier = 1; earlier <= earlier_runs(lauf); ++earlier) {
+        const QString key = QStringLiteral("zeit_%1").arg(earlier);
+        const QVariant earlier_state = time.value(key + QStringLiteral("_gueltig"));
+        row.earlier.at(earlier - 1) = text_id(earlier_state);
+        runs.append({time.value(key), earlier_state});
+    }
+    if (lauf >= 2)
+        row.gesamt = total(runs, m_modus);
+    return row;
+}
+
+std::deque<ResultsTableModel::Row> ResultsTableModel::read_rows(const std::optional<QString> &geraete_index)
+{
+    std::deque<Row> rows;
+    for (const OrderedRecord &time : KovraTimesStore::fetch_current_times(wettkampf_id, lauf, geraete_index))
+        rows.push_back(row_of(time));
+    return rows;
 }
 
 bool ResultsTableModel::neu_lesen()
 {
-    QList<OrderedRecord> neu = results_rows(shared_keys(rows(), lauf), m_texts, wettkampf_id, lauf, m_modus);
-    if (neu.isEmpty() != rows().isEmpty())
+    std::deque<Row> neu = read_rows();
+    if (neu.empty() != m_rows.empty())
         return false;
-    zeilen_ersetzen(std::move(neu));
+    merge(std::move(neu), [](const Row &) { return true; });
     return true;
 }
 
 bool ResultsTableModel::neu_lesen(const QString &geraete_index)
 {
-    if (rows().isEmpty())
+    if (m_rows.empty())
         return neu_lesen();
-    const auto of_index = [&geraete_index](const OrderedRecord &row) {
-        return row.value(QStringLiteral("i")).toString() == geraete_index;
-    };
-    const auto id_of = [](const OrderedRecord &row) { return row.value(id_key).toLongLong(); };
-    const QList<OrderedRecord> neu = results_rows(shared_keys(rows(), lauf), m_texts, wettkampf_id, lauf, m_modus, geraete_index);
-    if (neu.isEmpty() && std::all_of(rows().cbegin(), rows().cend(), of_index))
+    bool is_number = false;
+    const qint64 index = geraete_index.toLongLong(&is_number);
+    const auto of_index = [&](const Row &row) { return is_number && row.geraete_index == index; };
+    std::deque<Row> neu = read_rows(geraete_index);
+    if (neu.empty() && std::all_of(m_rows.cbegin(), m_rows.cend(), of_index))
         return false;
-    // The rows stay newest first by the times rows' ids (an id has a row per earlier run of its
-    // bib): each id's rows are replaced in place, so every other row keeps its place.
+    // An id has a row per earlier run of its bib; a time that moved to another timing index (a
+    // swap) is replaced by its id.
     QSet<qint64> ids;
-    for (auto group = neu.cbegin(); group != neu.cend();) {
-        const qint64 id = id_of(*group);
-        ids.insert(id);
-        const auto group_end = std::find_if(group, neu.cend(), [&](const OrderedRecord &row) { return id_of(row) != id; });
-        const auto newer = [&](const OrderedRecord &row) { return id_of(row) > id; };
-        qsizetype row = std::partition_point(rows().cbegin(), rows().cend(), newer) - rows().cbegin();
-        for (; group != group_end; ++group, ++row) {
-            if (row < rows().size() && id_of(rows().at(row)) == id) {
-                if (rows().at(row) != *group)
-                    replace_row(row, *group);
-            } else {
-                insert_row(row, *group);
-            }
-        }
-        while (row < rows().size() && id_of(rows().at(row)) == id)
-            remove_row(row);
-    }
-    // Rows of the timing index whose time is gone or no longer shown go last, as the model never
-    // becomes empty on the way.
-    for (qsizetype row = 0; row < rows().size();) {
-        if (of_index(rows().at(row)) && !ids.contains(id_of(rows().at(row))))
-            remove_row(row);
-        else
-            ++row;
-    }
+    for (const Row &row : neu)
+        ids.insert(row.id);
+    merge(std::move(neu), [&](const Row &row) { return of_index(row) || ids.contains(row.id); });
     return true;
+}
+
+template <typename Covered>
+void ResultsTableModel::merge(std::deque<Row> neu, const Covered &covered)
+{
+    // Both lists are newest first by the times rows' ids.
+    auto next = neu.begin();
+    for (qsizetype at = 0; next != neu.end() || at < qsizetype(m_rows.size());) {
+        const bool old_left = at < qsizetype(m_rows.size());
+        Row *old = old_left ? &m_rows[size_t(at)] : nullptr;
+        if (old && next != neu.end() && old->id == next->id) {
+            if (!(*old == *next)) {
+                *old = std::move(*next);
+                emit_row_changed(at);
+            }
+            ++at;
+            ++next;
+        } else if (next != neu.end() && (!old || old->id < next->id)) {
+            beginInsertRows({}, int(at), int(at));
+            m_rows.insert(m_rows.begin() + at, std::move(*next));
+            endInsertRows();
+            ++at;
+            ++next;
+        } else if (!covered(*old)) {
+            ++at;
+        } else if (m_rows.size() == 1 && next != neu.end()) {
+            // The last row makes room for the next one in its place: the columns stay.
+            *old = std::move(*next);
+            emit_row_changed(at);
+            ++at;
+            ++next;
+        } else {
+            beginRemoveRows({}, int(at), int(at));
+            m_rows.erase(m_rows.begin() + at);
+            endRemoveRows();
+        }
+    }
+}
+
+void ResultsTableModel::emit_row_changed(qsizetype row)
+{
+    emit dataChanged(index(int(row), 0), index(int(row), columnCount() - 1));
+}
+
+int ResultsTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
 }
 
 int ResultsTableModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() || rows().isEmpty() ? 0 : int(column_names.size());
+    return parent.isValid() || m_rows.empty() ? 0 : int(m_columns.size());
+}
+
+int ResultsTableModel::get_column_number(const QString &key) const
+{
+    const qsizetype column = m_keys.indexOf(key);
+    if (column < 0)
+        throw KovraLogicException(QStringLiteral("Unbekannte Spalte: %1").arg(key));
+    return int(column);
+}
+
+QVariant ResultsTableModel::timing_index(int row) const
+{
+    return row >= 0 && row < rowCount() ? variant(m_rows[size_t(row)].geraete_index) : QVariant();
+}
+
+QString ResultsTableModel::bib(int row) const
+{
+    return row >= 0 && row < rowCount() ? m_rows[size_t(row)].bib : QString();
+}
+
+QString ResultsTableModel::full_name(int row) const
+{
+    return row >= 0 && row < rowCount() ? m_rows[size_t(row)].name : QString();
+}
+
+QString ResultsTableModel::state(int row) const
+{
+    return row >= 0 && row < rowCount() ? m_texts.at(m_rows[size_t(row)].gueltig) : QString();
+}
+
+QVariant ResultsTableModel::run_time(int row) const
+{
+    return row >= 0 && row < rowCount() ? variant(m_rows[size_t(row)].zeit) : QVariant();
 }
 
 QString ResultsTableModel::state_text(const QVariant &state)
@@ -190,27 +251,56 @@ std::optional<qint64> ResultsTableModel::total(const QList<QPair<QVariant, QVari
     return std::nullopt;
 }
 
+QVariant ResultsTableModel::cell(const Row &row, int column) const
+{
+    const QString centi = QStringLiteral("centi");
+    switch (m_columns.at(column).first) {
+    case Column::Index:
+        return variant(row.geraete_index);
+    case Column::Bib:
+        return row.bib;
+    case Column::Name:
+        return shortened(row.name, 24);
+    case Column::Verein:
+        return shortened(m_texts.at(row.verein), 20);
+    case Column::Team:
+        return m_texts.at(row.team);
+    case Column::Zeit:
+        return KovraDatabase::time_from_splitseconds(variant(row.zeit), centi);
+    case Column::Gueltig:
+        return state_text(m_texts.at(row.gueltig));
+    case Column::Earlier:
+        return state_text(m_texts.at(row.earlier.at(size_t(m_columns.at(column).second - 1))));
+    case Column::Gesamt:
+        return KovraDatabase::time_from_splitseconds(variant(row.gesamt), centi);
+    }
+    return QVariant();
+}
+
 QVariant ResultsTableModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= rows().size() || index.column() >= columnCount())
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount())
         return QVariant();
-    const OrderedRecord &row = rows().at(index.row());
-    const QString key = row.keys().at(index.column());
-    const QString state = row.value(QStringLiteral("gueltig")).toString();
+    const Row &row = m_rows[size_t(index.row())];
+    const Column column = m_columns.at(index.column()).first;
+    const QString &state = m_texts.at(row.gueltig);
     const KovraThemeAbstract &theme = CurrentTheme::theme();
     switch (role) {
-    case Qt::DisplayRole: {
-        const QVariant value = row.value(key);
-        if (time_columns.contains(key))
-            return KovraDatabase::time_from_splitseconds(value, QStringLiteral("centi"));
-        if (key == QLatin1String("gueltig") || key.endsWith(QLatin1String("_gueltig")))
-            return state_text(value);
-        if (key == QLatin1String("verein"))
-            return shortened(value, 20);
-        if (key == QLatin1String("full_name"))
-            return shortened(value, 24);
-        return value;
-    }
+    case Qt::DisplayRole:
+        return cell(row, index.column());
+    case Qt::TextAlignmentRole:
+        if (column == Column::Index || column == Column::Name || column == Column::Verein)
+            return QVariant::fromValue(left);
+        if (column == Column::Zeit || column == Column::Gesamt)
+            return QVariant::fromValue(right);
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+    case Qt::FontRole:
+        if (column == Column::Bib || column == Column::Zeit || column == Column::Gueltig) {
+            QFont font;
+            font.setBold(true);
+            return font;
+        }
+        return QVariant();
     case Qt::BackgroundRole:
         return state == QLatin1String("DQ")    ? theme.DQ.background()
                : state == QLatin1String("NiZ") ? theme.NiZ.background()
@@ -218,7 +308,7 @@ QVariant ResultsTableModel::data(const QModelIndex &index, int role) const
     case Qt::ForegroundRole:
         return state == QLatin1String("DQ") ? theme.DQ.text() : theme.OK.text();
     default:
-        return CustomTableModel::data(index, role);
+        return QVariant();
     }
 }
 
@@ -228,9 +318,9 @@ QVariant ResultsTableModel::headerData(int section, Qt::Orientation orientation,
         return QVariant();
     if (orientation == Qt::Vertical)
         return section;
-    if (section < 0 || section >= column_names.size()) {
+    if (section < 0 || section >= m_headers.size()) {
         qCritical().noquote() << "missing column header definition for" << section;
         return QVariant();
     }
-    return column_names.at(section).second;
+    return m_headers.at(section);
 }

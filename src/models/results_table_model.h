@@ -4,12 +4,22 @@
 // and "NiZ" states carry their own colours; all others the "OK" colours.
 
 #include "core/constants.h"
-#include "models/q_custom_table_models.h"
 
-#include <QSet>
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QList>
+#include <QPair>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
-class ResultsTableModel : public CustomTableModel
+#include <array>
+#include <deque>
+#include <optional>
+
+class OrderedRecord;
+
+class ResultsTableModel : public QAbstractTableModel
 {
     Q_OBJECT
 
@@ -20,18 +30,34 @@ public:
     // and no columns.
     ResultsTableModel(int wettkampf_id, int lauf, Modus modus = Modus::Addition, QObject *parent = nullptr);
 
-    // Reads the heat's times again and changes only the rows that differ (see zeilen_ersetzen).
-    // Nothing is changed and false returned when the table would gain or lose its columns, as
-    // between no rows and some: then a new model shows them.
+    // Reads the heat's times again and changes only the rows that differ, so a view keeps its
+    // selection, position and column widths. Nothing is changed and false returned when the table
+    // would gain or lose its columns, as between no rows and some: then a new model shows them.
     bool neu_lesen();
     // The same for the rows of one timing index only, as after its finish.
     bool neu_lesen(const QString &geraete_index);
 
     Modus modus() const { return m_modus; }
+    const int wettkampf_id;
+    const int lauf;
 
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    // The column of `key` ("i", "n", "full_name", "verein", "team", "t", "gueltig",
+    // "zeit_<run>_gueltig", "gesamt"); throws KovraLogicException for a key the heat has not.
+    int get_column_number(const QString &key) const;
+
+    // What the corrections and the swap read of a row: its timing index (null for a time entered
+    // by hand), bib, full name, stored state ("OK", "DQ", …; null without one) and run time in
+    // hundredths (null without one).
+    QVariant timing_index(int row) const;
+    QString bib(int row) const;
+    QString full_name(int row) const;
+    QString state(int row) const;
+    QVariant run_time(int row) const;
 
     // The shown text of a state: "DQ", "NiZ", "✓" for "OK", nothing for any other.
     static QString state_text(const QVariant &state);
@@ -40,7 +66,42 @@ public:
     static std::optional<qint64> total(const QList<QPair<QVariant, QVariant>> &times_and_states, Modus modus);
 
 private:
+    enum class Column { Index, Bib, Name, Verein, Team, Zeit, Gueltig, Earlier, Gesamt };
+    // A heat keeps thousands of rows all day: a row holds its numbers as numbers and refers to its
+    // club, age group and states by their place in `m_texts`.
+    struct Row
+    {
+        qint64 id = 0;
+        std::optional<qint64> geraete_index;
+        std::optional<qint64> zeit;
+        std::optional<qint64> gesamt;
+        QString bib;
+        QString name;
+        int verein = 0;
+        int team = 0;
+        int gueltig = 0;
+        std::array<int, Kovra::MAX_LAEUFE - 1> earlier{};
+        friend bool operator==(const Row &, const Row &) = default;
+    };
+
+    std::deque<Row> read_rows(const std::optional<QString> &geraete_index = std::nullopt);
+    Row row_of(const OrderedRecord &time);
+    int text_id(const QVariant &value);
+    QVariant cell(const Row &row, int column) const;
+    // Takes `neu` (newest first, as read) in place of the rows `covered` holds: rows of an id in
+    // both are replaced where they differ, new ones inserted and the others removed, so a view's
+    // selection stays with its row. The model never becomes empty on the way.
+    template <typename Covered>
+    void merge(std::deque<Row> neu, const Covered &covered);
+    void emit_row_changed(qsizetype row);
+
     Modus m_modus;
-    // One copy of each club, age group and state for all rows.
-    QSet<QString> m_texts;
+    // What each column shows; from run 2 on one column per earlier run, then the total.
+    QList<std::pair<Column, int>> m_columns;
+    QStringList m_keys;
+    QStringList m_headers;
+    std::deque<Row> m_rows;
+    // Clubs, age groups and states repeat from row to row: each text once, the null text first.
+    QStringList m_texts{QString()};
+    QHash<QString, int> m_text_ids;
 };

@@ -18,6 +18,7 @@
 #include "mainwindow/quistor/dialog_zeit_bearbeiten.h"
 #include "mainwindow/quistor/dialog_zeit_hinzufuegen.h"
 #include "models/q_custom_table_models.h"
+#include "models/results_table_model.h"
 #include "timing/quistor.h"
 #include "timing/times_store.h"
 #include "ui/form/page_quistor.h"
@@ -55,12 +56,11 @@ Corrections::Corrections(QObject *parent, const WindowServices &services, Ui_Pag
 
 std::optional<Corrections::ResultsRow> Corrections::quistor_results_row(int row) const
 {
-    auto *model = qobject_cast<CustomTableModel *>(m_page.tableViewQuistorErgebnisse->model());
+    const auto *model = qobject_cast<ResultsTableModel *>(m_page.tableViewQuistorErgebnisse->model());
     if (!model)
         return std::nullopt;
-    const auto text = [&](int column) { return model->data(model->index(row, column)).toString(); };
-    return ResultsRow{text(0), text(model->get_column_number("n")), text(model->get_column_number("gueltig")),
-                      model->rows().value(row).value("t")};
+    return ResultsRow{model->timing_index(row).toString(), model->bib(row),
+                      ResultsTableModel::state_text(model->state(row)), model->run_time(row)};
 }
 
 QList<int> Corrections::quistor_selected_results_rows() const
@@ -88,7 +88,7 @@ std::unique_ptr<QMenu> Corrections::quistor_timing_results_menu()
     const auto add_row = [&] {
         add(tr("Zeit manuell hinzufügen"), "quistor_timing_add_row", [this] { quistor_timing_add_row(); });
     };
-    const bool results = view->selectionModel() && qobject_cast<CustomTableModel *>(view->model());
+    const bool results = view->selectionModel() && qobject_cast<ResultsTableModel *>(view->model());
     const QList<int> selected = results ? quistor_selected_results_rows() : QList<int>();
     // A time by hand is always within reach, also while every runner is still on course.
     if (selected.size() != 1) {
@@ -231,7 +231,7 @@ void Corrections::quistor_timing_invalidate()
 void Corrections::quistor_timing_edit_name_for_tindex(const QModelIndex &index)
 {
     const QAbstractItemModel *model = index.model();
-    if (!model || !qobject_cast<const CustomTableModel *>(model))
+    if (!qobject_cast<const CustomTableModel *>(model) && !qobject_cast<const ResultsTableModel *>(model))
         return;
     const QString tindex = model->data(model->index(index.row(), 0)).toString();
     if (tindex.isEmpty())

@@ -13,7 +13,7 @@
 #include "core/config.h"
 #include "core/exceptions.h"
 #include "core/settings.h"
-#include "models/q_custom_table_models.h"
+#include "models/results_table_model.h"
 #include "timing/quistor.h"
 #include "timing/swap_runs.h"
 #include "timing/times_store.h"
@@ -63,12 +63,11 @@ void FinishSwap::quistor_timing_fetch_neighbors_for_swap(const QString &index)
 QList<SwapResultRow> FinishSwap::quistor_swap_result_rows() const
 {
     QList<SwapResultRow> rows;
-    const auto *model = qobject_cast<CustomTableModel *>(m_page.tableViewQuistorErgebnisse->model());
+    const auto *model = qobject_cast<ResultsTableModel *>(m_page.tableViewQuistorErgebnisse->model());
     if (!model)
         return rows;
-    for (const OrderedRecord &record : model->rows())
-        rows.append({model->data(model->index(int(rows.size()), 0)).toString(), record.value("n").toString(),
-                     record.value("full_name").toString()});
+    for (int row = 0; row < model->rowCount(); ++row)
+        rows.append({model->timing_index(row).toString(), model->bib(row), model->full_name(row)});
     return rows;
 }
 

@@ -58,18 +58,19 @@ void TimingResults::quistor_timing_results_display(const QStringList &geraete_in
     QHash<QString, QStringList> by_state;
     QSet<QString> coloured;
     coloured.reserve(model->rowCount());
-    for (const OrderedRecord &row : model->rows()) {
-        const QString bib = row.value(QStringLiteral("n")).toString();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QString bib = model->bib(row);
         if (coloured.contains(bib))
             continue;
         coloured.insert(bib);
-        const QString state = row.value(QStringLiteral("gueltig")).toString();
+        const QString state = model->state(row);
         by_state[state == QLatin1String("DQ") || state == QLatin1String("NiZ") ? state : QStringLiteral("OK")] << bib;
     }
     QList<std::pair<QString, QStringList>> colours;
     for (const QString &state : {QStringLiteral("OK"), QStringLiteral("DQ"), QStringLiteral("NiZ")})
         colours.append({state, by_state.value(state)});
     m_startlist.colour_bibs(colours);
+    KovraDatabase::release_read_pages();
 }
 
 void TimingResults::show_results_model(QTableView *view, ResultsTableModel *model)

@@ -6,6 +6,7 @@
 #include "models/q_sql_table_models.h"
 #include "models/results_table_model.h"
 #include "support/quistorwindowfixture.h"
+#include "support/shown_cells.h"
 #include "support/testmaincontext.h"
 #include "timing/websockets.h"
 #include "ui/palettes.h"
@@ -240,12 +241,7 @@ private slots:
         QCOMPARE(resets.count(), 0);
         QCOMPARE(inserted.count(), 2);
         // Newest start first; the selection stays on bib 2.
-        const ResultsTableModel fresh(m_wettkampf_id, 1);
-        QCOMPARE(model->rows(), fresh.rows());
-        // The rows read after a finish share the model's one key list; one of their own would stay
-        // with every row for the day.
-        for (const OrderedRecord &row : model->rows())
-            QCOMPARE(row.keys().constData(), model->rows().first().keys().constData());
+        QCOMPARE(shown_cells(*model), shown_cells(ResultsTableModel(m_wettkampf_id, 1)));
         QCOMPARE(results_cell(0, 1), QString("3"));
         QCOMPARE(view->selectionModel()->selectedRows().value(0).row(), 1);
 
@@ -265,7 +261,7 @@ private slots:
         QCOMPARE(changed.first().at(1).toModelIndex().row(), 1);
         for (int row = 0; row < kept.size(); ++row)
             QCOMPARE(kept.at(row).row(), row);
-        QCOMPARE(model->rows(), ResultsTableModel(m_wettkampf_id, 1).rows());
+        QCOMPARE(shown_cells(*model), shown_cells(ResultsTableModel(m_wettkampf_id, 1)));
         QCOMPARE(view->selectionModel()->selectedRows().value(0).row(), 1);
     }
 
