@@ -2,12 +2,12 @@
 #include "database/database.h"
 #include "models/q_custom_table_models.h"
 
+#include "support/racefixture.h"
 #include "support/testmain.h"
 
 #include <QFont>
 #include <QPersistentModelIndex>
 #include <QSignalSpy>
-#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTableView>
 
@@ -130,29 +130,33 @@ private Q_SLOTS:
 
     void namesForStartNumbers()
     {
-        // A table shaped like the start-list view is enough to see what is bound and returned.
-        QSqlDatabase db = KovraDatabase::open_default_connection(":memory:");
-        QSqlQuery q;
-        QVERIFY(q.exec("CREATE TABLE v_startliste (wettkampf_id INTEGER, startnummer TEXT, "
-                       "wettkampf_altersklasse TEXT, name TEXT, verein TEXT, verband TEXT)"));
-        QVERIFY(q.exec("INSERT INTO v_startliste VALUES (1, '7', 'U12 m', 'Muster, Max', 'SC Musterdorf', 'X'),"
-                       " (1, '12', 'U14 w', 'Probe, Paula', 'SC Beispiel', 'Y'),"
-                       " (2, '12', 'U16 w', 'Anders, Anna', 'SC Anders', 'Z')"));
+        // Two races with bib 12 each: only the race of the model answers for its bibs.
+        RaceFixture fx;
+        const int rennen = fx.wettkampf({});
+        const int u12 = fx.klasse(QStringLiteral("U12 männlich"), QStringLiteral("U12 m"), QStringLiteral("m"), 1);
+        const int u14 = fx.klasse(QStringLiteral("U14 weiblich"), QStringLiteral("U14 w"), QStringLiteral("w"), 2);
+        fx.starter({.name = QStringLiteral("Muster"), .vorname = QStringLiteral("Max"), .verein = QStringLiteral("SC Musterdorf"),
+                    .startnummer = 7, .klasse = u12});
+        fx.starter({.name = QStringLiteral("Probe"), .vorname = QStringLiteral("Paula"), .verein = QStringLiteral("SC Beispiel"),
+                    .startnummer = 12, .klasse = u14});
+        fx.wettkampf({});
+        fx.starter({.name = QStringLiteral("Anders"), .vorname = QStringLiteral("Anna"), .verein = QStringLiteral("SC Anders"),
+                    .startnummer = 12});
         QList<OrderedRecord> rows{OrderedRecord{{"n", "7"}}, OrderedRecord{{"n", "7"}}, OrderedRecord{{"n", "12"}},
                                   OrderedRecord{{"n", "99"}}};
-        CustomTableModel model(rows, 1, 1);
+        CustomTableModel model(rows, rennen, 1);
         const auto info = model.get_info_for_short_names();
         QCOMPARE(info.size(), 2);
         QCOMPARE(info.value("7").value("full_name").toString(), QStringLiteral("Muster, Max"));
         QCOMPARE(info.value("12").value("team").toString(), QStringLiteral("U14 w"));
         QCOMPARE(info.value("12").value("verein").toString(), QStringLiteral("SC Beispiel"));
 
-        QVERIFY(CustomTableModel({OrderedRecord{{"x", 1}}}, 1, 1).get_info_for_short_names().isEmpty());
+        QVERIFY(CustomTableModel({OrderedRecord{{"x", 1}}}, rennen, 1).get_info_for_short_names().isEmpty());
 
-        QVERIFY(q.exec("DROP TABLE v_startliste"));
-        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(".*v_startliste.*"));
+        QSqlQuery q;
+        QVERIFY(q.exec("ALTER TABLE wettkaempfer RENAME TO wettkaempfer_weg"));
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(".*wettkaempfer.*"));
         QVERIFY_THROWS_EXCEPTION(KovraApplicationError, model.get_info_for_short_names());
-        db.close();
     }
 };
 
