@@ -55,10 +55,14 @@ void TableServices::clear_model(QTableView *view)
     qDeleteAll(editors);
     // The headers make selection models of their own for the empty model and use the view's
     // instead; nothing else deletes those, so every emptied view would keep two more.
-    for (QHeaderView *header : {view->horizontalHeader(), view->verticalHeader()})
+    for (QHeaderView *header : {view->horizontalHeader(), view->verticalHeader()}) {
         for (QItemSelectionModel *unused : header->findChildren<QItemSelectionModel *>(Qt::FindDirectChildrenOnly))
             if (unused != header->selectionModel())
                 delete unused;
+        // An emptied header keeps the room of every row it had, as Qt's lists keep their capacity
+        // when cleared: about 1.2 MB for 100,000 rows. Its own state restored gives it new lists.
+        header->restoreState(header->saveState());
+    }
 }
 
 QSqlTableModel *TableServices::show_table_contents(std::unique_ptr<AbstractTableInfo> table_info, QTableView *target,

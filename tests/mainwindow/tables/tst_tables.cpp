@@ -10,10 +10,37 @@
 #include "support/testdb.h"
 #include "support/testmaincontext.h"
 
+#include <QAbstractTableModel>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QSqlDatabase>
 #include <QTableView>
+
+#include <malloc.h>
+
+namespace {
+
+// Rows without contents: all the memory a view spends on them is its own.
+class BlankRows : public QAbstractTableModel
+{
+public:
+    explicit BlankRows(int rows) : m_rows(rows) {}
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : m_rows; }
+    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 3; }
+    QVariant data(const QModelIndex &, int) const override { return {}; }
+
+private:
+    int m_rows;
+};
+
+qint64 heap_in_use()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
+}
+
+} // namespace
 
 // The real main window on a fresh test database; dialogs are answered by `on_dialog`.
 class TestTables : public QObject
@@ -151,6 +178,25 @@ private Q_SLOTS:
         w.tables().delete_record(view, "Wettkampf", "name");
         QCOMPARE(prompts->boxes.size(), 1);
         QCOMPARE(prompts->boxes.first().text, QStringLiteral("Es wurden keine Zeilen zum Löschen markiert"));
+    }
+
+    // A big table's page that is left gives its rows' memory back, the view's headers included.
+    void anEmptiedViewKeepsNoRoomForItsRows()
+    {
+        QTableView view;
+        view.verticalHeader()->setVisible(false);
+        view.verticalHeader()->setDefaultSectionSize(40);
+        const qint64 before = heap_in_use();
+        TableServices::set_model(&view, new BlankRows(200000));
+        const qint64 filled = heap_in_use() - before;
+        QVERIFY(filled > 1000000);
+        TableServices::clear_model(&view);
+        QVERIFY2(heap_in_use() - before < filled / 4,
+                 qPrintable(QStringLiteral("%1 of %2 bytes kept").arg(heap_in_use() - before).arg(filled)));
+        QVERIFY(view.verticalHeader()->isHidden());
+        QCOMPARE(view.verticalHeader()->defaultSectionSize(), 40);
+        TableServices::set_model(&view, new BlankRows(5));
+        QCOMPARE(view.verticalHeader()->count(), 5);
     }
 
     void labelsAndHiddenColumns()
