@@ -168,6 +168,9 @@ PreviewBuilder::PreviewBuilder(QTextEdit *edit, const Environment &environment, 
     // edit's width would be laid out anew, all of it, whenever the edit's width changes.
     edit->setLineWrapMode(QTextEdit::FixedPixelWidth);
     edit->setLineWrapColumnOrWidth(qRound(Printing::list_page_size(edit->logicalDpiX()).width()));
+    // The edit lays its whole document out anew whenever its viewport changes size, so also when a
+    // scroll bar comes as the list grows past the screen or goes as a short list replaces a long one.
+    edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_note = new QLabel(waiting_text, edit);
     m_note->setStyleSheet(QStringLiteral("QLabel { background-color: #fff4c2; color: black; padding: 3px 8px;"
                                             " border: 1px solid #c8a000; }"));
