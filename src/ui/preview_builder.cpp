@@ -327,7 +327,11 @@ void PreviewBuilder::add_pieces(quint64 number, const std::shared_ptr<Build> &bu
     QTextDocument *document = m_edit->document();
     QElapsedTimer schritt;
     schritt.start();
-    while (!build->pieces.empty() && schritt.elapsed() < schritt_ms) {
+    // A piece costs about what the one before it cost; the next one is left to the next turn when
+    // it would take the step past its share.
+    qint64 letztes_stueck_ms = 0;
+    while (!build->pieces.empty() && schritt.elapsed() + letztes_stueck_ms <= schritt_ms) {
+        const qint64 vorher = schritt.elapsed();
         QTextCursor ende(document);
         ende.movePosition(QTextCursor::End);
         ende.insertFragment(QTextDocumentFragment(build->pieces.front().get()));
@@ -335,6 +339,7 @@ void PreviewBuilder::add_pieces(quint64 number, const std::shared_ptr<Build> &bu
         // Laid out now, piece by piece: left to the layout's own steps, a long list would be laid
         // out later in steps that grow to the whole list.
         document->documentLayout()->documentSize();
+        letztes_stueck_ms = schritt.elapsed() - vorher;
     }
     next_turn(number, build);
 }
