@@ -25,9 +25,10 @@ class StorageAlarm : public QObject
 
 public:
     static constexpr int retry_interval_ms = 5000;
-    // While the database is busy: the quiet tries, and how many before the alarm shows.
-    static constexpr int busy_retry_interval_ms = 100;
-    static constexpr int quiet_retries = 30;
+    // While the database is busy: the quiet tries, and how many before the alarm shows (3 s). A
+    // time kept for a worker's store goes in a few milliseconds after the store lets the lock go.
+    static constexpr int busy_retry_interval_ms = 20;
+    static constexpr int quiet_retries = 150;
 
     // The retry timer joins the window's named timers, so closing stops it.
     StorageAlarm(QObject *parent, StatusbarHandler &statusbar, const MessageBoxes &boxes, WindowSeams &seams,
