@@ -220,7 +220,9 @@ int FakeHttpServer::connectionCount() const
 void FakeHttpServer::clear_requests()
 {
     QMutexLocker lock(&m_mutex);
-    m_requests.clear();
+    // Given back, not only emptied (a cleared Qt list keeps its room): the benchmarks clear the
+    // fakes in their process so that the heap they read is the window's.
+    m_requests = {};
 }
 
 FakeHttpResponse FakeHttpServer::handle(const FakeHttpRequest &request)

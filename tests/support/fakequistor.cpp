@@ -410,14 +410,15 @@ QList<FakeQuistor::JournalEntry> FakeQuistor::journal() const
 void FakeQuistor::clear_events()
 {
     QMutexLocker lock(&m_mutex);
-    m_events.clear();
+    // Given back, as FakeHttpServer::clear_requests does.
+    m_events = {};
 }
 
 void FakeQuistor::clear_journal()
 {
     {
         QMutexLocker lock(&m_mutex);
-        m_journal.clear();
+        m_journal = {};
     }
     m_http->clear_requests();
 }
