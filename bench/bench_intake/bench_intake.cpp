@@ -45,10 +45,12 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWebSocket>
 
 #include <malloc.h>
+#include <unistd.h>
 
 #include <sqlite3.h>
 
@@ -348,6 +350,15 @@ qint64 heap_bytes()
     return qint64(info.uordblks + info.hblkhd);
 }
 
+// The windows of the sections before are gone, but the memory they let go is freed on their
+// workers; a heap read meanwhile would fall with it. Waits until those workers are done.
+void frueheres_freigegeben()
+{
+    for (QThreadPool *pool : QCoreApplication::instance()->findChildren<QThreadPool *>(Qt::FindDirectChildrenOnly))
+        pool->waitForDone();
+    heap_bytes();
+}
+
 int zahl(const QString &sql)
 {
     return KovraDatabase::select_one_field(sql).toInt();
@@ -473,6 +484,7 @@ struct FensterMitAnlage
 
 FensterErgebnis teil_fenster(VelmorAppContext &context, int zielimpulse, Ziele &ziele)
 {
+    frueheres_freigegeben();
     FensterErgebnis ergebnis;
     FensterMitAnlage fenster(context);
     const QString &saison = fenster.saison;
@@ -593,6 +605,7 @@ struct StreckeErgebnis
 // and the poll's answer is shown.
 StreckeErgebnis teil_auf_der_strecke(VelmorAppContext &context, int auf_der_strecke, Ziele &ziele)
 {
+    frueheres_freigegeben();
     StreckeErgebnis ergebnis;
     FensterMitAnlage fenster(context);
     FakeQuistor &fake = fenster.fake;
@@ -795,6 +808,16 @@ qint64 intake_figures(Ziele &ziele)
 
 int main(int argc, char *argv[])
 {
+    // The heap figures count what the program holds. glibc's per-thread caches keep freed blocks,
+    // which count as in use, and fill over the first few hundred finishes: growth read over 200
+    // finishes and scaled to a day would count their filling six times. The benchmark runs
+    // without them (they cannot be turned off once the process runs).
+    if (!qEnvironmentVariableIsSet("GLIBC_TUNABLES")) {
+        qputenv("GLIBC_TUNABLES", "glibc.malloc.tcache_count=0");
+        execv("/proc/self/exe", argv);
+        std::perror("bench_intake: Neustart ohne die Speicherzwischenlager der Threads");
+        return 1;
+    }
     BenchContext context(argc, argv);
     Ziele ziele;
     // "strecke" times only the window with runners on course, for a quick look.
