@@ -51,8 +51,9 @@ void Worker::run()
     Q_EMIT is_signals->finished();
     // Only now, once every slot of finished has been posted: a deletion asked for from within
     // the emission could run in the carrier's thread while this one still emits, and the slots
-    // not yet reached would be lost.
-    is_signals->deleteLater();
+    // not yet reached would be lost. And queued behind them, not as a deferred delete of its
+    // own: a flush of deferred deletes alone would take that one before the slots.
+    QMetaObject::invokeMethod(is_signals, &QObject::deleteLater, Qt::QueuedConnection);
 }
 
 void WorkerProgress::report(qint64 done, qint64 total)

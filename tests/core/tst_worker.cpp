@@ -192,6 +192,21 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(finished, workers, 20000);
     }
 
+    // A flush of deferred deletes alone, as every wait of a test does after its events, skips the
+    // queued slots: the carrier must not be deleted there before they ran.
+    void slotsOutliveAFlushOfDeferredDeletes()
+    {
+        Seen seen;
+        auto *worker = new Worker("fetch", [] { return QVariant(1); });
+        watch(worker, seen);
+        QPointer<WorkerSignals> carrier = worker->is_signals;
+        m_pool.start(worker);
+        QVERIFY(m_pool.waitForDone(5000));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTRY_VERIFY(carrier.isNull());
+        QCOMPARE(seen.events, QStringList({"result", "finished"}));
+    }
+
     void devicePoolRunsOneAtATimeInOrder()
     {
         auto pool = create_device_pool();
