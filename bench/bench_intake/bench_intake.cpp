@@ -837,6 +837,11 @@ int main(int argc, char *argv[])
         intake_figures(ziele);
         return ziele.exit_code();
     }
+    // "speichern" times only the finishes beside the big stores, for a quick look.
+    if (argc > 1 && QByteArray(argv[1]) == "speichern") {
+        finishes_beside_stores(context.app(), ziele);
+        return ziele.exit_code();
+    }
     // A first number gives another number of finishes for the window, for a quick look.
     const int zielimpulse = argc > 1 ? std::max(101, QString::fromLocal8Bit(argv[1]).toInt()) : fenster_zielimpulse;
     const qint64 wal = intake_figures(ziele);

@@ -31,7 +31,9 @@
 #include <QStorageInfo>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTime>
+#include <QTimer>
 #include <QWebSocket>
 
 #include <sqlite3.h>
@@ -39,6 +41,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <thread>
 
 namespace {
@@ -174,6 +177,47 @@ private:
     int m_during_lock = 0;
 };
 
+// The window's events for one tick, asleep while there are none, as the window waits for its
+// user: a loop that only looked for them would take one of the two processors from the store.
+void one_tick()
+{
+    QEventLoop loop;
+    QTimer::singleShot(tick_ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+qint64 thread_cpu_ms()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Until the window has been quiet for 100 ms, its workers idle and its own thread nearly so: done
+// with what the store before left it (the page's table read anew, its list laid out), so that
+// each store is timed beside the timing alone.
+void window_quiet()
+{
+    const auto workers_busy = [] {
+        for (QThreadPool *pool : QCoreApplication::instance()->findChildren<QThreadPool *>(Qt::FindDirectChildrenOnly))
+            if (pool->activeThreadCount() > 0)
+                return true;
+        return false;
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < patience_ms) {
+        const qint64 cpu_before = thread_cpu_ms();
+        bool busy = false;
+        for (int n = 0; n < 20; ++n) {
+            one_tick();
+            busy = busy || workers_busy();
+        }
+        if (!busy && thread_cpu_ms() - cpu_before < 20)
+            return;
+    }
+}
+
 struct StoreRun
 {
     bool finished = false;
@@ -208,7 +252,7 @@ StoreRun beside_a_store(MainWindow &window, ScriptedPrompts &prompts, Finishes &
     while (!(run.finished && finishes.all_stored()) && waited.elapsed() < patience_ms) {
         if (!run.finished && finishes.since_last_sent() >= finish_every_ms)
             finishes.send(probe.held());
-        QCoreApplication::processEvents(QEventLoop::AllEvents, tick_ms);
+        one_tick();
         finishes.look();
         run.alarm = run.alarm || label->text().startsWith(alarm_text);
     }
@@ -355,7 +399,7 @@ void finishes_beside_stores(VelmorAppContext &context, Ziele &ziele)
             QElapsedTimer stored;
             stored.start();
             while (!finishes.all_stored() && stored.elapsed() < patience_ms) {
-                QCoreApplication::processEvents(QEventLoop::AllEvents, tick_ms);
+                one_tick();
                 finishes.look();
             }
         }
@@ -372,6 +416,7 @@ void finishes_beside_stores(VelmorAppContext &context, Ziele &ziele)
         const StoreRun list = beside_a_store(window, *prompts, finishes, probe,
                                              [&] { f.pushButtonImportTeilnehmerCSV->click(); });
 
+        window_quiet();
         QTableView *events = f.tableViewWkvVeranstaltungen;
         window.tables().show_table_contents(std::make_unique<TableVeranstaltungen>(), events);
         for (int row = 0; row < events->model()->rowCount(); ++row)

@@ -1,9 +1,9 @@
 #pragma once
 // Finishes of the fake device through the real window while a worker stores a 50,000-row
-// participant list and then a 30,000-row federation race file (the rows served by a fake
-// mdb-export): each finish must be stored within a second of being sent, the window's longest
-// stall while the stores run must stay within 50 ms, and neither the storage alarm nor any box
-// but the imports' own may appear. A probe on a thread of its own reports how long the write
+// participant list and then, once the window is quiet again, a 30,000-row federation race file
+// (the rows served by a fake mdb-export): each finish must be stored within a second of being
+// sent, the window's longest stall while the stores run must stay within 50 ms, and neither the
+// storage alarm nor any box but the imports' own may appear. A probe on a thread of its own reports how long the write
 // lock was held at a stretch, and how many finishes arrived while it was.
 
 class VelmorAppContext;
