@@ -10,6 +10,7 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <ctime>
 
 // The program's context, offscreen unless a platform is asked for, on a temporary data folder,
 // with the log quiet but for errors: per-statement and per-event lines would dominate the figures,
@@ -48,4 +49,12 @@ inline double percentile(QList<double> values, double share)
 inline double median(QList<double> values)
 {
     return percentile(std::move(values), 0.5);
+}
+
+// Processor time of this thread in milliseconds: other work on a shared machine does not count.
+inline double cpu_ms()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }

@@ -1,5 +1,6 @@
 #include "finishes_beside_stores.h"
 
+#include "bench_window.h"
 #include "hauptfenster.h"
 
 #include "core/config.h"
@@ -41,7 +42,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <thread>
 
 namespace {
@@ -186,13 +186,6 @@ void one_tick()
     loop.exec();
 }
 
-qint64 thread_cpu_ms()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
 // Until the window has been quiet for 100 ms, its workers idle and its own thread nearly so: done
 // with what the store before left it (the page's table read anew, its list laid out), so that
 // each store is timed beside the timing alone.
@@ -207,13 +200,13 @@ void window_quiet()
     QElapsedTimer waited;
     waited.start();
     while (waited.elapsed() < patience_ms) {
-        const qint64 cpu_before = thread_cpu_ms();
+        const double cpu_before = cpu_ms();
         bool busy = false;
         for (int n = 0; n < 20; ++n) {
             one_tick();
             busy = busy || workers_busy();
         }
-        if (!busy && thread_cpu_ms() - cpu_before < 20)
+        if (!busy && cpu_ms() - cpu_before < 20)
             return;
     }
 }

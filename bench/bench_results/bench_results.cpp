@@ -59,14 +59,6 @@ constexpr double target_pdf_ratio = 1.5;
 const QString tabelle_sql =
     QStringLiteral("SELECT * FROM v_ergebnisliste WHERE wettkampf_id = :wettkampf_id ORDER BY startnummer");
 
-// Processor time of this thread in milliseconds: other work on a shared machine does not count.
-double cpu_ms()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
 struct Messung
 {
     double wall_ms = -1.0;
