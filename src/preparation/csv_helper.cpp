@@ -299,6 +299,15 @@ public:
         else if (!geschlecht.isEmpty())
             problem(Geschlecht, tr("{value} ist kein Geschlecht (erwartet: m, w oder f)")
                                     .replace("{value}", shown(cell(Geschlecht))));
+        for (const int ziel : {Name, Vorname, Verein, Verband, Disziplinen, Handy, Email, Code, StartpassNr}) {
+            const qsizetype at = TextEncoding::first_control(cell(ziel));
+            if (at >= 0)
+                problem(ziel, tr("{value} enthält das Steuerzeichen U+{code}; die Datei ist wohl in einer anderen "
+                                 "Kodierung gespeichert")
+                                  .replace("{value}", shown(cell(ziel)))
+                                  .replace("{code}", QStringLiteral("%1").arg(cell(ziel).at(at).unicode(), 4, 16,
+                                                                              QLatin1Char('0')).toUpper()));
+        }
         t.startnummer = number_or_problem(cell(Startnummer), Startnummer, tr("keine Startnummer"), problem);
         t.startposition = number_or_problem(cell(Startposition), Startposition, tr("keine Startposition"), problem);
         if (!probleme.isEmpty()) {
@@ -387,12 +396,34 @@ QString decoded_text(const QString &path)
     qInfo().noquote() << QStringLiteral("Zeichenkodierung von %1: %2 (Anteil unlesbarer Zeichen %3)")
                              .arg(path, QString::fromLatin1(guess.encoding))
                              .arg(guess.mess_ratio);
+    std::optional<QString> text;
     if (!guess.encoding.isEmpty() && !guess.is_utf8() && guess.mess_ratio < 0.25) {
         QStringDecoder decoder(guess.encoding.constData());
-        const QString text = decoder.decode(content);
-        if (!text.contains(QChar::Null))
-            return text;
+        text = decoder.decode(content);
+        if (text->contains(QChar::Null))
+            text.reset();
     }
+    const bool readable = text && TextEncoding::first_control(*text) < 0;
+    // A file whose lines end in CR alone comes from a Mac ("CSV (Macintosh)"), in Mac Roman, which
+    // the detector takes for Latin-1 (control characters betray that) or a Central European code
+    // page (the names lose their umlauts).
+    if (content.contains('\r') && !content.contains('\n')) {
+        const QString mac = TextEncoding::mac_roman(content);
+        if (TextEncoding::first_control(mac) < 0
+            && (!readable || TextEncoding::western_letters(mac) > TextEncoding::western_letters(*text))) {
+            qInfo().noquote() << QStringLiteral("Zeichenkodierung von %1: Mac Roman").arg(path);
+            return mac;
+        }
+    }
+    if (readable)
+        return *text;
+    if (text)
+        throw KovraApplicationError(
+            tr("Die Datei {file} wird nicht importiert: In der Kodierung, die sie zu haben scheint ({encoding}), "
+               "enthält sie Steuerzeichen; sie ist wohl anders gespeichert. Bitte die Datei als CSV in UTF-8 "
+               "speichern.")
+                .replace("{file}", QFileInfo(path).fileName())
+                .replace("{encoding}", QString::fromLatin1(guess.encoding)));
     throw KovraApplicationError(
         tr("Die Datei {file} ist keine lesbare Textdatei: Ihre Zeichen sind weder UTF-8 noch in einer anderen "
            "erkennbaren Kodierung gespeichert. Bitte die Datei als CSV in UTF-8 speichern.")

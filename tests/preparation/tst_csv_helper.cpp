@@ -389,6 +389,9 @@ private Q_SLOTS:
         QTest::newRow("cp1252") << QByteArray(cp1252.encode(text));
         QTest::newRow("utf-8 with bom") << "\xEF\xBB\xBF" + text.toUtf8();
         QTest::newRow("cr line ends") << text.toUtf8().replace('\n', '\r');
+        // "CSV (Macintosh)", which the detector takes for a Central European code page.
+        QStringEncoder mac_roman("macintosh");
+        QTest::newRow("mac roman, cr line ends") << QByteArray(mac_roman.encode(text)).replace('\n', '\r');
     }
 
     void encodings()
