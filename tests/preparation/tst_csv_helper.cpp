@@ -520,11 +520,13 @@ private Q_SLOTS:
         // The start of the refusal; "" when the file imports `rows`.
         QTest::addColumn<QString>("refusal");
 
-        const QByteArray header = ods_text("Name", "Pflichtspalte") + ods_text("Vorname") + ods_text("Jahrgang")
-                                  + ods_text("Geschlecht") + ods_text("Verein") + ods_text("Verband") + ods_text("Code");
+        const QByteArray header = ods_text("Name") + ods_text("Vorname") + ods_text("Jahrgang") + ods_text("Geschlecht")
+                                  + ods_text("Verein") + ods_text("Verband") + ods_text("Code");
         QTest::newRow("ods, comments on a name, a sex and a header cell")
             << "t.ods"
-            << ods_package("<table:table table:name=\"Teilnehmer\">" + ods_row(header)
+            << ods_package("<table:table table:name=\"Teilnehmer\">"
+                           + ods_row(QByteArray(header).replace("<text:p>Name", "<office:annotation><text:p>Pflichtspalte"
+                                                                                 "</text:p></office:annotation><text:p>Name"))
                            + ods_row(ods_text("Müller", "Startgeld offen") + ods_text("Anna") + ods_number("2012")
                                      + ods_text("F", "Mädchen") + ods_text("SC Quernau") + ods_text("RKMLN")
                                      + ods_number("12345"))
@@ -659,15 +661,16 @@ private Q_SLOTS:
         QFETCH(QList<QVariantList>, rows);
         QFETCH(QString, refusal);
         QVERIFY(!content.isEmpty());
-        const QString path = file(name, content);
+        int count = 0;
+        const QString message = failure_text([&] { count = import(file(name, content), m_race); });
         if (refusal.isEmpty()) {
-            QCOMPARE(import(path, m_race), int(rows.size()));
+            QCOMPARE(message, QString());
+            QCOMPARE(count, int(rows.size()));
             QCOMPARE(competitors(), rows);
-            return;
+        } else {
+            QVERIFY2(message.startsWith(refusal), qPrintable(message));
+            QVERIFY(competitors().isEmpty());
         }
-        const QString message = failure(path, m_race);
-        QVERIFY2(message.startsWith(refusal), qPrintable(message));
-        QVERIFY(competitors().isEmpty());
     }
 
     // A small file whose content lies far out is refused at once, its memory bounded by what the
