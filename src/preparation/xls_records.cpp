@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -86,7 +87,7 @@ public:
                 continue;
             const QByteArrayView e = entry(it.value());
             const quint64 size = m_sector_size == 512 ? u32(e, 120) : u64(e, 120);
-            return size < m_cutoff ? read(u32(e, 116), size, m_minifat, true) : read(u32(e, 116), size, m_fat, false);
+            return read(u32(e, 116), size, size < m_cutoff);
         }
         return std::nullopt;
     }
@@ -128,18 +129,18 @@ private:
             for (qsizetype i = 0; i < m_sector_size / 4; ++i)
                 m_fat.push_back(u32(s, 4 * i));
         }
-        const std::optional<QByteArray> directory = read(u32(file, 0x30), quint64(file.size()), m_fat, false, true);
+        const std::optional<QByteArray> directory = read(u32(file, 0x30), std::nullopt, false);
         if (!directory || directory->size() < kEntrySize)
             return false;
         m_directory = *directory;
-        const std::optional<QByteArray> minifat = read(u32(file, 0x3C), quint64(file.size()), m_fat, false, true);
+        const std::optional<QByteArray> minifat = read(u32(file, 0x3C), std::nullopt, false);
         if (!minifat)
             return false;
         for (qsizetype i = 0; i + 4 <= minifat->size(); i += 4)
             m_minifat.push_back(u32(*minifat, i));
         const QByteArrayView root = entry(0);
         const std::optional<QByteArray> ministream =
-            read(u32(root, 116), m_sector_size == 512 ? u32(root, 120) : u64(root, 120), m_fat, false);
+            read(u32(root, 116), m_sector_size == 512 ? u32(root, 120) : u64(root, 120), false);
         if (!ministream)
             return false;
         m_ministream = *ministream;
@@ -157,34 +158,37 @@ private:
         return QByteArrayView(m_file).sliced(offset, std::min<qint64>(m_sector_size, m_file.size() - offset));
     }
 
-    // The `size` bytes of the chain from `start` in `table` (the whole chain with `whole`); nothing
-    // when the chain leaves the table, loops or ends before `size`.
-    std::optional<QByteArray> read(quint32 start, quint64 size, const std::vector<quint32> &table, bool mini,
-                                   bool whole = false) const
+    // The bytes of mini sector `n`; none beyond the mini stream.
+    QByteArrayView mini_sector(quint32 n) const
     {
-        if (size > quint64(m_file.size()))
+        const qint64 offset = qint64(n) * kMiniSectorSize;
+        if (offset >= m_ministream.size())
+            return {};
+        return QByteArrayView(m_ministream).sliced(offset, std::min<qint64>(kMiniSectorSize, m_ministream.size() - offset));
+    }
+
+    // The `size` bytes of the chain of (mini) sectors from `start`, the whole chain without a
+    // size; nothing when the chain leaves its table or its file, or ends before `size`.
+    std::optional<QByteArray> read(quint32 start, std::optional<quint64> size, bool mini) const
+    {
+        const std::vector<quint32> &table = mini ? m_minifat : m_fat;
+        // A chain of distinct sectors holds no more than the data they lie in; a longer one loops.
+        const quint64 longest = quint64(mini ? m_ministream.size() : m_file.size());
+        if (size && *size > longest)
             return std::nullopt;
         QByteArray bytes;
-        const qsizetype unit = mini ? kMiniSectorSize : m_sector_size;
-        for (quint32 n = start; n != kEndOfChain && (whole || quint64(bytes.size()) < size);) {
-            if (n >= table.size() || quint64(bytes.size()) > quint64(table.size()) * quint64(unit))
-                return std::nullopt;
-            const QByteArrayView piece =
-                mini ? (qsizetype(n) * unit < m_ministream.size() ? QByteArrayView(m_ministream).sliced(
-                                                                        qsizetype(n) * unit,
-                                                                        std::min(unit, m_ministream.size() - qsizetype(n) * unit))
-                                                                  : QByteArrayView())
-                     : sector(n);
-            if (piece.isEmpty())
+        for (quint32 n = start; n != kEndOfChain && (!size || quint64(bytes.size()) < *size);) {
+            const QByteArrayView piece = mini ? mini_sector(n) : sector(n);
+            if (n >= table.size() || piece.isEmpty() || quint64(bytes.size()) > longest)
                 return std::nullopt;
             bytes.append(piece);
             n = table[n];
         }
-        if (whole)
+        if (!size)
             return bytes;
-        if (quint64(bytes.size()) < size)
+        if (quint64(bytes.size()) < *size)
             return std::nullopt;
-        bytes.truncate(qsizetype(size));
+        bytes.truncate(qsizetype(*size));
         return bytes;
     }
 
@@ -398,10 +402,11 @@ FirstSheet read_sheet(const QByteArray &file, const QString &name, const std::fu
         sheet.broken = broken_structure();
         return sheet;
     }
-    const SheetEntry *chosen = nullptr;
-    for (const SheetEntry &s : std::as_const(sheets))
-        if (!chosen && (name.isEmpty() ? s.type == 0 : s.name == name))
-            chosen = &s;
+    // The sheet of that name, else the first worksheet.
+    const auto by_name = std::find_if(sheets.cbegin(), sheets.cend(), [&name](const SheetEntry &s) { return s.name == name; });
+    const auto first_worksheet =
+        std::find_if(sheets.cbegin(), sheets.cend(), [](const SheetEntry &s) { return s.type == 0; });
+    const SheetEntry *chosen = by_name != sheets.cend() ? &*by_name : first_worksheet != sheets.cend() ? &*first_worksheet : nullptr;
     if (!chosen) {
         sheet.broken = broken_structure();
         return sheet;

@@ -55,8 +55,8 @@ inline quint32 cell_key(quint32 row, quint32 column)
     return (row << 16) | (column & 0xFFFF);
 }
 
-// Reads the sheet named `name` (the first of the file as FreeXL takes it; the first worksheet
-// when empty). `keep` is told the bytes of every entry kept, so the caller can refuse a file that
+// Reads the sheet named `name` (the first of the file as FreeXL takes it), or the first worksheet
+// when the file has none of that name. `keep` is told the bytes of every entry kept, so the caller can refuse a file that
 // holds more than a participant list; what it throws passes on.
 FirstSheet read_sheet(const QByteArray &file, const QString &name, const std::function<void(qint64)> &keep);
 
