@@ -494,10 +494,10 @@ public:
         QString names = m_names.join(QStringLiteral(", "));
         if (m_count > kGezeigteZeilen)
             names += tr(" und {n} weitere").replace("{n}", QString::number(m_count - kGezeigteZeilen));
-        QString which = m_count == 1 ? tr("Die Zelle {cells} enthält eine Formel, deren Ergebnis nicht in der "
-                                                "Datei gespeichert ist.")
-                                           : tr("Die Zellen {cells} enthalten Formeln, deren Ergebnis nicht in der "
-                                                "Datei gespeichert ist.");
+        QString which = m_count == 1 ? tr("Die Zelle {cells} enthält eine Formel, deren Ergebnis nicht in der Datei "
+                                          "gespeichert ist.")
+                                     : tr("Die Zellen {cells} enthalten Formeln, deren Ergebnis nicht in der Datei "
+                                          "gespeichert ist.");
         throw KovraApplicationError(Spreadsheet::not_imported(
             file, which.replace("{cells}", names) + u' '
                       + tr("Bitte die Datei in Excel oder LibreOffice öffnen und als .xlsx speichern.")));

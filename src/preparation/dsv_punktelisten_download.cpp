@@ -161,8 +161,8 @@ QStringList DsvPunktelistenDownload::download_and_extract(const WorkerProgress *
         }
         const std::optional<Punktelisten::DsvListe> kind = Punktelisten::dsv_liste(file);
         const List list{name, file, kind ? kind->kategorie : file.toLower(), kind ? kind->kalenderwoche : QString()};
-        const auto other =
-            std::find_if(lists.begin(), lists.end(), [&list](const List &earlier) { return earlier.kind == list.kind; });
+        const auto other = std::find_if(lists.begin(), lists.end(),
+                                        [&list](const List &earlier) { return earlier.kind == list.kind; });
         if (other == lists.end()) {
             lists.append(list);
         } else if (list.week > other->week) {

@@ -138,7 +138,8 @@ QDateTime from_serial(double serial, bool date1904)
 QString date_text(QStringView code, const QDateTime &when)
 {
     const QList<Token> parts = tokens(code);
-    const bool twelve_hours = std::any_of(parts.cbegin(), parts.cend(), [](const Token &t) { return t.kind == Token::AmPm; });
+    const bool twelve_hours =
+        std::any_of(parts.cbegin(), parts.cend(), [](const Token &t) { return t.kind == Token::AmPm; });
     const QLocale german(QLocale::German, QLocale::Germany);
     const QDate date = when.date();
     const QTime time = when.time();

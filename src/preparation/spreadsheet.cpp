@@ -746,8 +746,9 @@ void read_ods(const QString &path, const Spreadsheet::SheetSeen &sheet_seen, con
             if (!is_start(item, kTableNs, QLatin1String("table")))
                 continue;
             table_seen = true;
-            sheet_seen({item.attributes().value(kTableNs, QLatin1String("name")).toString(),
-                        hiding_styles.contains(item.attributes().value(kTableNs, QLatin1String("style-name")).toString())});
+            const QXmlStreamAttributes table = item.attributes();
+            sheet_seen({table.value(kTableNs, QLatin1String("name")).toString(),
+                        hiding_styles.contains(table.value(kTableNs, QLatin1String("style-name")).toString())});
             // The first table: its rows, also inside row groups and header rows.
             int row = 1;
             int depth = 1;

@@ -68,7 +68,7 @@ qsizetype first_control(QStringView text)
 qsizetype western_letters(QStringView text)
 {
     static const QString letters = QStringLiteral("äöüÄÖÜßàáâãåæçèéêëìíîïñòóôõøùúûÀÁÂÃÅÆÇÈÉÊËÌÍÎÏÑÒÓÔÕØÙÚÛœŒ");
-    return std::count_if(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() >= 0xC0 && letters.contains(c); });
+    return std::count_if(text.cbegin(), text.cend(), [](QChar c) { return letters.contains(c); });
 }
 
 QString mac_roman(const QByteArray &data)

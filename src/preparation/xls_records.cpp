@@ -49,6 +49,7 @@ double f64(QByteArrayView data, qsizetype at)
 // mini stream of their own, and a directory of named streams. ----
 
 constexpr quint32 kEndOfChain = 0xFFFFFFFE;
+constexpr char kSignature[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
 constexpr qsizetype kEntrySize = 128;
 constexpr qsizetype kMiniSectorSize = 64;
 
@@ -77,9 +78,10 @@ public:
             pending.push_back(u32(e, 68));
             pending.push_back(u32(e, 72));
             const int name_bytes = std::min<int>(u16(e, 64), 64);
-            if (u8(e, 66) == 2 && name_bytes >= 2)
-                streams.insert(QString::fromUtf16(reinterpret_cast<const char16_t *>(e.data()), name_bytes / 2 - 1).toLower(),
-                               id);
+            if (u8(e, 66) == 2 && name_bytes >= 2) {
+                const auto *name = reinterpret_cast<const char16_t *>(e.data());
+                streams.insert(QString::fromUtf16(name, name_bytes / 2 - 1).toLower(), id);
+            }
         }
         for (const QString &name : names) {
             const auto it = streams.constFind(name.toLower());
@@ -96,7 +98,7 @@ private:
     bool open()
     {
         const QByteArrayView file(m_file);
-        if (file.size() < 512 || !file.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))
+        if (file.size() < 512 || !file.startsWith(kSignature))
             return false;
         const quint16 shift = u16(file, 0x1E);
         if ((shift != 9 && shift != 12) || u16(file, 0x20) != 6)
@@ -147,7 +149,10 @@ private:
         return true;
     }
 
-    QByteArrayView entry(quint32 id) const { return QByteArrayView(m_directory).sliced(qsizetype(id) * kEntrySize, kEntrySize); }
+    QByteArrayView entry(quint32 id) const
+    {
+        return QByteArrayView(m_directory).sliced(qsizetype(id) * kEntrySize, kEntrySize);
+    }
 
     // The bytes of sector `n`; fewer at the end of the file, none beyond it.
     QByteArrayView sector(quint32 n) const
@@ -164,7 +169,8 @@ private:
         const qint64 offset = qint64(n) * kMiniSectorSize;
         if (offset >= m_ministream.size())
             return {};
-        return QByteArrayView(m_ministream).sliced(offset, std::min<qint64>(kMiniSectorSize, m_ministream.size() - offset));
+        const qint64 length = std::min<qint64>(kMiniSectorSize, m_ministream.size() - offset);
+        return QByteArrayView(m_ministream).sliced(offset, length);
     }
 
     // The `size` bytes of the chain of (mini) sectors from `start`, the whole chain without a
@@ -265,7 +271,8 @@ class Strings
 public:
     void set_code_page(quint16 code_page)
     {
-        const QByteArray name = code_page == 10000 ? QByteArray("macintosh") : "windows-" + QByteArray::number(code_page);
+        const QByteArray name =
+            code_page == 10000 ? QByteArray("macintosh") : "windows-" + QByteArray::number(code_page);
         if (QStringDecoder(name.constData()).isValid())
             m_code_page = name;
     }
@@ -350,6 +357,11 @@ QString broken_structure()
 FirstSheet read_sheet(const QByteArray &file, const QString &name, const std::function<void(qint64)> &keep)
 {
     FirstSheet sheet;
+    // The oldest .xls files (Excel 2 to 4) are a bare record stream, which FreeXL reads alone.
+    if (!QByteArrayView(file).startsWith(kSignature)) {
+        sheet.name = name;
+        return sheet;
+    }
     const CompoundFile compound(file);
     const std::optional<QByteArray> stream =
         compound.ok() ? compound.root_stream({QStringLiteral("Workbook"), QStringLiteral("Book")}) : std::nullopt;
@@ -403,11 +415,10 @@ FirstSheet read_sheet(const QByteArray &file, const QString &name, const std::fu
         return sheet;
     }
     // The sheet of that name, else the first worksheet.
-    const auto by_name = std::find_if(sheets.cbegin(), sheets.cend(), [&name](const SheetEntry &s) { return s.name == name; });
-    const auto first_worksheet =
-        std::find_if(sheets.cbegin(), sheets.cend(), [](const SheetEntry &s) { return s.type == 0; });
-    const SheetEntry *chosen = by_name != sheets.cend() ? &*by_name : first_worksheet != sheets.cend() ? &*first_worksheet : nullptr;
-    if (!chosen) {
+    auto chosen = std::find_if(sheets.cbegin(), sheets.cend(), [&name](const SheetEntry &s) { return s.name == name; });
+    if (chosen == sheets.cend())
+        chosen = std::find_if(sheets.cbegin(), sheets.cend(), [](const SheetEntry &s) { return s.type == 0; });
+    if (chosen == sheets.cend()) {
         sheet.broken = broken_structure();
         return sheet;
     }

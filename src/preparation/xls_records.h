@@ -56,7 +56,7 @@ inline quint32 cell_key(quint32 row, quint32 column)
 }
 
 // Reads the sheet named `name` (the first of the file as FreeXL takes it), or the first worksheet
-// when the file has none of that name. `keep` is told the bytes of every entry kept, so the caller can refuse a file that
+// when the file has none of that name. A file that is no compound file gives nothing but `name`. `keep` is told the bytes of every entry kept, so the caller can refuse a file that
 // holds more than a participant list; what it throws passes on.
 FirstSheet read_sheet(const QByteArray &file, const QString &name, const std::function<void(qint64)> &keep);
 
