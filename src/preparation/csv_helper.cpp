@@ -299,6 +299,15 @@ public:
         else if (!geschlecht.isEmpty())
             problem(Geschlecht, tr("{value} ist kein Geschlecht (erwartet: m, w oder f)")
                                     .replace("{value}", shown(cell(Geschlecht))));
+        for (const int ziel : {Name, Vorname, Verein, Verband, Disziplinen, Handy, Email, Code, StartpassNr}) {
+            const qsizetype at = TextEncoding::first_control(cell(ziel));
+            if (at >= 0)
+                problem(ziel, tr("{value} enthält das Steuerzeichen U+{code}; die Datei ist wohl in einer anderen "
+                                 "Kodierung gespeichert")
+                                  .replace("{value}", shown(cell(ziel)))
+                                  .replace("{code}", QStringLiteral("%1").arg(cell(ziel).at(at).unicode(), 4, 16,
+                                                                              QLatin1Char('0')).toUpper()));
+        }
         t.startnummer = number_or_problem(cell(Startnummer), Startnummer, tr("keine Startnummer"), problem);
         t.startposition = number_or_problem(cell(Startposition), Startposition, tr("keine Startposition"), problem);
         if (!probleme.isEmpty()) {
@@ -322,6 +331,14 @@ public:
     }
 
     void set_total(int zeilen) { m_zeilen = zeilen; }
+
+    // Whether the cells at `index` of a row go into a record.
+    bool reads_column(qsizetype index) const
+    {
+        return std::find(m_kopf.position.cbegin(), m_kopf.position.cend(), index) != m_kopf.position.cend();
+    }
+
+    bool is_year_column(qsizetype index) const { return m_kopf.position[Jahrgang] == index; }
 
     // The checked file; throws the list of bad rows when there are any.
     ParticipantsFile ergebnis() const
@@ -387,12 +404,34 @@ QString decoded_text(const QString &path)
     qInfo().noquote() << QStringLiteral("Zeichenkodierung von %1: %2 (Anteil unlesbarer Zeichen %3)")
                              .arg(path, QString::fromLatin1(guess.encoding))
                              .arg(guess.mess_ratio);
+    std::optional<QString> text;
     if (!guess.encoding.isEmpty() && !guess.is_utf8() && guess.mess_ratio < 0.25) {
         QStringDecoder decoder(guess.encoding.constData());
-        const QString text = decoder.decode(content);
-        if (!text.contains(QChar::Null))
-            return text;
+        text = decoder.decode(content);
+        if (text->contains(QChar::Null))
+            text.reset();
     }
+    const bool readable = text && TextEncoding::first_control(*text) < 0;
+    // A file whose lines end in CR alone comes from a Mac ("CSV (Macintosh)"), in Mac Roman, which
+    // the detector takes for Latin-1 (control characters betray that) or a Central European code
+    // page (the names lose their umlauts).
+    if (content.contains('\r') && !content.contains('\n')) {
+        const QString mac = TextEncoding::mac_roman(content);
+        if (TextEncoding::first_control(mac) < 0
+            && (!readable || TextEncoding::western_letters(mac) > TextEncoding::western_letters(*text))) {
+            qInfo().noquote() << QStringLiteral("Zeichenkodierung von %1: Mac Roman").arg(path);
+            return mac;
+        }
+    }
+    if (readable)
+        return *text;
+    if (text)
+        throw KovraApplicationError(
+            tr("Die Datei {file} wird nicht importiert: In der Kodierung, die sie zu haben scheint ({encoding}), "
+               "enthält sie Steuerzeichen; sie ist wohl anders gespeichert. Bitte die Datei als CSV in UTF-8 "
+               "speichern.")
+                .replace("{file}", QFileInfo(path).fileName())
+                .replace("{encoding}", QString::fromLatin1(guess.encoding)));
     throw KovraApplicationError(
         tr("Die Datei {file} ist keine lesbare Textdatei: Ihre Zeichen sind weder UTF-8 noch in einer anderen "
            "erkennbaren Kodierung gespeichert. Bitte die Datei als CSV in UTF-8 speichern.")
@@ -428,23 +467,102 @@ void read_text(const QString &path, Einleser &einleser)
     }
 }
 
+// A cell's name in the spreadsheet program ("C12"); `column` counts from 0.
+QString cell_name(int row, qsizetype column)
+{
+    QString letters;
+    for (qsizetype c = column + 1; c > 0; c = (c - 1) / 26)
+        letters.prepend(QChar(u'A' + int((c - 1) % 26)));
+    return letters + QString::number(row);
+}
+
+// Formula cells whose result the file does not hold, named in the refusal.
+class UnreadCells
+{
+public:
+    void add(int row, qsizetype column)
+    {
+        if (++m_count <= kGezeigteZeilen)
+            m_names.append(cell_name(row, column));
+    }
+
+    // Refuses the file when there are any.
+    void check(const QString &file) const
+    {
+        if (m_count == 0)
+            return;
+        QString names = m_names.join(QStringLiteral(", "));
+        if (m_count > kGezeigteZeilen)
+            names += tr(" und {n} weitere").replace("{n}", QString::number(m_count - kGezeigteZeilen));
+        QString which = m_count == 1 ? tr("Die Zelle {cells} enthält eine Formel, deren Ergebnis nicht in der Datei "
+                                          "gespeichert ist.")
+                                     : tr("Die Zellen {cells} enthalten Formeln, deren Ergebnis nicht in der Datei "
+                                          "gespeichert ist.");
+        throw KovraApplicationError(Spreadsheet::not_imported(
+            file, which.replace("{cells}", names) + u' '
+                      + tr("Bitte die Datei in Excel oder LibreOffice öffnen und als .xlsx speichern.")));
+    }
+
+private:
+    int m_count = 0;
+    QStringList m_names;
+};
+
 void read_spreadsheet(const QString &path, Einleser &einleser, const WorkerProgress *progress)
 {
+    const QString file = QFileInfo(path).fileName();
+    Spreadsheet::Sheet sheet;
+    const auto on_first_sheet = [&sheet](const auto &check) {
+        try {
+            check();
+        } catch (const KovraApplicationError &e) {
+            throw KovraApplicationError(e.message + QStringLiteral("\n\n")
+                                        + tr("Gelesen wurde das erste Tabellenblatt \"{sheet}\". Die Teilnehmerliste "
+                                             "muss auf dem ersten Tabellenblatt stehen.")
+                                              .replace("{sheet}", sheet.name));
+        }
+    };
     bool kopf_gelesen = false;
-    Spreadsheet::read_first_sheet(path, [&](int row, const QStringList &cells) {
-        if (!kopf_gelesen) {
+    UnreadCells unread;
+    const auto seen = [&](const Spreadsheet::Sheet &first) {
+        sheet = first;
+        // The office does not see a hidden sheet and would not know what was imported.
+        if (first.hidden)
+            throw KovraApplicationError(Spreadsheet::not_imported(
+                file, tr("Ihr erstes Tabellenblatt \"{sheet}\" ist ausgeblendet. Gelesen wird nur das erste "
+                         "Tabellenblatt; die Teilnehmerliste muss dort stehen. Bitte das Blatt einblenden oder die "
+                         "Liste auf das erste Tabellenblatt legen.")
+                          .replace("{sheet}", first.name)));
+    };
+    Spreadsheet::read_first_sheet(path, seen, [&](int row, const QList<Spreadsheet::Cell> &cells) {
+        const bool header_row = !kopf_gelesen;
+        QStringList texts;
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            const Spreadsheet::Cell &cell = cells.at(i);
+            if (cell.unread && (header_row || einleser.reads_column(i)))
+                unread.add(row, i);
+            // A date in the year column gives its year, as a year formatted as a date shows it.
+            texts.append(!header_row && cell.date.isValid() && einleser.is_year_column(i)
+                             ? QString::number(cell.date.year())
+                             : cell.text);
+        }
+        if (header_row) {
             kopf_gelesen = true;
+            unread.check(file);
             // A sheet whose first row is empty has an empty header.
-            const QStringList header = row == 1 ? cells : QStringList();
-            check_header_line(header.join(u',').toLower());
-            einleser.kopf(map_header(header));
+            const QStringList header = row == 1 ? texts : QStringList();
+            on_first_sheet([&] {
+                check_header_line(header.join(u',').toLower());
+                einleser.kopf(map_header(header));
+            });
             if (row == 1)
                 return;
         }
-        einleser.zeile(row, views_of(cells));
+        einleser.zeile(row, views_of(texts));
     }, progress);
+    unread.check(file);
     if (!kopf_gelesen)
-        check_header_line(QString());
+        on_first_sheet([] { throw KovraApplicationError(header_error(tr("Das erste Tabellenblatt ist leer."))); });
 }
 
 ImportQuestion frage(const QString &titel, const QString &text, QList<ImportAnswer> antworten)

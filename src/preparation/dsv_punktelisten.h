@@ -77,10 +77,11 @@ public:
     DsvPunktelistenDownload(const KovraConfig &config, const QString &data_path,
                             PointsListDownloadSettings settings = PointsListDownloadSettings::installed());
 
-    // Downloads the ZIP and writes its list files (members named like "DSVA2503.txt", not in a
-    // sub-folder) into the data folder, replacing files of the same name; returns their paths.
-    // The files are put in place only once every one was read whole; a member that inflates past
-    // max_list_megabytes is refused. Runs in a worker thread; a cancelled `progress` ends the
+    // Downloads the ZIP and writes its list files (members named like "DSVA2503.txt", also in a
+    // folder of the archive; of two lists of one kind the newer week) into the data folder under
+    // their file names, replacing files of the same name; returns their paths. An archive without
+    // a list is refused. The files are put in place only once every one was read whole; a member
+    // that inflates past max_list_megabytes is refused. Runs in a worker thread; a cancelled `progress` ends the
     // download (KovraCancelled). Throws KovraApplicationError with a German text.
     QStringList download_and_extract(const WorkerProgress *progress = nullptr) const;
 

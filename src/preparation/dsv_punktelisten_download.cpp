@@ -12,6 +12,7 @@
 #include "core/q_worker.h"
 #include "core/settings.h"
 #include "preparation/import_support.h"
+#include "preparation/punktelisten.h"
 
 #include <QBuffer>
 #include <QNetworkRequest>
@@ -24,7 +25,9 @@
 #include <quazip.h>
 #include <quazipfile.h>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -137,20 +140,51 @@ QStringList DsvPunktelistenDownload::download_and_extract(const WorkerProgress *
         qWarning().noquote() << text;
         throw KovraApplicationError(text);
     }
-    // Only members whose whole name is a list name: no folder part can reach the file system.
-    static const QRegularExpression member(QStringLiteral("^dsv[ask]{1,2}\\d{4}\\.txt$"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    QStringList paths;
-    std::vector<std::unique_ptr<KovraFileWriter>> files;
+    // Members whose file name is a list name, also in a folder of the archive; of two lists of one
+    // kind the newer one. Only the file name reaches the data folder, never a folder part.
+    static const QRegularExpression list_name(QStringLiteral("^dsv[ask]{1,2}\\d{4}\\.txt$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    struct List
+    {
+        QString member;
+        QString file;
+        // The list's category; the file name for a name of no category.
+        QString kind;
+        QString week;
+    };
+    QList<List> lists;
     for (const QString &name : zip.getFileNameList()) {
-        if (!member.match(name).hasMatch()) {
+        const QString file = name.section(QRegularExpression(QStringLiteral("[/\\\\]")), -1);
+        if (!list_name.match(file).hasMatch()) {
             qInfo().noquote() << "DSV Punktelisten: übersprungen " + name;
             continue;
         }
-        qInfo().noquote() << "DSV Punktelisten: entpackt " + name;
-        paths.append(data_path + name);
+        const std::optional<Punktelisten::DsvListe> kind = Punktelisten::dsv_liste(file);
+        const List list{name, file, kind ? kind->kategorie : file.toLower(), kind ? kind->kalenderwoche : QString()};
+        const auto other = std::find_if(lists.begin(), lists.end(),
+                                        [&list](const List &earlier) { return earlier.kind == list.kind; });
+        if (other == lists.end()) {
+            lists.append(list);
+        } else if (list.week > other->week) {
+            qInfo().noquote() << "DSV Punktelisten: übersprungen " + other->member;
+            *other = list;
+        } else {
+            qInfo().noquote() << "DSV Punktelisten: übersprungen " + name;
+        }
+    }
+    if (lists.isEmpty()) {
+        const QString text = tr("Das DSV-Archiv enthält keine Punkteliste (keine Datei wie DSVA2503.txt, "
+                                "DSVSA2503.txt oder DSVKA2503.txt). Es wurde nichts gespeichert.");
+        qWarning().noquote() << text;
+        throw KovraApplicationError(text);
+    }
+    QStringList paths;
+    std::vector<std::unique_ptr<KovraFileWriter>> files;
+    for (const List &list : std::as_const(lists)) {
+        qInfo().noquote() << "DSV Punktelisten: entpackt " + list.member;
+        paths.append(data_path + list.file);
         files.push_back(std::make_unique<KovraFileWriter>(paths.constLast()));
-        extract(zip, name, *files.back(), progress);
+        extract(zip, list.member, *files.back(), progress);
     }
     for (const std::unique_ptr<KovraFileWriter> &file : files)
         file->commit();

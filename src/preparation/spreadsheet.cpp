@@ -3,10 +3,14 @@
 #include "core/exceptions.h"
 #include "core/helper.h"
 #include "core/q_worker.h"
+#include "preparation/import_support.h"
+#include "preparation/number_format.h"
+#include "preparation/xls_records.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QXmlStreamReader>
 
 #include <freexl.h>
@@ -19,6 +23,8 @@
 
 namespace {
 
+using Spreadsheet::not_imported;
+
 QString unreadable(const QString &path, const QString &detail)
 {
     return tr("Die Tabelle \"{file}\" konnte nicht gelesen werden: {detail}")
@@ -30,11 +36,6 @@ QString unreadable(const QString &path, const QString &detail)
 {
     throw KovraApplicationError(
         unreadable(path, tr("Sie ist keine gültige Tabellendatei (.{suffix}).").replace("{suffix}", QFileInfo(path).suffix())));
-}
-
-QString not_imported(const QString &file, const QString &reason)
-{
-    return tr("Die Datei \"{file}\" wird nicht importiert: {reason}").replace("{file}", file).replace("{reason}", reason);
 }
 
 [[noreturn]] void too_long_text(const QString &file)
@@ -95,17 +96,17 @@ class RowCollector
 public:
     RowCollector(ReadBudget &budget, const Spreadsheet::Rows &rows) : m_budget(budget), m_rows(rows) {}
 
-    // `column` counts from 1; an empty text only moves on.
-    void set(int row, int column, const QString &text)
+    // `column` counts from 1; an empty cell only moves on.
+    void set(int row, int column, const Spreadsheet::Cell &cell)
     {
-        if (text.isEmpty())
+        if (cell.is_empty())
             return;
         Spreadsheet::check_extent(m_budget.file(), row, column);
-        if (text.size() > Spreadsheet::max_cell_characters)
+        if (cell.text.size() > Spreadsheet::max_cell_characters)
             too_long_text(m_budget.file());
         while (m_cells.size() < column)
-            m_cells.append(QString());
-        m_cells[column - 1] = text;
+            m_cells.append(Spreadsheet::Cell());
+        m_cells[column - 1] = cell;
     }
 
     // Hands the row on as the rows `first` to `last` (a repeated row of an .ods file); the
@@ -115,8 +116,8 @@ public:
         if (!m_cells.isEmpty()) {
             Spreadsheet::check_extent(m_budget.file(), last, 1);
             for (int row = first; row <= last; ++row) {
-                for (const QString &cell : std::as_const(m_cells))
-                    m_budget.keep(cell);
+                for (const Spreadsheet::Cell &cell : std::as_const(m_cells))
+                    m_budget.keep(cell.text);
                 m_rows(row, m_cells);
             }
         }
@@ -126,10 +127,43 @@ public:
 private:
     ReadBudget &m_budget;
     const Spreadsheet::Rows &m_rows;
-    QStringList m_cells;
+    QList<Spreadsheet::Cell> m_cells;
 };
 
-void read_xls(const QString &path, const Spreadsheet::Rows &rows, ReadBudget &budget)
+// The cell of a formula, by the result the file holds.
+Spreadsheet::Cell formula_cell(const XlsRecords::Formula &formula)
+{
+    using Kind = XlsRecords::Formula::Kind;
+    Spreadsheet::Cell cell;
+    switch (formula.kind) {
+    case Kind::Number:
+        cell.text = Spreadsheet::number_text(formula.number);
+        break;
+    case Kind::Text:
+        cell.text = formula.text;
+        break;
+    case Kind::Boolean:
+        cell.text = formula.number != 0 ? QStringLiteral("1") : QStringLiteral("0");
+        break;
+    case Kind::Error:
+        break;
+    case Kind::Unread:
+        cell.unread = true;
+        break;
+    }
+    return cell;
+}
+
+// A date cell: the day of `when` and the text `format` shows; the number itself when it is no day.
+Spreadsheet::Cell date_cell(const QDateTime &when, const QString &format, double serial)
+{
+    if (!when.isValid())
+        return {Spreadsheet::number_text(serial), {}, false};
+    return {NumberFormat::date_text(format, when), when.date(), false};
+}
+
+void read_xls(const QString &path, const Spreadsheet::SheetSeen &sheet_seen, const Spreadsheet::Rows &rows,
+              ReadBudget &budget)
 {
     struct Handle
     {
@@ -148,9 +182,18 @@ void read_xls(const QString &path, const Spreadsheet::Rows &rows, ReadBudget &bu
         status = freexl_select_active_worksheet(handle, 0);
     if (status == FREEXL_OK)
         status = freexl_worksheet_dimensions(handle, &row_count, &column_count);
+    const char *first_name = nullptr;
+    if (status == FREEXL_OK)
+        status = freexl_get_worksheet_name(handle, 0, &first_name);
     if (status != FREEXL_OK)
         throw KovraApplicationError(unreadable(path, tr("keine lesbare .xls-Datei (FreeXL-Fehler {code})")
                                                          .replace("{code}", QString::number(status))));
+    const XlsRecords::FirstSheet records =
+        XlsRecords::read_sheet(read_import_file(path), first_name ? QString::fromUtf8(first_name) : QString(),
+                               [&budget](qint64 bytes) { budget.spend(bytes); });
+    if (!records.broken.isEmpty())
+        throw KovraApplicationError(unreadable(path, records.broken));
+    sheet_seen({records.name, records.hidden});
     RowCollector collector(budget, rows);
     for (unsigned int r = 0; r < row_count; ++r) {
         for (unsigned short c = 0; c < column_count; ++c) {
@@ -158,20 +201,34 @@ void read_xls(const QString &path, const Spreadsheet::Rows &rows, ReadBudget &bu
             if (freexl_get_cell_value(handle, r, c, &cell) != FREEXL_OK)
                 throw KovraApplicationError(unreadable(path, tr("Zelle in Zeile {row} ist beschädigt")
                                                                  .replace("{row}", QString::number(r + 1))));
-            QString text;
+            const quint32 key = XlsRecords::cell_key(r, c);
+            if (const auto date = records.dates.constFind(key); date != records.dates.cend()) {
+                collector.set(int(r + 1), int(c + 1),
+                              date_cell(NumberFormat::from_serial(date->serial, records.date1904), date->format,
+                                        date->serial));
+                continue;
+            }
+            if (const auto formula = records.formulas.constFind(key); formula != records.formulas.cend()) {
+                collector.set(int(r + 1), int(c + 1), formula_cell(*formula));
+                continue;
+            }
+            Spreadsheet::Cell text;
             switch (cell.type) {
             case FREEXL_CELL_INT:
-                text = QString::number(cell.value.int_value);
+                text.text = QString::number(cell.value.int_value);
                 break;
             case FREEXL_CELL_DOUBLE:
-                text = Spreadsheet::number_text(cell.value.double_value);
+                text.text = Spreadsheet::number_text(cell.value.double_value);
+                break;
+            case FREEXL_CELL_DATE:
+            case FREEXL_CELL_DATETIME:
+                text.date = QDate::fromString(QString::fromUtf8(cell.value.text_value).left(10), Qt::ISODate);
+                text.text = QString::fromUtf8(cell.value.text_value);
                 break;
             case FREEXL_CELL_TEXT:
             case FREEXL_CELL_SST_TEXT:
-            case FREEXL_CELL_DATE:
-            case FREEXL_CELL_DATETIME:
             case FREEXL_CELL_TIME:
-                text = QString::fromUtf8(cell.value.text_value);
+                text.text = QString::fromUtf8(cell.value.text_value);
                 break;
             default:
                 break;
@@ -415,16 +472,62 @@ int column_of(QStringView reference)
     return column;
 }
 
-// The text of one <c> element; the reader ends at its end.
-QString xlsx_cell(XmlPart &xml, const QStringList &strings)
+// The number formats of the cell formats (<cellXfs>) that show a date, "" for the others.
+QStringList date_formats(Archive &archive, const QString &part)
 {
-    const QString type = xml.xml().attributes().value(QLatin1String("t")).toString();
+    QStringList dates;
+    if (part.isEmpty() || !archive.contains(part))
+        return dates;
+    archive.read(part, [&](XmlPart &xml) {
+        QHash<int, QString> codes;
+        bool in_cell_formats = false;
+        while (xml.next()) {
+            const QXmlStreamReader &item = xml.xml();
+            if (is_start(item, QLatin1String("numFmt"))) {
+                const QString code = item.attributes().value(QLatin1String("formatCode")).toString();
+                xml.budget().keep(code);
+                codes.insert(item.attributes().value(QLatin1String("numFmtId")).toInt(), code);
+            } else if (is_start(item, QLatin1String("cellXfs"))) {
+                in_cell_formats = true;
+            } else if (is_end(item, QLatin1String("cellXfs"))) {
+                in_cell_formats = false;
+            } else if (in_cell_formats && is_start(item, QLatin1String("xf"))) {
+                const int id = item.attributes().value(QLatin1String("numFmtId")).toInt();
+                const QString code = codes.value(id, NumberFormat::builtin_date(id));
+                dates.append(NumberFormat::shows_date(code) ? code : QString());
+                xml.budget().keep(dates.constLast());
+            }
+        }
+    });
+    return dates;
+}
+
+// What the cells of a sheet refer to: the shared strings and the date formats of the cell formats.
+struct XlsxTables
+{
+    QStringList strings;
+    QStringList date_formats;
+    bool date1904 = false;
+};
+
+// One <c> element; the reader ends at its end.
+Spreadsheet::Cell xlsx_cell(XmlPart &xml, const XlsxTables &tables)
+{
+    const QXmlStreamAttributes attributes = xml.xml().attributes();
+    const QString type = attributes.value(QLatin1String("t")).toString();
+    const QString date_format = tables.date_formats.value(attributes.value(QLatin1String("s")).toInt());
     QString value;
     QString inline_text;
+    bool has_value = false;
+    bool has_formula = false;
     while (xml.next()) {
         if (is_start(xml.xml(), QLatin1String("v"))) {
             value.clear();
+            has_value = true;
             xml.read_text(value);
+        } else if (is_start(xml.xml(), QLatin1String("f"))) {
+            has_formula = true;
+            xml.skip_element();
         } else if (is_start(xml.xml(), QLatin1String("is"))) {
             inline_text = string_item(xml, QLatin1String("is"));
         } else if (xml.xml().isStartElement()) {
@@ -433,25 +536,39 @@ QString xlsx_cell(XmlPart &xml, const QStringList &strings)
             break;
         }
     }
-    if (type == QLatin1String("s")) {
+    Spreadsheet::Cell cell;
+    if (type == QLatin1String("inlineStr")) {
+        cell.text = inline_text;
+    } else if (has_formula && !has_value) {
+        // Written by a library that leaves the computing to the spreadsheet program.
+        cell.unread = true;
+    } else if (type == QLatin1String("s")) {
         bool ok = false;
         const int index = value.toInt(&ok);
-        return ok ? strings.value(index) : QString();
+        cell.text = ok ? tables.strings.value(index) : QString();
+    } else if (type == QLatin1String("b")) {
+        cell.text = value == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("0");
+    } else if (type == QLatin1String("e")) {
+        // An error ("#DIV/0!") shows no value.
+    } else if (type == QLatin1String("d")) {
+        const QDateTime when = QDateTime::fromString(value, Qt::ISODate);
+        cell = when.isValid() ? date_cell(when, date_format.isEmpty() ? QStringLiteral("DD.MM.YYYY") : date_format, 0)
+                              : Spreadsheet::Cell{value, {}, false};
+    } else if (type == QLatin1String("str")) {
+        cell.text = value;
+    } else {
+        bool ok = false;
+        const double number = value.toDouble(&ok);
+        if (ok && !date_format.isEmpty())
+            cell = date_cell(NumberFormat::from_serial(number, tables.date1904), date_format, number);
+        else
+            cell.text = ok ? Spreadsheet::number_text(number) : value;
     }
-    if (type == QLatin1String("inlineStr"))
-        return inline_text;
-    if (type == QLatin1String("b"))
-        return value == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("0");
-    if (type == QLatin1String("e"))
-        return QString();
-    if (type == QLatin1String("str") || type == QLatin1String("d"))
-        return value;
-    bool ok = false;
-    const double number = value.toDouble(&ok);
-    return ok ? Spreadsheet::number_text(number) : value;
+    return cell;
 }
 
-void read_xlsx(const QString &path, const Spreadsheet::Rows &rows, ReadBudget &budget)
+void read_xlsx(const QString &path, const Spreadsheet::SheetSeen &sheet_seen, const Spreadsheet::Rows &rows,
+               ReadBudget &budget)
 {
     Archive archive(path, budget);
     QString workbook = target_of_type(relationships(archive, QString()), QLatin1String("/officeDocument"));
@@ -460,21 +577,33 @@ void read_xlsx(const QString &path, const Spreadsheet::Rows &rows, ReadBudget &b
     if (!archive.contains(workbook))
         not_a_spreadsheet(path);
     QString first_sheet_id;
+    Spreadsheet::Sheet first_sheet;
+    XlsxTables tables;
     archive.read(workbook, [&](XmlPart &xml) {
         while (first_sheet_id.isEmpty() && xml.next()) {
+            const QXmlStreamAttributes a = xml.xml().attributes();
+            if (is_start(xml.xml(), QLatin1String("workbookPr"))) {
+                const QStringView date1904 = a.value(QLatin1String("date1904"));
+                tables.date1904 = date1904 == QLatin1String("1") || date1904 == QLatin1String("true");
+            }
             if (!is_start(xml.xml(), QLatin1String("sheet")))
                 continue;
             // r:id, in whichever namespace (transitional or strict) the file uses.
-            for (const QXmlStreamAttribute &a : xml.xml().attributes())
-                if (a.name() == QLatin1String("id") && !a.namespaceUri().isEmpty())
-                    first_sheet_id = a.value().toString();
+            for (const QXmlStreamAttribute &attribute : a)
+                if (attribute.name() == QLatin1String("id") && !attribute.namespaceUri().isEmpty())
+                    first_sheet_id = attribute.value().toString();
+            first_sheet.name = a.value(QLatin1String("name")).toString();
+            first_sheet.hidden = a.hasAttribute(QLatin1String("state"))
+                                 && a.value(QLatin1String("state")) != QLatin1String("visible");
         }
     });
     const QHash<QString, Relationship> rels = relationships(archive, workbook);
     const QString sheet = rels.value(first_sheet_id).target;
     if (sheet.isEmpty())
         not_a_spreadsheet(path);
-    const QStringList strings = shared_strings(archive, target_of_type(rels, QLatin1String("/sharedStrings")));
+    tables.strings = shared_strings(archive, target_of_type(rels, QLatin1String("/sharedStrings")));
+    tables.date_formats = date_formats(archive, target_of_type(rels, QLatin1String("/styles")));
+    sheet_seen(first_sheet);
 
     RowCollector collector(budget, rows);
     archive.read(sheet, [&](XmlPart &xml) {
@@ -490,7 +619,7 @@ void read_xlsx(const QString &path, const Spreadsheet::Rows &rows, ReadBudget &b
             } else if (is_start(item, QLatin1String("c")) && row > 0) {
                 const int given = column_of(item.attributes().value(QLatin1String("r")));
                 column = given > 0 ? given : column + 1;
-                collector.set(row, column, xlsx_cell(xml, strings));
+                collector.set(row, column, xlsx_cell(xml, tables));
             } else if (is_end(item, QLatin1String("row"))) {
                 collector.finish(row, row);
             }
@@ -503,6 +632,7 @@ void read_xlsx(const QString &path, const Spreadsheet::Rows &rows, ReadBudget &b
 const QLatin1String kTableNs("urn:oasis:names:tc:opendocument:xmlns:table:1.0");
 const QLatin1String kOfficeNs("urn:oasis:names:tc:opendocument:xmlns:office:1.0");
 const QLatin1String kTextNs("urn:oasis:names:tc:opendocument:xmlns:text:1.0");
+const QLatin1String kStyleNs("urn:oasis:names:tc:opendocument:xmlns:style:1.0");
 
 bool is_start(const QXmlStreamReader &xml, QLatin1String ns, QLatin1String name)
 {
@@ -545,54 +675,80 @@ void paragraph(XmlPart &xml, QString &text)
     }
 }
 
-// The text of one cell; the reader ends at its end.
-QString ods_cell(XmlPart &xml)
+// One cell; the reader ends at its end.
+Spreadsheet::Cell ods_cell(XmlPart &xml)
 {
     const QXmlStreamAttributes a = xml.xml().attributes();
     const QStringView type = a.value(kOfficeNs, QLatin1String("value-type"));
-    QString value;
+    Spreadsheet::Cell cell;
     if (type == QLatin1String("float") || type == QLatin1String("percentage") || type == QLatin1String("currency"))
-        value = Spreadsheet::number_text(a.value(kOfficeNs, QLatin1String("value")).toDouble());
+        cell.text = Spreadsheet::number_text(a.value(kOfficeNs, QLatin1String("value")).toDouble());
     else if (type == QLatin1String("boolean"))
-        value = a.value(kOfficeNs, QLatin1String("boolean-value")) == QLatin1String("true") ? QStringLiteral("1")
-                                                                                           : QStringLiteral("0");
-    else if (type == QLatin1String("date"))
-        value = a.value(kOfficeNs, QLatin1String("date-value")).toString();
+        cell.text = a.value(kOfficeNs, QLatin1String("boolean-value")) == QLatin1String("true") ? QStringLiteral("1")
+                                                                                               : QStringLiteral("0");
     else if (type == QLatin1String("time"))
-        value = a.value(kOfficeNs, QLatin1String("time-value")).toString();
-    if (!value.isEmpty()) {
+        cell.text = a.value(kOfficeNs, QLatin1String("time-value")).toString();
+    if (!cell.text.isEmpty()) {
         xml.skip_element();
-        return value;
+        return cell;
     }
-    // The paragraphs, one line each.
-    QString text;
+    // The paragraphs, one line each; a comment on the cell (<office:annotation>) is no part of it.
     bool first = true;
     int depth = 1;
     while (depth > 0 && xml.next()) {
         const QXmlStreamReader &item = xml.xml();
         if (is_start(item, kTextNs, QLatin1String("p")) || is_start(item, kTextNs, QLatin1String("h"))) {
             if (!std::exchange(first, false))
-                xml.budget().append(text, u"\n");
-            paragraph(xml, text);
+                xml.budget().append(cell.text, u"\n");
+            paragraph(xml, cell.text);
+        } else if (is_start(item, kOfficeNs, QLatin1String("annotation"))) {
+            xml.skip_element();
         } else if (item.isStartElement()) {
             ++depth;
         } else if (item.isEndElement()) {
             --depth;
         }
     }
-    return text;
+    // A formula without a result: written by a library that leaves the computing to the program.
+    if (type.isEmpty() && cell.text.isEmpty() && a.hasAttribute(kTableNs, QLatin1String("formula")))
+        cell.unread = true;
+    // A date shows as its paragraph says.
+    if (type == QLatin1String("date")) {
+        const QString value = a.value(kOfficeNs, QLatin1String("date-value")).toString();
+        cell.date = QDate::fromString(value.left(10), Qt::ISODate);
+        if (cell.text.isEmpty())
+            cell.text = value;
+    }
+    return cell;
 }
 
-void read_ods(const QString &path, const Spreadsheet::Rows &rows, ReadBudget &budget)
+void read_ods(const QString &path, const Spreadsheet::SheetSeen &sheet_seen, const Spreadsheet::Rows &rows,
+              ReadBudget &budget)
 {
     Archive archive(path, budget);
     RowCollector collector(budget, rows);
     bool table_seen = false;
     archive.read(QStringLiteral("content.xml"), [&](XmlPart &xml) {
+        // The table styles that hide a table, from the styles before the tables.
+        QSet<QString> hiding_styles;
+        QString table_style;
         while (!table_seen && xml.next()) {
-            if (!is_start(xml.xml(), kTableNs, QLatin1String("table")))
+            const QXmlStreamReader &item = xml.xml();
+            if (is_start(item, kStyleNs, QLatin1String("style"))) {
+                table_style = item.attributes().value(kStyleNs, QLatin1String("family")) == QLatin1String("table")
+                                  ? item.attributes().value(kStyleNs, QLatin1String("name")).toString()
+                                  : QString();
+            } else if (is_start(item, kStyleNs, QLatin1String("table-properties")) && !table_style.isEmpty()
+                       && item.attributes().value(kTableNs, QLatin1String("display")) == QLatin1String("false")) {
+                xml.budget().keep(table_style);
+                hiding_styles.insert(table_style);
+            }
+            if (!is_start(item, kTableNs, QLatin1String("table")))
                 continue;
             table_seen = true;
+            const QXmlStreamAttributes table = item.attributes();
+            sheet_seen({table.value(kTableNs, QLatin1String("name")).toString(),
+                        hiding_styles.contains(table.value(kTableNs, QLatin1String("style-name")).toString())});
             // The first table: its rows, also inside row groups and header rows.
             int row = 1;
             int depth = 1;
@@ -605,11 +761,11 @@ void read_ods(const QString &path, const Spreadsheet::Rows &rows, ReadBudget &bu
                         if (is_start(item, kTableNs, QLatin1String("table-cell"))
                             || is_start(item, kTableNs, QLatin1String("covered-table-cell"))) {
                             const int columns_repeated = repeat(item, QLatin1String("number-columns-repeated"));
-                            const QString text = ods_cell(xml);
-                            if (!text.isEmpty()) {
+                            const Spreadsheet::Cell cell = ods_cell(xml);
+                            if (!cell.is_empty()) {
                                 Spreadsheet::check_extent(budget.file(), row, column + columns_repeated - 1);
                                 for (int c = 0; c < columns_repeated; ++c)
-                                    collector.set(row, column + c, text);
+                                    collector.set(row, column + c, cell);
                             }
                             column += std::min(columns_repeated, Spreadsheet::max_columns + 1);
                         } else if (item.isStartElement()) {
@@ -636,16 +792,16 @@ void read_ods(const QString &path, const Spreadsheet::Rows &rows, ReadBudget &bu
 
 namespace Spreadsheet {
 
-void read_first_sheet(const QString &path, const Rows &rows, const WorkerProgress *progress)
+void read_first_sheet(const QString &path, const SheetSeen &sheet, const Rows &rows, const WorkerProgress *progress)
 {
     const QString suffix = QFileInfo(path).suffix();
     ReadBudget budget(path, progress);
     if (suffix == QLatin1String("xls"))
-        read_xls(path, rows, budget);
+        read_xls(path, sheet, rows, budget);
     else if (suffix == QLatin1String("ods"))
-        read_ods(path, rows, budget);
+        read_ods(path, sheet, rows, budget);
     else
-        read_xlsx(path, rows, budget);
+        read_xlsx(path, sheet, rows, budget);
 }
 
 void check_extent(const QString &file_name, int row, int column)
@@ -659,6 +815,11 @@ void check_extent(const QString &file_name, int row, int column)
                                                             .replace("{column}", QString::number(column))
                                                             .replace("{rows}", QString::number(max_rows))
                                                             .replace("{columns}", QString::number(max_columns))));
+}
+
+QString not_imported(const QString &file, const QString &reason)
+{
+    return tr("Die Datei \"{file}\" wird nicht importiert: {reason}").replace("{file}", file).replace("{reason}", reason);
 }
 
 QString number_text(double value)

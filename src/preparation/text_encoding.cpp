@@ -4,6 +4,7 @@
 
 #include <uchardet.h>
 
+#include <algorithm>
 #include <memory>
 
 bool TextEncodingGuess::is_utf8() const
@@ -38,18 +39,42 @@ TextEncodingGuess guess(const QByteArray &data)
     return result;
 }
 
+namespace {
+
+bool is_control(QChar c)
+{
+    return c.category() == QChar::Other_Control && c != u'\t' && c != u'\r' && c != u'\n';
+}
+
+} // namespace
+
 double mess_ratio(const QString &text)
 {
     if (text.isEmpty())
         return 0.0;
     qsizetype messy = 0;
-    for (const QChar c : text) {
-        if (c == QChar::ReplacementCharacter)
+    for (const QChar c : text)
+        if (c == QChar::ReplacementCharacter || is_control(c))
             ++messy;
-        else if (c.category() == QChar::Other_Control && c != u'\t' && c != u'\r' && c != u'\n')
-            ++messy;
-    }
     return double(messy) / double(text.size());
+}
+
+qsizetype first_control(QStringView text)
+{
+    const auto found = std::find_if(text.cbegin(), text.cend(), is_control);
+    return found == text.cend() ? -1 : found - text.cbegin();
+}
+
+qsizetype western_letters(QStringView text)
+{
+    static const QString letters = QStringLiteral("äöüÄÖÜßàáâãåæçèéêëìíîïñòóôõøùúûÀÁÂÃÅÆÇÈÉÊËÌÍÎÏÑÒÓÔÕØÙÚÛœŒ");
+    return std::count_if(text.cbegin(), text.cend(), [](QChar c) { return letters.contains(c); });
+}
+
+QString mac_roman(const QByteArray &data)
+{
+    QStringDecoder decoder("macintosh");
+    return decoder.decode(data);
 }
 
 } // namespace TextEncoding

@@ -26,4 +26,15 @@ TextEncodingGuess guess(const QByteArray &data);
 // The share of replacement and control characters (other than TAB, CR, LF) in `text`.
 double mess_ratio(const QString &text);
 
+// The position of the first control character (other than TAB, CR, LF) in `text`; -1 when it has
+// none. Decoded in the wrong code page, letters of another one become such characters.
+qsizetype first_control(QStringView text);
+
+// `data` decoded as Mac Roman, the code page of "CSV (Macintosh)" files, whose lines end in CR.
+QString mac_roman(const QByteArray &data);
+
+// The number of accented Latin letters of Western European names (ä, ß, é, ...) in `text`: a text
+// decoded in the wrong one of two code pages has fewer of them, and odd signs in their place.
+qsizetype western_letters(QStringView text);
+
 } // namespace TextEncoding

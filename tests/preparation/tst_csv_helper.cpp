@@ -106,6 +106,54 @@ QByteArray ods_package(const QByteArray &tables)
     return SpreadsheetFixtures::ods({{tables}});
 }
 
+// The competitors of kSpreadsheetCsv as the import stores them into the race "Kinderrennen".
+const QList<QVariantList> kSpreadsheetRows{
+    {"Müller", "Anna", 2012, "w", "SC Quernau", "RKM", "Kinderrennen", "12345", {}},
+    {"Berg", "Paul", 2011, "m", "TSV Berg, Abt. Ski", "RKM", "Kinderrennen", {}, {}},
+};
+
+QByteArray fixture(const QString &name)
+{
+    QFile file(QFINDTESTDATA("fixtures/" + name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// `content` with `from` replaced by `to`, which must be found once.
+QByteArray patched(QByteArray content, const QByteArray &from, const QByteArray &to)
+{
+    return content.count(from) == 1 ? content.replace(from, to) : QByteArray();
+}
+
+// An .ods cell: a text, or a date shown as `shown`, with a comment when given.
+QByteArray ods_text(const QByteArray &text, const QByteArray &comment = {})
+{
+    const QByteArray annotation =
+        comment.isEmpty() ? QByteArray() : "<office:annotation><text:p>" + comment + "</text:p></office:annotation>";
+    return "<table:table-cell office:value-type=\"string\">" + annotation + "<text:p>" + text + "</text:p></table:table-cell>";
+}
+
+QByteArray ods_number(const QByteArray &value)
+{
+    return "<table:table-cell office:value-type=\"float\" office:value=\"" + value + "\"><text:p>" + value
+           + "</text:p></table:table-cell>";
+}
+
+QByteArray ods_date(const QByteArray &value, const QByteArray &shown)
+{
+    return "<table:table-cell office:value-type=\"date\" office:date-value=\"" + value + "\"><text:p>" + shown
+           + "</text:p></table:table-cell>";
+}
+
+QByteArray ods_row(const QByteArray &cells)
+{
+    return "<table:table-row>" + cells + "</table:table-row>";
+}
+
+// The first table as LibreOffice writes an empty one.
+const QByteArray kEmptyOdsTable = "<table:table table:name=\"Leer\"><table:table-column/><table:table-row "
+                                  "table:number-rows-repeated=\"1048576\"><table:table-cell "
+                                  "table:number-columns-repeated=\"1024\"/></table:table-row></table:table>";
+
 } // namespace
 
 class TestCsvHelper : public QObject
@@ -389,6 +437,9 @@ private Q_SLOTS:
         QTest::newRow("cp1252") << QByteArray(cp1252.encode(text));
         QTest::newRow("utf-8 with bom") << "\xEF\xBB\xBF" + text.toUtf8();
         QTest::newRow("cr line ends") << text.toUtf8().replace('\n', '\r');
+        // "CSV (Macintosh)", which the detector takes for a Central European code page.
+        QStringEncoder mac_roman("macintosh");
+        QTest::newRow("mac roman, cr line ends") << QByteArray(mac_roman.encode(text)).replace('\n', '\r');
     }
 
     void encodings()
@@ -456,9 +507,170 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QByteArray, content);
         QCOMPARE(import(file(name, content), m_race), 2);
-        const QList<QVariantList> rows = competitors();
-        QCOMPARE(rows.at(0), (QVariantList{"Müller", "Anna", 2012, "w", "SC Quernau", "RKM", "Kinderrennen", "12345", {}}));
-        QCOMPARE(rows.at(1), (QVariantList{"Berg", "Paul", 2011, "m", "TSV Berg, Abt. Ski", "RKM", "Kinderrennen", {}, {}}));
+        QCOMPARE(competitors(), kSpreadsheetRows);
+    }
+
+    // Files as spreadsheet programs and libraries write them import what the office sees in them,
+    // or are refused with a German text that says why, and nothing is stored.
+    void asTheOfficeSeesIt_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QList<QVariantList>>("rows");
+        // The start of the refusal; "" when the file imports `rows`.
+        QTest::addColumn<QString>("refusal");
+
+        const QByteArray header = ods_text("Name") + ods_text("Vorname") + ods_text("Jahrgang") + ods_text("Geschlecht")
+                                  + ods_text("Verein") + ods_text("Verband") + ods_text("Code");
+        QTest::newRow("ods, comments on a name, a sex and a header cell")
+            << "t.ods"
+            << ods_package("<table:table table:name=\"Teilnehmer\">"
+                           + ods_row(QByteArray(header).replace("<text:p>Name", "<office:annotation><text:p>Pflichtspalte"
+                                                                                 "</text:p></office:annotation><text:p>Name"))
+                           + ods_row(ods_text("Müller", "Startgeld offen") + ods_text("Anna") + ods_number("2012")
+                                     + ods_text("F", "Mädchen") + ods_text("SC Quernau") + ods_text("RKMLN")
+                                     + ods_number("12345"))
+                           + ods_row(ods_text("Berg") + ods_text("Paul") + ods_number("2011") + ods_text("M")
+                                     + ods_text("TSV Berg, Abt. Ski") + ods_text("RKM"))
+                           + "</table:table>")
+            << kSpreadsheetRows << "";
+
+        // Names, years, association and code as formulas, as LibreOffice writes them.
+        const QByteArray formulas = fixture("formeln.xls");
+        QTest::newRow("xls, formulas in required and optional columns") << "t.xls" << formulas << kSpreadsheetRows << "";
+        // The same file without the records that hold the text results of A2 and B3.
+        QTest::newRow("xls, formulas whose results the file lacks")
+            << "t.xls"
+            << patched(patched(formulas, QByteArrayLiteral("\x07\x02\x09\x00\x06\x00\x00M\xfcller"), QByteArray("\0\0\x09\x00\x06\x00\x00M\xfcller", 13)),
+                       QByteArrayLiteral("\x07\x02\x07\x00\x04\x00\x00Paul"), QByteArray("\0\0\x07\x00\x04\x00\x00Paul", 11))
+            << QList<QVariantList>()
+            << "Die Datei \"t.xls\" wird nicht importiert: Die Zellen A2, B3 enthalten Formeln, deren Ergebnis nicht in "
+               "der Datei gespeichert ist. Bitte die Datei in Excel oder LibreOffice öffnen und als .xlsx speichern.";
+        const auto inline_text = [](const char *ref, const QByteArray &text) {
+            return cell(ref, "inlineStr", "<is><t>" + text + "</t></is>");
+        };
+        QTest::newRow("xlsx, a formula without its result")
+            << "t.xlsx"
+            << xlsx_package("<row r=\"1\">" + inline_text("A1", "Name") + inline_text("B1", "Vorname")
+                            + inline_text("C1", "Jahrgang") + inline_text("D1", "Geschlecht") + inline_text("E1", "Verein")
+                            + inline_text("F1", "Alter") + "</row><row r=\"2\">"
+                            + cell("A2", "str", "<f>CONCATENATE(\"Mül\",\"ler\")</f>") + inline_text("B2", "Anna")
+                            + cell("C2", "", "<v>2012</v>") + inline_text("D2", "w") + inline_text("E2", "SC")
+                            + cell("F2", "", "<f>2025-C2</f>") + "</row>")
+            << QList<QVariantList>()
+            << "Die Datei \"t.xlsx\" wird nicht importiert: Die Zelle A2 enthält eine Formel, deren Ergebnis nicht in "
+               "der Datei gespeichert ist. Bitte die Datei in Excel oder LibreOffice öffnen und als .xlsx speichern.";
+
+        // Years as dates showing the year or the whole date, and a date in another column.
+        QList<QVariantList> dated = kSpreadsheetRows;
+        dated[0][6] = "15.01.2025";
+        const auto s = [](const char *ref, int index) { return cell(ref, "s", "<v>" + QByteArray::number(index) + "</v>"); };
+        const auto n = [](const char *ref, const QByteArray &value, const QByteArray &style = {}) {
+            return "<c r=\"" + QByteArray(ref) + "\"" + (style.isEmpty() ? QByteArray() : " s=\"" + style + "\"") + "><v>"
+                   + value + "</v></c>";
+        };
+        QTest::newRow("xlsx, years formatted as dates")
+            << "t.xlsx"
+            << SpreadsheetFixtures::xlsx(
+                   {{"<row r=\"1\">" + s("A1", 0) + s("B1", 1) + s("C1", 2) + s("D1", 3) + s("E1", 4) + s("F1", 5) + s("G1", 6)
+                     + s("H1", 17) + "</row>"
+                     "<row r=\"2\">" + s("A2", 7) + s("B2", 8) + n("C2", "40909", "1") + s("D2", 9) + s("E2", 10)
+                     + s("F2", 11) + n("G2", "12345") + n("H2", "45672", "3") + "</row>"
+                     "<row r=\"3\">" + s("A3", 12) + s("B3", 13) + n("C3", "40680", "2") + s("D3", 14) + s("E3", 15)
+                     + s("F3", 16) + "</row>"}},
+                   {{"<si><t>Name</t></si><si><t>Vorname</t></si><si><t>Jahrgang</t></si><si><t>Geschlecht</t></si>"
+                     "<si><t>Verein</t></si><si><t>Verband</t></si><si><t>Code</t></si><si><t>Müller</t></si>"
+                     "<si><t>Anna</t></si><si><t>F</t></si><si><t>SC Quernau</t></si><si><t>RKMLN</t></si>"
+                     "<si><t>Berg</t></si><si><t>Paul</t></si><si><t>M</t></si><si><t>TSV Berg, Abt. Ski</t></si>"
+                     "<si><t>RKM</t></si><si><t>Disziplinen</t></si>"}},
+                   "<numFmts count=\"2\"><numFmt numFmtId=\"164\" formatCode=\"yyyy\"/>"
+                   "<numFmt numFmtId=\"165\" formatCode=\"dd/mm/yyyy;@\"/></numFmts>"
+                   "<cellXfs count=\"4\"><xf numFmtId=\"0\"/><xf numFmtId=\"164\"/><xf numFmtId=\"14\"/>"
+                   "<xf numFmtId=\"165\"/></cellXfs>")
+            << QList<QVariantList>{{"Müller", "Anna", 2012, "w", "SC Quernau", "RKM", "15/01/2025", "12345", {}},
+                                   kSpreadsheetRows.at(1)}
+            << "";
+        QTest::newRow("xls, years formatted as dates") << "t.xls" << fixture("jahrgang_datum.xls") << dated << "";
+        QTest::newRow("ods, years formatted as dates")
+            << "t.ods"
+            << ods_package("<table:table table:name=\"Teilnehmer\">" + ods_row(header + ods_text("Disziplinen"))
+                           + ods_row(ods_text("Müller") + ods_text("Anna") + ods_date("2012-01-01", "2012") + ods_text("F")
+                                     + ods_text("SC Quernau") + ods_text("RKMLN") + ods_number("12345")
+                                     + ods_date("2025-01-15", "15.01.2025"))
+                           + ods_row(ods_text("Berg") + ods_text("Paul") + ods_date("2011-05-17T00:00:00", "17.05.11")
+                                     + ods_text("M") + ods_text("TSV Berg, Abt. Ski") + ods_text("RKM"))
+                           + "</table:table>")
+            << dated << "";
+
+        QTest::newRow("csv, a control character in a name")
+            << "t.csv" << QByteArray("Name;Vorname;Jahrgang;Geschlecht;Verein\nM\xc2\x9fller;Anna;2012;w;SC\n")
+            << QList<QVariantList>()
+            << "Die Datei enthält eine Zeile mit ungültigen Werten; es wurde nichts importiert:\n\nZeile 2, Spalte "
+               "\"Name\": \"M\u009fller\" enthält das Steuerzeichen U+009F; die Datei ist wohl in einer anderen "
+               "Kodierung gespeichert";
+
+        // The list on the second sheet, the first one hidden, empty or holding something else.
+        const QString second_sheet = "Ihr erstes Tabellenblatt \"%1\" ist ausgeblendet. Gelesen wird nur das erste "
+                                     "Tabellenblatt; die Teilnehmerliste muss dort stehen. Bitte das Blatt einblenden "
+                                     "oder die Liste auf das erste Tabellenblatt legen.";
+        QTest::newRow("xlsx, hidden first sheet")
+            << "t.xlsx"
+            << SpreadsheetFixtures::xlsx({{"<row r=\"1\">" + inline_text("A1", "Name") + inline_text("B1", "Vorname")
+                                           + inline_text("C1", "Jahrgang") + inline_text("D1", "Geschlecht")
+                                           + inline_text("E1", "Verein") + "</row>"}},
+                                         {}, {}, "state=\"hidden\"")
+            << QList<QVariantList>()
+            << "Die Datei \"t.xlsx\" wird nicht importiert: " + second_sheet.arg("Teilnehmer");
+        // The first sheet's entry with the state byte that hides it.
+        const QByteArray second_list = fixture("liste_auf_blatt_2.xls");
+        QTest::newRow("xls, hidden first sheet")
+            << "t.xls"
+            << patched(second_list, QByteArrayLiteral("\x00\x00\x0a\x00Hilfsdaten"), QByteArrayLiteral("\x01\x00\x0a\x00Hilfsdaten"))
+            << QList<QVariantList>() << "Die Datei \"t.xls\" wird nicht importiert: " + second_sheet.arg("Hilfsdaten");
+        QTest::newRow("ods, hidden first sheet")
+            << "t.ods"
+            << SpreadsheetFixtures::ods(
+                   {{"<table:table table:name=\"Alt\" table:style-name=\"ta2\">" + ods_row(header) + "</table:table>"
+                     "<table:table table:name=\"Teilnehmer\">" + ods_row(header) + "</table:table>"}},
+                   "<style:style style:name=\"ta1\" style:family=\"table\"><style:table-properties table:display=\"true\"/>"
+                   "</style:style><style:style style:name=\"ta2\" style:family=\"table\"><style:table-properties "
+                   "table:display=\"false\"/></style:style>")
+            << QList<QVariantList>() << "Die Datei \"t.ods\" wird nicht importiert: " + second_sheet.arg("Alt");
+        const QString first_sheet = "\n\nGelesen wurde das erste Tabellenblatt \"%1\". Die Teilnehmerliste muss auf "
+                                    "dem ersten Tabellenblatt stehen.";
+        QTest::newRow("ods, empty first sheet")
+            << "t.ods" << ods_package(kEmptyOdsTable + "<table:table table:name=\"Teilnehmer\">" + ods_row(header) + "</table:table>")
+            << QList<QVariantList>() << header_error("Das erste Tabellenblatt ist leer.") + first_sheet.arg("Leer");
+        QTest::newRow("xls, another table on the first sheet")
+            << "t.xls" << second_list << QList<QVariantList>()
+            << header_error("Die erste Zeile der Datei enthält nicht das Pflichtfeld \"Name\" (oder name/NAME)")
+                   + first_sheet.arg("Hilfsdaten");
+        QTest::newRow("ods, a note on the first sheet")
+            << "t.ods"
+            << ods_package("<table:table table:name=\"Hinweise\">" + ods_row(ods_text("Bitte ab Blatt 2 eintragen"))
+                           + "</table:table><table:table table:name=\"Teilnehmer\">" + ods_row(header) + "</table:table>")
+            << QList<QVariantList>()
+            << header_error("Die erste Zeile der Datei enthält nicht das Pflichtfeld \"Name\" (oder name/NAME)")
+                   + first_sheet.arg("Hinweise");
+    }
+
+    void asTheOfficeSeesIt()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QList<QVariantList>, rows);
+        QFETCH(QString, refusal);
+        QVERIFY(!content.isEmpty());
+        int count = 0;
+        const QString message = failure_text([&] { count = import(file(name, content), m_race); });
+        if (refusal.isEmpty()) {
+            QCOMPARE(message, QString());
+            QCOMPARE(count, int(rows.size()));
+            QCOMPARE(competitors(), rows);
+        } else {
+            QVERIFY2(message.startsWith(refusal), qPrintable(message));
+            QVERIFY(competitors().isEmpty());
+        }
     }
 
     // A small file whose content lies far out is refused at once, its memory bounded by what the

@@ -89,6 +89,54 @@ private Q_SLOTS:
                  (QList<QVariantList>{{"DSV Aktive", "2025KW03"}, {"DSV Kinder", "2025KW03"}, {"DSV Schüler", "2025KW03"}}));
     }
 
+    // Lists are found wherever the archive keeps them, written under their file names; of two lists
+    // of one kind the newer week; an archive without a list is refused, and nothing is written.
+    void archiveMembers_data()
+    {
+        QTest::addColumn<QByteArray>("archive");
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("refusal");
+        const QByteArray list = (line({12345, "Müller", "Jörg", "2008", "SC", "WSV", "45.20", "M"}) + "\n" + trailer() + "\n")
+                                    .toUtf8();
+        QTest::newRow("lists in a folder")
+            << PunktelistenFixtures::zip({{"Punktelisten_KW03/DSVA2503.txt", list}, {"Punktelisten_KW03/DSVSA2503.txt", list}})
+            << QStringList{"DSVA2503.txt", "DSVSA2503.txt"} << "";
+        QTest::newRow("a list in folders named with backslashes")
+            << PunktelistenFixtures::zip({{"export\\2025\\DSVKA2503.txt", list}}) << QStringList{"DSVKA2503.txt"} << "";
+        QTest::newRow("an older list before the newer one")
+            << PunktelistenFixtures::zip({{"alt/DSVA2502.txt", list}, {"neu/DSVA2503.txt", list}})
+            << QStringList{"DSVA2503.txt"} << "";
+        QTest::newRow("no list")
+            << PunktelistenFixtures::zip({{"liesmich.txt", "Lies mich"}, {"Punktelisten/Erklaerung.pdf", "%PDF"}})
+            << QStringList()
+            << "Das DSV-Archiv enthält keine Punkteliste (keine Datei wie DSVA2503.txt, DSVSA2503.txt oder "
+               "DSVKA2503.txt). Es wurde nichts gespeichert.";
+    }
+
+    void archiveMembers()
+    {
+        QFETCH(QByteArray, archive);
+        QFETCH(QStringList, files);
+        QFETCH(QString, refusal);
+        FakeHttpServer server([&](const FakeHttpRequest &) { return body(archive); });
+        use(server);
+        QTemporaryDir data;
+        QStringList paths;
+        const QString message = failure_text([&] {
+            paths = DsvPunktelistenDownload(m_config, data.path(), settings()).download_and_extract();
+        });
+        QCOMPARE(message, refusal);
+        QCOMPARE(QDir(data.path()).entryList(QDir::Files), files);
+        QStringList names;
+        for (const QString &path : std::as_const(paths))
+            names << QFileInfo(path).fileName();
+        names.sort();
+        QCOMPARE(names, files);
+        TestDb db;
+        db.open_default_connection();
+        QCOMPARE(DSVPunktelistenReader::import_lists_to_db(paths), int(files.size()));
+    }
+
     void failures_data()
     {
         QTest::addColumn<bool>("dsv");

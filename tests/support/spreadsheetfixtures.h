@@ -11,11 +11,14 @@ namespace SpreadsheetFixtures {
 using ZipFixtures::Content;
 
 // A minimal .xlsx package. Its first sheet's <sheetData> holds `rows` (the <row> elements), its
-// shared-strings part the string items `strings` (the <si> elements); a second sheet holds
-// "nicht importieren".
-QByteArray xlsx(const Content &rows, const Content &strings = {});
+// shared-strings part the string items `strings` (the <si> elements), its styles part `styles`
+// (the elements of <styleSheet>); the first sheet's <sheet> element has the further attributes
+// `first_sheet` (say, a state); a second sheet holds "nicht importieren".
+QByteArray xlsx(const Content &rows, const Content &strings = {}, const QByteArray &styles = {},
+                const QByteArray &first_sheet = {});
 
-// A minimal .ods package whose <office:spreadsheet> holds `tables` (the <table:table> elements).
-QByteArray ods(const Content &tables);
+// A minimal .ods package whose <office:spreadsheet> holds `tables` (the <table:table> elements)
+// and whose <office:automatic-styles> hold `styles`.
+QByteArray ods(const Content &tables, const QByteArray &styles = {});
 
 } // namespace SpreadsheetFixtures
