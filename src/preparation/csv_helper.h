@@ -83,6 +83,10 @@ public:
     static int save_startliste_csv(const QString &path, int wettkampf_id, int lauf = 1, bool alle_startberechtigt = false,
                                    ResultModes::Reihenfolge reihenfolge = ResultModes::Reihenfolge::Startnummern);
 
+    // No participant list comes near these: a larger file, or a longer line, is refused unread.
+    static constexpr qint64 max_file_bytes = qint64(200) * 1024 * 1024;
+    static constexpr int max_line_characters = 64 * 1024;
+
     // Reads the file by its suffix (".csv", ".tsv", ".txt" as text in any encoding uchardet
     // recognises, ".xls", ".xlsx", ".ods" as spreadsheets) and checks every row. Reports the
     // rows read to `progress` and stops when it is cancelled (KovraCancelled). Touches no

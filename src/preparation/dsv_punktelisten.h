@@ -65,6 +65,8 @@ struct PointsListDownloadSettings
     // A download ends when no data arrives for this long, and when it takes longer in all.
     int idle_timeout_ms = 30000;
     int total_timeout_ms = 120000;
+    // The largest answer taken: a list's size, which no archive of lists reaches either.
+    qint64 max_body_bytes = qint64(50) * 1024 * 1024;
 
     // The certificate chain among the program's resources.
     static PointsListDownloadSettings installed();
@@ -80,7 +82,8 @@ public:
     // Downloads the ZIP and writes its list files (members named like "DSVA2503.txt", not in a
     // sub-folder) into the data folder, replacing files of the same name; returns their paths.
     // The files are put in place only once every one was read whole; a member that inflates past
-    // max_list_megabytes is refused. Runs in a worker thread; a cancelled `progress` ends the
+    // max_list_megabytes is refused, and so is an answer past the settings' `max_body_bytes` or
+    // one that is no ZIP archive. Runs in a worker thread; a cancelled `progress` ends the
     // download (KovraCancelled). Throws KovraApplicationError with a German text.
     QStringList download_and_extract(const WorkerProgress *progress = nullptr) const;
 
