@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 [[noreturn]] void too_large(const QString &path, qint64 max_bytes, const QString &kind)
@@ -34,10 +36,16 @@ QByteArray read_import_file(const QString &path, qint64 max_bytes, const QString
         throw KovraApplicationError(tr("Die Datei {file} konnte nicht geöffnet werden: {error}")
                                         .replace("{file}", path)
                                         .replace("{error}", file_error_text(file)));
-    // A file that grows while it is read stops at the bound all the same.
-    QByteArray content = file.read(max_bytes + 1);
-    if (content.size() > max_bytes)
-        too_large(path, max_bytes, kind);
+    // Read in pieces, so a file that grows while it is read, or one that is no plain file, stops at
+    // the bound all the same.
+    constexpr qint64 piece = 1024 * 1024;
+    QByteArray content;
+    content.reserve(std::min(file.size(), max_bytes));
+    for (QByteArray bytes = file.read(piece); !bytes.isEmpty(); bytes = file.read(piece)) {
+        content += bytes;
+        if (content.size() > max_bytes)
+            too_large(path, max_bytes, kind);
+    }
     if (file.error() != QFileDevice::NoError)
         throw KovraApplicationError(tr("Die Datei {file} konnte nicht gelesen werden: {error}")
                                         .replace("{file}", path)
