@@ -18,7 +18,7 @@ VelmorAppContext *g_context = nullptr;
 
 void log_exception(std::exception_ptr error)
 {
-    qCritical().noquote() << "unhandled exception: " + exception_text(error);
+    qCritical().noquote() << "unhandled exception: " + exception_original(error);
 }
 
 // An error that left every handler ends the process with status 1, after the hooks saw it.

@@ -23,11 +23,19 @@ CommandResult finished_result(QProcess &process, bool timed_out, bool cancelled 
     return result;
 }
 
+// Takes what the process wrote since the last call; false once either output went past `max_bytes`.
+bool take_output(QProcess &process, CommandResult &result, qint64 max_bytes)
+{
+    result.standard_output += process.readAllStandardOutput();
+    result.standard_error += process.readAllStandardError();
+    return result.standard_output.size() <= max_bytes && result.standard_error.size() <= max_bytes;
+}
+
 class ProcessRunner : public CommandRunner
 {
 public:
     CommandResult run(const QString &program, const QStringList &arguments, int timeout_ms,
-                      const std::function<bool()> &cancelled) override
+                      const std::function<bool()> &cancelled, qint64 max_output_bytes) override
     {
         const QString path = find_program(program);
         if (path.isEmpty())
@@ -39,16 +47,34 @@ public:
         if (!process.waitForStarted(timeout_ms))
             return {};
         process.closeWriteChannel();
-        while (!process.waitForFinished(cancelled ? kCancelCheckMs : timeout_ms)
-               && process.state() != QProcess::NotRunning) {
+        CommandResult output;
+        // Woken by every piece of output, so what the command writes is taken as it comes.
+        while (process.state() != QProcess::NotRunning) {
+            process.waitForReadyRead(kCancelCheckMs);
+            const bool within = take_output(process, output, max_output_bytes);
             const bool unwanted = cancelled && cancelled();
-            if (unwanted || running.hasExpired(timeout_ms)) {
+            if (!within || unwanted || running.hasExpired(timeout_ms)) {
                 process.kill();
                 process.waitForFinished(1000);
-                return finished_result(process, !unwanted, unwanted);
+                CommandResult result = finished_result(process, within && !unwanted, unwanted);
+                result.output_too_large = !within;
+                // What came up to the bound, for the caller's message.
+                result.standard_output = output.standard_output.left(max_output_bytes);
+                result.standard_error = output.standard_error.left(max_output_bytes);
+                return result;
             }
         }
-        return finished_result(process, false);
+        const bool within = take_output(process, output, max_output_bytes);
+        CommandResult result = finished_result(process, false);
+        result.standard_output = std::move(output.standard_output);
+        result.standard_error = std::move(output.standard_error);
+        if (!within) {
+            result.output_too_large = true;
+            result.exit_code = -1;
+            result.standard_output.truncate(max_output_bytes);
+            result.standard_error.truncate(max_output_bytes);
+        }
+        return result;
     }
 
     void start(const QString &program, const QStringList &arguments, int timeout_ms, QObject *context,

@@ -21,11 +21,13 @@ struct CommandResult
     bool timed_out = false;
     // True when the command was killed because the caller no longer wanted it.
     bool cancelled = false;
+    // True when the command was killed because its output went past the bound of run().
+    bool output_too_large = false;
     int exit_code = -1;
     QByteArray standard_output;
     QByteArray standard_error;
 
-    bool succeeded() const { return started && !timed_out && !cancelled && exit_code == 0; }
+    bool succeeded() const { return started && !timed_out && !cancelled && !output_too_large && exit_code == 0; }
 };
 
 class CommandRunner
@@ -35,9 +37,13 @@ public:
 
     // Runs the command and waits for it: only for worker threads, never the GUI thread. While it
     // runs, `cancelled` (when given) is asked every few milliseconds; once it says so, the command
-    // is killed.
+    // is killed. So is a command whose standard output or error output goes past
+    // `max_output_bytes`: its output is read as it comes, never held beyond that.
     virtual CommandResult run(const QString &program, const QStringList &arguments, int timeout_ms,
-                              const std::function<bool()> &cancelled = {}) = 0;
+                              const std::function<bool()> &cancelled = {},
+                              qint64 max_output_bytes = default_max_output_bytes) = 0;
+    // Far more than any tool the program runs ever writes.
+    static constexpr qint64 default_max_output_bytes = qint64(64) * 1024 * 1024;
 
     // Starts the command and returns at once; `done` runs in the thread of `context` (which must
     // have an event loop) when the command ended, and not at all once `context` is gone.

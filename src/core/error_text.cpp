@@ -5,10 +5,30 @@
 
 #include <QRegularExpression>
 #include <QSqlError>
+#include <QtDebug>
+
+#include <new>
 
 #include <sqlite3.h>
 
 QString exception_text(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const KovraError &e) {
+        return e.message;
+    } catch (const std::bad_alloc &e) {
+        qWarning().noquote() << QStringLiteral("Fehler: ") + QString::fromUtf8(e.what());
+        return tr("Für diesen Vorgang reicht der Arbeitsspeicher nicht aus.");
+    } catch (const std::exception &e) {
+        qWarning().noquote() << QStringLiteral("Fehler: ") + QString::fromUtf8(e.what());
+        return tr("Im Programm ist ein unerwarteter Fehler aufgetreten (Einzelheiten in der Datei kovra.log).");
+    } catch (...) {
+        return tr("Unbekannter Fehler");
+    }
+}
+
+QString exception_original(std::exception_ptr error)
 {
     try {
         std::rethrow_exception(error);
@@ -53,6 +73,34 @@ QString column_of(const QString &original)
 {
     static const QRegularExpression column(QStringLiteral("constraint failed: [A-Za-z_0-9]+\\.([A-Za-z_0-9]+)"));
     return column.match(original).captured(1);
+}
+
+// SQLite's words for a statement it cannot run ("near "=": syntax error", "no such table: x") in
+// German; what it names stays as it is.
+QString statement_error_text(const QString &original)
+{
+    static const QList<std::pair<QRegularExpression, const char *>> reasons{
+        {QRegularExpression(QStringLiteral("^near \"(.*)\": syntax error$")),
+         QT_TRANSLATE_NOOP("@default", "Die Anweisung ist fehlerhaft (Syntaxfehler bei \"{0}\").")},
+        {QRegularExpression(QStringLiteral("^incomplete input$")),
+         QT_TRANSLATE_NOOP("@default", "Die Anweisung ist unvollständig.")},
+        {QRegularExpression(QStringLiteral("^no such table: (.*)$")),
+         QT_TRANSLATE_NOOP("@default", "Die Tabelle \"{0}\" gibt es nicht.")},
+        {QRegularExpression(QStringLiteral("^no such column: (.*)$")),
+         QT_TRANSLATE_NOOP("@default", "Die Spalte \"{0}\" gibt es nicht.")},
+        {QRegularExpression(QStringLiteral("^no such function: (.*)$")),
+         QT_TRANSLATE_NOOP("@default", "Die Funktion \"{0}\" gibt es nicht.")},
+        {QRegularExpression(QStringLiteral("^cannot modify (.*) because it is a view$")),
+         QT_TRANSLATE_NOOP("@default", "Die Ansicht \"{0}\" kann nicht geändert werden.")},
+        {QRegularExpression(QStringLiteral("^(?:table|index|view|trigger) (.*) already exists$")),
+         QT_TRANSLATE_NOOP("@default", "\"{0}\" gibt es bereits.")},
+    };
+    for (const auto &[pattern, german] : reasons) {
+        const QRegularExpressionMatch match = pattern.match(original);
+        if (match.hasMatch())
+            return tr(german).replace(QLatin1String("{0}"), shortened(match.captured(1), 80));
+    }
+    return tr("Die Datenbank konnte die Anweisung nicht ausführen.");
 }
 
 QString foreign_key_text()
@@ -104,8 +152,11 @@ QString database_error_text(int extended_code, const QString &original)
         return tr("Keine Berechtigung für die Datenbank-Datei.");
     case SQLITE_CONSTRAINT:
         return tr("Die Eingabe verletzt eine Regel der Datenbank.");
+    case SQLITE_ERROR:
+        return statement_error_text(original);
     default:
-        return tr("Datenbankfehler: ") + original;
+        return tr("Die Datenbank hat die Anweisung abgelehnt (Fehler {code}).")
+            .replace(QLatin1String("{code}"), QString::number(extended_code));
     }
 }
 
@@ -133,8 +184,10 @@ QString file_error_text(const QString &system_text)
          QT_TRANSLATE_NOOP("@default", "Der Datenträger meldet einen Lese- oder Schreibfehler.")},
     };
     for (const auto &[english, german] : reasons)
-        if (system_text.contains(english, Qt::CaseInsensitive))
+        if (system_text.contains(english, Qt::CaseInsensitive)) {
+            qInfo().noquote() << QStringLiteral("Dateifehler: ") + system_text;
             return tr(german);
+        }
     return system_text;
 }
 

@@ -11,14 +11,18 @@
 
 class QSqlError;
 
-// The text of an error for logs and boxes: `message` of the program's errors, what() of other
-// standard errors, "Unbekannter Fehler" for anything else.
+// The text of an error for boxes and logs, in German: `message` of the program's errors; for a
+// standard error (std::bad_alloc, or what a library throws in English) a German sentence, its
+// own text going to the log; "Unbekannter Fehler" for anything else.
 QString exception_text(std::exception_ptr error);
+// The error's own text: `message` of the program's errors, what() of other standard errors.
+QString exception_original(std::exception_ptr error);
 
 // A German sentence for an SQLite failure, by its extended result code (`original` is SQLite's
 // own text; a violated UNIQUE constraint names its table there, and a trigger's RAISE text is
-// the program's own and stays as it is). Codes without a sentence of their own give a general
-// one that ends with the original.
+// the program's own and stays as it is). A statement SQLite cannot run is named in German with
+// what it names ("Die Tabelle "x" gibt es nicht."); other codes without a sentence of their own
+// give a general one with the code, the original belonging in the log.
 QString database_error_text(int extended_code, const QString &original);
 // The same for a failure reported through Qt's SQLite driver.
 QString database_error_text(const QSqlError &error);

@@ -113,6 +113,34 @@ QString csv_record(const QStringList &fields, QChar separator)
     return written.join(separator);
 }
 
+QString shortened(QStringView text, qsizetype longest)
+{
+    if (text.size() <= longest)
+        return text.toString();
+    return text.left(longest).toString() + QStringLiteral("…");
+}
+
+QString log_excerpt(const QByteArray &bytes, qint64 whole_size, qsizetype longest)
+{
+    const bool cut = bytes.size() > longest || whole_size > bytes.size() || whole_size < 0;
+    QString text = QString::fromUtf8(bytes.left(longest));
+    if (!cut)
+        return text;
+    return text + (whole_size < 0 ? QStringLiteral(" … (mehr als %1 Bytes)").arg(bytes.size())
+                                  : QStringLiteral(" … (%1 Bytes)").arg(whole_size));
+}
+
+QString size_text(qint64 bytes)
+{
+    constexpr qint64 kilobyte = 1024;
+    constexpr qint64 megabyte = kilobyte * kilobyte;
+    if (bytes >= megabyte && bytes % megabyte == 0)
+        return QStringLiteral("%1 MB").arg(bytes / megabyte);
+    if (bytes >= kilobyte && bytes % kilobyte == 0)
+        return QStringLiteral("%1 KB").arg(bytes / kilobyte);
+    return QStringLiteral("%1 Bytes").arg(bytes);
+}
+
 QSet<int> parse_ranges(const QString &range_string)
 {
     static const QRegularExpression rangePattern(QStringLiteral("^(\\d+)\\s*-\\s*(\\d+)$"));

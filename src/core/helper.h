@@ -31,5 +31,17 @@ bool is_font_installed(const QString &font_name);
 // quotes (inner ones doubled) only when it holds the separator, a double quote or a line break.
 QString csv_record(const QStringList &fields, QChar separator);
 
+// A value as a message or a log line quotes it: a text longer than `longest` characters is cut
+// there and ends in "…", so that no value from a file or a server can make a line long.
+QString shortened(QStringView text, qsizetype longest = 200);
+
+// A body or other bytes for a log line: their first `longest` bytes as UTF-8 and, when they are
+// longer, " … (N Bytes)" with their whole size (`whole_size`, which may exceed what is at hand;
+// -1 when it is not known, "mehr als N Bytes" then).
+QString log_excerpt(const QByteArray &bytes, qint64 whole_size, qsizetype longest = 2048);
+
+// "50 MB", "64 KB" or "100 Bytes": a size as the texts name a limit.
+QString size_text(qint64 bytes);
+
 // Normalises whitespace line by line so that two SQL creation texts can be compared.
 QString clean_whitespace(const QString &text);

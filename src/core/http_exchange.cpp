@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 // How often a running exchange asks whether it is cancelled.
@@ -71,7 +73,20 @@ Result exchange(const QNetworkRequest &request, const QByteArray &method, const 
     clock.start();
     bool sent = false;
     bool headArrived = false;
-    enum class Expired { No, Connect, Read, Total, Cancelled } expired = Expired::No;
+    enum class Expired { No, Connect, Read, Total, Cancelled, TooLarge } expired = Expired::No;
+    qint64 announced = -1;
+    qint64 received = 0;
+    // The body as it arrives, kept up to the bound: what goes past it ends the exchange.
+    const auto take_body = [&] {
+        const QByteArray piece = reply->readAll();
+        received += piece.size();
+        const qint64 room = options.max_body_bytes - result.body.size();
+        result.body += piece.left(std::max<qint64>(room, 0));
+        if (received > options.max_body_bytes && expired == Expired::No) {
+            expired = Expired::TooLarge;
+            reply->abort();
+        }
+    };
     QTimer connectTimer;
     QTimer readTimer;
     QTimer totalTimer;
@@ -106,10 +121,19 @@ Result exchange(const QNetworkRequest &request, const QByteArray &method, const 
         }
         if (readTimer.isActive())
             readTimer.start(options.read_timeout_ms);
+        bool numeric = false;
+        announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&numeric);
+        if (!numeric)
+            announced = -1;
+        if (announced > options.max_body_bytes && expired == Expired::No) {
+            expired = Expired::TooLarge;
+            reply->abort();
+        }
     });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
         if (readTimer.isActive())
             readTimer.start(options.read_timeout_ms);
+        take_body();
     });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     connectTimer.start(options.connect_timeout_ms);
@@ -134,13 +158,17 @@ Result exchange(const QNetworkRequest &request, const QByteArray &method, const 
         result.outcome = Result::Outcome::TotalTimeout;
     } else if (expired == Expired::Cancelled) {
         result.outcome = Result::Outcome::Cancelled;
-    } else if (status.isValid() && expired == Expired::No) {
+    } else if (status.isValid() && (expired == Expired::No || expired == Expired::TooLarge)) {
+        if (expired == Expired::No)
+            take_body();
+        result.outcome = expired == Expired::No ? Result::Outcome::Answer : Result::Outcome::TooLarge;
         result.status = status.toInt();
         result.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
         result.content_type = reply->rawHeader("Content-Type");
         result.location = reply->rawHeader("Location");
-        result.body = reply->readAll();
         result.headers = reply->rawHeaderPairs();
+        result.body_size = announced >= 0 ? announced : (expired == Expired::No ? received : -1);
+        result.body_limit = options.max_body_bytes;
     } else {
         result.connect_timed_out = expired == Expired::Connect;
         result.outcome = sent ? Result::Outcome::Dropped : Result::Outcome::ConnectFailed;
@@ -194,6 +222,10 @@ QString transport_error_text(const Result &result, const QString &server)
 {
     if (result.outcome == Result::Outcome::ReadTimeout)
         return tr("Der Server {server} hat nicht rechtzeitig geantwortet.").replace("{server}", server);
+    if (result.outcome == Result::Outcome::TooLarge)
+        return tr("Die Antwort von {server} ist größer als {size}; so große Antworten nimmt das Programm nicht an.")
+            .replace("{server}", server)
+            .replace("{size}", size_text(result.body_limit));
     if (result.connect_timed_out)
         return tr("Zeitüberschreitung beim Verbindungsaufbau zu {server}.").replace("{server}", server);
     return network_error_text(result.error, server);
@@ -227,7 +259,7 @@ void refuse_status(const Result &result, const QString &prefix)
     const QString status = QString::number(result.status);
     qCWarning(lcWebserviceCalls).noquote()
         << "RESPONSE: Status " + status + ", response time: " + response_time(result.elapsed_us) + "s";
-    qCWarning(lcWebserviceCalls).noquote() << "RESPONSE body: " + QString::fromUtf8(result.body);
+    qCWarning(lcWebserviceCalls).noquote() << "RESPONSE body: " + log_excerpt(result.body, result.body_size);
     throw KovraApplicationError(prefix + "Status: " + status + " " + QString::fromUtf8(result.reason));
 }
 

@@ -33,12 +33,18 @@ struct Options
     int total_timeout_ms = 0;
     // Asked every 100 ms while waiting; true ends the exchange.
     std::function<bool()> cancelled = nullptr;
+    // An answer whose body goes past this ends the exchange as soon as the server announces or
+    // sends more, so no server can make the program hold or log more. None of the program's
+    // servers answers with more than a few MB.
+    qint64 max_body_bytes = qint64(64) * 1024 * 1024;
 };
 
 // What one attempt brought back.
 struct Result
 {
-    enum class Outcome { Answer, ConnectFailed, Dropped, ReadTimeout, TotalTimeout, Cancelled };
+    // TooLarge: the answer's head came (status, headers), its body went past `max_body_bytes`;
+    // `body` holds its start.
+    enum class Outcome { Answer, TooLarge, ConnectFailed, Dropped, ReadTimeout, TotalTimeout, Cancelled };
     Outcome outcome = Outcome::Answer;
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     bool connect_timed_out = false;
@@ -47,6 +53,11 @@ struct Result
     QByteArray content_type;
     QByteArray location;
     QByteArray body;
+    // The body's whole size: as the server announced it, else what arrived; -1 when a body cut
+    // short had no announced size.
+    qint64 body_size = 0;
+    // `max_body_bytes` of the exchange.
+    qint64 body_limit = 0;
     QList<QNetworkReply::RawHeaderPair> headers;
     // From sending until the answer's head arrived (or until the attempt ended).
     qint64 elapsed_us = 0;
@@ -77,7 +88,7 @@ void log_request(const QString &method, const QString &address);
 // is given: the start of every error text of a call.
 QString error_prefix(const QString &description);
 
-// A German text for a failed attempt that names only `server` (never the address with its query,
+// A German text for a failed attempt (or an answer too large) that names only `server` (never the address with its query,
 // which may hold a password).
 QString transport_error_text(const Result &result, const QString &server);
 
@@ -93,8 +104,9 @@ void log_answer(const QString &method, const QString &address, const Result &res
 enum class StatusLine { Code, CodeAndReason };
 void log_accepted(const Result &result, StatusLine line);
 
-// A refused status: warnings with the status and the body in "webservice_calls.log", then
-// KovraApplicationError with `prefix` + "Status: 404 Not Found".
+// A refused status: warnings with the status and the body (its first 2 KB and its size when
+// longer) in "webservice_calls.log", then KovraApplicationError with `prefix` + "Status: 404 Not
+// Found".
 [[noreturn]] void refuse_status(const Result &result, const QString &prefix);
 
 // {"elapsed": seconds until the answer's head}: what every client's answer record starts with.

@@ -54,8 +54,9 @@ public:
     void drop_database();
     void backup_database(const QString &path);
     // Replaces the database by the backup at `path`. Refused, with the database untouched, when
-    // the file is no backup of this program, is cut off before its COMMIT or does not give, after
-    // the migrations, the program's schema. `before_replacing` runs once the restored database
+    // the file is no backup of this program, is cut off before its COMMIT, was written at a schema
+    // version newer than CURRENT_SCHEMA_VERSION (the text names both) or does not give, after the
+    // migrations, the program's schema. `before_replacing` runs once the restored database
     // has been proven, just before it takes the current one's place (the caller's safety backup);
     // when it throws, nothing is replaced.
     void restore_database(const QString &path, const std::function<void()> &before_replacing = {});

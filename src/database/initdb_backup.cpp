@@ -142,10 +142,33 @@ void restore_into(const QString &target, const QString &script, const QString &b
     sqlite_query(raw, QStringLiteral("PRAGMA optimize=0x10002"));
 }
 
+// A backup written by a newer program holds a schema this one does not know, and its data may
+// rely on it: it is refused, naming both versions.
+void refuse_newer_schema(const QString &path, const QString &backup)
+{
+    sqlite3 *raw = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    SqliteHandle db(raw);
+    if (rc != SQLITE_OK)
+        raise_sqlite_error(raw);
+    if (sqlite_query(raw, QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'schema_version'"))
+            .isEmpty())
+        return;
+    const QList<QVariantList> newest = sqlite_query(raw, QStringLiteral("SELECT max(version) FROM schema_version"));
+    const QString version = newest.isEmpty() ? QString() : newest.first().value(0).toString();
+    if (version > InitKovraDatabase::CURRENT_SCHEMA_VERSION)
+        throw KovraDatabaseException(
+            tr("Die Sicherung %1 stammt von einer neueren Programmversion: Ihre Datenbank hat den Stand %2, dieses "
+               "Programm kennt nur Stände bis %3. Sie wird nicht wiederhergestellt; bitte die neuere Programmversion "
+               "verwenden.")
+                .arg(backup, shortened(version, 40), InitKovraDatabase::CURRENT_SCHEMA_VERSION));
+}
+
 // Only a race database of this program replaces the current one; an older version is brought
 // up to date first.
 void prove_race_database(const QString &path, const QString &backup)
 {
+    refuse_newer_schema(path, backup);
     InitKovraDatabase restored(path);
     try {
         restored.migrate(VelmorAppContext::get_resource(QStringLiteral("sql")));
@@ -228,7 +251,7 @@ void InitKovraDatabase::restore_database(const QString &path, const std::functio
     if (error) {
         remove_database_files(temporary);
         throw KovraDatabaseException(tr("Die Datenbank-Datei konnte nicht ersetzt werden: %1")
-                                         .arg(QString::fromStdString(error.message())));
+                                         .arg(file_error_text(QString::fromStdString(error.message()))));
     }
     qInfo().noquote() << "restoring database from " + path + " completed";
 }

@@ -127,6 +127,6 @@ QString CrashReporter::release_text(const QString &version)
 std::function<void(std::exception_ptr)> crash_report_handler(CrashReporter &reporter)
 {
     return [&reporter](std::exception_ptr error) {
-        reporter.capture(exception_type_name(error), exception_text(error));
+        reporter.capture(exception_type_name(error), exception_original(error));
     };
 }

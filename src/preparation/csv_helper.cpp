@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 
 namespace {
 
@@ -266,7 +267,7 @@ public:
                                "{line}")
                                 .replace("{found}", QString::number(fields.size()))
                                 .replace("{expected}", QString::number(m_kopf.zellen.size()))
-                                .replace("{line}", line.toString())},
+                                .replace("{line}", shortened(line))},
                    false);
             return;
         }
@@ -392,7 +393,7 @@ private:
 
 QString decoded_text(const QString &path)
 {
-    const QByteArray content = read_import_file(path);
+    const QByteArray content = read_import_file(path, CsvHelper::max_file_bytes, tr("Teilnehmerliste"));
     // Most files are UTF-8: those are taken as they are, without asking the detector.
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString as_utf8 = utf8.decode(content);
@@ -404,6 +405,14 @@ QString decoded_text(const QString &path)
     qInfo().noquote() << QStringLiteral("Zeichenkodierung von %1: %2 (Anteil unlesbarer Zeichen %3)")
                              .arg(path, QString::fromLatin1(guess.encoding))
                              .arg(guess.mess_ratio);
+    // A character of UTF-16 takes two bytes (UTF-32 four): a file with a byte more was cut off.
+    const QByteArray encoding = guess.encoding.toUpper();
+    const int unit = encoding.startsWith("UTF-16") ? 2 : encoding.startsWith("UTF-32") ? 4 : 1;
+    if (content.size() % unit != 0)
+        throw KovraApplicationError(tr("Die Datei {file} ist als {encoding} gespeichert, aber ihr letztes Zeichen ist "
+                                       "abgeschnitten: Sie ist unvollständig. Es wurde nichts importiert.")
+                                        .replace("{file}", QFileInfo(path).fileName())
+                                        .replace("{encoding}", QString::fromLatin1(guess.encoding)));
     std::optional<QString> text;
     if (!guess.encoding.isEmpty() && !guess.is_utf8() && guess.mess_ratio < 0.25) {
         QStringDecoder decoder(guess.encoding.constData());
@@ -438,32 +447,47 @@ QString decoded_text(const QString &path)
             .replace("{file}", QFileInfo(path).fileName()));
 }
 
+// A line longer than any row of a participant list is refused before it is split or quoted.
+void check_line_length(const QString &file, int number, QStringView line)
+{
+    if (line.size() > CsvHelper::max_line_characters)
+        throw KovraApplicationError(tr("Die Zeile {n} der Datei {file} ist länger als {length} Zeichen; so lang ist "
+                                       "keine Zeile einer Teilnehmerliste. Es wurde nichts importiert.")
+                                        .replace("{n}", QString::number(number))
+                                        .replace("{file}", file)
+                                        .replace("{length}", QString::number(CsvHelper::max_line_characters)));
+}
+
 void read_text(const QString &path, Einleser &einleser)
 {
     QString text = decoded_text(path);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
-    const QList<QStringView> lines = split_lines(text);
-    const QStringView first = lines.value(0);
+    const QString file = QFileInfo(path).fileName();
+    TextLines lines(text);
+    QStringView first;
+    lines.next(first);
+    check_line_length(file, 1, first);
     const QString lower = first.toString().toLower();
     check_header_line(lower);
     const QChar delimiter = delimiter_of(lower);
     QStringList unquoted;
     einleser.kopf(map_header(strings_of(split_fields(first, delimiter, unquoted))));
-    einleser.set_total(int(lines.size()));
-    const QString file = QFileInfo(path).fileName();
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QStringView line = lines.at(i);
+    einleser.set_total(int(std::min<qsizetype>(std::max(text.count(u'\n'), text.count(u'\r')) + 1, INT_MAX)));
+    int number = 1;
+    for (QStringView line; lines.next(line);) {
+        ++number;
         if (line.isEmpty())
             continue;
+        check_line_length(file, number, line);
         QList<QStringView> fields = split_fields(line, delimiter, unquoted);
-        if (i + 1 > Spreadsheet::max_rows || fields.size() > Spreadsheet::max_columns) {
+        if (number > Spreadsheet::max_rows || fields.size() > Spreadsheet::max_columns) {
             while (!fields.isEmpty() && fields.last().isEmpty())
                 fields.removeLast();
             if (!fields.isEmpty())
-                Spreadsheet::check_extent(file, int(i + 1), int(fields.size()));
+                Spreadsheet::check_extent(file, number, int(fields.size()));
         }
-        einleser.zeile(int(i + 1), fields, line);
+        einleser.zeile(number, fields, line);
     }
 }
 
@@ -702,14 +726,17 @@ ParticipantsFile CsvHelper::read_participants_file(const QString &path, WorkerPr
     return logging_failures(QStringLiteral("Import von ") + path, [&] {
         const QString suffix = u'.' + QFileInfo(path).suffix();
         Einleser einleser(path, progress);
-        if (suffix == QLatin1String(".csv") || suffix == QLatin1String(".tsv") || suffix == QLatin1String(".txt"))
+        if (suffix == QLatin1String(".csv") || suffix == QLatin1String(".tsv") || suffix == QLatin1String(".txt")) {
             read_text(path, einleser);
-        else if (suffix == QLatin1String(".xls") || suffix == QLatin1String(".xlsx") || suffix == QLatin1String(".ods"))
+        } else if (suffix == QLatin1String(".xls") || suffix == QLatin1String(".xlsx")
+                   || suffix == QLatin1String(".ods")) {
+            check_import_file_size(path, max_file_bytes, tr("Teilnehmerliste"));
             read_spreadsheet(path, einleser, progress);
-        else
+        } else {
             throw KovraApplicationError(tr("Nicht unterstützter Dateityp") + QStringLiteral(" \"%1\".").arg(suffix)
                                         + u'\n' + tr("Es werden folgende Dateitypen akzeptiert:") + u'\n'
                                         + QStringLiteral(".csv, .xls, .xlsx, .ods, .txt"));
+        }
         return einleser.ergebnis();
     });
 }

@@ -9,6 +9,7 @@
 
 #include "core/constants.h"
 #include "preparation/import_questions.h"
+#include "preparation/spreadsheet.h"
 
 #include <QList>
 #include <QMetaType>
@@ -82,6 +83,10 @@ public:
     // Throws KovraRuntimeException when the file cannot be written.
     static int save_startliste_csv(const QString &path, int wettkampf_id, int lauf = 1, bool alle_startberechtigt = false,
                                    ResultModes::Reihenfolge reihenfolge = ResultModes::Reihenfolge::Startnummern);
+
+    // No participant list comes near these: a larger file, or a longer line, is refused unread.
+    static constexpr qint64 max_file_bytes = Spreadsheet::max_file_bytes;
+    static constexpr int max_line_characters = 64 * 1024;
 
     // Reads the file by its suffix (".csv", ".tsv", ".txt" as text in any encoding uchardet
     // recognises, ".xls", ".xlsx", ".ods" as spreadsheets) and checks every row. Reports the

@@ -292,7 +292,7 @@ DsvAlpinFile DsvAlpinImporter::read_mdb(const QString &path, MdbSource &source)
         const std::optional<qlonglong> typ = whole(typ_value);
         if (!typ || !typen().contains(*typ))
             throw KovraApplicationError(
-                tr("Der Wettkampf hat einen nicht unterstützten Typ: {bewerb}").replace("{bewerb}", text(typ_value)));
+                tr("Der Wettkampf hat einen nicht unterstützten Typ: {bewerb}").replace("{bewerb}", shortened(text(typ_value))));
 
         QList<QVariantMap> aktiv;
         for (const QVariantMap &row : source.get_data_from_table(mdb_path, kDisziplin).rows)
@@ -305,7 +305,7 @@ DsvAlpinFile DsvAlpinImporter::read_mdb(const QString &path, MdbSource &source)
         const std::optional<qlonglong> dtyp = whole(dtyp_value);
         if (!dtyp || !kDisziplinen.contains(*dtyp))
             throw KovraApplicationError(tr("Der Wettkampf hat eine nicht unterstützte Disziplin: {disziplin}")
-                                            .replace("{disziplin}", text(dtyp_value)));
+                                            .replace("{disziplin}", shortened(text(dtyp_value))));
 
         DsvAlpinFile datei;
         datei.mdb_path = mdb_path;
@@ -423,8 +423,8 @@ QMap<qlonglong, qlonglong> DsvAlpinImporter::altersklassen_import(qint64 wettkam
         if (inserted.size() != 1)
             throw KovraApplicationError(tr("Fehler beim Importieren der Altersklassen:") + u'\n'
                                         + tr("{0} (bis  {1}) konnte nicht gespeichert werden.")
-                                              .replace("{0}", text(k.value("klname")))
-                                              .replace("{1}", text(bis_jahrgang)));
+                                              .replace("{0}", shortened(text(k.value("klname"))))
+                                              .replace("{1}", shortened(text(bis_jahrgang))));
         ids.insert(id, inserted.first().toLongLong());
     }
     qInfo().noquote() << QStringLiteral("%1 Altersklassen aus der Datei importiert").arg(ids.size());

@@ -46,10 +46,15 @@ public:
     static inline const QStringList default_extra_dirs{QStringLiteral("/opt/homebrew/bin/"),
                                                        QStringLiteral("/usr/local/bin/")};
 
+    // A race file's largest table (its competitors) exports to well under a MB.
+    static constexpr qint64 max_output_bytes = qint64(32) * 1024 * 1024;
+
     // `extra_dirs` are searched after PATH; a tool running longer than `timeout_ms` is killed, and
-    // so is one running when `progress` is cancelled (the read then throws KovraCancelled).
+    // so is one running when `progress` is cancelled (the read then throws KovraCancelled) and
+    // one whose output goes past `max_output` bytes (refused with a German text).
     explicit MdbToolsSource(std::shared_ptr<CommandRunner> runner, std::shared_ptr<const WorkerProgress> progress = {},
-                            QStringList extra_dirs = default_extra_dirs, int timeout_ms = 120000);
+                            QStringList extra_dirs = default_extra_dirs, int timeout_ms = 120000,
+                            qint64 max_output = max_output_bytes);
 
     QStringList get_tables(const QString &mdb_path) override;
     MdbTable get_data_from_table(const QString &mdb_path, const QString &table) override;
@@ -69,6 +74,7 @@ private:
     std::shared_ptr<const WorkerProgress> m_progress;
     QStringList m_extra_dirs;
     int m_timeout_ms;
+    qint64 m_max_output;
 };
 
 // What the import takes from the file, checked and ready to be written.

@@ -8,11 +8,15 @@
 #include "core/helper.h"
 #include "core/q_worker.h"
 
+#include <QFileInfo>
+
 namespace {
 
+// The tool's own words, as many as a box can show.
 QString error_output(const CommandResult &result)
 {
-    return QString::fromUtf8(result.standard_error).trimmed();
+    constexpr qsizetype longest = 500;
+    return shortened(QString::fromUtf8(result.standard_error.left(4 * longest)).trimmed(), longest);
 }
 
 QString timed_out(const QString &command, int timeout_ms)
@@ -36,20 +40,26 @@ QVariant unquoted_value(const QString &text)
 } // namespace
 
 MdbToolsSource::MdbToolsSource(std::shared_ptr<CommandRunner> runner, std::shared_ptr<const WorkerProgress> progress,
-                               QStringList extra_dirs, int timeout_ms)
+                               QStringList extra_dirs, int timeout_ms, qint64 max_output)
     : m_runner(std::move(runner)),
       m_progress(std::move(progress)),
       m_extra_dirs(std::move(extra_dirs)),
-      m_timeout_ms(timeout_ms)
+      m_timeout_ms(timeout_ms),
+      m_max_output(max_output)
 {
 }
 
 CommandResult MdbToolsSource::run(const QString &program, const QStringList &arguments) const
 {
-    CommandResult result =
-        m_runner->run(program, arguments, m_timeout_ms, [this] { return m_progress && m_progress->cancelled(); });
+    CommandResult result = m_runner->run(
+        program, arguments, m_timeout_ms, [this] { return m_progress && m_progress->cancelled(); }, m_max_output);
     if (result.cancelled)
         throw KovraCancelled();
+    if (result.output_too_large)
+        throw KovraApplicationError(tr("'{command}' hat mehr als {size} ausgegeben; so groß ist keine Tabelle einer "
+                                       "Renndatenbank. Es wurde nichts importiert.")
+                                        .replace("{command}", QFileInfo(program).fileName() + u' ' + arguments.last())
+                                        .replace("{size}", size_text(m_max_output)));
     return result;
 }
 

@@ -126,7 +126,8 @@ std::optional<double> plain_number(QStringView text)
 QString read_utf8_file(const QString &path)
 {
     QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder.decode(read_import_file(path));
+    const QString text = decoder.decode(read_import_file(
+        path, qint64(DsvPunktelistenDownload::max_list_megabytes) * 1024 * 1024, tr("Punkteliste")));
     if (decoder.hasError())
         throw KovraApplicationError(
             tr("Die Punkteliste {file} ist keine UTF-8-Textdatei.").replace("{file}", QFileInfo(path).fileName()));
@@ -138,8 +139,7 @@ QString read_utf8_file(const QString &path)
 Punkteliste DSVPunktelistenReader::read_list(const QString &text, int id_length, const QString &file_name)
 {
     Punkteliste liste;
-    const QList<QStringView> lines = split_lines(text);
-    liste.eintraege.reserve(lines.size());
+    TextLines lines(text);
     bool trailer = false;
     QStringView last_line;
     // Clubs, associations and sexes repeat from row to row: the rows share one text of each.
@@ -150,9 +150,9 @@ Punkteliste DSVPunktelistenReader::read_list(const QString &text, int id_length,
             it = repeated.insert(field, field.toString());
         return it.value();
     };
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QStringView line = lines.at(i);
-        const int line_number = int(i + 1);
+    int line_number = 0;
+    for (QStringView line; lines.next(line);) {
+        ++line_number;
         if (line.trimmed().isEmpty())
             continue;
         last_line = line;

@@ -65,6 +65,8 @@ struct PointsListDownloadSettings
     // A download ends when no data arrives for this long, and when it takes longer in all.
     int idle_timeout_ms = 30000;
     int total_timeout_ms = 120000;
+    // The largest answer taken: a list's size, which no archive of lists reaches either.
+    qint64 max_body_bytes = qint64(50) * 1024 * 1024;
 
     // The certificate chain among the program's resources.
     static PointsListDownloadSettings installed();
@@ -81,7 +83,8 @@ public:
     // folder of the archive; of two lists of one kind the newer week) into the data folder under
     // their file names, replacing files of the same name; returns their paths. An archive without
     // a list is refused. The files are put in place only once every one was read whole; a member
-    // that inflates past max_list_megabytes is refused. Runs in a worker thread; a cancelled `progress` ends the
+    // that inflates past max_list_megabytes is refused, and so is an answer past the settings'
+    // `max_body_bytes` or one that is no ZIP archive. Runs in a worker thread; a cancelled `progress` ends the
     // download (KovraCancelled). Throws KovraApplicationError with a German text.
     QStringList download_and_extract(const WorkerProgress *progress = nullptr) const;
 

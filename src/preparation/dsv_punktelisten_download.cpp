@@ -32,6 +32,12 @@
 
 namespace {
 
+// The server part of an address, for the texts.
+QString server_of(const QUrl &url)
+{
+    return url.toString(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery);
+}
+
 QString seconds(int ms)
 {
     return QString::number((ms + 999) / 1000);
@@ -49,6 +55,7 @@ QByteArray download(const QUrl &url, const PointsListDownloadSettings &settings,
     options.connect_timeout_ms = settings.idle_timeout_ms;
     options.read_timeout_ms = settings.idle_timeout_ms;
     options.total_timeout_ms = settings.total_timeout_ms;
+    options.max_body_bytes = settings.max_body_bytes;
     if (progress)
         options.cancelled = [progress] { return progress->cancelled(); };
     const HttpExchange::Result result = HttpExchange::exchange(request, "GET", QByteArray(), options);
@@ -56,7 +63,7 @@ QByteArray download(const QUrl &url, const PointsListDownloadSettings &settings,
     if (progress)
         progress->check();
     using Outcome = HttpExchange::Result::Outcome;
-    const QString server = url.toString(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery);
+    const QString server = server_of(url);
     if (result.outcome == Outcome::ReadTimeout || result.connect_timed_out)
         throw KovraConnectionError(tr("Der Download von {server} wurde abgebrochen: {seconds} Sekunden lang kamen "
                                       "keine Daten.")
@@ -71,7 +78,12 @@ QByteArray download(const QUrl &url, const PointsListDownloadSettings &settings,
         throw KovraApplicationError(tr("Der Server {server} hat den Download abgelehnt. Status: {status} {reason}")
                                         .replace("{server}", server)
                                         .replace("{status}", QString::number(result.status))
-                                        .replace("{reason}", QString::fromUtf8(result.reason)));
+                                        .replace("{reason}", shortened(QString::fromUtf8(result.reason))));
+    if (result.outcome == Outcome::TooLarge)
+        throw KovraApplicationError(tr("Die Antwort von {server} ist größer als {size}; so groß ist keine Punkteliste. "
+                                       "Es wurde nichts gespeichert.")
+                                        .replace("{server}", server)
+                                        .replace("{size}", size_text(settings.max_body_bytes)));
     if (result.outcome != Outcome::Answer || result.error != QNetworkReply::NoError || result.status == 0)
         throw KovraConnectionError(HttpExchange::transport_error_text(result, server));
     return result.body;
@@ -136,9 +148,10 @@ QStringList DsvPunktelistenDownload::download_and_extract(const WorkerProgress *
     QBuffer buffer(&body);
     QuaZip zip(&buffer);
     if (!zip.open(QuaZip::mdUnzip)) {
-        const QString text = QStringLiteral("Error: The downloaded file is not a valid ZIP archive.");
-        qWarning().noquote() << text;
-        throw KovraApplicationError(text);
+        qWarning().noquote() << "Error: The downloaded file is not a valid ZIP archive.";
+        throw KovraApplicationError(tr("Die Antwort von {server} ist kein ZIP-Archiv mit DSV-Punktelisten. Es wurde "
+                                       "nichts gespeichert.")
+                                        .replace("{server}", server_of(QUrl(url))));
     }
     // Members whose file name is a list name, also in a folder of the archive; of two lists of one
     // kind the newer one. Only the file name reaches the data folder, never a folder part.

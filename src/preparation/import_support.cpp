@@ -5,15 +5,52 @@
 #include "database/database.h"
 
 #include <QFile>
+#include <QFileInfo>
 
-QByteArray read_import_file(const QString &path)
+#include <algorithm>
+
+namespace {
+
+[[noreturn]] void too_large(const QString &path, qint64 max_bytes, const QString &kind)
 {
+    throw KovraApplicationError(tr("Die Datei {file} ist größer als {size}; so groß ist keine {kind}. Es wurde "
+                                   "nichts importiert.")
+                                    .replace("{file}", QFileInfo(path).fileName())
+                                    .replace("{size}", size_text(max_bytes))
+                                    .replace("{kind}", kind));
+}
+
+} // namespace
+
+void check_import_file_size(const QString &path, qint64 max_bytes, const QString &kind)
+{
+    if (QFileInfo(path).size() > max_bytes)
+        too_large(path, max_bytes, kind);
+}
+
+QByteArray read_import_file(const QString &path, qint64 max_bytes, const QString &kind)
+{
+    check_import_file_size(path, max_bytes, kind);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw KovraApplicationError(tr("Die Datei {file} konnte nicht geöffnet werden: {error}")
                                         .replace("{file}", path)
                                         .replace("{error}", file_error_text(file)));
-    return file.readAll();
+    // Read in pieces, so a file that grows while it is read, or one that is no plain file, stops at
+    // the bound all the same.
+    constexpr qint64 piece = 1024 * 1024;
+    QByteArray content;
+    content.reserve(std::min(file.size(), max_bytes));
+    for (QByteArray bytes = file.read(piece); !bytes.isEmpty(); bytes = file.read(piece)) {
+        content += bytes;
+        if (content.size() > max_bytes)
+            too_large(path, max_bytes, kind);
+    }
+    if (file.error() != QFileDevice::NoError)
+        throw KovraApplicationError(tr("Die Datei {file} konnte nicht gelesen werden: {error}")
+                                        .replace("{file}", path)
+                                        .replace("{error}", file_error_text(file)));
+    return content;
 }
 
 StagingTable::StagingTable(const QString &name, const QStringList &columns)
@@ -40,19 +77,21 @@ QString StagingTable::insert_statement() const
     return QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(m_name, values.join(QStringLiteral(", ")));
 }
 
-QList<QStringView> split_lines(QStringView text)
+bool TextLines::next(QStringView &line)
 {
-    QList<QStringView> lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i) != u'\r' && text.at(i) != u'\n')
+    if (m_start >= m_text.size())
+        return false;
+    for (qsizetype i = m_start; i < m_text.size(); ++i) {
+        if (m_text.at(i) != u'\r' && m_text.at(i) != u'\n')
             continue;
-        lines.append(text.sliced(start, i - start));
-        if (text.at(i) == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+        line = m_text.sliced(m_start, i - m_start);
+        if (m_text.at(i) == u'\r' && i + 1 < m_text.size() && m_text.at(i + 1) == u'\n')
             ++i;
-        start = i + 1;
+        m_start = i + 1;
+        return true;
     }
-    if (start < text.size())
-        lines.append(text.sliced(start));
-    return lines;
+    line = m_text.sliced(m_start);
+    m_start = m_text.size();
+    return true;
 }
+

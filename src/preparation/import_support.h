@@ -8,8 +8,13 @@
 #include <QStringList>
 #include <QtDebug>
 
-// The file's bytes; throws KovraApplicationError naming the file when it cannot be read.
-QByteArray read_import_file(const QString &path);
+// Throws KovraApplicationError naming the file when it is larger than `max_bytes`: "… so groß ist
+// keine {kind}." (`kind` as "Teilnehmerliste"), before anything of it is read.
+void check_import_file_size(const QString &path, qint64 max_bytes, const QString &kind);
+
+// The file's bytes; throws KovraApplicationError naming the file when it cannot be read or is
+// larger than `max_bytes` (checked before, and while, reading it).
+QByteArray read_import_file(const QString &path, qint64 max_bytes, const QString &kind);
 
 // A table of the calling thread's own TEMP schema for an import's rows: it is filled without the
 // race database's write lock, so the transaction that then stores the rows in a few statements is
@@ -34,9 +39,20 @@ private:
     qsizetype m_columns;
 };
 
-// The lines of a text, as views into it: a line ends at CR LF, LF or CR, and the line end belongs
-// to no line.
-QList<QStringView> split_lines(QStringView text);
+// The lines of a text one after the other, as views into it: a line ends at CR LF, LF or CR, and
+// the line end belongs to no line. Holds nothing but its place, however many lines there are.
+class TextLines
+{
+public:
+    explicit TextLines(QStringView text) : m_text(text) {}
+    // The next line; false after the last.
+    bool next(QStringView &line);
+
+private:
+    QStringView m_text;
+    qsizetype m_start = 0;
+};
+
 
 // Runs `fn`. A failure is logged as "{what} fehlgeschlagen: {text}" and passed on as
 // KovraApplicationError with its text; a KovraConnectionError stays what it is, and the user's

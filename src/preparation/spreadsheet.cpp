@@ -189,7 +189,7 @@ void read_xls(const QString &path, const Spreadsheet::SheetSeen &sheet_seen, con
         throw KovraApplicationError(unreadable(path, tr("keine lesbare .xls-Datei (FreeXL-Fehler {code})")
                                                          .replace("{code}", QString::number(status))));
     const XlsRecords::FirstSheet records =
-        XlsRecords::read_sheet(read_import_file(path), first_name ? QString::fromUtf8(first_name) : QString(),
+        XlsRecords::read_sheet(read_import_file(path, Spreadsheet::max_file_bytes, tr("Teilnehmerliste")), first_name ? QString::fromUtf8(first_name) : QString(),
                                [&budget](qint64 bytes) { budget.spend(bytes); });
     if (!records.broken.isEmpty())
         throw KovraApplicationError(unreadable(path, records.broken));

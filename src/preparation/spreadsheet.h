@@ -22,6 +22,8 @@ namespace Spreadsheet {
 inline constexpr int max_rows = 100000;
 inline constexpr int max_columns = 200;
 inline constexpr int max_cell_characters = 10000;
+// The file itself, before anything of it is read.
+inline constexpr qint64 max_file_bytes = qint64(200) * 1024 * 1024;
 // What the parts of one file may inflate to, together with the texts the reader keeps of them
 // (the shared strings, the rows it hands on).
 inline constexpr int max_inflated_megabytes = 200;

@@ -2,6 +2,7 @@
 
 #include "core/buildsettings.h"
 #include "core/constants.h"
+#include "core/error_text.h"
 #include "core/exceptions.h"
 #include "core/file_writer.h"
 #include "core/helper.h"
@@ -429,7 +430,7 @@ void schreibe_zip(const QString &xml_pfad)
     QTemporaryFile temporaer(ziel + QStringLiteral(".XXXXXX"));
     if (!temporaer.open())
         zip_fehler(tr("Die Datei \"%1\" konnte nicht angelegt werden: %2").arg(temporaer.fileTemplate(),
-                                                                               temporaer.errorString()));
+                                                                               file_error_text(temporaer)));
     temporaer.setPermissions(QFileInfo(xml_pfad).permissions());
     temporaer.close();
     if (!JlCompress::compressFile(temporaer.fileName(), xml_pfad))
@@ -439,7 +440,7 @@ void schreibe_zip(const QString &xml_pfad)
                             fehler);
     if (fehler)
         zip_fehler(tr("Die Datei \"%1\" konnte nicht ersetzt werden: %2")
-                       .arg(ziel, QString::fromLocal8Bit(fehler.message())));
+                       .arg(ziel, file_error_text(QString::fromLocal8Bit(fehler.message()))));
     temporaer.setAutoRemove(false);
 }
 
@@ -472,7 +473,7 @@ void DsvXmlExport::is_export(int wettkampf_id, const QString &path)
         throw KovraRuntimeException(error.message);
     } catch (const std::exception &error) {
         qWarning().noquote() << "DSV XML Export fehlgeschlagen:" << error.what();
-        throw KovraRuntimeException(QString::fromUtf8(error.what()));
+        throw KovraRuntimeException(exception_text(std::current_exception()));
     }
 }
 

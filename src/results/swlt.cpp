@@ -349,9 +349,9 @@ QVariantMap SwltWebservices::send_file(const QString &bewerbs_nr, const QString 
     const QString text = reply_text(result);
     m_data.Fehlermeldung = text;
     if (text.startsWith(kOk))
-        qCInfo(lcWebserviceCalls).noquote() << "RESPONSE: " + text;
+        qCInfo(lcWebserviceCalls).noquote() << "RESPONSE: " + log_excerpt(result.body, result.body_size);
     else
-        qCWarning(lcWebserviceCalls).noquote() << "RESPONSE: " + text;
+        qCWarning(lcWebserviceCalls).noquote() << "RESPONSE: " + log_excerpt(result.body, result.body_size);
     return reply_mapping(result, text, QStringLiteral("data"));
 }
 
@@ -445,7 +445,7 @@ QVariantMap SwltWebservices::get_teilnehmer()
         if (result.outcome != HttpExchange::Result::Outcome::Answer)
             throw KovraApplicationError(HttpExchange::transport_error_text(result, m_host));
         if (text.startsWith(kOk)) {
-            qCInfo(lcWebserviceCalls).noquote() << "RESPONSE: " + text;
+            qCInfo(lcWebserviceCalls).noquote() << "RESPONSE: " + log_excerpt(result.body, result.body_size);
             const QString records = text.mid(3);
             if (!records.isEmpty())
                 for (const QString &record : records.split(kDegree))
@@ -453,7 +453,7 @@ QVariantMap SwltWebservices::get_teilnehmer()
             teilnehmer.Fehlermeldung = kOk;
             teilnehmer.AnzTeilnehmer = int(teilnehmer.Teilnehmer.size());
         } else {
-            qCWarning(lcWebserviceCalls).noquote() << "RESPONSE: " + text;
+            qCWarning(lcWebserviceCalls).noquote() << "RESPONSE: " + log_excerpt(result.body, result.body_size);
             teilnehmer.Fehlermeldung = text;
         }
     } catch (const KovraApplicationError &e) {

@@ -7,15 +7,20 @@
 #include "core/settings.h"
 #include "timing/times_store.h"
 
+#include <QDate>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <openssl/evp.h>
 
+#include <climits>
 #include <memory>
+#include <optional>
 
 const QStringList QuistorTimestamps::import_columns = {
     QStringLiteral("Index"),        QStringLiteral("Modul"),     QStringLiteral("Name"),
@@ -35,6 +40,57 @@ constexpr int block_size = 16;
 [[noreturn]] void csv_error(int line, const QString &reason)
 {
     throw KovraRuntimeException(tr("Die CSV-Datei ist fehlerhaft: in Zeile %1 %2").arg(QString::number(line), reason));
+}
+
+[[noreturn]] void qsr_error(int event, const QString &reason)
+{
+    throw KovraRuntimeException(
+        tr("Die .qsr-Datei ist fehlerhaft: im Eintrag %1 %2").arg(QString::number(event), reason));
+}
+
+// A value as the texts quote it.
+QString quoted(const QString &text)
+{
+    return u'"' + shortened(text, 40) + u'"';
+}
+
+// The longest short name the device gives an event.
+constexpr int longest_name = 5;
+
+// Why one event of a backup cannot be stored, or nothing: its values are the texts of the import
+// columns in their order ("" for a missing one), `names` the columns as the file names them. The
+// timing index, the station and the stamp are whole numbers (the first two of 32 bits), the
+// short name has at most 5 characters, a time of day and a date are what they say. Both kinds
+// of file are checked alike, so nothing reaches the timing log that a device event could not be.
+std::optional<QString> event_problem(const QStringList &values, const QStringList &names)
+{
+    static const QRegularExpression time_of_day(QStringLiteral("^\\d{1,2}:\\d{2}:\\d{2}(\\.\\d{1,9})?$"));
+    static const QRegularExpression digits(QStringLiteral("^-?\\d{1,19}$"));
+    for (int column : {Index, Modul, InterneZeit}) {
+        const QString text = values.at(column).trimmed();
+        if (text.isEmpty())
+            return tr("fehlt der Wert der Spalte \"%1\".").arg(names.at(column));
+        bool ok = false;
+        const qlonglong number = text.toLongLong(&ok);
+        if (!ok || !digits.match(text).hasMatch())
+            return tr("ist %1 in der Spalte \"%2\" keine ganze Zahl.").arg(quoted(values.at(column)), names.at(column));
+        if (column != InterneZeit && (number < INT_MIN || number > INT_MAX))
+            return tr("liegt %1 in der Spalte \"%2\" außerhalb von %3 bis %4.")
+                .arg(quoted(text), names.at(column))
+                .arg(INT_MIN)
+                .arg(INT_MAX);
+    }
+    if (values.at(Name).size() > longest_name)
+        return tr("hat der Name %1 in der Spalte \"%2\" mehr als %3 Zeichen.")
+            .arg(quoted(values.at(Name)), names.at(Name))
+            .arg(longest_name);
+    const QString &time = values.at(Tageszeit);
+    if (!time.isEmpty() && !time_of_day.match(time).hasMatch())
+        return tr("ist %1 in der Spalte \"%2\" keine Uhrzeit.").arg(quoted(time), names.at(Tageszeit));
+    const QString &date = values.at(Datum);
+    if (!date.isEmpty() && (date.size() != 10 || !QDate::fromString(date, Qt::ISODate).isValid()))
+        return tr("ist %1 in der Spalte \"%2\" kein Datum (JJJJ-MM-TT).").arg(quoted(date), names.at(Datum));
+    return std::nullopt;
 }
 
 // One record of a CSV text and the line on which it begins.
@@ -96,22 +152,6 @@ QList<CsvRecord> parse_csv(const QString &text)
     return records;
 }
 
-QVariant whole_number(const QString &text, int line, const QString &column, bool required)
-{
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty()) {
-        if (required)
-            csv_error(line, tr("fehlt der Wert der Spalte \"%1\".").arg(column));
-        return QVariant();
-    }
-    bool ok = false;
-    // Index and station are 32-bit; a device stamp of a day fits as well, but is read wider.
-    const QVariant value = required ? QVariant(trimmed.toInt(&ok)) : QVariant(trimmed.toLongLong(&ok));
-    if (!ok)
-        csv_error(line, tr("ist \"%1\" in der Spalte \"%2\" keine ganze Zahl.").arg(text, column));
-    return value;
-}
-
 QByteArray checked_key(const QString &qsr_key)
 {
     const QByteArray key = qsr_key.toUtf8();
@@ -163,7 +203,11 @@ DataFrame QuistorTimestamps::read_timestamps_from_file(const QString &path, cons
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw KovraRuntimeException(tr("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(path, file_error_text(file)));
-    const QByteArray content = file.readAll();
+    if (file.size() > max_file_bytes)
+        throw KovraRuntimeException(tr("Die Datei \"%1\" ist größer als %2; so groß ist keine Sicherung der "
+                                       "Zeitstempel einer Anlage. Es wurde nichts importiert.")
+                                        .arg(QFileInfo(path).fileName(), size_text(max_file_bytes)));
+    const QByteArray content = file.read(max_file_bytes);
     if (file.error() != QFileDevice::NoError)
         throw KovraRuntimeException(tr("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(path, file_error_text(file)));
     return csv ? read_csv(content) : read_qsr(content, qsr_key);
@@ -196,13 +240,20 @@ DataFrame QuistorTimestamps::read_csv(const QByteArray &content)
             csv_error(record.line, tr("stehen %1 Werte, die Kopfzeile hat %2 Spalten.")
                                        .arg(record.fields.size())
                                        .arg(header.size()));
+        QStringList values;
+        for (int column = Index; column <= Datum; ++column)
+            values.append(record.fields.at(positions.at(column)));
+        if (const std::optional<QString> problem = event_problem(values, names))
+            csv_error(record.line, *problem);
         QVariantList row;
         for (int column = Index; column <= Datum; ++column) {
-            const QString &text = record.fields.at(positions.at(column));
-            if (column == Index || column == Modul || column == InterneZeit)
-                row.append(whole_number(text, record.line, names.at(column), column != InterneZeit));
+            const QString text = values.at(column).trimmed();
+            if (column == Index || column == Modul)
+                row.append(text.toInt());
+            else if (column == InterneZeit)
+                row.append(text.toLongLong());
             else
-                row.append(text.isEmpty() ? QVariant() : QVariant(text));
+                row.append(values.at(column).isEmpty() ? QVariant() : QVariant(values.at(column)));
         }
         table.append_row(row);
     }
@@ -225,15 +276,24 @@ DataFrame QuistorTimestamps::read_qsr(const QByteArray &content, const QString &
         undecodable(QStringLiteral("kein Objekt mit der Liste \"events\""));
 
     DataFrame table(import_columns);
+    int number = 0;
     for (const QJsonValue &event : events.toArray()) {
+        ++number;
         if (!event.isObject())
             undecodable(QStringLiteral("ein Eintrag in \"events\" ist kein Objekt"));
         const QJsonObject record = event.toObject();
         QVariantList row;
-        for (const QString &key : record_keys) {
-            const QJsonValue value = record.value(key);
-            row.append(value.isUndefined() || value.isNull() ? QVariant() : value.toVariant());
+        QStringList values;
+        for (qsizetype c = 0; c < record_keys.size(); ++c) {
+            const QJsonValue value = record.value(record_keys.at(c));
+            if (value.isObject() || value.isArray() || value.isBool())
+                qsr_error(number, tr("ist der Wert der Spalte \"%1\" weder Text noch Zahl.").arg(import_columns.at(c)));
+            const QVariant cell = value.isUndefined() || value.isNull() ? QVariant() : value.toVariant();
+            row.append(cell);
+            values.append(cell.toString());
         }
+        if (const std::optional<QString> problem = event_problem(values, import_columns))
+            qsr_error(number, *problem);
         table.append_row(row);
     }
     return table;

@@ -24,9 +24,17 @@ public:
     // reach a log, a box or the debug pane.
     static QString qsr_key(const KovraConfig &config);
 
+    // A device's log of a whole season takes a few MB.
+    static constexpr qint64 max_file_bytes = qint64(20) * 1024 * 1024;
+
     // Reads a ".csv" or ".qsr" file, the ending in any case, into the import table; every
-    // failure throws KovraRuntimeException with a German text.
+    // failure throws KovraRuntimeException with a German text. A file past max_file_bytes is
+    // refused unread.
     static DataFrame read_timestamps_from_file(const QString &path, const QString &qsr_key);
+
+    // Both readers check every event alike and refuse the file with the first bad one named:
+    // "Index" and "Modul" whole numbers of 32 bits, "Interne Zeit" a whole number, "Name" at most
+    // 5 characters, "Tageszeit" a time of day and "Datum" a date (JJJJ-MM-TT) where given.
 
     // A CSV file of the export layout or of the older layout. "Index" and "Modul" are whole
     // numbers, "Interne Zeit" a whole number, the rest texts; an empty cell is a missing value.

@@ -1,5 +1,6 @@
 #include "ui/printing.h"
 
+#include "core/error_text.h"
 #include "core/exceptions.h"
 #include "core/helper.h"
 #include "database/database.h"
@@ -139,7 +140,7 @@ PdfOutput::PdfOutput(const QString &ziel) : m_ziel(ziel)
     m_temporaer = std::make_unique<QTemporaryFile>(info.absolutePath() + QStringLiteral("/.") + info.fileName()
                                                    + QStringLiteral(".XXXXXX"));
     if (!m_temporaer->open())
-        pdf_fehler(m_ziel, m_temporaer->errorString());
+        pdf_fehler(m_ziel, file_error_text(*m_temporaer));
     m_temporaer->close();
 }
 
@@ -160,7 +161,7 @@ void PdfOutput::abschliessen(bool ok)
     std::filesystem::rename(QFile::encodeName(temporaer).toStdString(), QFile::encodeName(m_ziel).toStdString(),
                             fehler);
     if (fehler)
-        pdf_fehler(m_ziel, QString::fromLocal8Bit(fehler.message()));
+        pdf_fehler(m_ziel, file_error_text(QString::fromLocal8Bit(fehler.message())));
     // The temporary file is gone; the target must not go with it.
     m_temporaer->setAutoRemove(false);
 }

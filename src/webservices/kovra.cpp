@@ -18,6 +18,7 @@
 #include <QStringDecoder>
 #include <QUrl>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -190,7 +191,7 @@ KovraWebservices::KovraWebservices(const KovraConfig &config, KovraWebservicesSe
 QVariantMap KovraWebservices::_do_request(const QString &path, const KovraQuery &url_params, const QString &method,
                                           const QVariant &body_data, const QString &system,
                                           bool expect_json_response, const QMap<QString, KovraUpload> &files,
-                                          const QString &description) const
+                                          const QString &description, qint64 max_answer_bytes) const
 {
     qDebug() << "_do_request";
     const QString address = settings::webservice::host(m_config, system) + path;
@@ -226,7 +227,8 @@ QVariantMap KovraWebservices::_do_request(const QString &path, const KovraQuery 
         tls.setLocalCertificate(certificate->certificate);
         tls.setPrivateKey(certificate->key);
     }
-    const HttpExchange::Options options{m_settings.connect_timeout_ms, m_settings.read_timeout_ms};
+    HttpExchange::Options options{m_settings.connect_timeout_ms, m_settings.read_timeout_ms};
+    options.max_body_bytes = max_answer_bytes > 0 ? max_answer_bytes : m_settings.max_answer_bytes;
     using HttpExchange::Result;
     Body body;
     if (verb == "POST")
@@ -256,7 +258,7 @@ QVariantMap KovraWebservices::_do_request(const QString &path, const KovraQuery 
             qCWarning(lcWebserviceCalls) << "RESPONSE: ReadTimeout";
             throw KovraApplicationError(prefix + HttpExchange::transport_error_text(answer, server_of(url)));
         }
-        if (answer.outcome != Result::Outcome::Answer)
+        if (answer.outcome != Result::Outcome::Answer && answer.outcome != Result::Outcome::TooLarge)
             HttpExchange::throw_connection_error(prefix + HttpExchange::transport_error_text(answer, server_of(url)));
 
         HttpExchange::log_answer(method, address + query, answer);
@@ -270,6 +272,10 @@ QVariantMap KovraWebservices::_do_request(const QString &path, const KovraQuery 
             HttpExchange::refuse_status(answer, prefix);
         }
         HttpExchange::log_accepted(answer, HttpExchange::StatusLine::Code);
+        if (answer.outcome == Result::Outcome::TooLarge) {
+            qCWarning(lcWebserviceCalls).noquote() << "RESPONSE body: " + log_excerpt(answer.body, answer.body_size);
+            throw KovraApplicationError(prefix + HttpExchange::transport_error_text(answer, server_of(url)));
+        }
 
         if (is_redirect(answer.status) && !answer.location.isEmpty()) {
             const QUrl target = url.resolved(QUrl::fromEncoded(answer.location));
@@ -278,7 +284,7 @@ QVariantMap KovraWebservices::_do_request(const QString &path, const KovraQuery 
                 throw KovraApplicationError(prefix + tr("Die Weiterleitung auf eine unsichere Adresse wurde abgelehnt."));
             if (hop >= kMaxRedirects)
                 throw KovraApplicationError(prefix + tr("Der Server leitet die Anfrage zu oft weiter."));
-            qCInfo(lcWebserviceCalls).noquote() << "RESPONSE: Redirect to " + server_of(target) + target.path();
+            qCInfo(lcWebserviceCalls).noquote() << "RESPONSE: Redirect to " + shortened(server_of(target) + target.path());
             // Credentials belong to the origin they were configured for.
             if (!same_origin(url, target))
                 authorization.clear();
@@ -298,7 +304,8 @@ QVariantMap KovraWebservices::_do_request(const QString &path, const KovraQuery 
 QVariantMap KovraWebservices::get_latest_versions() const
 {
     return _do_request(QStringLiteral("/latest_versions.json"), {}, QStringLiteral("GET"), QVariant(),
-                       QStringLiteral("VelmorDownload"), true, {}, tr("Update-Informationen abrufen"));
+                       QStringLiteral("VelmorDownload"), true, {}, tr("Update-Informationen abrufen"),
+                       std::min(max_version_answer_bytes, m_settings.max_answer_bytes));
 }
 
 QVariantMap KovraWebservices::meldesystem_get_veranstaltungen(int since_year) const

@@ -36,6 +36,8 @@ struct KovraWebservicesSettings
     QList<QSslCertificate> ca_certificates;
     int connect_timeout_ms = 3000;
     int read_timeout_ms = 3000;
+    // The largest answer taken; a registration list of a big event takes well under a MB.
+    qint64 max_answer_bytes = qint64(16) * 1024 * 1024;
 
     // The settings of this installation (build settings; the certificate in the data folder).
     static KovraWebservicesSettings installed();
@@ -52,15 +54,18 @@ public:
     // {"elapsed", "raw": text (text/plain) or bytes}. `body_data` (POST, PUT) is a text sent
     // unchanged or a map sent form-encoded; `files` makes a POST multipart with the map's entries
     // as further fields. Throws KovraConnectionError (no connection after one retry),
-    // KovraApplicationError (error status, bad answer, read time-out) or KovraRuntimeException
-    // (missing access data), each with a German text.
+    // KovraApplicationError (error status, bad answer, read time-out, an answer past
+    // `max_answer_bytes`, by default that of the settings) or KovraRuntimeException (missing
+    // access data), each with a German text. The log shows an error answer's body cut to 2 KB.
     QVariantMap _do_request(const QString &path, const KovraQuery &url_params = {}, const QString &method = "GET",
                             const QVariant &body_data = QVariant(), const QString &system = QString(),
                             bool expect_json_response = true, const QMap<QString, KovraUpload> &files = {},
-                            const QString &description = QString()) const;
+                            const QString &description = QString(), qint64 max_answer_bytes = 0) const;
 
-    // The newest program and firmware versions ("r").
+    // The newest program and firmware versions ("r"); the answer is a few lines, so one past
+    // max_version_answer_bytes is refused.
     QVariantMap get_latest_versions() const;
+    static constexpr qint64 max_version_answer_bytes = 1024 * 1024;
     // The events of the registration system since the given year ("r": a list).
     QVariantMap meldesystem_get_veranstaltungen(int since_year) const;
     // The registrations of one event of the registration system ("r").

@@ -100,7 +100,14 @@ private Q_SLOTS:
     void errorTexts()
     {
         QCOMPARE(exception_text(std::make_exception_ptr(KovraRuntimeException("Fehlt"))), QString("Fehlt"));
-        QCOMPARE(exception_text(std::make_exception_ptr(std::runtime_error("kaputt"))), QString("kaputt"));
+        // A library's English reaches the boxes in German; its own words stay in the log.
+        QTest::ignoreMessage(QtWarningMsg, "Fehler: kaputt");
+        QCOMPARE(exception_text(std::make_exception_ptr(std::runtime_error("kaputt"))),
+                 QString("Im Programm ist ein unerwarteter Fehler aufgetreten (Einzelheiten in der Datei kovra.log)."));
+        QTest::ignoreMessage(QtWarningMsg, "Fehler: std::bad_alloc");
+        QCOMPARE(exception_text(std::make_exception_ptr(std::bad_alloc())),
+                 QString("Für diesen Vorgang reicht der Arbeitsspeicher nicht aus."));
+        QCOMPARE(exception_original(std::make_exception_ptr(std::runtime_error("kaputt"))), QString("kaputt"));
         QCOMPARE(exception_text(std::make_exception_ptr(42)), QString("Unbekannter Fehler"));
     }
 

@@ -29,6 +29,8 @@ private slots:
     void run_passes_arguments_without_a_shell();
     void run_kills_a_hanging_command();
     void run_kills_a_command_no_longer_wanted();
+    void run_kills_a_command_whose_output_goes_past_the_bound_data();
+    void run_kills_a_command_whose_output_goes_past_the_bound();
     void missing_program_is_not_started();
     void start_reports_in_the_event_loop();
     void start_kills_a_hanging_command();
@@ -80,6 +82,31 @@ void TestCommandRunner::run_kills_a_command_no_longer_wanted()
     QVERIFY(!result.timed_out);
     QVERIFY(!result.succeeded());
     QVERIFY(timer.elapsed() < 5000);
+}
+
+void TestCommandRunner::run_kills_a_command_whose_output_goes_past_the_bound_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    // Endless, as a tool gone astray: without the bound the run would hold its output for 20 s.
+    QTest::newRow("standard output") << QByteArray("exec cat /dev/zero\n");
+    QTest::newRow("error output") << QByteArray("exec cat /dev/zero >&2\n");
+}
+
+void TestCommandRunner::run_kills_a_command_whose_output_goes_past_the_bound()
+{
+    QFETCH(QByteArray, body);
+    QTemporaryDir dir;
+    const QString tool = write_tool(dir, "tool", body);
+    constexpr qint64 bound = 256 * 1024;
+    QElapsedTimer timer;
+    timer.start();
+    const CommandResult result = CommandRunner::production()->run(tool, {}, 20000, {}, bound);
+    QVERIFY(result.output_too_large);
+    QVERIFY(!result.timed_out);
+    QVERIFY(!result.succeeded());
+    QVERIFY(result.standard_output.size() <= bound);
+    QVERIFY(result.standard_error.size() <= bound);
+    QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
 }
 
 void TestCommandRunner::missing_program_is_not_started()

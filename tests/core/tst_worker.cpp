@@ -124,16 +124,22 @@ private Q_SLOTS:
     void errorsAreLoggedAndEmitted_data()
     {
         QTest::addColumn<int>("kind");
-        QTest::addColumn<QString>("level");
-        QTest::newRow("connection error") << 0 << "WARNING";
-        QTest::newRow("application error") << 1 << "ERROR";
-        QTest::newRow("standard error") << 2 << "ERROR";
+        QTest::addColumn<QString>("emitted");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("connection error") << 0 << "Server nicht erreichbar" << "WARNING Server nicht erreichbar";
+        QTest::newRow("application error") << 1 << "Server nicht erreichbar" << "ERROR Server nicht erreichbar";
+        // A library's English reaches the caller in German; its own words stay in the log.
+        QTest::newRow("standard error") << 2
+                                        << "Im Programm ist ein unerwarteter Fehler aufgetreten (Einzelheiten in der "
+                                           "Datei kovra.log)."
+                                        << "WARNING Fehler: Server nicht erreichbar";
     }
 
     void errorsAreLoggedAndEmitted()
     {
         QFETCH(int, kind);
-        QFETCH(QString, level);
+        QFETCH(QString, emitted);
+        QFETCH(QString, logged);
         const Seen seen = run("meldesystem_get_meldungen", [kind]() -> QVariant {
             if (kind == 0)
                 throw KovraConnectionError("Server nicht erreichbar");
@@ -141,13 +147,13 @@ private Q_SLOTS:
                 throw KovraApplicationError("Server nicht erreichbar");
             throw std::runtime_error("Server nicht erreichbar");
         });
-        QCOMPARE(seen.events, QStringList({"error:Server nicht erreichbar", "finished"}));
+        QCOMPARE(seen.events, QStringList({"error:" + emitted, "finished"}));
         const QStringList lines = log_lines(DataFolders::data_path() + "/kovra.log");
         QStringList problems;
         for (const QString &line : lines)
             if (line.contains("Server nicht erreichbar"))
                 problems << line.section(' ', 2);
-        QCOMPARE(problems, QStringList{level + " Server nicht erreichbar"});
+        QCOMPARE(problems, QStringList{logged});
         QVERIFY(lines.first().endsWith("INFO start of Worker.run() with fn: meldesystem_get_meldungen"));
         QVERIFY(lines.last().endsWith("INFO end of Worker.run meldesystem_get_meldungen"));
     }

@@ -145,7 +145,8 @@ private Q_SLOTS:
         QTest::newRow("dsv 404") << true << body("weg", "text/plain", 404)
                                  << "Der Server http://127.0.0.1:%1 hat den Download abgelehnt. Status: 404 Not Found";
         QTest::newRow("dsv no zip") << true << body("<html>Wartung</html>", "text/html")
-                                    << "Error: The downloaded file is not a valid ZIP archive.";
+                                    << "Die Antwort von http://127.0.0.1:%1 ist kein ZIP-Archiv mit DSV-Punktelisten. "
+                                       "Es wurde nichts gespeichert.";
         QTest::newRow("dsv hangs") << true << FakeHttpResponse::hang()
                                    << "Der Download von http://127.0.0.1:%1 wurde abgebrochen: 2 Sekunden lang kamen "
                                       "keine Daten.";

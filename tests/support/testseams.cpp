@@ -4,7 +4,8 @@
 #include <QPrinter>
 #include <QTimer>
 
-CommandResult ScriptedCommands::run(const QString &program, const QStringList &, int, const std::function<bool()> &)
+CommandResult ScriptedCommands::run(const QString &program, const QStringList &, int, const std::function<bool()> &,
+                                    qint64)
 {
     programs << program;
     return result;

@@ -23,7 +23,7 @@ class ScriptedCommands : public CommandRunner
 {
 public:
     CommandResult run(const QString &program, const QStringList &arguments, int timeout_ms,
-                      const std::function<bool()> &cancelled) override;
+                      const std::function<bool()> &cancelled, qint64 max_output_bytes) override;
     void start(const QString &program, const QStringList &arguments, int timeout_ms, QObject *context,
                std::function<void(const CommandResult &)> done) override;
 

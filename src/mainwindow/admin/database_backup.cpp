@@ -2,6 +2,7 @@
 
 #include "mainwindow/admin/database_backup.h"
 
+#include "core/error_text.h"
 #include "core/helper.h"
 #include "database/database.h"
 #include "database/initdb.h"
@@ -21,13 +22,13 @@ QString restart_notice(const QString &first_line)
         + ::tr("Das Programm wird jetzt beendet.");
 }
 
-QString failure_notice(const QString &first_line, const std::exception &error)
+QString failure_notice(const QString &first_line, std::exception_ptr error)
 {
-    return first_line + "\n\n" + QString::fromUtf8(error.what()) + "\n\n" + ::tr("Das Programm wird jetzt beendet.");
+    return first_line + "\n\n" + exception_text(error) + "\n\n" + ::tr("Das Programm wird jetzt beendet.");
 }
 
 // Once the program has stopped taking times, the error box no longer shows; this one says why it ends.
-void show_ending_failure(const MessageBoxes &boxes, const QString &first_line, const std::exception &error)
+void show_ending_failure(const MessageBoxes &boxes, const QString &first_line, std::exception_ptr error)
 {
     const QString text = failure_notice(first_line, error);
     qWarning().noquote() << text;
@@ -92,8 +93,8 @@ void DatabaseBackup::database_rebuild()
             schema.create_test_data();
         m_services.boxes.msg_box(QMessageBox::Information, ::tr("Information"),
                                  restart_notice(::tr("Die Datenbank wurde neu aufgebaut.")), QMessageBox::Ok);
-    } catch (const std::exception &error) {
-        show_ending_failure(m_services.boxes, ::tr("Neuaufbau der Datenbank fehlgeschlagen:"), error);
+    } catch (const std::exception &) {
+        show_ending_failure(m_services.boxes, ::tr("Neuaufbau der Datenbank fehlgeschlagen:"), std::current_exception());
     }
     m_services.window.close();
 }
@@ -123,16 +124,17 @@ void DatabaseBackup::database_restore()
             KovraDatabase::checkpoint();
             close_application_connection();
         });
-    } catch (const std::exception &error) {
+    } catch (const std::exception &) {
         // Once the program has stopped taking times, a failure to replace the file ends it too.
         if (m_services.closing()) {
-            show_ending_failure(m_services.boxes, ::tr("Wiederherstellen der Datenbank fehlgeschlagen:"), error);
+            show_ending_failure(m_services.boxes, ::tr("Wiederherstellen der Datenbank fehlgeschlagen:"),
+                                std::current_exception());
             m_services.window.close();
             return;
         }
         // Refused before it replaces the database: nothing has changed, the program goes on.
         m_services.boxes.show_error_message(::tr("Wiederherstellen der Datenbank fehlgeschlagen:") + "\n\n"
-                                            + QString::fromUtf8(error.what()) + "\n\n"
+                                            + exception_text(std::current_exception()) + "\n\n"
                                             + ::tr("Die Datenbank ist unverändert."));
         return;
     }

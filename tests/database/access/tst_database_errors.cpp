@@ -67,6 +67,12 @@ private slots:
             KovraDatabase::select("SELECT 1");
         }) << "Diese Anweisung ist nicht erlaubt."
                                         << "not authorized";
+        QTest::newRow("syntax error") << Failure([](TestDb &) {
+            KovraDatabase::select("SELECT * FROM veranstaltungen WHERE = 1");
+        }) << "Die Anweisung ist fehlerhaft (Syntaxfehler bei \"=\")."
+                                      << "near \"=\": syntax error";
+        QTest::newRow("no such table") << Failure([](TestDb &) { KovraDatabase::select("SELECT * FROM nix"); })
+                                       << "Die Tabelle \"nix\" gibt es nicht." << "no such table: nix";
         QTest::newRow("read-only") << Failure([](TestDb &db) {
             const KovraReadConnection reading(db.path());
             KovraDatabase::exec("DELETE FROM veranstaltungen");
@@ -112,7 +118,7 @@ private slots:
                                                        "Bitte noch einmal versuchen.";
         QTest::newRow("starter twice") << int(SQLITE_CONSTRAINT_UNIQUE)
                                        << "Diese Person ist bereits als Starter dieses Rennens eingetragen.";
-        QTest::newRow("unknown code") << int(SQLITE_MISMATCH) << "Datenbankfehler: datatype mismatch";
+        QTest::newRow("unknown code") << int(SQLITE_MISMATCH) << "Die Datenbank hat die Anweisung abgelehnt (Fehler 20).";
     }
 
     void codes_without_a_failure_of_their_own()

@@ -282,7 +282,7 @@ void TestInitdbAdmin::failing_script_leaves_nothing_of_it()
                "-- drei Anweisungen\nINSERT INTO schema_version VALUES ('2099-01-01_00-00');\n"
                "UPDATE quistor_stationen SET name = 'X' WHERE id = 0;\nINSERT INTO nix VALUES (1);\n");
     QTest::ignoreMessage(QtCriticalMsg,
-                         QRegularExpression(QStringLiteral("^Error executing .*script.sql: Datenbankfehler: no such table: nix$")));
+                         QRegularExpression(QStringLiteral("^Error executing .*script.sql: Die Tabelle \"nix\" gibt es nicht.$")));
     QTest::ignoreMessage(QtCriticalMsg, "All statements from the above script were rolled back");
     QVERIFY(!db.schema().execute_file(path));
     QVERIFY(!db.schema().is_connected());

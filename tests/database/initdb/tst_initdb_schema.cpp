@@ -557,7 +557,7 @@ void TestInitdbSchema::v_starter_updates()
              (QList<QVariantList>{{assigned, QStringLiteral("wU12"), startnummer}}));
     QVERIFY(database_error([&] {
                 db.query(QStringLiteral("UPDATE v_starter SET name = 'x'"));
-            }).contains(QLatin1String("cannot modify")));
+            }) == QStringLiteral("Die Ansicht \"v_starter\" kann nicht geändert werden."));
 }
 
 void TestInitdbSchema::v_startliste_rows_and_updates()
@@ -704,7 +704,7 @@ void TestInitdbSchema::user_templates_survive_a_rebuild()
 
     // Without the template tables keeping fails loudly, so the caller can decide.
     TestDb empty(false);
-    QVERIFY(database_error([&] { empty.schema().keep_ak_templates(); }).contains(QLatin1String("no such table")));
+    QVERIFY(database_error([&] { empty.schema().keep_ak_templates(); }).contains(QLatin1String("Die Tabelle \"altersklassen_vorlagen\" gibt es nicht.")));
     QVERIFY(!empty.schema().is_connected());
 }
 

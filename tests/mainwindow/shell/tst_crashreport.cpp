@@ -74,7 +74,9 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QStringList>("boxes");
         QTest::newRow("kovra") << 0 << QStringList{"Dies ist ein Fehler"};
-        QTest::newRow("std") << 1 << QStringList{"kaputt"};
+        QTest::newRow("std") << 1
+                             << QStringList{"Im Programm ist ein unerwarteter Fehler aufgetreten (Einzelheiten in der "
+                                            "Datei kovra.log)."};
         QTest::newRow("other") << 2 << QStringList();
     }
     void user_action_shows_the_programs_errors()
@@ -88,7 +90,8 @@ private slots:
             QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("unhandled error in rebuild")));
             QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("unhandled exception: ")));
         } else {
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("rebuild failed: ") + boxes.first()));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("rebuild failed: ")
+                                                                  + QRegularExpression::escape(boxes.first())));
         }
         int value = 0;
         user_action(shown, "rebuild", [&](int v) {

@@ -100,12 +100,12 @@ void TestQuistorTimestamps::reads_the_older_layout()
     const DataFrame table = QuistorTimestamps::read_csv("Datum,Index,Modul,Name,Interne Zeit,Tageszeit\n"
                                                         "2026-01-27,5,1,VL1,100,08:00:00.0\n"
                                                         "\n"
-                                                        "2026-01-27,6,-128,,,08:01:00.0\n");
+                                                        "2026-01-27,6,-128,,200,08:01:00.0\n");
     QCOMPARE(table.columns(), QuistorTimestamps::import_columns);
     QCOMPARE(table.row(0), QVariantList({5, 1, QStringLiteral("VL1"), 100, QStringLiteral("08:00:00.0"),
                                          QStringLiteral("2026-01-27")}));
     QCOMPARE(QuistorTimestamps::event_records(table).at(1),
-             QVariant(record({{"i", "6"}, {"c", "-128"}, {"t", "08:01:00.0"}, {"d", "2026-01-27"}})));
+             QVariant(record({{"i", "6"}, {"c", "-128"}, {"m", "200"}, {"t", "08:01:00.0"}, {"d", "2026-01-27"}})));
 }
 
 void TestQuistorTimestamps::refuses_broken_csv_data()
@@ -126,6 +126,20 @@ void TestQuistorTimestamps::refuses_broken_csv_data()
     QTest::newRow("stamp no number") << header + "1,1,12,1.5,08:00:00.0,2026-01-27\r\n"
                                      << "Die CSV-Datei ist fehlerhaft: in Zeile 2 ist \"1.5\" in der Spalte "
                                         "\"Zeitstempel\" keine ganze Zahl.";
+    QTest::newRow("stamp empty") << header + good + "2,128,12,,08:00:01.0,2026-01-27\r\n"
+                                 << "Die CSV-Datei ist fehlerhaft: in Zeile 3 fehlt der Wert der Spalte \"Zeitstempel\".";
+    QTest::newRow("index beyond 32 bits") << header + "99999999999,1,12,100,08:00:00.0,2026-01-27\r\n"
+                                          << "Die CSV-Datei ist fehlerhaft: in Zeile 2 liegt \"99999999999\" in der "
+                                             "Spalte \"Index\" außerhalb von -2147483648 bis 2147483647.";
+    QTest::newRow("name of 6 characters") << header + "1,1,123456,100,08:00:00.0,2026-01-27\r\n"
+                                          << "Die CSV-Datei ist fehlerhaft: in Zeile 2 hat der Name \"123456\" in der "
+                                             "Spalte \"Name\" mehr als 5 Zeichen.";
+    QTest::newRow("time no time") << header + "1,1,12,100,acht Uhr,2026-01-27\r\n"
+                                  << "Die CSV-Datei ist fehlerhaft: in Zeile 2 ist \"acht Uhr\" in der Spalte "
+                                     "\"Uhrzeit\" keine Uhrzeit.";
+    QTest::newRow("date no date") << header + "1,1,12,100,08:00:00.0,2026-02-30\r\n"
+                                  << "Die CSV-Datei ist fehlerhaft: in Zeile 2 ist \"2026-02-30\" in der Spalte "
+                                     "\"Datum\" kein Datum (JJJJ-MM-TT).";
     QTest::newRow("field missing") << header + good + "2,128,12,200,08:00:01.0\r\n"
                                    << "Die CSV-Datei ist fehlerhaft: in Zeile 3 stehen 5 Werte, die Kopfzeile hat 6 "
                                       "Spalten.";
@@ -215,6 +229,21 @@ void TestQuistorTimestamps::refuses_unusable_qsr_data()
     QTest::newRow("no events") << enciphered(R"({"times":[]})") << test_key << undecodable;
     QTest::newRow("events no list") << enciphered(R"({"events":{"i":"1"}})") << test_key << undecodable;
     QTest::newRow("event no object") << enciphered(R"({"events":["1"]})") << test_key << undecodable;
+    // Each event is checked as a CSV row is; the first bad one is named.
+    QTest::newRow("index beyond 32 bits")
+        << enciphered(R"({"events":[{"i":"1","c":"1","m":"5"},{"i":99999999999,"c":"128","m":"9"}]})") << test_key
+        << "Die .qsr-Datei ist fehlerhaft: im Eintrag 2 liegt \"99999999999\" in der Spalte \"Index\" außerhalb von "
+           "-2147483648 bis 2147483647.";
+    QTest::newRow("no station") << enciphered(R"({"events":[{"i":"1","m":"5"}]})") << test_key
+                                << "Die .qsr-Datei ist fehlerhaft: im Eintrag 1 fehlt der Wert der Spalte \"Modul\".";
+    QTest::newRow("name of 10,000 characters, quoted cut")
+        << enciphered(R"({"events":[{"i":"1","c":"1","m":"5","n":")" + QByteArray(10000, 'n') + R"("}]})")
+        << test_key
+        << "Die .qsr-Datei ist fehlerhaft: im Eintrag 1 hat der Name \"" + QString(40, 'n')
+               + "…\" in der Spalte \"Name\" mehr als 5 Zeichen.";
+    QTest::newRow("stamp an object") << enciphered(R"({"events":[{"i":"1","c":"1","m":{"x":1}}]})") << test_key
+                                     << "Die .qsr-Datei ist fehlerhaft: im Eintrag 1 ist der Wert der Spalte "
+                                        "\"Interne Zeit\" weder Text noch Zahl.";
 }
 
 void TestQuistorTimestamps::refuses_unusable_qsr()
