@@ -4,8 +4,10 @@
 // in a database of its own; the longest pauses of the window, in several runs on fresh copies of
 // the database, while the page opens, the race is chosen, the page is left and opened again and
 // refreshes after a change (against laying the same list out in one go) and after 50,000
-// competitors were imported; and the PDF of the list written from the page, its longest pause of
-// the window and its time against a bare QTextDocument::print of the same HTML.
+// competitors were imported, and while the database page of debug mode shows the season's largest
+// tables and views; and the PDF of the list written from the page, its longest pause of the window
+// and its time against a bare QTextDocument::print of the same HTML. "datenbank" runs the
+// database page alone.
 
 #include "bench_window.h"
 #include "hauptfenster.h"
@@ -15,9 +17,12 @@
 
 #include "database/collation.h"
 #include "database/database.h"
+#include "mainwindow/admin/admin_controller.h"
+#include "mainwindow/admin/tables_page.h"
 #include "mainwindow/ergebnisse/ergebnisse_controller.h"
 #include "mainwindow/ergebnisse/results_page.h"
 #include "mainwindow/ergebnisse/results_preview.h"
+#include "mainwindow/table_reads.h"
 #include "preparation/csv_helper.h"
 #include "results/ergebnisse.h"
 #include "ui/form/mainwindow_form.h"
@@ -27,10 +32,12 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHeaderView>
 #include <QPrinter>
 #include <QProcess>
 #include <QStatusBar>
 #include <QSqlDatabase>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -287,6 +294,35 @@ bool importieren(const QString &saison, const QString &datei)
     return gespeichert && gespeichert->value<ParticipantsStored>().anzahl == import_zeilen;
 }
 
+// The database page of debug mode on a copy of the season's database: opened, its tabs of the
+// largest tables and views chosen, each until its rows are shown, and the times sorted by a click
+// on a column's head.
+void datenbankseite(VelmorAppContext &context, const QString &kopie, Pausen &pausen)
+{
+    Hauptfenster w(context, kopie,
+                   [](KovraConfig &config) { config.set(QStringLiteral("Kovra"), QStringLiteral("debug"), QStringLiteral("1")); });
+    Ui_MainWindow &f = w->form();
+    const TableReads &reads = w->admin().tables().table_reads();
+    const auto gezeigt = [&reads](QTableView *view) {
+        return [&reads, view] { return view->model() && !reads.reading(view) && view->model()->rowCount() > 0; };
+    };
+    pausen.add(QStringLiteral("Datenbankseite öffnen"),
+               schritt([&f] { f.actionDatenbank_anzeigen->trigger(); }, gezeigt(f.tableViewDbVeranstaltungen)));
+    const QList<std::pair<const char *, QTableView *>> tabs{{"zeiten", f.tableViewDbZeiten},
+                                                            {"v_ergebnisliste", f.tableViewDbVErgebnisliste},
+                                                            {"v_startliste", f.tableViewDbVStartliste},
+                                                            {"wettkaempfer", f.tableViewDbWettkaempfer}};
+    for (const auto &[name, view] : tabs)
+        pausen.add(QStringLiteral("Datenbankseite: Tab %1").arg(QLatin1String(name)),
+                   schritt([&f, view = view] { f.tabWidgetDatenbank->setCurrentWidget(view->parentWidget()); },
+                           gezeigt(view)));
+    f.tabWidgetDatenbank->setCurrentWidget(f.tableViewDbZeiten->parentWidget());
+    pausen.vergleich(leerlauf());
+    pausen.add(QStringLiteral("Datenbankseite: zeiten nach einer Spalte sortiert"),
+               schritt([&f] { f.tableViewDbZeiten->horizontalHeader()->setSortIndicator(3, Qt::DescendingOrder); },
+                       gezeigt(f.tableViewDbZeiten)));
+}
+
 struct Seitenlaeufe
 {
     Pausen pausen;
@@ -359,6 +395,7 @@ void teil_seite(VelmorAppContext &context, const QString &saison, const QString 
     auf_frischen_kopien(saison, ordner, seiten_laeufe, import_zeilen, ziele,
                         [&](const QString &kopie, const QString &import) {
                             ein_lauf(context, kopie, html, import, laeufe, ziele);
+                            datenbankseite(context, kopie, laeufe.pausen);
                         });
     std::printf("Ergebnisseite in der Saisondatenbank, längste Pause der Oberfläche ohne Warten auf einen Prozessor, "
                 "%d Läufe:\n",
@@ -458,6 +495,20 @@ int main(int argc, char *argv[])
     ziele.arbeit(ganze_saison.starter == 24000 && ganze_saison.zeiten == 100000 && nur_rennen.starter == 2000,
                  QStringLiteral("die Datenbanken haben nicht den verlangten Umfang"));
 
+    if (argc > 1 && QByteArray(argv[1]) == "datenbank") {
+        Pausen pausen;
+        auf_frischen_kopien(saison, ordner.path(), seiten_laeufe, import_zeilen, ziele,
+                            [&](const QString &kopie, const QString &import) {
+                                ziele.arbeit(importieren(kopie, import),
+                                             QStringLiteral("der Import hat nicht alle Teilnehmer gespeichert"));
+                                datenbankseite(context.app(), kopie, pausen);
+                            });
+        std::printf("Datenbankseite nach dem Import, längste Pause der Oberfläche ohne Warten auf einen Prozessor, %d "
+                    "Läufe:\n",
+                    seiten_laeufe);
+        pausen.drucken(ziele, target_median_pause_ms);
+        return ziele.exit_code();
+    }
     teil_berechnung(rennen, ziele);
     teil_saison(rennen, saison, ziele);
     QString html;
