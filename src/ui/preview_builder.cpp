@@ -199,6 +199,7 @@ void PreviewBuilder::clear(const QString &reason)
     m_state.clear();
     m_choice.clear();
     m_template = {};
+    m_listed = false;
     m_shown.clear();
     m_scroll = 0;
     show_document(std::make_unique<QTextDocument>());
@@ -237,6 +238,7 @@ bool PreviewBuilder::build(const QString &state, BuildList build_list)
     m_state = neuer_stand;
     m_choice = state;
     m_template = {};
+    m_listed = false;
     m_running = true;
     show_note(true);
     const quint64 number = m_build_number;
@@ -274,6 +276,7 @@ bool PreviewBuilder::build(const QString &state, BuildList build_list)
                 m_edit->setPlainText(text);
                 // A list that could not be made is not printed.
                 m_template = {{}, false, text};
+                m_listed = true;
                 finish();
             }));
     m_environment.pool.start(worker);
@@ -285,6 +288,9 @@ void PreviewBuilder::install(quint64 number, const std::shared_ptr<Build> &build
     if (m_environment.closing() || number != m_build_number)
         return;
     m_template = build->vorlage;
+    m_listed = true;
+    // A print needs the list, not its preview, which may take long to fill.
+    end_wait();
     // The list shown so far stays until its successor is there. A list built anew with newer data
     // comes back to where it was scrolled to.
     m_scroll = m_shown == m_choice ? m_edit->verticalScrollBar()->value() : 0;
@@ -356,7 +362,7 @@ void PreviewBuilder::when_done(std::function<void(const PrintJob::Source &)> pri
                                  std::function<void(const QString &)> report)
 {
     WaitingPrint waiting{std::move(print), std::move(report)};
-    if (!m_running) {
+    if (!m_running || m_listed) {
         run_print(waiting);
         return;
     }

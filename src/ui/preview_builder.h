@@ -4,8 +4,8 @@
 // adds them a few milliseconds at a time, so no step of it reads or lays out the whole list. A
 // newer build drops an older one, also while the older one's pieces are still being added, and a
 // build of what the preview shows already is left out. While the list fills, a note over the
-// preview says so; printing waits until it is whole, and prints a document of its own made from
-// the whole list.
+// preview says so; printing waits only for the list, not for its preview to fill, and prints a
+// document of its own made from the whole list.
 
 #include "ui/print_job.h"
 
@@ -69,9 +69,9 @@ public:
     bool is_done() const { return !m_running; }
     // The preview shows or builds the list of a choice: it was not emptied since.
     bool holds_list() const { return !m_state.isEmpty(); }
-    // Hands what the preview's list is printed from to `print` as soon as the preview is whole:
-    // at once, or meanwhile with the busy cursor and the waiting text in the status bar. A rebuild
-    // of the same choice (newer data) is waited for too. When the preview holds no list that can
+    // Hands what the preview's list is printed from to `print` as soon as the list is made, while
+    // the preview may still be filling: at once, or meanwhile with the busy cursor and the waiting
+    // text in the status bar. A rebuild of the same choice (newer data) is waited for too. When the preview holds no list that can
     // be printed, or is emptied or turned to another choice first, `report` gets the text
     // "Druck abgebrochen: <reason>" instead. A later request replaces one still waiting.
     void when_done(std::function<void(const PrintJob::Source &)> print,
@@ -127,6 +127,8 @@ private:
     QString m_shown;
     int m_scroll = 0;
     bool m_running = false;
+    // The list of the build shown or under way is made: `m_template` holds it.
+    bool m_listed = false;
     PrintTemplate m_template;
     WaitingPrint m_waiting;
     // Adds the next pieces of the build `m_next` holds, in a turn of its own.

@@ -421,13 +421,19 @@ private slots:
     }
 
     // Printed right after a refresh of a large race the list is whole: the print waits, with
-    // the busy cursor and a word in the status bar, until the preview holds every runner.
+    // the busy cursor and a word in the status bar, until the list is made, but not for the
+    // preview to fill.
     void print_right_after_a_refresh_holds_every_runner()
     {
         constexpr int starters = 2000;
         long_race(starters);
         const QString pdf = m_out.filePath("liste.pdf");
-        m_run_dialog = print_to_pdf(pdf);
+        const auto to_pdf = print_to_pdf(pdf);
+        bool preview_done_at_print = true;
+        m_run_dialog = [&](QDialog &dialog) {
+            preview_done_at_print = m_window->ergebnisse().preview().builder().is_done();
+            return to_pdf(dialog);
+        };
         open_window();
         QSignalSpy fertig(&m_window->ergebnisse(), &ErgebnisseController::preview_done);
         open_page();
@@ -441,9 +447,10 @@ private slots:
         QVERIFY(hinweis && !hinweis->isHidden());
         QCOMPARE(hinweis->text(), QString("Ergebnisliste wird aufgebaut …"));
         QTRY_COMPARE_WITH_TIMEOUT(m_window->statusBar()->currentMessage(), "Gespeichert: " + pdf, 120000);
-        QVERIFY(hinweis->isHidden());
+        QVERIFY(!preview_done_at_print);
         QVERIFY(!QApplication::overrideCursor());
         QCOMPARE(missing_runners(pdf_text(pdf), starters), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(hinweis->isHidden(), 120000);
     }
 
     void a_print_waiting_for_its_list_is_cancelled_when_the_list_goes_data()
