@@ -415,22 +415,40 @@ void teil_seite(VelmorAppContext &context, const QString &saison, const QString 
                 median(laeufe.aktualisieren) / median(laeufe.auf_einmal));
 }
 
+// A window that prints to `pdf`, on the results page with the large race's event chosen;
+// `fertig` holds once the preview of the race chosen then is whole.
+struct Druckfenster
+{
+    Hauptfenster w;
+    bool fertig = false;
+
+    Druckfenster(VelmorAppContext &context, const QString &db_path, const QString &pdf)
+        : w(context, db_path, {}, [&pdf](WindowSeams &seams) { seams.run_dialog = print_to_pdf(pdf); })
+    {
+        QObject::connect(&w->ergebnisse(), &ErgebnisseController::preview_done, [this] { fertig = true; });
+        Ui_MainWindow &f = w->form();
+        f.actionErgebnisliste->trigger();
+        f.comboBoxErgebnisseVeranstaltung->setCurrentIndex(
+            f.comboBoxErgebnisseVeranstaltung->findData(Saisondatenbank::grosse_veranstaltung));
+    }
+    void rennen_waehlen()
+    {
+        QComboBox *box = w->form().comboBoxErgebnisseWettkampf;
+        box->setCurrentIndex(box->findData(Saisondatenbank::grosses_rennen));
+    }
+};
+
 // The PDF of the list the results page shows, from the click on "drucken" until the status bar
 // names the whole file, against the same HTML printed bare by QTextDocument::print, and the
 // longest pause of the window meanwhile.
 void teil_pdf(VelmorAppContext &context, const QString &saison, const QString &ordner, Ziele &ziele)
 {
     const QString pdf = ordner + QStringLiteral("/ergebnisliste.pdf");
-    Hauptfenster w(context, saison, {}, [&pdf](WindowSeams &seams) { seams.run_dialog = print_to_pdf(pdf); });
+    Druckfenster fenster(context, saison, pdf);
+    Hauptfenster &w = fenster.w;
     Ui_MainWindow &f = w->form();
-    bool fertig = false;
-    QObject::connect(&w->ergebnisse(), &ErgebnisseController::preview_done, [&fertig] { fertig = true; });
-    f.actionErgebnisliste->trigger();
-    f.comboBoxErgebnisseVeranstaltung->setCurrentIndex(
-        f.comboBoxErgebnisseVeranstaltung->findData(Saisondatenbank::grosse_veranstaltung));
-    f.comboBoxErgebnisseWettkampf->setCurrentIndex(
-        f.comboBoxErgebnisseWettkampf->findData(Saisondatenbank::grosses_rennen));
-    const bool vorschau_steht = laengste_pause([] {}, [&fertig] { return fertig; }).fertig;
+    fenster.rennen_waehlen();
+    const bool vorschau_steht = laengste_pause([] {}, [&fenster] { return fenster.fertig; }).fertig;
     ziele.arbeit(vorschau_steht, QStringLiteral("die Vorschau wurde nicht fertig"));
     const PrintJob::Source quelle = w->ergebnisse().preview().builder().print_source();
     const QString gespeichert = QStringLiteral("Gespeichert: ") + pdf;
@@ -537,18 +555,12 @@ int liste_messen(VelmorAppContext &context, int starter, int patience_ms)
     const QString rennen = ordner.filePath(QStringLiteral("rennen.sqlite"));
     Saisondatenbank::anlegen(rennen, Saisondatenbank::Umfang::NurGrossesRennen, starter);
     const QString pdf = ordner.filePath(QStringLiteral("liste.pdf"));
-    Hauptfenster w(context, rennen, {}, [&pdf](WindowSeams &seams) { seams.run_dialog = print_to_pdf(pdf); });
-    Ui_MainWindow &f = w->form();
-    bool fertig = false;
-    QObject::connect(&w->ergebnisse(), &ErgebnisseController::preview_done, [&fertig] { fertig = true; });
-    f.actionErgebnisliste->trigger();
-    f.comboBoxErgebnisseVeranstaltung->setCurrentIndex(
-        f.comboBoxErgebnisseVeranstaltung->findData(Saisondatenbank::grosse_veranstaltung));
-    const Phase vorschau = phase([&f] {
-        f.comboBoxErgebnisseWettkampf->setCurrentIndex(f.comboBoxErgebnisseWettkampf->findData(Saisondatenbank::grosses_rennen));
-    }, [&fertig] { return fertig; }, patience_ms);
+    Druckfenster fenster(context, rennen, pdf);
+    const Phase vorschau =
+        phase([&fenster] { fenster.rennen_waehlen(); }, [&fenster] { return fenster.fertig; }, patience_ms);
     const QString gespeichert = QStringLiteral("Gespeichert: ") + pdf;
-    const Phase druck = phase([&f] { f.pushButtonErgebnislisteDrucken->click(); },
+    Hauptfenster &w = fenster.w;
+    const Phase druck = phase([&w] { w->form().pushButtonErgebnislisteDrucken->click(); },
                               [&w, &gespeichert] { return w->statusBar()->currentMessage() == gespeichert; }, patience_ms);
     std::printf("LISTE %d %.0f %.1f %.1f %d %.0f %.1f %.1f %d\n", starter, vorschau.ms, vorschau.mehr_mb,
                 vorschau.spitze_mb, int(vorschau.fertig), druck.ms, druck.mehr_mb, druck.spitze_mb, int(druck.fertig));
