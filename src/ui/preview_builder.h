@@ -29,11 +29,11 @@ class PreviewBuilder : public QObject
     Q_OBJECT
 
 public:
-    // What a build gives: the list as documents of a few rows each, and the same list as one
-    // document, from which a table cut into pieces gets the columns the whole table has on the
-    // printed page and from which a print is made (a list of one piece may leave it out). When
-    // the list cannot be made, `message` says why and stands in the preview. A list of no rows
-    // (`empty`) is shown but not printed.
+    // What a build gives: the list as documents of a few rows each (a table cut into pieces gets
+    // in each the columns the whole table has on the printed page), and the same list as one
+    // document, from which a print is made (a list of one piece may leave it out). When the list
+    // cannot be made, `message` says why and stands in the preview. A list of no rows (`empty`)
+    // is shown but not printed.
     struct List
     {
         QStringList pieces;

@@ -725,18 +725,41 @@ private slots:
         for (QTextTable *table : stuecke)
             QCOMPARE(spalten(table), spalten(stuecke.first()));
 
-        f().pushButtonErgebnislisteDrucken->click();
-        QTRY_COMPARE(status_text(), "Gespeichert: " + pdf);
-        // The same list laid out in one piece, printed the same way.
+        // The same list laid out in one piece.
         const Ergebnisse::Druckauswahl druck{.veranstaltung = m_race->veranstaltung(),
                                              .wettkampf = *KovraDatabase::fetch_entity<TableWettkaempfe>(race),
                                              .verband_modus = Ergebnisse::ModusVerband::Alle};
-        QTextDocument whole;
-        QTextOption option = whole.defaultTextOption();
+        const QString html = Ergebnisse::ergebnisliste_html(
+            druck, Ergebnisse::ergebnisliste({.wettkampf_id = race, .verband_modus = druck.verband_modus}));
+        QTextOption option;
         option.setWrapMode(f().textEditErgebnisseVorschau->wordWrapMode());
+        // As wide as the preview, its columns are those of the pieces.
+        QTextDocument ganz;
+        ganz.setDefaultTextOption(option);
+        ganz.setDefaultStyleSheet(document->defaultStyleSheet());
+        ganz.setHtml(html);
+        ganz.setPageSize(Printing::list_page_size(f().textEditErgebnisseVorschau->logicalDpiX()));
+        QTextTable *eine = nullptr;
+        for (QTextFrame *frame : ganz.rootFrame()->childFrames())
+            if (auto *table = qobject_cast<QTextTable *>(frame);
+                !eine && table && table->cellAt(0, 0).firstCursorPosition().block().text() == "Rang")
+                eine = table;
+        QVERIFY(eine);
+        const QList<qreal> stueckweise = spalten(stuecke.first());
+        for (int column = 0; column < eine->columns(); ++column)
+            QVERIFY2(qAbs(ganz.documentLayout()
+                              ->blockBoundingRect(eine->cellAt(eine->rows() - 1, column).firstCursorPosition().block())
+                              .left()
+                          - stueckweise.value(column))
+                         < 1.0,
+                     qPrintable(QString::number(column)));
+
+        f().pushButtonErgebnislisteDrucken->click();
+        QTRY_COMPARE(status_text(), "Gespeichert: " + pdf);
+        // The same list laid out in one piece, printed the same way.
+        QTextDocument whole;
         whole.setDefaultTextOption(option);
-        whole.setHtml(Ergebnisse::ergebnisliste_html(
-            druck, Ergebnisse::ergebnisliste({.wettkampf_id = race, .verband_modus = druck.verband_modus})));
+        whole.setHtml(html);
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(m_out.filePath("ganz.pdf"));
