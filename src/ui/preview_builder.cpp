@@ -29,6 +29,7 @@
 #include <QTimer>
 
 #include <deque>
+#include <optional>
 #include <set>
 
 #ifdef __GLIBC__
@@ -240,6 +241,50 @@ void spalten_angleichen(const std::deque<std::unique_ptr<QTextDocument>> &pieces
 
 } // namespace
 
+// What a print pages through: the pieces' HTML and, per piece, the columns its first and its last
+// table took from the whole list (none for a table that is not cut).
+struct PreviewBuilder::Pieces
+{
+    struct Spalten
+    {
+        QList<QTextLength> breiten;
+        QTextLength breite;
+    };
+    QStringList html;
+    QList<std::pair<std::optional<Spalten>, std::optional<Spalten>>> spalten;
+
+    static std::optional<Spalten> of(QTextTable *table)
+    {
+        if (!table || table->format().columnWidthConstraints().isEmpty())
+            return std::nullopt;
+        return Spalten{table->format().columnWidthConstraints(), table->format().width()};
+    }
+    static void set(QTextTable *table, const std::optional<Spalten> &spalten)
+    {
+        if (!table || !spalten || spalten->breiten.size() != table->columns())
+            return;
+        QTextTableFormat format = table->format();
+        format.setColumnWidthConstraints(spalten->breiten);
+        format.setWidth(spalten->breite);
+        table->setFormat(format);
+    }
+    // Piece `i` parsed as the preview parses it, added at the end of `document`; the first brings
+    // the list's own margins.
+    void append(qsizetype i, QTextDocument &document, QTextOption::WrapMode umbruch, const QString &stylesheet) const
+    {
+        const std::unique_ptr<QTextDocument> teil = dokument(html.at(i), umbruch, stylesheet);
+        const QList<QTextTable *> eigene = tabellen(*teil);
+        set(eigene.value(0), spalten.at(i).first);
+        if (eigene.size() > 1)
+            set(eigene.last(), spalten.at(i).second);
+        if (i == 0)
+            document.rootFrame()->setFrameFormat(teil->rootFrame()->frameFormat());
+        QTextCursor ende(&document);
+        ende.movePosition(QTextCursor::End);
+        ende.insertFragment(QTextDocumentFragment(teil.get()));
+    }
+};
+
 // The preview as documents of a few rows each, made in the worker's thread and handed to the
 // window's thread, which lays them out one step at a time.
 struct PreviewBuilder::Build
@@ -344,11 +389,20 @@ bool PreviewBuilder::build(const QString &state, BuildList build_list)
             const KovraReadConnection verbindung(db_file);
             liste = build_list();
         }
-        build->vorlage = {liste.whole.isEmpty() ? liste.pieces.value(0) : liste.whole, liste.empty, liste.message};
+        build->vorlage = {liste.whole.isEmpty() ? liste.pieces.value(0) : liste.whole, liste.empty, liste.message, {}};
         for (const QString &html : std::as_const(liste.pieces))
             build->pieces.push_back(dokument(html, umbruch, stylesheet));
-        if (build->pieces.size() > 1)
+        if (build->pieces.size() > 1) {
             spalten_angleichen(build->pieces, liste.pieces, umbruch, stylesheet, seite);
+            auto druckteile = std::make_shared<Pieces>();
+            druckteile->html = liste.pieces;
+            for (const auto &teil : build->pieces) {
+                const QList<QTextTable *> eigene = tabellen(*teil);
+                druckteile->spalten.append({Pieces::of(eigene.value(0)), eigene.size() > 1 ? Pieces::of(eigene.last())
+                                                                                           : std::nullopt});
+            }
+            build->vorlage.pieces = std::move(druckteile);
+        }
         for (const auto &teil : build->pieces)
             teil->moveToThread(gui);
         return QVariant(true);
@@ -363,7 +417,7 @@ bool PreviewBuilder::build(const QString &state, BuildList build_list)
                 m_shown.clear();
                 m_edit->setPlainText(text);
                 // A list that could not be made is not printed.
-                m_template = {{}, false, text};
+                m_template = {{}, false, text, {}};
                 m_listed = true;
                 finish();
             }));
@@ -494,6 +548,11 @@ PrintJob::Source PreviewBuilder::print_source() const
     PrintJob::Source quelle;
     quelle.fill = [html = m_template.html, umbruch = m_edit->wordWrapMode(), stylesheet = m_stylesheet](
                       QTextDocument &document) { fuellen(document, html, umbruch, stylesheet); };
+    if (const std::shared_ptr<const Pieces> teile = m_template.pieces) {
+        quelle.parts = teile->html.size();
+        quelle.append = [teile, umbruch = m_edit->wordWrapMode(), stylesheet = m_stylesheet](
+                            qsizetype i, QTextDocument &document) { teile->append(i, document, umbruch, stylesheet); };
+    }
     quelle.screen_dpi = m_edit->logicalDpiX();
     return quelle;
 }

@@ -86,11 +86,14 @@ signals:
 private:
     struct Build;
     // What the list installed last is printed from; no `html` without a list to print.
+    struct Pieces;
     struct PrintTemplate
     {
         QString html;
         bool empty = false;
         QString message;
+        // The list's pieces with their columns, which a PDF pages through.
+        std::shared_ptr<const Pieces> pieces;
     };
     struct WaitingPrint
     {
