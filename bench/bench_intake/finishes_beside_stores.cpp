@@ -51,6 +51,8 @@ constexpr int mdb_rows = 30000;
 constexpr int finish_every_ms = 100;
 constexpr int idle_finishes = 10;
 constexpr qint64 target_stored_ms = 1000;
+// The longest the write lock may be held in one piece: half the finishes' second.
+constexpr qint64 target_lock_ms = 500;
 constexpr qint64 target_stall_ms = 50;
 constexpr int tick_ms = 5;
 constexpr int patience_ms = 180000;
@@ -292,8 +294,9 @@ int count(const QString &sql)
 void print_run(const char *what, const StoreRun &run, Ziele &ziele)
 {
     const Finishes::Figures &f = run.figures;
-    std::printf("  %s: %d Zielimpulse, %d davon bei gehaltener Schreibsperre (längste Sperre am Stück %lld ms)\n", what,
-                f.count, f.during_lock, qlonglong(run.longest_lock_ms));
+    std::printf("  %s: %d Zielimpulse, %d davon bei gehaltener Schreibsperre\n", what, f.count, f.during_lock);
+    std::printf("    längste Schreibsperre am Stück %lld ms (Ziel: höchstens %lld ms) - %s\n", qlonglong(run.longest_lock_ms),
+                qlonglong(target_lock_ms), ziele.pruefen(run.longest_lock_ms <= target_lock_ms));
     std::printf("    gespeichert nach Median %.0f ms, höchstens %.0f ms (Ziel: höchstens %lld ms) - %s\n", f.median_ms,
                 f.longest_ms, qlonglong(target_stored_ms),
                 ziele.pruefen(f.count > 0 && f.longest_ms <= double(target_stored_ms)));

@@ -4,7 +4,8 @@
 // (the rows served by a fake mdb-export): each finish must be stored within a second of being
 // sent, the window's longest stall while the stores run must stay within 50 ms, and neither the
 // storage alarm nor any box but the imports' own may appear. A probe on a thread of its own
-// reports how long the write lock was held at a stretch, and how many finishes arrived while it was.
+// reports how long the write lock was held at a stretch (at most 500 ms), and how many finishes
+// arrived while it was.
 
 class VelmorAppContext;
 class Ziele;

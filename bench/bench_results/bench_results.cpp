@@ -4,8 +4,12 @@
 // in a database of its own; the longest pauses of the window, in several runs on fresh copies of
 // the database, while the page opens, the race is chosen, the page is left and opened again and
 // refreshes after a change (against laying the same list out in one go) and after 50,000
-// competitors were imported; and the PDF of the list written from the page, its longest pause of
-// the window and its time against a bare QTextDocument::print of the same HTML.
+// competitors were imported, and while the database page of debug mode shows the season's largest
+// tables and views; and the PDF of the list written from the page, its longest pause of the window
+// and its time against a bare QTextDocument::print of the same HTML; and the preview and the PDF
+// of the race alone with 2,000 and with 30,000 starters (as a federation's race file brings),
+// their time and peak memory each in a process of its own, 30,000 against 2,000. "datenbank" runs
+// the database page alone, "liste" the long list.
 
 #include "bench_window.h"
 #include "hauptfenster.h"
@@ -15,9 +19,12 @@
 
 #include "database/collation.h"
 #include "database/database.h"
+#include "mainwindow/admin/admin_controller.h"
+#include "mainwindow/admin/tables_page.h"
 #include "mainwindow/ergebnisse/ergebnisse_controller.h"
 #include "mainwindow/ergebnisse/results_page.h"
 #include "mainwindow/ergebnisse/results_preview.h"
+#include "mainwindow/table_reads.h"
 #include "preparation/csv_helper.h"
 #include "results/ergebnisse.h"
 #include "ui/form/mainwindow_form.h"
@@ -27,10 +34,13 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHeaderView>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QSqlDatabase>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -40,6 +50,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 
 #include <time.h>
 
@@ -56,6 +67,10 @@ constexpr int import_zeilen = 50000;
 constexpr double target_pause_ms = 50.0;
 constexpr int pdf_repetitions = 3;
 constexpr double target_pdf_ratio = 1.5;
+// A long list costs at most in proportion to its rows, with room to spare, and stays under 500 MB.
+constexpr int lange_liste = 30000;
+constexpr double target_liste_ratio = 20.0;
+constexpr double target_liste_mb = 500.0;
 const QString tabelle_sql =
     QStringLiteral("SELECT * FROM v_ergebnisliste WHERE wettkampf_id = :wettkampf_id ORDER BY startnummer");
 
@@ -287,6 +302,35 @@ bool importieren(const QString &saison, const QString &datei)
     return gespeichert && gespeichert->value<ParticipantsStored>().anzahl == import_zeilen;
 }
 
+// The database page of debug mode on a copy of the season's database: opened, its tabs of the
+// largest tables and views chosen, each until its rows are shown, and the times sorted by a click
+// on a column's head.
+void datenbankseite(VelmorAppContext &context, const QString &kopie, Pausen &pausen)
+{
+    Hauptfenster w(context, kopie,
+                   [](KovraConfig &config) { config.set(QStringLiteral("Kovra"), QStringLiteral("debug"), QStringLiteral("1")); });
+    Ui_MainWindow &f = w->form();
+    const TableReads &reads = w->admin().tables().table_reads();
+    const auto gezeigt = [&reads](QTableView *view) {
+        return [&reads, view] { return view->model() && !reads.reading(view) && view->model()->rowCount() > 0; };
+    };
+    pausen.add(QStringLiteral("Datenbankseite öffnen"),
+               schritt([&f] { f.actionDatenbank_anzeigen->trigger(); }, gezeigt(f.tableViewDbVeranstaltungen)));
+    const QList<std::pair<const char *, QTableView *>> tabs{{"zeiten", f.tableViewDbZeiten},
+                                                            {"v_ergebnisliste", f.tableViewDbVErgebnisliste},
+                                                            {"v_startliste", f.tableViewDbVStartliste},
+                                                            {"wettkaempfer", f.tableViewDbWettkaempfer}};
+    for (const auto &[name, view] : tabs)
+        pausen.add(QStringLiteral("Datenbankseite: Tab %1").arg(QLatin1String(name)),
+                   schritt([&f, view = view] { f.tabWidgetDatenbank->setCurrentWidget(view->parentWidget()); },
+                           gezeigt(view)));
+    f.tabWidgetDatenbank->setCurrentWidget(f.tableViewDbZeiten->parentWidget());
+    pausen.vergleich(leerlauf());
+    pausen.add(QStringLiteral("Datenbankseite: zeiten nach einer Spalte sortiert"),
+               schritt([&f] { f.tableViewDbZeiten->horizontalHeader()->setSortIndicator(3, Qt::DescendingOrder); },
+                       gezeigt(f.tableViewDbZeiten)));
+}
+
 struct Seitenlaeufe
 {
     Pausen pausen;
@@ -359,6 +403,7 @@ void teil_seite(VelmorAppContext &context, const QString &saison, const QString 
     auf_frischen_kopien(saison, ordner, seiten_laeufe, import_zeilen, ziele,
                         [&](const QString &kopie, const QString &import) {
                             ein_lauf(context, kopie, html, import, laeufe, ziele);
+                            datenbankseite(context, kopie, laeufe.pausen);
                         });
     std::printf("Ergebnisseite in der Saisondatenbank, längste Pause der Oberfläche ohne Warten auf einen Prozessor, "
                 "%d Läufe:\n",
@@ -370,22 +415,40 @@ void teil_seite(VelmorAppContext &context, const QString &saison, const QString 
                 median(laeufe.aktualisieren) / median(laeufe.auf_einmal));
 }
 
+// A window that prints to `pdf`, on the results page with the large race's event chosen;
+// `fertig` holds once the preview of the race chosen then is whole.
+struct Druckfenster
+{
+    Hauptfenster w;
+    bool fertig = false;
+
+    Druckfenster(VelmorAppContext &context, const QString &db_path, const QString &pdf)
+        : w(context, db_path, {}, [&pdf](WindowSeams &seams) { seams.run_dialog = print_to_pdf(pdf); })
+    {
+        QObject::connect(&w->ergebnisse(), &ErgebnisseController::preview_done, [this] { fertig = true; });
+        Ui_MainWindow &f = w->form();
+        f.actionErgebnisliste->trigger();
+        f.comboBoxErgebnisseVeranstaltung->setCurrentIndex(
+            f.comboBoxErgebnisseVeranstaltung->findData(Saisondatenbank::grosse_veranstaltung));
+    }
+    void rennen_waehlen()
+    {
+        QComboBox *box = w->form().comboBoxErgebnisseWettkampf;
+        box->setCurrentIndex(box->findData(Saisondatenbank::grosses_rennen));
+    }
+};
+
 // The PDF of the list the results page shows, from the click on "drucken" until the status bar
 // names the whole file, against the same HTML printed bare by QTextDocument::print, and the
 // longest pause of the window meanwhile.
 void teil_pdf(VelmorAppContext &context, const QString &saison, const QString &ordner, Ziele &ziele)
 {
     const QString pdf = ordner + QStringLiteral("/ergebnisliste.pdf");
-    Hauptfenster w(context, saison, {}, [&pdf](WindowSeams &seams) { seams.run_dialog = print_to_pdf(pdf); });
+    Druckfenster fenster(context, saison, pdf);
+    Hauptfenster &w = fenster.w;
     Ui_MainWindow &f = w->form();
-    bool fertig = false;
-    QObject::connect(&w->ergebnisse(), &ErgebnisseController::preview_done, [&fertig] { fertig = true; });
-    f.actionErgebnisliste->trigger();
-    f.comboBoxErgebnisseVeranstaltung->setCurrentIndex(
-        f.comboBoxErgebnisseVeranstaltung->findData(Saisondatenbank::grosse_veranstaltung));
-    f.comboBoxErgebnisseWettkampf->setCurrentIndex(
-        f.comboBoxErgebnisseWettkampf->findData(Saisondatenbank::grosses_rennen));
-    const bool vorschau_steht = laengste_pause([] {}, [&fertig] { return fertig; }).fertig;
+    fenster.rennen_waehlen();
+    const bool vorschau_steht = laengste_pause([] {}, [&fenster] { return fenster.fertig; }).fertig;
     ziele.arbeit(vorschau_steht, QStringLiteral("die Vorschau wurde nicht fertig"));
     const PrintJob::Source quelle = w->ergebnisse().preview().builder().print_source();
     const QString gespeichert = QStringLiteral("Gespeichert: ") + pdf;
@@ -437,11 +500,132 @@ void teil_pdf(VelmorAppContext &context, const QString &saison, const QString &o
     pause_drucken("Längste Pause der Oberfläche, während die PDF-Datei entsteht", laengste, ziele);
 }
 
+// The process's resident memory in MB, now ("VmRSS:") or at its peak since the last reset ("VmHWM:").
+double speicher_mb(const char *feld)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1.0;
+    for (const QByteArray &zeile : status.readAll().split('\n'))
+        if (zeile.startsWith(feld))
+            return zeile.mid(qsizetype(qstrlen(feld))).trimmed().split(' ').first().toDouble() / 1024.0;
+    return -1.0;
+}
+
+// Lets the peak start again from what the process holds now.
+void spitze_zuruecksetzen()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+struct Phase
+{
+    double ms = -1.0;
+    // Peak memory above what the process held before, and the peak itself.
+    double mehr_mb = -1.0;
+    double spitze_mb = -1.0;
+    bool fertig = false;
+};
+
+// Runs `begin` and the window until `done`, at most `patience_ms`: wall clock and peak memory.
+Phase phase(const std::function<void()> &begin, const std::function<bool()> &done, int patience_ms)
+{
+    const double vorher = speicher_mb("VmRSS:");
+    spitze_zuruecksetzen();
+    QElapsedTimer uhr;
+    uhr.start();
+    begin();
+    Phase p;
+    while (!(p.fertig = done()) && uhr.elapsed() < patience_ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    p.ms = double(uhr.nsecsElapsed()) / 1e6;
+    p.spitze_mb = speicher_mb("VmHWM:");
+    p.mehr_mb = p.spitze_mb - vorher;
+    return p;
+}
+
+// In a process of its own: the race alone with `starter` starters, its preview from the choice of
+// the race until whole and its PDF from the click until written, each at most `patience_ms`.
+// Prints one line for the parent.
+int liste_messen(VelmorAppContext &context, int starter, int patience_ms)
+{
+    QTemporaryDir ordner(QCoreApplication::applicationDirPath() + QStringLiteral("/bench_results-XXXXXX"));
+    const QString rennen = ordner.filePath(QStringLiteral("rennen.sqlite"));
+    Saisondatenbank::anlegen(rennen, Saisondatenbank::Umfang::NurGrossesRennen, starter);
+    const QString pdf = ordner.filePath(QStringLiteral("liste.pdf"));
+    Druckfenster fenster(context, rennen, pdf);
+    const Phase vorschau =
+        phase([&fenster] { fenster.rennen_waehlen(); }, [&fenster] { return fenster.fertig; }, patience_ms);
+    const QString gespeichert = QStringLiteral("Gespeichert: ") + pdf;
+    Hauptfenster &w = fenster.w;
+    const Phase druck = phase([&w] { w->form().pushButtonErgebnislisteDrucken->click(); },
+                              [&w, &gespeichert] { return w->statusBar()->currentMessage() == gespeichert; }, patience_ms);
+    std::printf("LISTE %d %.0f %.1f %.1f %d %.0f %.1f %.1f %d\n", starter, vorschau.ms, vorschau.mehr_mb,
+                vorschau.spitze_mb, int(vorschau.fertig), druck.ms, druck.mehr_mb, druck.spitze_mb, int(druck.fertig));
+    return 0;
+}
+
+// The figures of one size, as its process printed them.
+struct Messliste
+{
+    Phase vorschau;
+    Phase druck;
+};
+
+std::optional<Messliste> liste_im_prozess(int starter, int patience_ms)
+{
+    QProcess prozess;
+    prozess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    prozess.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("liste"), QString::number(starter), QString::number(patience_ms)});
+    prozess.waitForFinished(3 * patience_ms + 600000);
+    static const QRegularExpression zeile(QStringLiteral("^LISTE (.*)$"), QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch treffer = zeile.match(QString::fromUtf8(prozess.readAllStandardOutput()));
+    const QStringList w = treffer.captured(1).split(QLatin1Char(' '));
+    if (!treffer.hasMatch() || w.size() != 9)
+        return std::nullopt;
+    return Messliste{{w[1].toDouble(), w[2].toDouble(), w[3].toDouble(), w[4] == QLatin1String("1")},
+                 {w[5].toDouble(), w[6].toDouble(), w[7].toDouble(), w[8] == QLatin1String("1")}};
+}
+
+void teil_lange_liste(Ziele &ziele)
+{
+    const std::optional<Messliste> kurz = liste_im_prozess(Saisondatenbank::grosses_rennen_starter, 120000);
+    ziele.arbeit(kurz && kurz->vorschau.fertig && kurz->druck.fertig,
+                 QStringLiteral("Vorschau oder PDF der Liste von %1 Startern nicht fertig").arg(Saisondatenbank::grosses_rennen_starter));
+    if (!kurz)
+        return;
+    // Beyond its target's time the long list counts as missed.
+    const int geduld = int(target_liste_ratio * std::max(kurz->vorschau.ms, kurz->druck.ms)) + 10000;
+    const std::optional<Messliste> lang = liste_im_prozess(lange_liste, geduld);
+    ziele.arbeit(lang.has_value(), QStringLiteral("die Liste von %1 Startern lieferte keine Zahlen").arg(lange_liste));
+    std::printf("Ergebnisliste des Rennens allein, %d gegen %d Starter, Wanduhr und Spitze des Speichers über dem vorher "
+                "belegten (je ein Prozess, Ziel: höchstens %.0fx und unter %.0f MB):\n",
+                lange_liste, Saisondatenbank::grosses_rennen_starter, target_liste_ratio, target_liste_mb);
+    const auto zeile = [&ziele](const char *was, const Phase &k, const Phase &l) {
+        const double zeit = l.ms / k.ms;
+        const double speicher = l.mehr_mb / std::max(1.0, k.mehr_mb);
+        std::printf("  %s: %.0f ms, +%.0f MB (Spitze %.0f MB) gegen %.0f ms, +%.0f MB (Spitze %.0f MB)%s; Verhältnis "
+                    "Zeit %.1fx, Speicher %.1fx - %s\n",
+                    was, l.ms, l.mehr_mb, l.spitze_mb, k.ms, k.mehr_mb, k.spitze_mb, l.fertig ? "" : " (nicht fertig)",
+                    zeit, speicher,
+                    ziele.pruefen(l.fertig && k.fertig && zeit <= target_liste_ratio && speicher <= target_liste_ratio
+                                  && l.spitze_mb < target_liste_mb));
+    };
+    const Messliste leer;
+    zeile("Vorschau (von der Wahl des Rennens, bis sie ganz steht)", kurz->vorschau, lang ? lang->vorschau : leer.vorschau);
+    zeile("PDF (vom Klick auf drucken bis zur ganzen Datei)", kurz->druck, lang ? lang->druck : leer.druck);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     BenchContext context(argc, argv);
+    if (argc > 3 && QByteArray(argv[1]) == "liste")
+        return liste_messen(context.app(), QByteArray(argv[2]).toInt(), QByteArray(argv[3]).toInt());
     Ziele ziele;
     // On the disk in the build folder, as the program keeps its database.
     QTemporaryDir ordner(QCoreApplication::applicationDirPath() + QStringLiteral("/bench_results-XXXXXX"));
@@ -458,6 +642,24 @@ int main(int argc, char *argv[])
     ziele.arbeit(ganze_saison.starter == 24000 && ganze_saison.zeiten == 100000 && nur_rennen.starter == 2000,
                  QStringLiteral("die Datenbanken haben nicht den verlangten Umfang"));
 
+    if (argc == 2 && QByteArray(argv[1]) == "liste") {
+        teil_lange_liste(ziele);
+        return ziele.exit_code();
+    }
+    if (argc > 1 && QByteArray(argv[1]) == "datenbank") {
+        Pausen pausen;
+        auf_frischen_kopien(saison, ordner.path(), seiten_laeufe, import_zeilen, ziele,
+                            [&](const QString &kopie, const QString &import) {
+                                ziele.arbeit(importieren(kopie, import),
+                                             QStringLiteral("der Import hat nicht alle Teilnehmer gespeichert"));
+                                datenbankseite(context.app(), kopie, pausen);
+                            });
+        std::printf("Datenbankseite nach dem Import, längste Pause der Oberfläche ohne Warten auf einen Prozessor, %d "
+                    "Läufe:\n",
+                    seiten_laeufe);
+        pausen.drucken(ziele, target_median_pause_ms);
+        return ziele.exit_code();
+    }
     teil_berechnung(rennen, ziele);
     teil_saison(rennen, saison, ziele);
     QString html;
@@ -467,5 +669,7 @@ int main(int argc, char *argv[])
     }
     teil_seite(context.app(), saison, html, ordner.path(), ziele);
     teil_pdf(context.app(), saison, ordner.path(), ziele);
+    std::fflush(stdout);
+    teil_lange_liste(ziele);
     return ziele.exit_code();
 }

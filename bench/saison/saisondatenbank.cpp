@@ -190,16 +190,21 @@ public:
         }
     }
 
-    // A competitor of the event; `nummer` counts within the event, so names stay unique there.
+    // A competitor of the event; `nummer` counts within the event, so names stay unique there:
+    // beyond the pairs of names, the first name is numbered.
     int wettkaempfer(int veranstaltung, int nummer, std::mt19937 &random, bool frau)
     {
         const int verband = int(random() % (verbaende + 1));
         const int jahrgang = 1960 + int(random() % 55);
         const int verein = int(random() % 60);
         const bool mit_code = random() % 3 != 0;
+        const qsizetype paare = nachnamen.size() * vornamen.size();
+        QString vorname = vornamen.at((nummer / nachnamen.size()) % vornamen.size());
+        if (nummer >= paare)
+            vorname += QLatin1Char(' ') + QString::number(nummer / paare + 1);
         return int(m_wettkaempfer.ausfuehren(
-            {qint64(veranstaltung), nachnamen.at(nummer % nachnamen.size()),
-             vornamen.at((nummer / nachnamen.size()) % vornamen.size()), frau ? QStringLiteral("w") : QStringLiteral("m"),
+            {qint64(veranstaltung), nachnamen.at(nummer % nachnamen.size()), vorname,
+             frau ? QStringLiteral("w") : QStringLiteral("m"),
              qint64(jahrgang), QStringLiteral("Skiclub %1").arg(verein),
              verband == 0 ? Wert() : Wert(QStringLiteral("SV%1").arg(verband)),
              mit_code ? Wert(QString::number(100000 + nummer)) : Wert()}));
@@ -275,16 +280,16 @@ private:
     int m_zeiten = 0;
 };
 
-// The federation race of 2,000 starters in 20 classes with two runs; run 2 in reverse order of
-// the valid run-1 times. Drawn from its own seed, so it is the same in both sizes.
-void grosses_rennen_fuellen(Fueller &fueller, int veranstaltung, const QDate &tag)
+// The federation race of `starter` starters in 20 classes with two runs; run 2 in reverse order
+// of the valid run-1 times. Drawn from its own seed, so 2,000 starters are the same in both sizes.
+void grosses_rennen_fuellen(Fueller &fueller, int veranstaltung, const QDate &tag, int starter)
 {
     std::mt19937 random(29);
     Fueller::Rennen rennen = fueller.wettkampf(veranstaltung, tag, QStringLiteral("Riesenslalom"), QStringLiteral("RS"),
                                                QStringLiteral("D2605"), 2, 2, 1010);
     fueller.klassen(rennen, Saisondatenbank::grosses_rennen_klassen);
     QList<Lauf> erste;
-    for (int i = 0; i < Saisondatenbank::grosses_rennen_starter; ++i) {
+    for (int i = 0; i < starter; ++i) {
         const int klasse = int(random() % Saisondatenbank::grosses_rennen_klassen);
         const int wettkaempfer = fueller.wettkaempfer(veranstaltung, i, random, klasse % 2 == 0);
         fueller.starter(rennen, wettkaempfer, rennen.klassen.at(klasse), random);
@@ -386,8 +391,10 @@ int zahl(sqlite3 *db, const char *sql)
 
 } // namespace
 
-Saisondatenbank::Inhalt Saisondatenbank::anlegen(const QString &path, Umfang umfang)
+Saisondatenbank::Inhalt Saisondatenbank::anlegen(const QString &path, Umfang umfang, int starter)
 {
+    if (umfang == Umfang::Saison && starter != grosses_rennen_starter)
+        throw KovraDatabaseException(QStringLiteral("Die Saison hat ein Rennen von %1 Startern").arg(grosses_rennen_starter));
     if (QFile::exists(path))
         throw KovraDatabaseException(QStringLiteral("Die Saisondatenbank %1 gibt es schon").arg(path));
     {
@@ -410,7 +417,7 @@ Saisondatenbank::Inhalt Saisondatenbank::anlegen(const QString &path, Umfang umf
                 fueller.veranstaltung(QStringLiteral("Bezirkscup Finale"), QStringLiteral("BCF"), tag);
             if (veranstaltung != grosse_veranstaltung)
                 throw KovraDatabaseException(QStringLiteral("Die Saisondatenbank ist nicht leer"));
-            grosses_rennen_fuellen(fueller, veranstaltung, tag);
+            grosses_rennen_fuellen(fueller, veranstaltung, tag, starter);
             if (umfang == Umfang::Saison)
                 saison(fueller, tag);
         }

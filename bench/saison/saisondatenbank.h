@@ -3,7 +3,8 @@
 // filled as the office would have filled it: 30 events of 4 races each, 10,000 competitors,
 // 24,000 starters and 100,000 times with their device events. One of the races is a federation
 // race of 2,000 starters in two runs; it can also be made alone, exactly the same, so that a
-// benchmark compares the season with the race by itself in one run.
+// benchmark compares the season with the race by itself in one run, or alone with as many
+// starters as a federation's race file brings, to compare a long list with that race's.
 
 #include <QString>
 
@@ -33,9 +34,10 @@ public:
     static constexpr int grosses_rennen_starter = 2000;
     static constexpr int grosses_rennen_klassen = 20;
 
-    // Makes the database file at `path`, which must not exist yet. Raises KovraDatabaseException
+    // Makes the database file at `path`, which must not exist yet; alone, the large race has
+    // `starter` starters (the first 2,000 of them as in the season). Raises KovraDatabaseException
     // when a statement fails.
-    static Inhalt anlegen(const QString &path, Umfang umfang);
+    static Inhalt anlegen(const QString &path, Umfang umfang, int starter = grosses_rennen_starter);
 
     // The figures of the database at `path`.
     static Inhalt zaehlen(const QString &path);

@@ -35,6 +35,8 @@ KovraSqlTableModel *TableReads::make(QTableView *view, std::unique_ptr<AbstractT
     if (!model)
         throw KovraLogicException(QStringLiteral("Die Tabelle %1 hat kein Tabellenmodell").arg(view->objectName()));
     m_unsized.insert(view);
+    // A click on a column's head reads the rows in the new order here too.
+    model->read_elsewhere([this, view] { reread(view); });
     return model;
 }
 
@@ -186,8 +188,16 @@ std::optional<TableReads::Read> TableReads::answered(QTableView *view, quint64 n
 
 void TableReads::rows_shown(QTableView *view, const std::function<void()> &shown)
 {
-    if (view->model() && view->model()->rowCount() > 0 && m_unsized.remove(view))
-        view->horizontalHeader()->resizeSections(QHeaderView::ResizeToContents);
+    if (view->model() && view->model()->rowCount() > 0 && m_unsized.remove(view)) {
+        // The rows in sight, not the first thousand a header measures by itself: each cell
+        // measured costs the window its formatted text.
+        QHeaderView *header = view->horizontalHeader();
+        const int precision = header->resizeContentsPrecision();
+        header->setResizeContentsPrecision(
+            view->viewport()->height() / std::max(1, view->verticalHeader()->defaultSectionSize()) + 1);
+        header->resizeSections(QHeaderView::ResizeToContents);
+        header->setResizeContentsPrecision(precision);
+    }
     if (shown)
         shown();
 }

@@ -401,6 +401,11 @@ void KovraSqlTableModel::sort(int column, Qt::SortOrder order)
 {
     if (column == m_sort_column && order == m_sort_order && !isDirty() && aktuell(filter()))
         return;
+    if (m_read_elsewhere && !isDirty()) {
+        setSort(column, order);
+        m_read_elsewhere();
+        return;
+    }
     QSqlRelationalTableModel::sort(column, order);
 }
 

@@ -136,8 +136,12 @@ public:
     void setSort(int column, Qt::SortOrder order) override;
     // Reads again only when the order, the filter or the database's contents changed since the
     // last read, or edits are pending: a page that sorts its table whenever it is shown reads
-    // nothing while nothing changed.
+    // nothing while nothing changed. A model whose rows are read elsewhere (read_elsewhere) takes
+    // the new order and has them read there.
     void sort(int column, Qt::SortOrder order) override;
+    // Runs `read` for a read in the model's order wherever it would read its rows itself after a
+    // sort: a large table's rows are read on a worker (TableReads).
+    void read_elsewhere(std::function<void()> read) { m_read_elsewhere = std::move(read); }
 
     void set_ids_to_color(const QList<int> &ids, const QString &state);
     void set_ids_to_color(const QHash<int, QList<int>> &columns_by_startnummer);
@@ -193,6 +197,7 @@ private:
     std::weak_ptr<const RowsRead> m_rows_shown;
     // The race and run the start list's colours belong to.
     QPair<int, int> m_coloured_heat;
+    std::function<void()> m_read_elsewhere;
 };
 
 // Rows are addressed by the starter's `id`, as in the plain model.

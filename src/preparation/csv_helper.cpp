@@ -650,12 +650,14 @@ public:
             "%1 z JOIN wettkaempfer w ON w.veranstaltungs_id = z.veranstaltungs_id AND w.name = z.name "
             "AND w.vorname = z.vorname AND w.jahrgang = z.jahrgang AND w.verein = z.verein")
                                        .arg(stage.name());
+        // A new starter's calculated age group is the trigger's, which may be set aside (StarterTriggerSetAside).
         if (starters)
-            m_starters.emplace(QStringLiteral("INSERT INTO starter (wettkampf_id, wettkaempfer_id, startnummer) "
-                                              "SELECT ?1, w.id, z.startnummer FROM %1 WHERE z.startnummer > 0 AND %2 "
+            m_starters.emplace(QStringLiteral("INSERT INTO starter (wettkampf_id, wettkaempfer_id, startnummer, "
+                                              "berechnete_altersklassen_id) SELECT ?1, w.id, z.startnummer, %3 "
+                                              "FROM %1 WHERE z.startnummer > 0 AND %2 "
                                               "ORDER BY z.zeile ON CONFLICT (wettkampf_id, wettkaempfer_id) "
                                               "DO UPDATE SET startnummer = excluded.startnummer")
-                                   .arg(competitor, rows));
+                                   .arg(competitor, rows, calculated_age_group(QStringLiteral("?1"), QStringLiteral("w"))));
         if (starters && positions)
             m_positions.emplace(QStringLiteral("INSERT INTO startreihenfolge (starter_id, lauf, startposition) "
                                                "SELECT s.id, 1, z.startposition FROM %1 JOIN starter s "
@@ -826,7 +828,12 @@ ParticipantsStored CsvHelper::store_participants(const ParticipantsFile &datei, 
         KovraTransaction transaction;
         try {
             KovraTransaction all_rows;
+            std::optional<StarterTriggerSetAside> trigger;
+            if (starters)
+                trigger.emplace();
             StagedParticipants(datei, stage, starters, plan.startpositionen, false).store(wettkampf_id);
+            if (trigger)
+                trigger->restore();
             all_rows.commit();
         } catch (const KovraDatabaseException &) {
             // The row the database refuses, found by storing one row after the other.

@@ -256,15 +256,19 @@ int write_teilnehmer(const DsvAlpinFile &datei, qint64 veranstaltungs_id, qlongl
                                   "disziplinen_meldesystem = excluded.disziplinen_meldesystem")
                        .arg(stage.name()))
         .run({veranstaltungs_id});
+    // A new starter's calculated age group is the trigger's, which is set aside meanwhile.
+    StarterTriggerSetAside trigger;
     KovraStatement(QStringLiteral("INSERT INTO starter (wettkampf_id, wettkaempfer_id, startnummer, punkte, "
-                                  "wettkampf_altersklassen_id) SELECT ?2, w.id, z.startnummer, z.punkte, k.id FROM %1 z "
+                                  "wettkampf_altersklassen_id, berechnete_altersklassen_id) SELECT ?2, w.id, "
+                                  "z.startnummer, z.punkte, k.id, %3 FROM %1 z "
                                   "JOIN wettkaempfer w ON w.veranstaltungs_id = ?1 AND w.name = z.name "
                                   "AND w.vorname = z.vorname AND w.jahrgang = z.jahrgang AND w.verein = z.verein "
                                   "LEFT JOIN %2 k ON k.klasse = z.klasse WHERE true ORDER BY z.zeile "
                                   "ON CONFLICT (wettkampf_id, wettkaempfer_id) DO UPDATE SET "
                                   "startnummer = excluded.startnummer, punkte = excluded.punkte")
-                       .arg(stage.name(), klassen.name()))
+                       .arg(stage.name(), klassen.name(), calculated_age_group(QStringLiteral("?2"), QStringLiteral("w"))))
         .run({veranstaltungs_id, wettkampf_id});
+    trigger.restore();
     return int(datei.teilnehmer.size());
 }
 

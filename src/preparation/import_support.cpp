@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -75,6 +76,39 @@ QString StagingTable::insert_statement() const
     for (qsizetype i = 1; i <= m_columns; ++i)
         values << u'?' + QString::number(i);
     return QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(m_name, values.join(QStringLiteral(", ")));
+}
+
+QString calculated_age_group(const QString &race, const QString &competitor)
+{
+    return QStringLiteral(
+               "(SELECT wak.id FROM wettkampf_altersklassen wak JOIN wettkaempfe wk ON wk.id = %1 "
+               "JOIN veranstaltungen v ON v.id = wk.veranstaltungs_id WHERE wak.wettkampf_id = %1 "
+               "AND wak.geschlecht = %2.geschlecht AND (CAST(strftime('%Y', v.datum_von) AS INTEGER) + CASE WHEN "
+               "strftime('%m%d', v.datum_von) >= strftime('%m%d', v.startdatum_wettkampfjahr) THEN 0 ELSE -1 END "
+               "- %2.jahrgang) BETWEEN wak.alter_von AND wak.alter_bis ORDER BY wak.alter_von, wak.alter_bis LIMIT 1)")
+        .arg(race, competitor);
+}
+
+namespace {
+
+const QString starter_trigger = QStringLiteral("starter_berechne_ak");
+
+} // namespace
+
+StarterTriggerSetAside::StarterTriggerSetAside()
+    : m_sql(KovraDatabase::select_one_field(
+                QStringLiteral("SELECT sql FROM sqlite_schema WHERE type = 'trigger' AND name = :name"),
+                {{QStringLiteral(":name"), starter_trigger}})
+                .toString())
+{
+    if (!m_sql.isEmpty())
+        KovraDatabase::exec(QStringLiteral("DROP TRIGGER ") + starter_trigger);
+}
+
+void StarterTriggerSetAside::restore()
+{
+    if (!m_sql.isEmpty())
+        KovraDatabase::exec(std::exchange(m_sql, QString()));
 }
 
 bool TextLines::next(QStringView &line)

@@ -53,6 +53,29 @@ private:
     qsizetype m_start = 0;
 };
 
+// The calculated age group of a new starter of the race bound as `race` (an SQL parameter such as
+// "?1"), whose competitor's row is `competitor` in the statement: what the schema's trigger on
+// starters computes, as a subquery a set-based store runs for all its rows at once.
+QString calculated_age_group(const QString &race, const QString &competitor);
+
+// Sets the schema's trigger that computes a new starter's age group aside within the calling
+// thread's open transaction, for a store that computes the group itself (calculated_age_group):
+// run once per row, the trigger costs a large store most of its time under the write lock. The
+// trigger is put back as it was by restore(), before the transaction commits; a transaction that
+// rolls back puts it back by itself. No other connection ever sees the schema without it.
+class StarterTriggerSetAside
+{
+public:
+    StarterTriggerSetAside();
+    StarterTriggerSetAside(const StarterTriggerSetAside &) = delete;
+    StarterTriggerSetAside &operator=(const StarterTriggerSetAside &) = delete;
+
+    void restore();
+
+private:
+    QString m_sql;
+};
+
 
 // Runs `fn`. A failure is logged as "{what} fehlgeschlagen: {text}" and passed on as
 // KovraApplicationError with its text; a KovraConnectionError stays what it is, and the user's

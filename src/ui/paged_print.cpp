@@ -9,7 +9,10 @@
 #include <QImage>
 #include <QPagedPaintDevice>
 #include <QPrinter>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 
 namespace {
 
@@ -32,7 +35,108 @@ QSizeF document_page(const PageSetup &setup, qreal screen_dpi, bool footer)
     return {screen.width(), footer ? screen.height() - footer_room : screen.height()};
 }
 
+// A row of the table none of whose cells spans columns; -1 when there is none.
+int row_without_spans(const QTextTable &table)
+{
+    for (int row = 0; row < table.rows(); ++row) {
+        int column = 0;
+        while (column < table.columns() && table.cellAt(row, column).columnSpan() == 1)
+            ++column;
+        if (column == table.columns())
+            return row;
+    }
+    return -1;
+}
+
 } // namespace
+
+// The pages of a long list as a document holding a few of them: parts are appended as pages are
+// asked for, and the pages painted are dropped from its beginning where a table row begins the
+// next page, so what stays lays itself out as it did in the whole list.
+class PagedPrint::Window
+{
+public:
+    Window(qsizetype count, const Parts &append, const QSizeF &page) : m_count(count), m_append(append)
+    {
+        m_document.setPageSize(page);
+    }
+
+    // The next page as a page of document(); 0 when the list is done.
+    int next()
+    {
+        for (;;) {
+            const int count = m_document.pageCount();
+            const bool rest = m_next < m_count;
+            // Only the last page can still change.
+            if (m_given < count - 1 || (!rest && m_given < count))
+                return ++m_given;
+            if (!rest)
+                return 0;
+            if (m_given > 0)
+                m_given -= drop(m_given);
+            m_append(m_next++, m_document);
+        }
+    }
+    QTextDocument &document() { return m_document; }
+
+private:
+    // Drops the first `pages` pages, or as few fewer as end where a row begins the next page; the
+    // number dropped.
+    int drop(int pages)
+    {
+        QAbstractTextDocumentLayout *layout = m_document.documentLayout();
+        for (; pages > 0; --pages) {
+            const qreal grenze = pages * m_document.pageSize().height();
+            QTextTable *schnitt = nullptr;
+            int zeile = 0;
+            for (QTextFrame::iterator it = m_document.rootFrame()->begin(); !it.atEnd(); ++it) {
+                QTextFrame *frame = it.currentFrame();
+                const QRectF rect = frame ? layout->frameBoundingRect(frame) : layout->blockBoundingRect(it.currentBlock());
+                if (rect.bottom() <= grenze)
+                    continue;
+                auto *table = qobject_cast<QTextTable *>(frame);
+                if (!table)
+                    break;
+                while (zeile < table->rows()
+                       && layout->blockBoundingRect(table->cellAt(zeile, 0).firstCursorPosition().block()).top() < grenze)
+                    ++zeile;
+                if (zeile < table->rows())
+                    schnitt = table;
+                break;
+            }
+            if (!schnitt)
+                continue;
+            // Fixed first: without its rows above, a table would size its columns anew.
+            QTextTableFormat format = schnitt->format();
+            const int ohne_spannen = row_without_spans(*schnitt);
+            if (format.columnWidthConstraints().size() != schnitt->columns() && ohne_spannen >= 0) {
+                QList<QTextLength> breiten;
+                const auto links = [&](int column) {
+                    return column < schnitt->columns()
+                               ? layout->blockBoundingRect(schnitt->cellAt(ohne_spannen, column).firstCursorPosition().block()).left()
+                               : layout->frameBoundingRect(schnitt).right();
+                };
+                for (int column = 0; column < schnitt->columns(); ++column)
+                    breiten.append(QTextLength(QTextLength::FixedLength, links(column + 1) - links(column)));
+                format.setColumnWidthConstraints(breiten);
+                schnitt->setFormat(format);
+            }
+            if (zeile > 0)
+                schnitt->removeRows(0, zeile);
+            QTextCursor davor(&m_document);
+            davor.setPosition(schnitt->firstPosition() - 1, QTextCursor::KeepAnchor);
+            davor.removeSelectedText();
+            return pages;
+        }
+        return 0;
+    }
+
+    QTextDocument m_document;
+    const qsizetype m_count;
+    const Parts &m_append;
+    qsizetype m_next = 0;
+    int m_given = 0;
+};
 
 PageSetup PageSetup::of(QPrinter &printer)
 {
@@ -69,7 +173,7 @@ void PagedPrint::prepare(QTextDocument &document, qreal screen_dpi, const PageSe
 }
 
 PagedPrint::PagedPrint(QTextDocument &document, qreal screen_dpi, const PageSetup &setup, Options options)
-    : m_document(document), m_setup(setup), m_options(std::move(options))
+    : m_document(&document), m_screen_dpi(screen_dpi), m_setup(setup), m_options(std::move(options))
 {
     prepare(document, screen_dpi, setup, m_options.footer);
     const QSizeF screen = printable_screen_size(setup, screen_dpi);
@@ -80,6 +184,23 @@ PagedPrint::PagedPrint(QTextDocument &document, qreal screen_dpi, const PageSetu
     // one that holds all content; a document that exactly fills its pages gets no blank one.
     m_pages = qMax(1, document.pageCount());
 }
+
+PagedPrint::PagedPrint(qsizetype count, Parts parts, qreal screen_dpi, const PageSetup &setup, Options options)
+    : m_parts(count), m_append(std::move(parts)), m_screen_dpi(screen_dpi), m_setup(setup), m_options(std::move(options))
+{
+    const QSizeF screen = printable_screen_size(setup, screen_dpi);
+    m_width = screen.width();
+    m_height = screen.height();
+    const QSizeF page = document_page(setup, screen_dpi, m_options.footer);
+    m_page_height = page.height();
+    Window counted(m_parts, m_append, page);
+    m_pages = 0;
+    while (counted.next() > 0)
+        ++m_pages;
+    m_pages = qMax(1, m_pages);
+}
+
+PagedPrint::~PagedPrint() = default;
 
 int PagedPrint::pages_chosen() const
 {
@@ -92,6 +213,8 @@ int PagedPrint::pages_chosen() const
 bool PagedPrint::begin(QPagedPaintDevice &device)
 {
     m_device = &device;
+    if (m_parts > 0)
+        m_window = std::make_unique<Window>(m_parts, m_append, document_page(m_setup, m_screen_dpi, m_options.footer));
     if (!m_painter.begin(&device))
         return false;
     // Named, as every font of a printed document, so the footer looks the same on every machine.
@@ -102,13 +225,17 @@ bool PagedPrint::begin(QPagedPaintDevice &device)
 bool PagedPrint::next_page()
 {
     for (int n = m_page + 1; n <= m_pages && n <= m_setup.last; ++n) {
+        // A long list lays out every page up to the next one chosen.
+        const int page = m_window ? m_window->next() : n;
+        if (page == 0)
+            break;
         if (!m_setup.chosen(n))
             continue;
         if (m_printed > 0)
             m_device->newPage();
         m_page = n;
         ++m_printed;
-        paint_content(n);
+        paint_content(m_window ? m_window->document() : *m_document, page);
         if (m_options.footer)
             paint_footer(n);
         if (n == 1)
@@ -133,7 +260,7 @@ bool PagedPrint::print_all(QPagedPaintDevice &device)
     return end();
 }
 
-void PagedPrint::paint_content(int page)
+void PagedPrint::paint_content(QTextDocument &document, int page)
 {
     const QSizeF device = m_setup.layout.paintRectPixels(m_setup.resolution).size();
     const QRectF view(0, (page - 1) * m_page_height, m_width, m_page_height);
@@ -145,7 +272,7 @@ void PagedPrint::paint_content(int page)
     context.clip = view;
     // Paper is white, whatever the window's theme: text without a colour of its own is black.
     context.palette.setColor(QPalette::Text, Qt::black);
-    m_document.documentLayout()->draw(&m_painter, context);
+    document.documentLayout()->draw(&m_painter, context);
     m_painter.restore();
 }
 

@@ -11,6 +11,9 @@
 #include <QPainter>
 #include <QString>
 
+#include <functional>
+#include <memory>
+
 class QPagedPaintDevice;
 class QPrinter;
 class QTextDocument;
@@ -49,7 +52,14 @@ public:
     // takes long for a long list: best done where the document is made.
     static void prepare(QTextDocument &document, qreal screen_dpi, const PageSetup &setup, bool footer);
 
+    // Adds part `i` of a list at the end of `document`.
+    using Parts = std::function<void(qsizetype i, QTextDocument &document)>;
+
     PagedPrint(QTextDocument &document, qreal screen_dpi, const PageSetup &setup, Options options);
+    // A long list of `count` parts, paged through a few pages at a time: its pages are counted
+    // first, then laid out again as they are painted, so it never lays out or holds the whole list.
+    PagedPrint(qsizetype count, Parts parts, qreal screen_dpi, const PageSetup &setup, Options options);
+    ~PagedPrint();
     PagedPrint(const PagedPrint &) = delete;
     PagedPrint &operator=(const PagedPrint &) = delete;
 
@@ -69,11 +79,17 @@ public:
     bool print_all(QPagedPaintDevice &device);
 
 private:
-    void paint_content(int page);
+    class Window;
+    void paint_content(QTextDocument &document, int page);
     void paint_footer(int page);
     void paint_logos();
 
-    QTextDocument &m_document;
+    QTextDocument *m_document = nullptr;
+    // The parts of a long list, and the pages of it being painted.
+    qsizetype m_parts = 0;
+    Parts m_append;
+    std::unique_ptr<Window> m_window;
+    qreal m_screen_dpi = 96.0;
     PageSetup m_setup;
     Options m_options;
     qreal m_width = 0;

@@ -23,11 +23,14 @@
 #include <QTextEdit>
 #include <QTextFrame>
 #include <QTextTable>
+#include <QTextBlock>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 
 #include <deque>
+#include <optional>
+#include <set>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -107,50 +110,180 @@ QList<QTextLength> spaltenbreiten(QTextDocument &document, QTextTable *table)
     return {};
 }
 
-// A table cut into pieces would size its columns piece by piece; each piece gets the columns the
-// whole table has on the printed page, so preview and print look as one table.
-void spalten_angleichen(const std::deque<std::unique_ptr<QTextDocument>> &pieces, QTextDocument &whole,
-                        const QSizeF &seite)
+// The text length of a cell's widest line and of its longest unbreakable run: Qt sizes a column by
+// the widest and by the least width its cells need, and the lists are set in a monospace font.
+std::pair<qsizetype, qsizetype> zellbreiten(const QTextTableCell &cell)
 {
-    whole.setPageSize(seite);
-    whole.documentLayout()->documentSize();
-    const QList<QTextTable *> ganze_tabellen = tabellen(whole);
+    qsizetype zeile = 0;
+    qsizetype wort = 0;
+    for (QTextFrame::iterator it = cell.begin(); !it.atEnd(); ++it) {
+        const QTextBlock block = it.currentBlock();
+        if (!block.isValid())
+            continue;
+        const QString text = block.text();
+        zeile = std::max(zeile, text.size());
+        if (block.blockFormat().nonBreakableLines()) {
+            wort = std::max(wort, text.size());
+            continue;
+        }
+        for (const QStringView teil : QStringView(text).split(u' '))
+            wort = std::max(wort, teil.size());
+    }
+    return {zeile, wort};
+}
+
+// The rows of the table a piece's HTML begins at `tag` (a "<table" of it), up to its end.
+QStringView tabellenzeilen(const QString &html, qsizetype tag)
+{
+    const qsizetype anfang = html.indexOf(QLatin1Char('>'), tag) + 1;
+    const qsizetype ende = html.indexOf(QLatin1String("</table>"), anfang);
+    return anfang <= 0 || ende < 0 ? QStringView() : QStringView(html).sliced(anfang, ende - anfang);
+}
+
+// A table cut into pieces would size its columns piece by piece; each piece gets the columns the
+// whole table has on the printed page, so preview and print look as one table. They are found
+// without laying out the whole list: one table is laid out of the rows of the pieces that hold each
+// column's widest cell and its longest unbreakable text, and of the widest cell of each span; it
+// sizes its columns as the whole table would.
+void spalten_angleichen(const std::deque<std::unique_ptr<QTextDocument>> &pieces, const QStringList &html,
+                        QTextOption::WrapMode umbruch, const QString &stylesheet, const QSizeF &seite)
+{
     // The tables of the pieces in order, numbered by the table of the whole they belong to: the
-    // first table of every piece after the first goes on from the piece before.
-    QList<std::pair<QTextTable *, qsizetype>> stuecke;
+    // first table of every piece after the first goes on from the piece before, in which it is
+    // the last.
+    struct Stueck
+    {
+        QTextTable *table;
+        qsizetype number;
+        std::size_t piece;
+    };
+    QList<Stueck> stuecke;
+    QHash<qsizetype, std::size_t> anfang;
     QSet<qsizetype> geteilt;
     qsizetype number = -1;
     for (std::size_t t = 0; t < pieces.size(); ++t) {
         const QList<QTextTable *> eigene = tabellen(*pieces[t]);
         for (qsizetype i = 0; i < eigene.size(); ++i) {
-            if (t > 0 && i == 0)
+            if (t > 0 && i == 0) {
                 geteilt.insert(number);
-            else
+            } else {
                 ++number;
-            stuecke.append({eigene.at(i), number});
+                anfang.insert(number, t);
+            }
+            stuecke.append({eigene.at(i), number, t});
         }
     }
-    if (number + 1 != ganze_tabellen.size())
+    if (qsizetype(pieces.size()) != html.size())
         return;
-    QAbstractTextDocumentLayout *layout = whole.documentLayout();
-    QHash<qsizetype, std::pair<QList<QTextLength>, qreal>> spalten;
-    for (const qsizetype n : geteilt) {
-        QTextTable *table = ganze_tabellen.at(n);
-        spalten.insert(n, {spaltenbreiten(whole, table), layout->frameBoundingRect(table).width()});
-    }
-    for (const auto &[table, n] : stuecke) {
-        const auto [breiten, gesamt] = spalten.value(n);
-        if (breiten.size() != table->columns())
+    for (const qsizetype n : std::as_const(geteilt)) {
+        // Per column the longest line and the longest unbreakable run, per span the longest line:
+        // (length, piece).
+        QHash<int, std::pair<qsizetype, std::size_t>> zeilen, woerter;
+        QHash<std::pair<int, int>, std::pair<qsizetype, std::size_t>> spannen;
+        const auto merken = [](auto &hash, const auto &key, qsizetype laenge, std::size_t piece) {
+            auto it = hash.find(key);
+            if (it == hash.end() || it->first < laenge)
+                hash.insert(key, {laenge, piece});
+        };
+        std::set<std::size_t> gewaehlt{anfang.value(n)};
+        for (const Stueck &s : std::as_const(stuecke)) {
+            if (s.number != n)
+                continue;
+            for (int row = 0; row < s.table->rows(); ++row)
+                for (int column = 0; column < s.table->columns(); ++column) {
+                    const QTextTableCell cell = s.table->cellAt(row, column);
+                    if (cell.row() != row || cell.column() != column)
+                        continue;
+                    const auto [zeile, wort] = zellbreiten(cell);
+                    if (cell.columnSpan() == 1) {
+                        merken(zeilen, column, zeile, s.piece);
+                        merken(woerter, column, wort, s.piece);
+                    } else {
+                        merken(spannen, std::pair(column, cell.columnSpan()), zeile, s.piece);
+                    }
+                }
+        }
+        for (const auto &laengen : {zeilen.values(), woerter.values(), spannen.values()})
+            for (const auto &[laenge, piece] : laengen)
+                gewaehlt.insert(piece);
+        // The table as a piece after its first begins it, then the chosen pieces' rows.
+        const std::size_t zweites = anfang.value(n) + 1;
+        const QString &folge = html.at(qsizetype(zweites));
+        const qsizetype tag = folge.indexOf(QLatin1String("<table"));
+        if (tag < 0)
+            return;
+        QString probe = folge.left(folge.indexOf(QLatin1Char('>'), tag) + 1);
+        for (const std::size_t piece : gewaehlt) {
+            const QString &text = html.at(qsizetype(piece));
+            probe += tabellenzeilen(text, piece == anfang.value(n) ? text.lastIndexOf(QLatin1String("<table"))
+                                                                    : text.indexOf(QLatin1String("<table")));
+        }
+        probe += QLatin1String("</table>");
+        const std::unique_ptr<QTextDocument> muster = dokument(probe, umbruch, stylesheet);
+        muster->setPageSize(seite);
+        muster->documentLayout()->documentSize();
+        QTextTable *table = tabellen(*muster).value(0);
+        if (!table)
             continue;
-        QTextTableFormat format = table->format();
-        format.setColumnWidthConstraints(breiten);
-        if (format.width().type() != QTextLength::PercentageLength)
-            format.setWidth(QTextLength(QTextLength::FixedLength, gesamt));
-        table->setFormat(format);
+        const QList<QTextLength> breiten = spaltenbreiten(*muster, table);
+        const qreal gesamt = muster->documentLayout()->frameBoundingRect(table).width();
+        for (const Stueck &s : std::as_const(stuecke)) {
+            if (s.number != n || breiten.size() != s.table->columns())
+                continue;
+            QTextTableFormat format = s.table->format();
+            format.setColumnWidthConstraints(breiten);
+            if (format.width().type() != QTextLength::PercentageLength)
+                format.setWidth(QTextLength(QTextLength::FixedLength, gesamt));
+            s.table->setFormat(format);
+        }
     }
 }
 
 } // namespace
+
+// What a print pages through: the pieces' HTML and, per piece, the columns its first and its last
+// table took from the whole list (none for a table that is not cut).
+struct PreviewBuilder::Pieces
+{
+    struct Spalten
+    {
+        QList<QTextLength> breiten;
+        QTextLength breite;
+    };
+    QStringList html;
+    QList<std::pair<std::optional<Spalten>, std::optional<Spalten>>> spalten;
+
+    static std::optional<Spalten> of(QTextTable *table)
+    {
+        if (!table || table->format().columnWidthConstraints().isEmpty())
+            return std::nullopt;
+        return Spalten{table->format().columnWidthConstraints(), table->format().width()};
+    }
+    static void set(QTextTable *table, const std::optional<Spalten> &spalten)
+    {
+        if (!table || !spalten || spalten->breiten.size() != table->columns())
+            return;
+        QTextTableFormat format = table->format();
+        format.setColumnWidthConstraints(spalten->breiten);
+        format.setWidth(spalten->breite);
+        table->setFormat(format);
+    }
+    // Piece `i` parsed as the preview parses it, added at the end of `document`; the first brings
+    // the list's own margins.
+    void append(qsizetype i, QTextDocument &document, QTextOption::WrapMode umbruch, const QString &stylesheet) const
+    {
+        const std::unique_ptr<QTextDocument> teil = dokument(html.at(i), umbruch, stylesheet);
+        const QList<QTextTable *> eigene = tabellen(*teil);
+        set(eigene.value(0), spalten.at(i).first);
+        if (eigene.size() > 1)
+            set(eigene.last(), spalten.at(i).second);
+        if (i == 0)
+            document.rootFrame()->setFrameFormat(teil->rootFrame()->frameFormat());
+        QTextCursor ende(&document);
+        ende.movePosition(QTextCursor::End);
+        ende.insertFragment(QTextDocumentFragment(teil.get()));
+    }
+};
 
 // The preview as documents of a few rows each, made in the worker's thread and handed to the
 // window's thread, which lays them out one step at a time.
@@ -199,6 +332,7 @@ void PreviewBuilder::clear(const QString &reason)
     m_state.clear();
     m_choice.clear();
     m_template = {};
+    m_listed = false;
     m_shown.clear();
     m_scroll = 0;
     show_document(std::make_unique<QTextDocument>());
@@ -237,6 +371,7 @@ bool PreviewBuilder::build(const QString &state, BuildList build_list)
     m_state = neuer_stand;
     m_choice = state;
     m_template = {};
+    m_listed = false;
     m_running = true;
     show_note(true);
     const quint64 number = m_build_number;
@@ -254,11 +389,20 @@ bool PreviewBuilder::build(const QString &state, BuildList build_list)
             const KovraReadConnection verbindung(db_file);
             liste = build_list();
         }
-        build->vorlage = {liste.whole.isEmpty() ? liste.pieces.value(0) : liste.whole, liste.empty, liste.message};
+        build->vorlage = {liste.whole.isEmpty() ? liste.pieces.value(0) : liste.whole, liste.empty, liste.message, {}};
         for (const QString &html : std::as_const(liste.pieces))
             build->pieces.push_back(dokument(html, umbruch, stylesheet));
-        if (build->pieces.size() > 1 && !liste.whole.isEmpty())
-            spalten_angleichen(build->pieces, *dokument(liste.whole, umbruch, stylesheet), seite);
+        if (build->pieces.size() > 1) {
+            spalten_angleichen(build->pieces, liste.pieces, umbruch, stylesheet, seite);
+            auto druckteile = std::make_shared<Pieces>();
+            druckteile->html = liste.pieces;
+            for (const auto &teil : build->pieces) {
+                const QList<QTextTable *> eigene = tabellen(*teil);
+                druckteile->spalten.append({Pieces::of(eigene.value(0)), eigene.size() > 1 ? Pieces::of(eigene.last())
+                                                                                           : std::nullopt});
+            }
+            build->vorlage.pieces = std::move(druckteile);
+        }
         for (const auto &teil : build->pieces)
             teil->moveToThread(gui);
         return QVariant(true);
@@ -273,7 +417,8 @@ bool PreviewBuilder::build(const QString &state, BuildList build_list)
                 m_shown.clear();
                 m_edit->setPlainText(text);
                 // A list that could not be made is not printed.
-                m_template = {{}, false, text};
+                m_template = {{}, false, text, {}};
+                m_listed = true;
                 finish();
             }));
     m_environment.pool.start(worker);
@@ -285,6 +430,9 @@ void PreviewBuilder::install(quint64 number, const std::shared_ptr<Build> &build
     if (m_environment.closing() || number != m_build_number)
         return;
     m_template = build->vorlage;
+    m_listed = true;
+    // A print needs the list, not its preview, which may take long to fill.
+    end_wait();
     // The list shown so far stays until its successor is there. A list built anew with newer data
     // comes back to where it was scrolled to.
     m_scroll = m_shown == m_choice ? m_edit->verticalScrollBar()->value() : 0;
@@ -356,7 +504,7 @@ void PreviewBuilder::when_done(std::function<void(const PrintJob::Source &)> pri
                                  std::function<void(const QString &)> report)
 {
     WaitingPrint waiting{std::move(print), std::move(report)};
-    if (!m_running) {
+    if (!m_running || m_listed) {
         run_print(waiting);
         return;
     }
@@ -400,6 +548,11 @@ PrintJob::Source PreviewBuilder::print_source() const
     PrintJob::Source quelle;
     quelle.fill = [html = m_template.html, umbruch = m_edit->wordWrapMode(), stylesheet = m_stylesheet](
                       QTextDocument &document) { fuellen(document, html, umbruch, stylesheet); };
+    if (const std::shared_ptr<const Pieces> teile = m_template.pieces) {
+        quelle.parts = teile->html.size();
+        quelle.append = [teile, umbruch = m_edit->wordWrapMode(), stylesheet = m_stylesheet](
+                            qsizetype i, QTextDocument &document) { teile->append(i, document, umbruch, stylesheet); };
+    }
     quelle.screen_dpi = m_edit->logicalDpiX();
     return quelle;
 }

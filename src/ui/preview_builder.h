@@ -4,8 +4,8 @@
 // adds them a few milliseconds at a time, so no step of it reads or lays out the whole list. A
 // newer build drops an older one, also while the older one's pieces are still being added, and a
 // build of what the preview shows already is left out. While the list fills, a note over the
-// preview says so; printing waits until it is whole, and prints a document of its own made from
-// the whole list.
+// preview says so; printing waits only for the list, not for its preview to fill, and prints a
+// document of its own made from the whole list.
 
 #include "ui/print_job.h"
 
@@ -29,11 +29,11 @@ class PreviewBuilder : public QObject
     Q_OBJECT
 
 public:
-    // What a build gives: the list as documents of a few rows each, and the same list as one
-    // document, from which a table cut into pieces gets the columns the whole table has on the
-    // printed page and from which a print is made (a list of one piece may leave it out). When
-    // the list cannot be made, `message` says why and stands in the preview. A list of no rows
-    // (`empty`) is shown but not printed.
+    // What a build gives: the list as documents of a few rows each (a table cut into pieces gets
+    // in each the columns the whole table has on the printed page), and the same list as one
+    // document, from which a print is made (a list of one piece may leave it out). When the list
+    // cannot be made, `message` says why and stands in the preview. A list of no rows (`empty`)
+    // is shown but not printed.
     struct List
     {
         QStringList pieces;
@@ -69,9 +69,9 @@ public:
     bool is_done() const { return !m_running; }
     // The preview shows or builds the list of a choice: it was not emptied since.
     bool holds_list() const { return !m_state.isEmpty(); }
-    // Hands what the preview's list is printed from to `print` as soon as the preview is whole:
-    // at once, or meanwhile with the busy cursor and the waiting text in the status bar. A rebuild
-    // of the same choice (newer data) is waited for too. When the preview holds no list that can
+    // Hands what the preview's list is printed from to `print` as soon as the list is made, while
+    // the preview may still be filling: at once, or meanwhile with the busy cursor and the waiting
+    // text in the status bar. A rebuild of the same choice (newer data) is waited for too. When the preview holds no list that can
     // be printed, or is emptied or turned to another choice first, `report` gets the text
     // "Druck abgebrochen: <reason>" instead. A later request replaces one still waiting.
     void when_done(std::function<void(const PrintJob::Source &)> print,
@@ -86,11 +86,14 @@ signals:
 private:
     struct Build;
     // What the list installed last is printed from; no `html` without a list to print.
+    struct Pieces;
     struct PrintTemplate
     {
         QString html;
         bool empty = false;
         QString message;
+        // The list's pieces with their columns, which a PDF pages through.
+        std::shared_ptr<const Pieces> pieces;
     };
     struct WaitingPrint
     {
@@ -127,6 +130,8 @@ private:
     QString m_shown;
     int m_scroll = 0;
     bool m_running = false;
+    // The list of the build shown or under way is made: `m_template` holds it.
+    bool m_listed = false;
     PrintTemplate m_template;
     WaitingPrint m_waiting;
     // Adds the next pieces of the build `m_next` holds, in a turn of its own.

@@ -17,6 +17,8 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <optional>
+
 namespace {
 
 // Writes the PDF of `source` into `file`, page by page, reporting to `progress` and stopping on
@@ -25,8 +27,14 @@ int pdf_schreiben(const PrintJob::Source &source, const PageSetup &setup, const 
                   WorkerProgress &progress)
 {
     QTextDocument document;
-    source.fill(document);
-    PagedPrint pages(document, source.screen_dpi, setup, source.options);
+    std::optional<PagedPrint> paged;
+    if (source.parts > 0) {
+        paged.emplace(source.parts, source.append, source.screen_dpi, setup, source.options);
+    } else {
+        source.fill(document);
+        paged.emplace(document, source.screen_dpi, setup, source.options);
+    }
+    PagedPrint &pages = *paged;
     const int total = pages.pages_chosen();
     PdfOutput ausgabe(file);
     bool whole = false;

@@ -38,6 +38,10 @@ public:
         // Fills a new document with what is printed. Runs on a worker: it holds copies of all it
         // uses and reads no database.
         std::function<void(QTextDocument &)> fill;
+        // The same as `parts` parts, which a PDF takes a few pages at a time (PagedPrint); none:
+        // the PDF is made of `fill`.
+        qsizetype parts = 0;
+        PagedPrint::Parts append;
         // The logical resolution of the screen the document is laid out for.
         qreal screen_dpi = 96.0;
         // Lists keep 20 mm on the left for punching, certificates even margins.

@@ -739,6 +739,56 @@ private Q_SLOTS:
         QVERIFY(competitors().isEmpty());
     }
 
+    // A store with bibs gives every starter the calculated age group the schema's triggers give
+    // (recomputed here by the competitors' one), a new starter as a known one, and leaves the
+    // starters' trigger in place, also after a refusal.
+    void newStartersGetTheCalculatedAgeGroup()
+    {
+        const auto klasse = [this](const char *name, const char *geschlecht, int von, int bis) {
+            return m_db->value("INSERT INTO wettkampf_altersklassen (wettkampf_id, altersklasse, altersklasse_kurz, "
+                               "geschlecht, alter_von, alter_bis, startreihenfolge_a, relative_staerke, active) "
+                               "VALUES (:r, :n, :n, :g, :von, :bis, 1, 0, 1) RETURNING id",
+                               {{":r", m_race}, {":n", name}, {":g", geschlecht}, {":von", von}, {":bis", bis}});
+        };
+        klasse("U14w", "w", 12, 13);
+        klasse("U16w", "w", 12, 15);
+        klasse("U14m", "m", 12, 13);
+        const QVariant fremd = klasse("Fremd", "m", 30, 40);
+        // A known starter with a group of another age: the store updates his competitor.
+        const qint64 bekannt = m_db->value("INSERT INTO wettkaempfer (veranstaltungs_id, name, vorname, jahrgang, "
+                                           "geschlecht, verein) VALUES (:v, 'Dorn', 'Di', 2011, 'm', 'SC') RETURNING id",
+                                           {{":v", m_event}}).toLongLong();
+        m_db->query("INSERT INTO starter (wettkampf_id, wettkaempfer_id, berechnete_altersklassen_id) "
+                    "VALUES (:r, :w, :g)", {{":r", m_race}, {":w", bekannt}, {":g", fremd}});
+        const QString trigger = "SELECT count(*) FROM sqlite_schema WHERE name = 'starter_berechne_ak'";
+        const QString gruppen = "SELECT w.name, s.berechnete_altersklassen_id FROM starter s "
+                                "JOIN wettkaempfer w ON w.id = s.wettkaempfer_id ORDER BY w.name";
+
+        m_db->query("CREATE TRIGGER gesperrt BEFORE INSERT ON starter WHEN NEW.startnummer = 9 "
+                    "BEGIN SELECT RAISE(ABORT, 'Diese Startnummer ist gesperrt'); END");
+        const QByteArray kopf = "Name;Vorname;Jahrgang;Geschlecht;Verein;Startnummer\n";
+        m_answers.enqueue(ImportAnswer::Ja);
+        QVERIFY(failure(file("t.csv", kopf + "Arm;Ada;2012;w;SC;1\nBein;Bo;2010;m;SC;9\n"), m_race)
+                    .contains("Diese Startnummer ist gesperrt"));
+        QCOMPARE(m_db->value("SELECT count(*) FROM starter"), QVariant(1));
+        QCOMPARE(m_db->value(trigger), QVariant(1));
+        m_db->query("DROP TRIGGER gesperrt");
+
+        m_answers.enqueue(ImportAnswer::Ja);
+        QCOMPARE(import(file("t.csv", kopf + "Arm;Ada;2012;w;SC;1\nBein;Bo;2010;m;SC;2\nCid;Cy;2012;m;SC;3\n"
+                                             "Dorn;Di;2011;m;SC;4\nEck;Ed;1950;w;SC;5\n"),
+                        m_race),
+                 5);
+        QCOMPARE(m_db->value(trigger), QVariant(1));
+        const QList<QVariantList> gespeichert = m_db->query(gruppen);
+        QCOMPARE(gespeichert.size(), 5);
+        m_db->query("UPDATE starter SET berechnete_altersklassen_id = NULL");
+        m_db->query("UPDATE wettkaempfer SET jahrgang = jahrgang");
+        QCOMPARE(gespeichert, m_db->query(gruppen));
+        QVERIFY(gespeichert.at(0).at(1).isValid() && gespeichert.at(2).at(1).isValid());
+        QVERIFY(gespeichert.at(1).at(1).isNull() && gespeichert.at(4).at(1).isNull());
+    }
+
     void duplicateBibsAreReported()
     {
         m_answers.enqueue(ImportAnswer::Ja);

@@ -17,9 +17,12 @@
 #include <QAction>
 #include <QDialog>
 #include <QDir>
+#include <QHeaderView>
 #include <QShortcut>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlTableModel>
 #include <QTableView>
 #include <QTextBrowser>
 #include <QSqlDatabase>
@@ -190,6 +193,26 @@ private slots:
         QVERIFY(!f.tableViewDbQuistorStationen->model());
         f.actionDatenbank_anzeigen->trigger();
         QVERIFY(f.tableViewDbVeranstaltungen->model());
+    }
+
+    // A click on a column's head reads the rows in the new order on a worker: the window shows
+    // the old order until they are there.
+    void a_click_on_a_column_head_sorts_on_a_worker()
+    {
+        for (const char *name : {"Alpencup", "Bergpokal", "Zwergenlauf"})
+            insert_event(name);
+        Ui_MainWindow &f = m_window->form();
+        f.actionDatenbank_anzeigen->trigger();
+        wait_for_the_tables();
+        QTableView *view = f.tableViewDbVeranstaltungen;
+        auto *model = qobject_cast<QSqlTableModel *>(view->model());
+        const int bezeichnung = model->record().indexOf("bezeichnung");
+        const QString first = model->index(0, bezeichnung).data().toString();
+        view->horizontalHeader()->setSortIndicator(bezeichnung, Qt::DescendingOrder);
+        QVERIFY(m_window->admin().tables().table_reads().reading(view));
+        QCOMPARE(model->index(0, bezeichnung).data().toString(), first);
+        wait_for_the_tables();
+        QCOMPARE(view->model()->index(0, bezeichnung).data().toString(), QString("Zwergenlauf"));
     }
 
     void f5_reselects_the_shown_tables()

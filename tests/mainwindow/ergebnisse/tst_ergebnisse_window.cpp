@@ -421,13 +421,19 @@ private slots:
     }
 
     // Printed right after a refresh of a large race the list is whole: the print waits, with
-    // the busy cursor and a word in the status bar, until the preview holds every runner.
+    // the busy cursor and a word in the status bar, until the list is made, but not for the
+    // preview to fill.
     void print_right_after_a_refresh_holds_every_runner()
     {
         constexpr int starters = 2000;
         long_race(starters);
         const QString pdf = m_out.filePath("liste.pdf");
-        m_run_dialog = print_to_pdf(pdf);
+        const auto to_pdf = print_to_pdf(pdf);
+        bool preview_done_at_print = true;
+        m_run_dialog = [&](QDialog &dialog) {
+            preview_done_at_print = m_window->ergebnisse().preview().builder().is_done();
+            return to_pdf(dialog);
+        };
         open_window();
         QSignalSpy fertig(&m_window->ergebnisse(), &ErgebnisseController::preview_done);
         open_page();
@@ -441,9 +447,10 @@ private slots:
         QVERIFY(hinweis && !hinweis->isHidden());
         QCOMPARE(hinweis->text(), QString("Ergebnisliste wird aufgebaut …"));
         QTRY_COMPARE_WITH_TIMEOUT(m_window->statusBar()->currentMessage(), "Gespeichert: " + pdf, 120000);
-        QVERIFY(hinweis->isHidden());
+        QVERIFY(!preview_done_at_print);
         QVERIFY(!QApplication::overrideCursor());
         QCOMPARE(missing_runners(pdf_text(pdf), starters), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(hinweis->isHidden(), 120000);
     }
 
     void a_print_waiting_for_its_list_is_cancelled_when_the_list_goes_data()
@@ -718,18 +725,41 @@ private slots:
         for (QTextTable *table : stuecke)
             QCOMPARE(spalten(table), spalten(stuecke.first()));
 
-        f().pushButtonErgebnislisteDrucken->click();
-        QTRY_COMPARE(status_text(), "Gespeichert: " + pdf);
-        // The same list laid out in one piece, printed the same way.
+        // The same list laid out in one piece.
         const Ergebnisse::Druckauswahl druck{.veranstaltung = m_race->veranstaltung(),
                                              .wettkampf = *KovraDatabase::fetch_entity<TableWettkaempfe>(race),
                                              .verband_modus = Ergebnisse::ModusVerband::Alle};
-        QTextDocument whole;
-        QTextOption option = whole.defaultTextOption();
+        const QString html = Ergebnisse::ergebnisliste_html(
+            druck, Ergebnisse::ergebnisliste({.wettkampf_id = race, .verband_modus = druck.verband_modus}));
+        QTextOption option;
         option.setWrapMode(f().textEditErgebnisseVorschau->wordWrapMode());
+        // As wide as the preview, its columns are those of the pieces.
+        QTextDocument ganz;
+        ganz.setDefaultTextOption(option);
+        ganz.setDefaultStyleSheet(document->defaultStyleSheet());
+        ganz.setHtml(html);
+        ganz.setPageSize(Printing::list_page_size(f().textEditErgebnisseVorschau->logicalDpiX()));
+        QTextTable *eine = nullptr;
+        for (QTextFrame *frame : ganz.rootFrame()->childFrames())
+            if (auto *table = qobject_cast<QTextTable *>(frame);
+                !eine && table && table->cellAt(0, 0).firstCursorPosition().block().text() == "Rang")
+                eine = table;
+        QVERIFY(eine);
+        const QList<qreal> stueckweise = spalten(stuecke.first());
+        for (int column = 0; column < eine->columns(); ++column)
+            QVERIFY2(qAbs(ganz.documentLayout()
+                              ->blockBoundingRect(eine->cellAt(eine->rows() - 1, column).firstCursorPosition().block())
+                              .left()
+                          - stueckweise.value(column))
+                         < 1.0,
+                     qPrintable(QString::number(column)));
+
+        f().pushButtonErgebnislisteDrucken->click();
+        QTRY_COMPARE(status_text(), "Gespeichert: " + pdf);
+        // The same list laid out in one piece, printed the same way.
+        QTextDocument whole;
         whole.setDefaultTextOption(option);
-        whole.setHtml(Ergebnisse::ergebnisliste_html(
-            druck, Ergebnisse::ergebnisliste({.wettkampf_id = race, .verband_modus = druck.verband_modus})));
+        whole.setHtml(html);
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(m_out.filePath("ganz.pdf"));

@@ -16,6 +16,12 @@
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextFrame>
+#include <QTextTable>
+
+#include <optional>
+#include <tuple>
 
 namespace {
 
@@ -126,6 +132,81 @@ private slots:
             QCOMPARE(sheets[i].count(footers[i]), 1);
         }
         QVERIFY(run_tool("pdfinfo", {pdf}).contains("(A4)"));
+    }
+
+    // A long list printed a few pages at a time looks as the same parts printed in one document:
+    // a cut table's rows, a row with a border at a page's top, text between tables, a table of its
+    // own widths cut by a page, a page break, and pages chosen.
+    void a_long_list_paged_through_prints_as_in_one_document()
+    {
+        const QString body = "<body style=\"font-family: 'DejaVu Sans Mono'; font-size: 9pt; margin-top: 0\">";
+        const QString table = "<table cellspacing=\"0\" width=\"100%\">";
+        QStringList parts;
+        QString part = body + "<h3>Ergebnisliste</h3>" + table;
+        for (int row = 0; row < 400; ++row) {
+            if (row > 0 && row % 15 == 0) {
+                parts << part + "</table></body>";
+                part = body + table;
+            }
+            if (row % 90 == 0)
+                part += "<tr><td colspan=\"4\" style=\"padding-top: 6px\">Klasse " + QString::number(row) + "</td></tr>";
+            const QString border = row % 37 == 0 ? " style=\"border-top: 1px solid black\"" : "";
+            part += QString("<tr><td%1>%2</td><td%1>Läufer %2, Vorname</td><td%1>SC %3</td>"
+                            "<td align=\"right\"%1>1:0%4,12</td></tr>")
+                        .arg(border)
+                        .arg(row)
+                        .arg(row % 60)
+                        .arg(row % 10);
+        }
+        part += "</table><h4>Nicht platzierte Teilnehmer</h4><table cellspacing=\"0\">";
+        for (int row = 0; row < 70; ++row)
+            part += QString("<tr><td>%1</td><td>Ausgefallen %1</td></tr>").arg(row);
+        parts << part + "</table><div style=\"page-break-after: always\">&nbsp;</div><h4>Zuschlag</h4></body>";
+        const QList<QTextLength> spalten{QTextLength(QTextLength::PercentageLength, 10),
+                                         QTextLength(QTextLength::PercentageLength, 45),
+                                         QTextLength(QTextLength::PercentageLength, 25),
+                                         QTextLength(QTextLength::PercentageLength, 20)};
+        const PagedPrint::Parts append = [&parts, &spalten](qsizetype i, QTextDocument &document) {
+            QTextDocument teil;
+            teil.setHtml(parts.at(i));
+            for (QTextFrame *frame : teil.rootFrame()->childFrames())
+                if (auto *tabelle = qobject_cast<QTextTable *>(frame); tabelle && tabelle->columns() == 4) {
+                    QTextTableFormat format = tabelle->format();
+                    format.setColumnWidthConstraints(spalten);
+                    tabelle->setFormat(format);
+                }
+            if (i == 0)
+                document.rootFrame()->setFrameFormat(teil.rootFrame()->frameFormat());
+            QTextCursor ende(&document);
+            ende.movePosition(QTextCursor::End);
+            ende.insertFragment(QTextDocumentFragment(&teil));
+        };
+        QTextDocument ganz;
+        for (qsizetype i = 0; i < parts.size(); ++i)
+            append(i, ganz);
+        const PagedPrint::Options options{.footer = true, .quistor_logo = false, .own_logo = {}};
+        const auto print = [&](const QString &name, bool in_teilen) {
+            QPrinter printer(QPrinter::HighResolution);
+            Printing::druckvorbereitung(printer);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(m_dir.filePath(name));
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setFromTo(2, 9999);
+            std::optional<PagedPrint> paged;
+            if (in_teilen)
+                paged.emplace(parts.size(), append, screen_dpi, PageSetup::of(printer), options);
+            else
+                paged.emplace(ganz, screen_dpi, PageSetup::of(printer), options);
+            const bool ok = paged->print_all(printer);
+            return std::tuple(ok, paged->pages(), run_tool("pdftotext", {"-layout", m_dir.filePath(name), "-"}));
+        };
+        const auto [ganz_ok, ganz_seiten, ganz_text] = print("ganz.pdf", false);
+        const auto [teile_ok, teile_seiten, teile_text] = print("teile.pdf", true);
+        QVERIFY(ganz_ok && teile_ok);
+        QVERIFY(ganz_seiten >= 8);
+        QCOMPARE(teile_seiten, ganz_seiten);
+        QVERIFY(ganz_text.contains("Ausgefallen 69") && ganz_text.contains("Zuschlag"));
+        QCOMPARE(teile_text, ganz_text);
     }
 
     void own_logo_is_scaled_into_its_box()
