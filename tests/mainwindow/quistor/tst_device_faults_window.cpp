@@ -48,22 +48,8 @@ private:
         m_race = m.add_runners(40);
     }
 
-    void connect_websocket()
-    {
-        quistor().websockets().quistor_websocket_do_ping(true);
-        QTRY_COMPARE(quistor().websockets().websocket_client->state(), QAbstractSocket::ConnectedState);
-        QTRY_COMPARE(m.fake->websocket_client_count(), 1);
-    }
-
-    // Heat run 1 on the Zeitnahme tab, the link up and its own fetch done.
-    void time_run_one()
-    {
-        m.choose_heat(m_race, 1);
-        form().tabWidgetQuistor->setCurrentIndex(1);
-        quistor().quistor_tab_click_handler(1);
-        connect_websocket();
-        QTRY_VERIFY(form().plainTextEditQuistorSystem->toPlainText().contains("GET /timing/results/?action=all_events"));
-    }
+    void connect_websocket() { m.connect_websocket(); }
+    void time_run_one() { m.time_heat(m_race, 1); }
 
     QString row_of(const QString &bib) const
     {
