@@ -10,6 +10,7 @@
 #include "mainwindow/quistor/device_calls.h"
 #include "mainwindow/quistor/timing_results.h"
 #include "mainwindow/quistor/storage_alarm.h"
+#include "timing/device_clock.h"
 #include "timing/heat.h"
 #include "timing/intake_writer.h"
 #include "database/database.h"
@@ -164,10 +165,13 @@ void Intake::store_or_alarm(const std::function<void()> &write, const std::funct
 
 void Intake::store_fetch(const QVariant &result, const std::function<void(const FetchStored &)> &done)
 {
-    // The device's stamps count by its own clock: the heat's moment and today are taken in it.
+    // The device's stamps count by its own clock: the heat's moment and today are taken in it. The
+    // offset is read from an answer that took its time, so a clock apart by more than a minute
+    // moves the moment, less a minute.
     const qint64 offset = m_frame.device_offset_ms ? m_frame.device_offset_ms() : 0;
     Heat heat = m_heat;
-    heat.chosen_at = heat.chosen_at.addMSecs(offset);
+    if (std::abs(offset) > DeviceClock::noticeable_ms)
+        heat.chosen_at = heat.chosen_at.addMSecs(offset - DeviceClock::noticeable_ms);
     m_writer->post(
         [result, heat, now = m_services.seams.clock().addMSecs(offset)](EventIntake &intake) {
             FetchStored stored;
