@@ -600,8 +600,11 @@ void KovraTimesStore::mark_did_not_finish(const QVariant &geraete_index, const Q
     if (startnummer.isEmpty() || !heat_chosen(wettkampf_id, lauf_nr))
         return;
     const Params params{{":wettkampf_id", wettkampf_id}, {":lauf_nr", lauf_nr}, {":index", index_value(geraete_index)}};
-    if (KovraDatabase::exec(QStringLiteral("UPDATE zeiten SET gueltig = 'NiZ' WHERE wettkampf_id = :wettkampf_id AND "
-                                           "lauf_nr = :lauf_nr AND geraete_index = :index AND gueltig IN ('AdS', 'DQ', 'OK')"),
+    // The attempt is the newest row of the index: after a device reset an older row of it is another
+    // runner's time.
+    if (KovraDatabase::exec(QStringLiteral("UPDATE zeiten SET gueltig = 'NiZ' WHERE id = (SELECT MAX(id) FROM zeiten WHERE "
+                                           "wettkampf_id = :wettkampf_id AND lauf_nr = :lauf_nr AND geraete_index = :index) "
+                                           "AND gueltig IN ('AdS', 'DQ', 'OK')"),
                             params)
         > 0)
         return;

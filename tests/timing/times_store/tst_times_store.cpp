@@ -379,6 +379,14 @@ private Q_SLOTS:
                                QVariantList{"OK", START + 200000, 4510, 2000}}));
     }
 
+    void didNotFinishAfterADeviceResetLeavesTheOlderRunOfTheIndex()
+    {
+        insert_row(1, L, START, START + 451000, "OK", TINDEX, "7");
+        insert_row(2, L, START + 900000, QVariant(), "AdS", TINDEX, "8");
+        KovraTimesStore::mark_did_not_finish(TINDEX, "8", W, L);
+        QCOMPARE(states(), (QStringList{"1:OK", "1:NiZ"}));
+    }
+
     void repeatedPollKeepsOneRowWithTheNewBib()
     {
         KovraTimesStore::save_event_to_log(device_event("1", TINDEX, START, "7", "2025-01-27", "10:04:20.0001"));
