@@ -83,6 +83,8 @@ const SchemaEntry schema_entries[] = {
     KOVRA_OBJECT("index", zeiten_idx_starter_id),
     KOVRA_OBJECT("index", zeiten_idx_wettkampf_id_lauf_nr_geraete_name),
     KOVRA_OBJECT("index", zeiten_idx_wettkampf_id_lauf_nr_gueltig),
+    KOVRA_OBJECT("index", zeiten_idx_geraete_index_zeitstempel_start),
+    KOVRA_OBJECT("index", zeiten_log_idx_datum_station_geraete_index),
     KOVRA_OBJECT("index", dsv_punkte_idx_list_id),
     KOVRA_OBJECT("index", dsv_punkte_idx_dsv_id),
 };
@@ -146,7 +148,7 @@ void remove_if_exists(const QString &path)
 
 } // namespace
 
-const QString InitKovraDatabase::CURRENT_SCHEMA_VERSION = QStringLiteral("2026-12-16_21-45");
+const QString InitKovraDatabase::CURRENT_SCHEMA_VERSION = QStringLiteral("2026-12-17_09-00");
 
 const QStringList InitKovraDatabase::MIGRATIONS = {
     QStringLiteral("2025-01-14_09-03"), QStringLiteral("2025-01-15_07-09"), QStringLiteral("2025-01-20_07-35"),
@@ -155,6 +157,7 @@ const QStringList InitKovraDatabase::MIGRATIONS = {
     QStringLiteral("2026-01-04_18-48"), QStringLiteral("2026-01-29_07-07"), QStringLiteral("2026-01-31_05-24"),
     QStringLiteral("2026-02-16_13-27"), QStringLiteral("2026-02-19_08-33"), QStringLiteral("2026-03-14_08-38"),
     QStringLiteral("2026-08-10_23-12"), QStringLiteral("2026-12-16_00-30"), QStringLiteral("2026-12-16_21-45"),
+    QStringLiteral("2026-12-17_09-00"),
 };
 
 InitKovraDatabase::InitKovraDatabase(const QString &db_path)

@@ -132,8 +132,10 @@ public:
     QString zeiten_idx_starter_id(bool execute = true);
     QString zeiten_idx_wettkampf_id_lauf_nr_geraete_name(bool execute = true);
     QString zeiten_idx_wettkampf_id_lauf_nr_gueltig(bool execute = true);
+    QString zeiten_idx_geraete_index_zeitstempel_start(bool execute = true);
     QString zeiten_remove_duplicate_nas(bool execute = true);
     QString zeiten_log(bool execute = true);
+    QString zeiten_log_idx_datum_station_geraete_index(bool execute = true);
     QString ereignis_log(bool execute = true);
     QString ereignis_log_idx_geraete_index_geraete_name_station(bool execute = true);
 

@@ -103,6 +103,15 @@ CREATE INDEX zeiten_idx_wettkampf_id_lauf_nr_gueltig ON zeiten (wettkampf_id, la
 )", execute);
 }
 
+// An attempt by its timing index and start: the merge asks whether any row of any race owns a
+// start of the device's log.
+QString InitKovraDatabase::zeiten_idx_geraete_index_zeitstempel_start(bool execute)
+{
+    return create_object("zeiten_idx_geraete_index_zeitstempel_start", R"(
+CREATE INDEX zeiten_idx_geraete_index_zeitstempel_start ON zeiten (geraete_index, zeitstempel_start)
+)", execute);
+}
+
 // A hand-made "not at start" mark (negative index) gives way to a real time of the same run.
 QString InitKovraDatabase::zeiten_remove_duplicate_nas(bool execute)
 {
@@ -131,6 +140,14 @@ CREATE TABLE zeiten_log (
     created datetime NOT NULL DEFAULT(STRFTIME('%Y-%m-%d %H:%M:%f', 'NOW', 'localtime')),
     UNIQUE (datum, station, geraete_zeitstempel)
 )
+)", execute);
+}
+
+// The day's impulses of one station and timing index: the merge fills a run's stamps from them.
+QString InitKovraDatabase::zeiten_log_idx_datum_station_geraete_index(bool execute)
+{
+    return create_object("zeiten_log_idx_datum_station_geraete_index", R"(
+CREATE INDEX zeiten_log_idx_datum_station_geraete_index ON zeiten_log (datum, station, geraete_index)
 )", execute);
 }
 

@@ -76,14 +76,8 @@ SwapRuns build(const QVariant &answer, const QList<SwapResultRow> &results, cons
         const QString key = tindex == -1 ? index + u'|' + event.value(QStringLiteral("m")).toString() : index;
         qsizetype position = keys.indexOf(key);
         if (position < 0) {
-            SwapRun run{index, {}, {}, {}, {}};
-            for (const SwapResultRow &row : results)
-                if (tindex && whole_number(row.tindex) == tindex) {
-                    run.stnr = row.bib;
-                    run.name = row.name;
-                }
             keys.append(key);
-            swap.runs.append(run);
+            swap.runs.append(SwapRun{index, {}, {}, {}, {}});
             position = keys.size() - 1;
         }
         const QString station = event.value(QStringLiteral("c")).toString();
@@ -91,6 +85,16 @@ SwapRuns build(const QVariant &answer, const QList<SwapResultRow> &results, cons
             swap.runs[position].start = stamp_of(event);
         else if (station == QLatin1String("128"))
             swap.runs[position].stop = stamp_of(event);
+    }
+    for (SwapRun &run : swap.runs) {
+        const std::optional<int> tindex = whole_number(run.index);
+        const auto owner = std::find_if(results.cbegin(), results.cend(), [&](const SwapResultRow &row) {
+            return tindex && whole_number(row.tindex) == tindex && (run.start.millis == 0 || row.start == run.start.millis);
+        });
+        if (owner != results.cend()) {
+            run.stnr = owner->bib;
+            run.name = owner->name;
+        }
     }
 
     // Runs without a finish have an empty time of day and so come first.

@@ -29,12 +29,13 @@ struct SwapRun
     SwapStamp stop;
 };
 
-// What the timing results table shows of one row: its timing index, bib and name.
+// A row of the heat's times: its timing index, bib, name and start stamp (0 without one).
 struct SwapResultRow
 {
     QString tindex;
     QString bib;
     QString name;
+    qlonglong start = 0;
 };
 
 struct SwapRuns
@@ -49,7 +50,9 @@ namespace FinishStampSwap {
 
 // Builds the runs from the JSON object of the neighbour answer. Each timing index is one run,
 // each stamp of index -1 a run of its own; start and finish come from stations 1 and 128, a
-// later stamp replacing an earlier; bib and name from the last results row of that index.
+// later stamp replacing an earlier; bib and name from the row of that index with the run's start
+// (the index counts anew after a device reset, so an older row of it is another runner's), or,
+// for a run without a start, from the first row of that index (the rows newest first).
 // Throws KovraRuntimeException when the answer has no stamps, the reference index is empty, or
 // no run has it.
 SwapRuns build(const QVariant &answer, const QList<SwapResultRow> &results, const QString &reference_index);

@@ -101,14 +101,20 @@ int bound_value_limit()
 
 // The log rows of `station` that may fill a stamp of a `zeiten` row (the table being updated):
 // same timing index, same short name (two absent names count as equal), date `:datum`, and a
-// stamp of the day not before the row's start, as on the live path.
+// stamp of the day not before the row's start, as on the live path. A start of the same index
+// between the two belongs to a later attempt (a device counts its indexes anew after a reset),
+// which owns the stamp.
 QString matching_log_rows(int station)
 {
-    return QStringLiteral("FROM zeiten_log zl WHERE zl.station = %1 AND zl.datum = :datum "
+    return QStringLiteral("FROM zeiten_log zl WHERE zl.datum = :datum AND zl.station = %1 "
                           "AND zl.geraete_index = zeiten.geraete_index "
                           "AND COALESCE(zl.name, '') = COALESCE(zeiten.geraete_name, '') COLLATE NOCASE "
                           "AND zl.geraete_zeitstempel BETWEEN 0 AND %2 "
-                          "AND (zeiten.zeitstempel_start IS NULL OR zl.geraete_zeitstempel >= zeiten.zeitstempel_start)")
+                          "AND (zeiten.zeitstempel_start IS NULL OR (zl.geraete_zeitstempel >= zeiten.zeitstempel_start "
+                          "AND NOT EXISTS (SELECT 1 FROM zeiten_log later WHERE later.datum = :datum AND later.station = 1 "
+                          "AND later.geraete_index = zeiten.geraete_index "
+                          "AND later.geraete_zeitstempel > zeiten.zeitstempel_start "
+                          "AND later.geraete_zeitstempel <= zl.geraete_zeitstempel)))")
         .arg(station)
         .arg(KovraTimesStore::last_stamp_of_day);
 }
@@ -162,30 +168,103 @@ void warn_outside_day(const QVariantMap &entry)
     qWarning().noquote() << "Start nicht gespeichert, der Zeitstempel liegt nicht im Tag: " + record_text(entry);
 }
 
-// The newest row of race, run and timing index that an impulse stamps.
+// The row of race, run and timing index that an impulse stamps.
 struct AttemptRow
 {
     qint64 id = 0;
     QVariant start;
     QVariant ziel;
     QString name;
+    // The device date of the start ("YYYY-MM-DD"); empty when unknown.
+    QString start_day;
 
     QString who() const { return name.isEmpty() ? tr("den Lauf ohne Startnummer") : tr("Startnummer %1").arg(name); }
 };
 
+AttemptRow attempt_row(const QVariantList &values)
+{
+    const auto stamp = [](const QVariant &value) { return value.toString().isEmpty() ? QVariant() : value; };
+    return AttemptRow{values.value(0).toLongLong(), stamp(values.value(1)), stamp(values.value(2)),
+                      values.value(3).toString(), values.value(4).toString().left(10)};
+}
+
+const QString attempt_columns = QStringLiteral("id, zeitstempel_start, zeitstempel_ziel, geraete_name, geraete_datum_start");
+
+// The newest row of race, run and timing index.
 std::optional<AttemptRow> newest_row(const QVariantMap &record, int wettkampf_id, int lauf_nr)
 {
     const QVariantList values = KovraDatabase::run_kept(
-        QStringLiteral("SELECT id, zeitstempel_start, zeitstempel_ziel, geraete_name FROM zeiten WHERE id = "
-                       "(SELECT MAX(id) FROM zeiten WHERE wettkampf_id = ? AND lauf_nr = ? AND geraete_index = ?)"),
+        QStringLiteral("SELECT %1 FROM zeiten WHERE id = "
+                       "(SELECT MAX(id) FROM zeiten WHERE wettkampf_id = ? AND lauf_nr = ? AND geraete_index = ?)")
+            .arg(attempt_columns),
         {wettkampf_id, lauf_nr, record.value("i")});
     if (values.isEmpty()) {
         warn_without_row(record, wettkampf_id, lauf_nr);
         return std::nullopt;
     }
-    const auto stamp = [](const QVariant &value) { return value.toString().isEmpty() ? QVariant() : value; };
-    return AttemptRow{values.value(0).toLongLong(), stamp(values.value(1)), stamp(values.value(2)),
-                      values.value(3).toString()};
+    return attempt_row(values);
+}
+
+// A start of the day before counts for an impulse after midnight only this long before it (6 h):
+// a run across midnight, not yesterday's attempt of the same index.
+constexpr qint64 longest_run = 216000000;
+
+// The row of the attempt an impulse belongs to: the one holding the newest start of its timing
+// index up to the impulse (on its day, or shortly before midnight), as the logs and the heat's rows know
+// the starts. A device counts its indexes from 1 again after a reset, so an older row of the index
+// is another runner's; when the newest start has no row of the heat, the impulse has none. While
+// no start of the index is known at all (or the impulse has no date), the newest row of the index.
+std::optional<AttemptRow> owner_row(const QVariantMap &record, int wettkampf_id, int lauf_nr)
+{
+    const QDate day = QDate::fromString(record.value("d").toString(), Qt::ISODate);
+    if (!day.isValid())
+        return newest_row(record, wettkampf_id, lauf_nr);
+    static const QString sql = QStringLiteral(
+        "WITH starts (tag, stempel) AS ("
+        "SELECT substr(geraete_zeit, 1, 10), geraete_zeitstempel FROM ereignis_log WHERE geraete_index = :i "
+        "AND station = 1 AND geraete_zeit >= :vortag AND geraete_zeit < :folgetag "
+        "UNION ALL SELECT datum, geraete_zeitstempel FROM zeiten_log WHERE datum IN (:vortag, :tag) AND station = 1 "
+        "AND geraete_index = :i "
+        "UNION ALL SELECT COALESCE(NULLIF(substr(geraete_datum_start, 1, 10), ''), :tag), zeitstempel_start FROM zeiten "
+        "WHERE wettkampf_id = :wettkampf_id AND lauf_nr = :lauf_nr AND geraete_index = :i "
+        "AND zeitstempel_start IS NOT NULL), "
+        "newest AS (SELECT stempel, tag FROM starts WHERE (tag = :vortag AND stempel > :m + :vortag_ab) "
+        "OR (tag = :tag AND stempel <= :m) "
+        "ORDER BY tag DESC, stempel DESC LIMIT 1) "
+        "SELECT (SELECT stempel FROM newest), (SELECT tag FROM newest), (SELECT id FROM zeiten WHERE wettkampf_id = :wettkampf_id "
+        "AND lauf_nr = :lauf_nr AND geraete_index = :i AND zeitstempel_start = (SELECT stempel FROM newest) "
+        "ORDER BY id DESC LIMIT 1)");
+    const auto rows = KovraDatabase::select(sql, {{":i", record.value("i")},
+                                                  {":m", record.value("m").toLongLong()},
+                                                  {":tag", day.toString(Qt::ISODate)},
+                                                  {":vortag", day.addDays(-1).toString(Qt::ISODate)},
+                                                  {":folgetag", day.addDays(1).toString(Qt::ISODate)},
+                                                  {":wettkampf_id", wettkampf_id},
+                                                  {":lauf_nr", lauf_nr},
+                                                  {":vortag_ab", KovraTimesStore::last_stamp_of_day + 1 - longest_run}});
+    const QVariantList found = rows && !rows->isEmpty() ? rows->first().toList() : QVariantList();
+    if (found.value(0).toString().isEmpty())
+        return newest_row(record, wettkampf_id, lauf_nr);
+    if (found.value(2).toString().isEmpty()) {
+        warn_without_row(record, wettkampf_id, lauf_nr);
+        return std::nullopt;
+    }
+    AttemptRow row = attempt_row(KovraDatabase::run_kept(
+        QStringLiteral("SELECT %1 FROM zeiten WHERE id = ?").arg(attempt_columns), {found.value(2)}));
+    row.start_day = found.value(1).toString();
+    return row;
+}
+
+// The stamp a row keeps for an impulse: a stamp after midnight of a run started the day before
+// counts on from the start's midnight, so the run time spans the change of day.
+qint64 stamp_for_row(const QVariantMap &record, const AttemptRow &row)
+{
+    const qint64 stamp = record.value("m").toLongLong();
+    const QDate start_day = QDate::fromString(row.start_day, Qt::ISODate);
+    if (row.start.isValid() && stamp < row.start.toLongLong() && start_day.isValid()
+        && start_day.addDays(1) == QDate::fromString(record.value("d").toString(), Qt::ISODate))
+        return stamp + KovraTimesStore::last_stamp_of_day + 1;
+    return stamp;
 }
 
 StampVerdict refuse(const QString &reason)
@@ -205,13 +284,12 @@ QString run_time(const AttemptRow &row, qint64 stamp)
 // A stamp that cannot be a time of the row: not a stamp of the day, or before the row's start.
 std::optional<StampVerdict> check_stamp(const QVariantMap &record, const AttemptRow &row, const QString &what)
 {
-    const qint64 stamp = record.value("m").toLongLong();
     if (!KovraTimesStore::is_stamp_of_day(record.value("m")))
         return refuse(tr("%1 für %2 (Index %3) nicht gespeichert: der Zeitstempel \"%4\" liegt nicht im Tag.")
                           .arg(what, row.who(), record.value("i").toString(), record.value("m").toString()));
-    if (row.start.isValid() && stamp < row.start.toLongLong())
+    if (row.start.isValid() && stamp_for_row(record, row) < row.start.toLongLong())
         return refuse(tr("%1 für %2 (Index %3) nicht gespeichert: der Zeitstempel %4 liegt vor dem Start (%5).")
-                          .arg(what, row.who(), record.value("i").toString(), QString::number(stamp),
+                          .arg(what, row.who(), record.value("i").toString(), record.value("m").toString(),
                                row.start.toString()));
     return std::nullopt;
 }
@@ -234,12 +312,12 @@ StampVerdict KovraTimesStore::save_finish_time_to_zeiten(const QVariantMap &reco
         warn_without_heat(record);
         return {StampVerdict::Kind::NotStored, {}};
     }
-    const std::optional<AttemptRow> row = newest_row(record, wettkampf_id, lauf_nr);
+    const std::optional<AttemptRow> row = owner_row(record, wettkampf_id, lauf_nr);
     if (!row)
         return {StampVerdict::Kind::NotStored, {}};
-    const qint64 stamp = record.value("m").toLongLong();
     if (const std::optional<StampVerdict> refused = check_stamp(record, *row, tr("Zielzeit")))
         return *refused;
+    const qint64 stamp = stamp_for_row(record, *row);
     if (row->ziel.isValid()) {
         if (row->ziel.toLongLong() == stamp)
             return {StampVerdict::Kind::Repeated, {}};
@@ -272,7 +350,7 @@ StampVerdict KovraTimesStore::save_intermediate_time_to_zeiten(const QVariantMap
                                     + " keine bekannte Zwischenzeit-Station ist: " + record_text(record);
         return {StampVerdict::Kind::NotStored, {}};
     }
-    const std::optional<AttemptRow> row = newest_row(record, wettkampf_id, lauf_nr);
+    const std::optional<AttemptRow> row = owner_row(record, wettkampf_id, lauf_nr);
     if (!row)
         return {StampVerdict::Kind::NotStored, {}};
     if (const std::optional<StampVerdict> refused = check_stamp(record, *row, tr("Zwischenzeit")))
@@ -280,7 +358,7 @@ StampVerdict KovraTimesStore::save_intermediate_time_to_zeiten(const QVariantMap
     // As for finishes, the first stamp of the attempt counts.
     const int changed = KovraDatabase::exec(
         QStringLiteral("UPDATE zeiten SET %1 = :m WHERE id = :id AND %1 IS NULL").arg(columns.value(station)),
-        {{":m", record.value("m").toLongLong()}, {":id", row->id}});
+        {{":m", stamp_for_row(record, *row)}, {":id", row->id}});
     return {changed == 1 ? StampVerdict::Kind::Stored : StampVerdict::Kind::Repeated, {}};
 }
 
@@ -435,13 +513,17 @@ OrderedRecord KovraTimesStore::merge_missing_times_from_log_to_zeiten(const Heat
                        "ORDER BY zl.id")
             .arg(last_stamp_of_day),
         start_params);
+    // Every statement reads the heat's rows and the day's log through indexes, never a season's
+    // times: the intake's impulses wait behind the merge.
     KovraDatabase::exec(
         QStringLiteral("UPDATE zeiten SET geraete_datum_start = (SELECT zl.geraete_zeit FROM zeiten_log zl WHERE "
-                       "zl.station = 1 AND zl.geraete_index = zeiten.geraete_index AND "
-                       "zl.geraete_zeitstempel = zeiten.zeitstempel_start ORDER BY zl.id LIMIT 1) "
-                       "WHERE (geraete_datum_start IS NULL OR geraete_datum_start = '') AND EXISTS (SELECT 1 FROM "
-                       "zeiten_log zl WHERE zl.station = 1 AND zl.geraete_index = zeiten.geraete_index AND "
-                       "zl.geraete_zeitstempel = zeiten.zeitstempel_start)"));
+                       "zl.datum = :datum AND zl.station = 1 AND zl.geraete_zeitstempel = zeiten.zeitstempel_start "
+                       "AND zl.geraete_index = zeiten.geraete_index) "
+                       "WHERE wettkampf_id = :wettkampf_id AND lauf_nr = :lauf_nr "
+                       "AND (geraete_datum_start IS NULL OR geraete_datum_start = '') AND EXISTS (SELECT 1 FROM "
+                       "zeiten_log zl WHERE zl.datum = :datum AND zl.station = 1 AND "
+                       "zl.geraete_zeitstempel = zeiten.zeitstempel_start AND zl.geraete_index = zeiten.geraete_index)"),
+        params);
     const int finishes = KovraDatabase::exec(
         fill_stamp(128, QStringLiteral("(zeitstempel_ziel, geraete_datum_ziel)"), QStringLiteral("zeitstempel_ziel"),
                    QStringLiteral("geraete_zeitstempel, geraete_zeit")),
@@ -518,8 +600,11 @@ void KovraTimesStore::mark_did_not_finish(const QVariant &geraete_index, const Q
     if (startnummer.isEmpty() || !heat_chosen(wettkampf_id, lauf_nr))
         return;
     const Params params{{":wettkampf_id", wettkampf_id}, {":lauf_nr", lauf_nr}, {":index", index_value(geraete_index)}};
-    if (KovraDatabase::exec(QStringLiteral("UPDATE zeiten SET gueltig = 'NiZ' WHERE wettkampf_id = :wettkampf_id AND "
-                                           "lauf_nr = :lauf_nr AND geraete_index = :index AND gueltig IN ('AdS', 'DQ', 'OK')"),
+    // The attempt is the newest row of the index: after a device reset an older row of it is another
+    // runner's time.
+    if (KovraDatabase::exec(QStringLiteral("UPDATE zeiten SET gueltig = 'NiZ' WHERE id = (SELECT MAX(id) FROM zeiten WHERE "
+                                           "wettkampf_id = :wettkampf_id AND lauf_nr = :lauf_nr AND geraete_index = :index) "
+                                           "AND gueltig IN ('AdS', 'DQ', 'OK')"),
                             params)
         > 0)
         return;
@@ -653,7 +738,18 @@ QStringList KovraTimesStore::take_swapped_finishes(int wettkampf_id, int lauf_nr
         if (run.geraete_index.toInt(&numeric) <= 0 || !numeric)
             continue;
         const QVariantMap record{{"i", run.geraete_index}, {"m", run.stamp}};
-        const std::optional<AttemptRow> row = newest_row(record, wettkampf_id, lauf_nr);
+        const QVariantList of_start =
+            run.start > 0 ? KovraDatabase::run_kept(QStringLiteral("SELECT %1 FROM zeiten WHERE wettkampf_id = ? AND "
+                                                                   "lauf_nr = ? AND geraete_index = ? AND "
+                                                                   "zeitstempel_start = ? ORDER BY id DESC LIMIT 1")
+                                                        .arg(attempt_columns),
+                                                    {wettkampf_id, lauf_nr, run.geraete_index, run.start})
+                          : QVariantList();
+        // A start without its row is a run the heat does not hold: an older row of the index is
+        // another runner's.
+        const std::optional<AttemptRow> row =
+            run.start <= 0 ? newest_row(record, wettkampf_id, lauf_nr)
+                           : (of_start.isEmpty() ? std::nullopt : std::optional(attempt_row(of_start)));
         if (!row)
             continue;
         QVariant ziel = run.stamp > 0 ? QVariant(run.stamp) : QVariant();

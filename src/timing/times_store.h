@@ -51,6 +51,8 @@ struct SwappedFinish
     qint64 stamp = 0;
     // The stamp's device date-time ("YYYY-MM-DD HH:MM:SS.mmm"); null when unknown.
     QVariant geraete_zeit;
+    // The run's start stamp, which tells its row among older attempts of the index; 0 when unknown.
+    qint64 start = 0;
 };
 
 class KovraTimesStore
@@ -128,8 +130,8 @@ public:
                                 const QVariant &geraete_index = QVariant(),
                                 const std::optional<qint64> &zeit = std::nullopt);
 
-    // After the device exchanged the finish stamps of two runs: the newest row of each run of
-    // race and run takes its new finish, and its state as a finish impulse sets it ("AdS", "OK"
+    // After the device exchanged the finish stamps of two runs: the row of each run of race and
+    // run (the one of its start, else the newest of its index) takes its new finish, and its state as a finish impulse sets it ("AdS", "OK"
     // and "NiZ" become "OK", or "NiZ" when the stamp equals the start; without a finish "OK" is
     // on course again). A stamp before the row's start is no time: the row then holds none. A
     // run of no row (a stamp of no run) changes nothing. All or nothing. Returns why a stamp was

@@ -1,10 +1,12 @@
 #include "timing/websockets.h"
 
 #include "core/config.h"
+#include "core/helper.h"
 #include "core/logs.h"
 #include "core/settings.h"
 
 #include <QElapsedTimer>
+#include <QtDebug>
 #include <QUrl>
 #include <QWebSocket>
 
@@ -33,6 +35,9 @@ KovraWebsockets::KovraWebsockets(const KovraConfig &config, Clock clock, QObject
     connect(websocket_client.get(), &QWebSocket::pong, this, &KovraWebsockets::quistor_websocket_on_pong);
     connect(websocket_client.get(), &QWebSocket::textMessageReceived, this,
             &KovraWebsockets::quistor_websocket_message_received);
+    connect(websocket_client.get(), &QWebSocket::binaryMessageReceived, this, &KovraWebsockets::binary_frame_received);
+    connect(websocket_client.get(), &QWebSocket::connected, this, [this] { m_connected_at = now(); });
+    connect(websocket_client.get(), &QWebSocket::disconnected, this, &KovraWebsockets::connection_closed);
 }
 
 KovraWebsockets::~KovraWebsockets()
@@ -91,11 +96,36 @@ bool KovraWebsockets::quistor_websocket_open()
     return websocket_client->isValid();
 }
 
+bool KovraWebsockets::reopen_if_silent()
+{
+    if (!websocket_client->isValid() || !m_connected_at || !quistor_last_ping)
+        return false;
+    double answered = *m_connected_at;
+    for (const std::optional<double> &moment : {quistor_last_websocket_received, quistor_last_pong})
+        if (moment)
+            answered = std::max(answered, *moment);
+    const double silent = now() - answered;
+    if (silent < silence_limit || *quistor_last_ping <= answered)
+        return false;
+    const QString line = tr("Die Anlage antwortet seit %1 s weder mit Nachrichten noch auf Pings; die Verbindung wird "
+                            "neu aufgebaut.")
+                             .arg(silent, 0, 'f', 1);
+    qWarning().noquote() << "websocket: " + line;
+    qCWarning(lcWebsocketEvents).noquote() << line;
+    Q_EMIT link_notice(line);
+    // No closing handshake: the other side would never answer it.
+    websocket_client->abort();
+    m_connected_at.reset();
+    return true;
+}
+
 void KovraWebsockets::quistor_websocket_do_ping(bool force)
 {
     const double moment = now();
     if (!force && get_last_activity_seconds(true) < ping_interval)
         return;
+    if (reopen_if_silent())
+        m_open_started.reset();
     if (!quistor_websocket_open())
         return;
     qInfo() << "websocket: sending ping";
@@ -170,6 +200,34 @@ void KovraWebsockets::quistor_websocket_mock_trigger_event(const QString &event_
         return;
     qInfo().noquote() << "websocket: sending mock " + event_type;
     websocket_client->sendTextMessage(event_type);
+}
+
+void KovraWebsockets::binary_frame_received(const QByteArray &frame)
+{
+    const QString line = tr("Die Anlage hat einen Binär-Rahmen (%1 Bytes) gesendet; er wurde nicht ausgewertet.")
+                             .arg(frame.size());
+    qWarning().noquote() << "websocket: " + line;
+    qCWarning(lcWebsocketEvents).noquote() << line + QStringLiteral(" Anfang: ") + QString::fromLatin1(frame.left(64).toHex(' '));
+    Q_EMIT link_notice(line);
+}
+
+void KovraWebsockets::connection_closed()
+{
+    m_connected_at.reset();
+    const QWebSocketProtocol::CloseCode code = websocket_client->closeCode();
+    const QString reason = websocket_client->closeReason();
+    qInfo().noquote() << QStringLiteral("websocket closed: code %1, reason: %2").arg(int(code)).arg(reason);
+    // A lost link (no close frame) shows in the status bar; a close for a broken frame, such as
+    // one marked compressed, is told here.
+    if (code == QWebSocketProtocol::CloseCodeNormal || code == QWebSocketProtocol::CloseCodeGoingAway
+        || code == QWebSocketProtocol::CloseCodeMissingStatusCode || code == QWebSocketProtocol::CloseCodeAbnormalDisconnection)
+        return;
+    const QString line = tr("Die Verbindung zur Anlage wurde geschlossen (Code %1: %2); sie wird neu aufgebaut.")
+                             .arg(int(code))
+                             .arg(reason.isEmpty() ? tr("ohne Angabe") : reason);
+    qWarning().noquote() << "websocket: " + line;
+    qCWarning(lcWebsocketEvents).noquote() << line;
+    Q_EMIT link_notice(line);
 }
 
 void KovraWebsockets::quistor_websocket_error(QAbstractSocket::SocketError error)

@@ -12,7 +12,13 @@
 //
 // The heartbeat (`quistor_websocket_do_ping`, every 2003 ms from the status bar) is the only
 // reconnect logic: it opens a socket that is not connected and pings one that was silent for
-// `ping_interval` seconds. An open under way is left alone until it is 10 s old.
+// `ping_interval` seconds. An open under way is left alone until it is 10 s old. A connected
+// socket whose pings stay unanswered for `silence_limit` seconds is closed and opened again: a
+// WLAN that drops without a reset, or a proxy that swallows everything, keeps the connection
+// open while nothing arrives.
+//
+// Frames the device never sends as events (binary frames, a close for a broken frame) are logged
+// and told in German by `link_notice`; nothing else changes.
 
 #include <QAbstractSocket>
 #include <QDateTime>
@@ -57,6 +63,8 @@ public:
     void quistor_websocket_close();
 
     const int ping_interval = 5;
+    // About three pings without any answer: a link that works never stays this silent.
+    static constexpr double silence_limit = 15.0;
     // No device message is this long; a longer frame is logged cut and never parsed.
     static constexpr qsizetype max_frame_length = 64 * 1024;
     // The text a longer frame is logged as: its beginning and its length.
@@ -71,6 +79,8 @@ public:
 Q_SIGNALS:
     // Every text frame, after it was logged, in arrival order.
     void message_received(const QString &message);
+    // A German line for the debug pane: why the link was reopened, or what arrived that is no event.
+    void link_notice(const QString &line);
 
 public Q_SLOTS:
     void quistor_websocket_on_pong(quint64 elapsed_time, const QByteArray &payload);
@@ -79,6 +89,10 @@ public Q_SLOTS:
     void quistor_websocket_error(QAbstractSocket::SocketError error);
 
 private:
+    void binary_frame_received(const QByteArray &frame);
+    void connection_closed();
+    // The link was silent past the limit although pinged: true when it was closed to reopen.
+    bool reopen_if_silent();
     // Starts opening a socket that is not connected; true when it is connected now.
     bool quistor_websocket_open();
     void handle_waiting_frames();
@@ -92,4 +106,6 @@ private:
     QQueue<QString> m_waiting;
     QTimer m_slice;
     std::optional<double> m_open_started;
+    // When the current connection was made; its silence counts from then.
+    std::optional<double> m_connected_at;
 };

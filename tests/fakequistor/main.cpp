@@ -37,7 +37,7 @@ void print_event(const QString &what, const FakeQuistor::Event &event)
 
 const QString kHelp = QStringLiteral(
     "Befehle: start | finish | split [2|4|8|16|32|64] | queue <Name> | battery <Prozent> | clock unset | "
-    "clock set | stall [<Pfad> [<Aktion>]] | stall off | drop | refuse | refuse off | "
+    "clock set | stall [<Pfad> [<Aktion>]] | stall off | drop | refuse | refuse off | swallow | swallow off | reset | "
     "takt <ms> <auf der Strecke> [<erste Startnummer>] | takt off | frame <Text> | quit");
 
 const QString kUsage = QStringLiteral(
@@ -120,6 +120,10 @@ bool run(FakeQuistor &fake, Takt &takt, const QString &line)
     else if (command == QLatin1String("drop"))
         fake.drop_websocket_clients();
     // A WLAN that is gone for a while: no websocket client gets through.
+    else if (command == QLatin1String("swallow"))
+        fake.swallow_websocket(words.value(1) != QLatin1String("off"));
+    else if (command == QLatin1String("reset"))
+        fake.reset_index();
     else if (command == QLatin1String("refuse"))
         fake.refuse_websocket_clients(words.value(1) != QLatin1String("off"));
     else if (command == QLatin1String("takt") && words.value(1) == QLatin1String("off"))

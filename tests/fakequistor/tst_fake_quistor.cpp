@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTest>
 #include <QWebSocket>
 
 class TestFakeQuistorProgram : public QObject
@@ -48,6 +49,27 @@ private Q_SLOTS:
         listener.sendTextMessage("STOP");
         QTRY_COMPARE(frames.size(), 2);
         QVERIFY(frames.last().contains(R"("c":"128")"));
+
+        // Swallowing, the link stays open and answers nothing: no pong, no frame, until it ends.
+        int pongs = 0;
+        connect(&listener, &QWebSocket::pong, this, [&pongs] { ++pongs; });
+        program.write("swallow\nqueue 13\nstart\n");
+        QTRY_COMPARE(device.timing_get_queue_pending_and_status().value("r").toMap().value("times").toList().value(0).toMap().value("name"),
+                     QVariant("13"));
+        listener.ping();
+        QTest::qWait(500);
+        QCOMPARE(pongs, 0);
+        QCOMPARE(frames.size(), 2);
+        QCOMPARE(listener.state(), QAbstractSocket::ConnectedState);
+        // What was sent meanwhile is lost; the link answers again.
+        program.write("swallow off\n");
+        QTest::qWait(300);
+        listener.ping();
+        QTRY_COMPARE(pongs, 1);
+        // After a reset the device counts its timing index from 1 again.
+        program.write("reset\nqueue 14\nstart\n");
+        QTRY_COMPARE(frames.size(), 3);
+        QVERIFY2(frames.last().contains(R"("i":"1")"), qPrintable(frames.last()));
 
         program.write("quit\n");
         QVERIFY(program.waitForFinished(5000));

@@ -4,6 +4,8 @@
 
 #include <QHostAddress>
 #include <QJsonArray>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMetaObject>
@@ -11,6 +13,8 @@
 #include <QWebSocket>
 #include <QWebSocketCorsAuthenticator>
 #include <QWebSocketServer>
+
+#include <memory>
 
 namespace {
 
@@ -141,8 +145,16 @@ FakeQuistor::FakeQuistor(quint16 http_port, quint16 websocket_port)
                 });
             }
         });
-        m_ws->listen(QHostAddress::LocalHost, websocket_port);
-        m_ws_port = m_ws->serverPort();
+        // The clients reach the websocket server through a relay of our own, which can swallow
+        // everything as a proxy or a dropped WLAN does.
+        m_ws->listen(QHostAddress::LocalHost, 0);
+        m_relay = new QTcpServer(m_ws_context);
+        QObject::connect(m_relay, &QTcpServer::newConnection, m_relay, [this] {
+            while (QTcpSocket *outer = m_relay->nextPendingConnection())
+                relay(outer);
+        });
+        m_relay->listen(QHostAddress::LocalHost, websocket_port);
+        m_ws_port = m_relay->serverPort();
     });
     m_http = std::make_unique<FakeHttpServer>([this](const FakeHttpRequest &request) { return handle(request); },
                                               std::nullopt, http_port);
@@ -152,6 +164,7 @@ FakeQuistor::~FakeQuistor()
 {
     m_http.reset();
     in_websocket_thread([this] {
+        m_relay->close();
         m_ws->close();
         for (QWebSocket *client : std::as_const(m_clients))
             client->abort();
@@ -364,6 +377,49 @@ void FakeQuistor::refuse_websocket_clients(bool refuse)
     m_refuse = refuse;
 }
 
+void FakeQuistor::swallow_websocket(bool swallow)
+{
+    m_swallow = swallow;
+}
+
+void FakeQuistor::relay(QTcpSocket *outer)
+{
+    outer->setParent(m_ws_context);
+    auto *inner = new QTcpSocket(outer);
+    // What the client sent before the relay reached the server.
+    auto pending = std::make_shared<QByteArray>();
+    const auto pass = [this](QTcpSocket *from, QTcpSocket *to, QByteArray *waiting) {
+        const QByteArray bytes = from->readAll();
+        if (m_swallow)
+            return;
+        if (to->state() == QAbstractSocket::ConnectedState)
+            to->write(bytes);
+        else if (waiting)
+            waiting->append(bytes);
+    };
+    QObject::connect(outer, &QTcpSocket::readyRead, outer, [=] { pass(outer, inner, pending.get()); });
+    QObject::connect(inner, &QTcpSocket::readyRead, outer, [=] { pass(inner, outer, nullptr); });
+    QObject::connect(inner, &QTcpSocket::connected, outer, [=] {
+        inner->write(*pending);
+        pending->clear();
+    });
+    QObject::connect(inner, &QTcpSocket::disconnected, outer, [outer] { outer->disconnectFromHost(); });
+    QObject::connect(inner, &QTcpSocket::errorOccurred, outer, [outer] { outer->abort(); });
+    QObject::connect(outer, &QTcpSocket::disconnected, outer, [outer, inner] {
+        inner->abort();
+        outer->deleteLater();
+    });
+    inner->connectToHost(QHostAddress::LocalHost, m_ws->serverPort());
+}
+
+void FakeQuistor::send_binary_frame(const QByteArray &frame)
+{
+    in_websocket_thread([this, frame] {
+        for (QWebSocket *client : std::as_const(m_clients))
+            client->sendBinaryMessage(frame);
+    });
+}
+
 QStringList FakeQuistor::received_frames() const
 {
     QMutexLocker lock(&m_mutex);
@@ -386,7 +442,7 @@ void FakeQuistor::stop()
 {
     m_http->setListening(false);
     in_websocket_thread([this] {
-        m_ws->close();
+        m_relay->close();
         for (QWebSocket *client : std::as_const(m_clients))
             client->abort();
     });
@@ -396,8 +452,8 @@ void FakeQuistor::start()
 {
     m_http->setListening(true);
     in_websocket_thread([this] {
-        if (!m_ws->isListening())
-            m_ws->listen(QHostAddress::LocalHost, m_ws_port);
+        if (!m_relay->isListening())
+            m_relay->listen(QHostAddress::LocalHost, m_ws_port);
     });
 }
 
@@ -412,6 +468,12 @@ void FakeQuistor::clear_events()
     QMutexLocker lock(&m_mutex);
     // Given back, as FakeHttpServer::clear_requests does.
     m_events = {};
+}
+
+void FakeQuistor::reset_index()
+{
+    QMutexLocker lock(&m_mutex);
+    m_next_index = 1;
 }
 
 void FakeQuistor::clear_journal()

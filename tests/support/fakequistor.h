@@ -28,6 +28,8 @@
 #include <optional>
 
 class QJsonArray;
+class QTcpServer;
+class QTcpSocket;
 class QWebSocket;
 class QWebSocketServer;
 
@@ -138,6 +140,13 @@ public:
     void drop_websocket_clients();
     // While refusing, new clients fail their handshake.
     void refuse_websocket_clients(bool refuse);
+    // While swallowing, the websocket answers nothing and sends nothing, as a WLAN that dropped
+    // without a reset or a proxy: connections stay open, and what either side sends is lost (no
+    // pong comes back, impulses are recorded but reach no client, a new client never finishes its
+    // handshake).
+    void swallow_websocket(bool swallow);
+    // A binary frame to every client, which the device never sends.
+    void send_binary_frame(const QByteArray &frame);
     // Text frames the clients sent ("START" and "STOP" make a start and a finish).
     QStringList received_frames() const;
 
@@ -153,6 +162,8 @@ public:
     void clear_journal();
     // Forgets the events recorded so far, as "Zeitnahmen löschen" does on the device.
     void clear_events();
+    // A reset of the device: it keeps its events and counts the timing index from 1 again.
+    void reset_index();
 
 private:
     FakeHttpResponse handle(const FakeHttpRequest &request);
@@ -170,6 +181,8 @@ private:
     Event record(const Event &event);
     void push(const QStringList &frames);
     void on_frame(const QString &text);
+    // Passes a client's bytes to the websocket server and back, unless swallowing.
+    void relay(QTcpSocket *outer);
 
     // Runs `fn` in the websocket thread and waits for it.
     void in_websocket_thread(const std::function<void()> &fn) const;
@@ -194,9 +207,11 @@ private:
     QThread m_ws_thread;
     QObject *m_ws_context = nullptr;    // lives in m_ws_thread
     QWebSocketServer *m_ws = nullptr;   // child of m_ws_context
+    QTcpServer *m_relay = nullptr;      // child of m_ws_context, on the websocket port
     QList<QWebSocket *> m_clients;      // used in m_ws_thread only
     quint16 m_ws_port = 0;
     std::atomic<bool> m_refuse{false};
+    std::atomic<bool> m_swallow{false};
 
     std::unique_ptr<FakeHttpServer> m_http;
 };

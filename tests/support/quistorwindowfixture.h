@@ -13,14 +13,19 @@
 #include "support/fakequistor.h"
 #include "support/testmaincontext.h"
 #include "support/testseams.h"
+#include "timing/websockets.h"
 #include "ui/form/mainwindow_form.h"
+#include "ui/form/page_quistor.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QPlainTextEdit>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTabWidget>
 #include <QTest>
+#include <QWebSocket>
 
 #include <functional>
 #include <memory>
@@ -149,5 +154,24 @@ public:
         choose(form().comboBoxQuistorWettkampf, wettkampf_id);
         choose(form().comboBoxQuistorDurchgang, lauf);
         QCOMPARE(quistor().heat().lauf_nr, lauf);
+    }
+
+    // The heartbeat's step now: the link to the fake device is up.
+    void connect_websocket()
+    {
+        quistor().websockets().quistor_websocket_do_ping(true);
+        QTRY_COMPARE(quistor().websockets().websocket_client->state(), QAbstractSocket::ConnectedState);
+        QTRY_COMPARE(fake->websocket_client_count(), 1);
+    }
+
+    // The heat on the Zeitnahme tab, the link up and the connection's own fetch of the device's
+    // events done before anything starts.
+    void time_heat(int wettkampf_id, int lauf)
+    {
+        choose_heat(wettkampf_id, lauf);
+        form().tabWidgetQuistor->setCurrentIndex(1);
+        quistor().quistor_tab_click_handler(1);
+        connect_websocket();
+        QTRY_VERIFY(form().plainTextEditQuistorSystem->toPlainText().contains("GET /timing/results/?action=all_events"));
     }
 };

@@ -79,6 +79,23 @@ void AdminActions::quistor_system_sync_clock_async()
                            [](const QuistorWebservices &c) { return c.system_post_restart(); });
 }
 
+void AdminActions::quistor_system_set_clock_async()
+{
+    const QString format = QStringLiteral("dd.MM.yyyy HH:mm:ss");
+    const QDateTime computer = m_services.seams.clock();
+    if (m_services.boxes.msg_box(QMessageBox::Question, tr("Datum/Uhrzeit setzen"),
+                                 tr("Soll die Anlage Datum und Uhrzeit des Computers übernehmen?\nComputer: %1\nAnlage: "
+                                    "%2\nDie folgenden Zeitstempel der Anlage zählen dann nach der Uhr des Computers; "
+                                    "für Läufer auf der Strecke ist das keine Zeit.")
+                                     .arg(computer.toString(format),
+                                          m_state.device_clock.device_time(computer).toString(format)),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    m_device.quistor_device_command("system_post_set_datetime",
+                                    [](const QuistorWebservices &c) { return c.system_post_set_datetime(); }, false);
+}
+
 void AdminActions::quistor_system_set_loudspeaker_async()
 {
     const QStringList items = {tr("Aus"), tr("An")};

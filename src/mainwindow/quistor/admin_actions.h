@@ -28,6 +28,8 @@ public:
     void quistor_system_reconnect_websocket();
     void quistor_system_restart_async(bool force = false);
     void quistor_system_sync_clock_async();
+    // The device takes the computer's date and time, after a question naming both.
+    void quistor_system_set_clock_async();
     void quistor_system_set_loudspeaker_async();
     void quistor_system_set_channel_async();
     void quistor_system_manage_stations_async();

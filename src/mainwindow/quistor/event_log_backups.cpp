@@ -7,9 +7,9 @@
 #include "core/file_writer.h"
 #include "database/database.h"
 #include "database/table_definitions_base.h"
-#include "database/transaction.h"
 #include "mainwindow/quistor/device_calls.h"
 #include "mainwindow/quistor/dialog_timestamps_importieren.h"
+#include "mainwindow/quistor/intake.h"
 #include "mainwindow/quistor/quistor_page.h"
 #include "mainwindow/quistor/timing_results.h"
 #include "mainwindow/quistor/system_tab.h"
@@ -22,13 +22,15 @@
 #include <QDir>
 
 EventLogBackups::EventLogBackups(QObject *parent, const WindowServices &services, Ui_PageQuistor &page,
-                                 const Heat &heat, DeviceCalls &device, const SystemTab &system, TimingResults &results)
+                                 const Heat &heat, DeviceCalls &device, const SystemTab &system, Intake &intake,
+                                 TimingResults &results)
     : QObject(parent),
       m_services(services),
       m_page(page),
       m_heat(heat),
       m_device(device),
       m_system(system),
+      m_intake(intake),
       m_results(results)
 {
 }
@@ -104,6 +106,7 @@ void EventLogBackups::quistor_timing_import_timestamps()
         tr("Quistor Export (*.qsr *.csv);;Alle Dateien (*.*)"));
     if (path.isEmpty())
         return;
+    DataFrame dialog_rows;
     try {
         const DataFrame table =
             QuistorTimestamps::read_timestamps_from_file(path, QuistorTimestamps::qsr_key(m_services.config));
@@ -114,20 +117,25 @@ void EventLogBackups::quistor_timing_import_timestamps()
             m_services.boxes.show_error_message(tr("Es wurden keine Zeilen ausgewählt"));
             return;
         }
-        // Stored and merged together, so a failure leaves both tables as they were.
-        KovraTransaction transaction;
-        const int imported = QuistorTimestamps::save_timestamps_to_log(dialog.selected_timestamps);
-        KovraTimesStore::merge_missing_times_from_log_to_zeiten(m_heat, m_services.seams.clock, datum);
-        transaction.commit();
+        dialog_rows = dialog.selected_timestamps;
+    } catch (const KovraError &e) {
+        m_services.boxes.show_error_message(e.message);
+        return;
+    }
+    m_intake.store_backup_rows(dialog_rows, datum, [this](const Intake::BackupStored &stored) {
+        if (m_services.closing())
+            return;
+        if (!stored.error.isEmpty()) {
+            m_services.boxes.show_error_message(stored.error);
+            return;
+        }
+        m_results.quistor_timing_results_display();
         m_services.boxes.msg_box(
             QMessageBox::Information, tr("Information"),
             tr("Es wurden %1 Zeitstempel in die Tabelle \"zeiten_log\" geschrieben\nHinweis: die Übertragung in die "
                "Tabelle \"zeiten\" funktioniert nur, wenn die Zeitstempel von dem Tag stammen, der am Wettkampf "
                "eingestellt ist.")
-                .arg(imported),
+                .arg(stored.imported),
             QMessageBox::Ok);
-    } catch (const KovraError &e) {
-        m_services.boxes.show_error_message(e.message);
-    }
-    m_results.quistor_timing_results_display();
+    });
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The device's event-log backups: the enciphered qsr log and the CSV of all events saved in the
-// data folder, and the import of either file into the timing log, which stores the chosen rows
-// and merges them into the heat in one transaction.
+// data folder, and the import of either file into the timing log: the intake's writer stores the
+// chosen rows and merges them into the heat in one transaction, off the window's thread.
 
 #include "mainwindow/window_services.h"
 #include "timing/quistor_timestamps.h"
@@ -11,6 +11,7 @@
 #include <QVariant>
 
 class DeviceCalls;
+class Intake;
 class SystemTab;
 class TimingResults;
 struct Heat;
@@ -23,7 +24,7 @@ class EventLogBackups : public QObject
 public:
     // The file names carry the name of the station `system` is connected to.
     EventLogBackups(QObject *parent, const WindowServices &services, Ui_PageQuistor &page, const Heat &heat,
-                    DeviceCalls &device, const SystemTab &system, TimingResults &results);
+                    DeviceCalls &device, const SystemTab &system, Intake &intake, TimingResults &results);
 
     void quistor_download_qsr();
     void quistor_save_qsr(const QVariant &result);
@@ -39,5 +40,6 @@ private:
     const Heat &m_heat;
     DeviceCalls &m_device;
     const SystemTab &m_system;
+    Intake &m_intake;
     TimingResults &m_results;
 };

@@ -3,6 +3,8 @@
 
 #include "mainwindow/quistor/finish_swap.h"
 
+#include "database/database.h"
+
 #include "mainwindow/quistor/debug_box.h"
 #include "mainwindow/quistor/device_calls.h"
 #include "mainwindow/quistor/intake.h"
@@ -13,7 +15,6 @@
 #include "core/config.h"
 #include "core/exceptions.h"
 #include "core/settings.h"
-#include "models/results_table_model.h"
 #include "timing/quistor.h"
 #include "timing/swap_runs.h"
 #include "timing/times_store.h"
@@ -63,11 +64,17 @@ void FinishSwap::quistor_timing_fetch_neighbors_for_swap(const QString &index)
 QList<SwapResultRow> FinishSwap::quistor_swap_result_rows() const
 {
     QList<SwapResultRow> rows;
-    const auto *model = qobject_cast<ResultsTableModel *>(m_page.tableViewQuistorErgebnisse->model());
-    if (!model)
-        return rows;
-    for (int row = 0; row < model->rowCount(); ++row)
-        rows.append({model->timing_index(row).toString(), model->bib(row), model->full_name(row)});
+    const auto read = KovraDatabase::select(
+        QStringLiteral("SELECT z.geraete_index, z.geraete_name, w.complete_name, z.zeitstempel_start FROM zeiten z "
+                       "LEFT JOIN starter s ON s.wettkampf_id = z.wettkampf_id AND s.startnummer = z.geraete_name "
+                       "LEFT JOIN wettkaempfer w ON w.id = s.wettkaempfer_id "
+                       "WHERE z.wettkampf_id = :wettkampf_id AND z.lauf_nr = :lauf_nr AND z.geraete_index > 0 "
+                       "ORDER BY z.id DESC"),
+        {{QStringLiteral(":wettkampf_id"), m_heat.wettkampf_id}, {QStringLiteral(":lauf_nr"), m_heat.lauf_nr}});
+    for (const QVariant &value : read.value_or(QVariantList())) {
+        const QVariantList row = value.toList();
+        rows.append({row.value(0).toString(), row.value(1).toString(), row.value(2).toString(), row.value(3).toLongLong()});
+    }
     return rows;
 }
 
@@ -121,7 +128,7 @@ void FinishSwap::quistor_swap_finish_stamps_in_zeiten(const Heat &timed, const S
     // the marked run the chosen stamp, the chosen run (when it is one) the marked run's.
     const auto finish = [](const SwapRun &run, const SwapStamp &stamp) {
         return SwappedFinish{run.index, stamp.millis,
-                             stamp.device_time.isEmpty() ? QVariant() : QVariant(stamp.device_time)};
+                             stamp.device_time.isEmpty() ? QVariant() : QVariant(stamp.device_time), run.start.millis};
     };
     QStringList refused;
     try {

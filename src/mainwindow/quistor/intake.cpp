@@ -10,9 +10,13 @@
 #include "mainwindow/quistor/device_calls.h"
 #include "mainwindow/quistor/timing_results.h"
 #include "mainwindow/quistor/storage_alarm.h"
+#include "timing/device_clock.h"
 #include "timing/heat.h"
 #include "timing/intake_writer.h"
+#include "database/database.h"
+#include "database/transaction.h"
 #include "timing/quistor.h"
+#include "timing/quistor_timestamps.h"
 #include "timing/times_store.h"
 #include "timing/websockets.h"
 #include "ui/shell/guarded.h"
@@ -20,6 +24,8 @@
 #include "ui/shell/windowseams.h"
 
 #include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QStatusBar>
 #include <QWebSocket>
 
@@ -159,8 +165,15 @@ void Intake::store_or_alarm(const std::function<void()> &write, const std::funct
 
 void Intake::store_fetch(const QVariant &result, const std::function<void(const FetchStored &)> &done)
 {
+    // The device's stamps count by its own clock: the heat's moment and today are taken in it. The
+    // offset is read from an answer that took its time, so a clock apart by more than a minute
+    // moves the moment, less a minute.
+    const qint64 offset = m_frame.device_offset_ms ? m_frame.device_offset_ms() : 0;
+    Heat heat = m_heat;
+    if (std::abs(offset) > DeviceClock::noticeable_ms)
+        heat.chosen_at = heat.chosen_at.addMSecs(offset - DeviceClock::noticeable_ms);
     m_writer->post(
-        [result, heat = m_heat, now = m_services.seams.clock()](EventIntake &intake) {
+        [result, heat, now = m_services.seams.clock().addMSecs(offset)](EventIntake &intake) {
             FetchStored stored;
             try {
                 stored.fetched = EventIntake::store_fetched_events(result, heat, [now] { return now; });
@@ -197,6 +210,40 @@ void Intake::quistor_timing_store_kept()
     } else {
         quistor_timing_fetch_missing();
     }
+}
+
+void Intake::runners_left_course(const QStringList &indexes)
+{
+    if (indexes.isEmpty() || !m_heat.is_chosen())
+        return;
+    // On the writer, behind the impulses that arrived before the poll's answer.
+    m_writer->post(
+        [indexes, heat = m_heat](EventIntake &) {
+            try {
+                return KovraDatabase::select_one_field(
+                           QStringLiteral("SELECT group_concat(geraete_index, ', ') FROM zeiten WHERE wettkampf_id = "
+                                          ":wettkampf_id AND lauf_nr = :lauf_nr AND gueltig = 'AdS' AND "
+                                          "zeitstempel_ziel IS NULL AND geraete_index IN (SELECT value FROM json_each(:i))"),
+                           {{QStringLiteral(":wettkampf_id"), heat.wettkampf_id},
+                            {QStringLiteral(":lauf_nr"), heat.lauf_nr},
+                            {QStringLiteral(":i"),
+                             QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(indexes)).toJson(QJsonDocument::Compact))}})
+                    .toString();
+            } catch (const KovraDatabaseException &error) {
+                qWarning().noquote() << "Die Läufer auf der Strecke sind nicht lesbar: " + error.message;
+                return QString();
+            }
+        },
+        guarded("quistor_runners_left_course", [this](const QString &without_finish) {
+            if (without_finish.isEmpty() || m_services.closing())
+                return;
+            const QString line = ::tr("Ohne Zielimpuls von der Strecke: Index %1; die Zeitstempel der Anlage werden "
+                                      "abgerufen.")
+                                     .arg(without_finish);
+            qInfo().noquote() << line;
+            m_debug.debug_line(line);
+            quistor_timing_fetch_missing();
+        }));
 }
 
 void Intake::quistor_timing_fetch_raw_results_async(bool show_confirmation)
@@ -319,6 +366,26 @@ void Intake::settle_stamps_without_start(int number)
     }
     if (settled.fetch_again)
         quistor_timing_fetch_missing();
+}
+
+void Intake::store_backup_rows(const DataFrame &rows, const QString &datum,
+                               const std::function<void(const BackupStored &)> &done)
+{
+    m_writer->post(
+        [rows, datum, heat = m_heat, now = m_services.seams.clock()](EventIntake &) {
+            BackupStored stored;
+            try {
+                // Stored and merged together, so a failure leaves both tables as they were.
+                KovraTransaction transaction;
+                stored.imported = QuistorTimestamps::save_timestamps_to_log(rows);
+                KovraTimesStore::merge_missing_times_from_log_to_zeiten(heat, [now] { return now; }, datum);
+                transaction.commit();
+            } catch (const KovraError &error) {
+                stored.error = error.message;
+            }
+            return stored;
+        },
+        guarded("quistor_backup_stored", done));
 }
 
 void Intake::manual_time(const QString &type, const QString &message)

@@ -5,6 +5,7 @@
 // the intake's writer off the window's thread; what the database refuses is kept in order and
 // stored once it takes the times again, while the storage alarm shows.
 
+#include "core/dataframe.h"
 #include "mainwindow/window_services.h"
 #include "timing/intake.h"
 #include "timing/stamps_without_start.h"
@@ -12,6 +13,7 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -38,6 +40,8 @@ struct IntakeFrame
     QHash<QString, QTimer *> &timers;
     // "start", "stop" or "intermediate".
     std::function<void(const QString &sound)> play_sound;
+    // Device minus computer time in milliseconds, as the device's system answers tell.
+    std::function<qint64()> device_offset_ms;
 };
 
 class Intake : public QObject
@@ -64,6 +68,9 @@ public:
     // After every reconnect, and after the database takes the times again: the device's events
     // are fetched and merged without a box; a failure shows in the status bar and in one box.
     void quistor_timing_fetch_missing();
+    // Runners the device's poll no longer has on course: one whose row is still on course got no
+    // finish impulse (a silent link), so the device's events are fetched and merged.
+    void runners_left_course(const QStringList &indexes);
     // The retry while the database refuses the times: what is kept is stored again.
     void quistor_timing_store_kept();
     // The starts of an on-course answer (`times` of the device's answer).
@@ -71,6 +78,15 @@ public:
     // Hands a write of the device's times to the writer; a refusal raises the storage alarm.
     // `then` runs once the write (and all handed over before it) is done or refused.
     void store_or_alarm(const std::function<void()> &write, const std::function<void()> &then = {});
+    // Rows chosen from an event-log backup into the timing log, merged into the heat with the day
+    // `datum`, in one transaction on the writer: the window never waits for the merge. `done` gets
+    // the rows written, or the German reason nothing was.
+    struct BackupStored
+    {
+        int imported = 0;
+        QString error;
+    };
+    void store_backup_rows(const DataFrame &rows, const QString &datum, const std::function<void(const BackupStored &)> &done);
     void quistor_timing_manual_start();
     void quistor_timing_manual_stop();
     void quistor_timing_mock_start();

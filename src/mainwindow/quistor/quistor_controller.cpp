@@ -49,9 +49,11 @@ QuistorController::QuistorController(QObject *parent, const WindowServices &serv
     m_system = new SystemTab(this, m_services, m_pages.quistor, *m_device, m_debug, *m_statusbar, m_frame.timers,
                              m_frame.firmware_notice);
     m_admin_actions = new AdminActions(this, m_services, m_pages.quistor, *m_device, m_system->device(), *m_websockets);
-    m_backups = new EventLogBackups(this, m_services, m_pages.quistor, heat(), *m_device, *m_system, *m_results);
     m_intake = new Intake(this, m_services, heat(), *m_device, m_debug, *m_results, *m_websockets,
-                          {m_frame.status_bar, *m_statusbar, m_frame.timers, m_frame.play_sound});
+                          {m_frame.status_bar, *m_statusbar, m_frame.timers, m_frame.play_sound,
+                           [this] { return m_system->device().device_clock.offset_ms(); }});
+    m_backups = new EventLogBackups(this, m_services, m_pages.quistor, heat(), *m_device, *m_system, *m_intake,
+                                    *m_results);
     m_queue = new StartQueue(this, m_services, m_pages.quistor, heat(), *m_device, m_debug, *m_intake, *m_results,
                              *m_startlist, m_frame.timers);
     connect(m_intake, &Intake::impulse_taken, m_queue, guarded("quistor_timing_fetch_queue_pending_and_status_async", [this] {
@@ -85,6 +87,8 @@ QuistorController::QuistorController(QObject *parent, const WindowServices &serv
             guarded("statusbar_update_websocket_state", [this](QAbstractSocket::SocketState state) {
                 m_statusbar->statusbar_update_websocket_state(state);
             }));
+    connect(m_websockets, &KovraWebsockets::link_notice, this,
+            guarded("quistor_link_notice", [this](const QString &line) { m_debug.debug_line(line); }));
     // Impulses sent while the link was down are only on the device.
     connect(&client, &QWebSocket::connected, this,
             guarded("quistor_timing_fetch_missing", [this] { m_intake->quistor_timing_fetch_missing(); }));

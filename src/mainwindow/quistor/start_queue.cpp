@@ -93,6 +93,17 @@ void StartQueue::quistor_timing_queue_pending_and_status_display(const QVariant 
     if (m_services.closing())
         return;
     m_debug.show_webservice_result_debug_info(result, QStringLiteral("GET /timing/?action=get_name_queue_and_running_times"));
+    if (const QVariantMap answer = result.toMap(); answer.contains(QStringLiteral("raw"))) {
+        // Mostly the login page of a WLAN (a captive portal) in place of the device.
+        const QString body = QString::fromUtf8(answer.value(QStringLiteral("raw")).toByteArray()).simplified();
+        const QString line = (body.startsWith(QLatin1Char('<'))
+                                  ? ::tr("Die Abfrage der Läufer auf der Strecke bekam eine HTML-Seite statt einer Antwort "
+                                         "der Anlage (Anmeldeseite eines WLANs?): %1")
+                                  : ::tr("Die Abfrage der Läufer auf der Strecke bekam keine Antwort im JSON-Format: %1"))
+                                 .arg(body.left(120));
+        qWarning().noquote() << line;
+        m_debug.debug_line(line);
+    }
     quistor_timing_queue_pending_display(result);
     quistor_timing_queue_status_display(result);
 }
@@ -140,9 +151,12 @@ void StartQueue::quistor_timing_queue_status_display(const QVariant &result)
     const bool nobody = times.isEmpty()
                         || (times.size() == 1
                             && times.first().toMap().value(QStringLiteral("index")).toString() == no_runner_on_course);
-    if (!m_heat.is_chosen() || result.typeId() != QMetaType::QVariantMap || nobody) {
+    const bool answered = result.typeId() == QMetaType::QVariantMap && result.toMap().contains(QStringLiteral("r"));
+    if (!m_heat.is_chosen() || !answered || nobody) {
         QuistorPage::show_placeholder(view);
         m_startlist.colour_bibs({{QStringLiteral("AdS"), {}}});
+        if (answered)
+            runners_now_on_course({});
         return;
     }
     QStringList names;
@@ -155,6 +169,7 @@ void StartQueue::quistor_timing_queue_status_display(const QVariant &result)
         indexes << map.value(QStringLiteral("index")).toString();
         entry = map;
     }
+    runners_now_on_course(indexes);
     m_intake.take_starts(times);
     auto *model = qobject_cast<QueueStatusTableModel *>(view->model());
     if (model && m_heat.is_same(model->wettkampf_id, model->lauf)) {
@@ -179,6 +194,14 @@ void StartQueue::quistor_timing_queue_status_display(const QVariant &result)
     if (animation && !m_services.closing())
         m_services.seams.start_timer(*animation, animation_interval_ms);
     m_startlist.colour_bibs({{QStringLiteral("AdS"), names}});
+}
+
+void StartQueue::runners_now_on_course(const QSet<QString> &indexes)
+{
+    const QSet<QString> left = QSet<QString>(m_on_course).subtract(indexes);
+    m_on_course = indexes;
+    if (!left.isEmpty())
+        m_intake.runners_left_course(QStringList(left.cbegin(), left.cend()));
 }
 
 void StartQueue::quistor_timing_queue_active_times_update()

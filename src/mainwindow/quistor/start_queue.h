@@ -61,6 +61,8 @@ private:
     // Asks before a bib that waits or started already is queued again; then queues it.
     void queue_add_checked(const QString &short_name);
     void queue_add(const QString &short_name, int index);
+    // The timing indexes of the device's latest answer; those gone since are handed to the intake.
+    void runners_now_on_course(const QSet<QString> &indexes);
 
     WindowServices m_services;
     Ui_PageQuistor &m_page;
@@ -78,4 +80,6 @@ private:
     // The timing indexes of the runners on course the live timings were told of (the latest
     // on-course answer's).
     QSet<QString> m_announced_on_course;
+    // The timing indexes on course of the latest answer of the device.
+    QSet<QString> m_on_course;
 };

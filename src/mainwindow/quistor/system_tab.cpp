@@ -4,6 +4,7 @@
 #include "mainwindow/quistor/system_tab.h"
 
 #include "core/config.h"
+#include "core/constants.h"
 #include "core/settings.h"
 #include "core/helper.h"
 #include "mainwindow/quistor/debug_box.h"
@@ -188,6 +189,9 @@ void SystemTab::quistor_system_display(const QVariant &result)
     m_statusbar.statusbar_sync_widget->setStyleSheet(quistor_status_style(view.sync_style));
     ui.letzteAktualisierungLineEdit->setText(m_services.seams.clock().toString("HH:mm:ss"));
 
+    if (record && view.answered)
+        compare_clocks(result.toMap());
+
     switch (view.clock) {
     case QuistorSystem::ClockAction::SetClock:
         m_device.start_device_call("system_post_set_datetime",
@@ -203,10 +207,21 @@ void SystemTab::quistor_system_display(const QVariant &result)
     }
 }
 
+void SystemTab::compare_clocks(const QVariantMap &answer)
+{
+    const std::optional<QString> line = m_state.device_clock.note(
+        answer.value(QStringLiteral("r")).toMap().value(QStringLiteral("dateAndTime")).toString(), m_services.seams.clock());
+    if (!line)
+        return;
+    m_services.show_status(*line);
+    m_debug.debug_line(*line);
+}
+
 void SystemTab::quistor_enable_master_only_buttons(bool enabled)
 {
     m_page.pushButtonQuistorStations->setEnabled(enabled);
     m_page.pushButtonQuistorSync->setEnabled(enabled);
+    m_page.pushButtonQuistorSetClock->setEnabled(enabled);
 }
 
 void SystemTab::platform_adjustments()

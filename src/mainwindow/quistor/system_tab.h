@@ -5,6 +5,7 @@
 // for the device commands.
 
 #include "mainwindow/window_services.h"
+#include "timing/device_clock.h"
 #include "timing/station_flags.h"
 #include "timing/system_answer.h"
 
@@ -35,6 +36,8 @@ struct DeviceState
     StationFlags stations;
     // The device's last valid date and time, and whether the box about its unset clock was shown.
     QuistorSystem::ClockMemory clock;
+    // How far the device's clock is from the computer's.
+    DeviceClock device_clock;
 };
 
 class SystemTab : public QObject
@@ -68,6 +71,10 @@ public:
     static QString quistor_status_style(QuistorSystem::StatusStyle style);
 
 private:
+    // The device's clock against the computer's: a minute apart is told once, naming both times;
+    // "Datum/Uhrzeit setzen" mends it after a question (it changes the stamps to come).
+    void compare_clocks(const QVariantMap &answer);
+
     WindowServices m_services;
     Ui_PageQuistor &m_page;
     DeviceCalls &m_device;

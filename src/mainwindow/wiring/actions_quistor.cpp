@@ -103,6 +103,7 @@ void assign_quistor_corrections_and_system_actions(ActionTable &table, QuistorCo
          {"pushButtonQuistorReconnectWebsocket", "quistor_system_reconnect_websocket",
           &AdminActions::quistor_system_reconnect_websocket},
          {"pushButtonQuistorSync", "quistor_system_sync_clock_async", &AdminActions::quistor_system_sync_clock_async},
+         {"pushButtonQuistorSetClock", "quistor_system_set_clock_async", &AdminActions::quistor_system_set_clock_async},
          {"pushButtonQuistorAudio", "quistor_system_set_loudspeaker_async",
           &AdminActions::quistor_system_set_loudspeaker_async},
          {"pushButtonQuistorKanal", "quistor_system_set_channel_async", &AdminActions::quistor_system_set_channel_async},

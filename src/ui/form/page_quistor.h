@@ -69,6 +69,7 @@ public:
     QPushButton *pushButtonQuistorSync;
     QPushButton *pushButtonQuistorStations;
     QPushButton *pushButtonQuistorReconnectWebsocket;
+    QPushButton *pushButtonQuistorSetClock;
     QScrollArea *scrollArea;
     QWidget *scrollAreaWidgetContents;
     QVBoxLayout *verticalLayoutQuistorScrollArea;

@@ -170,7 +170,7 @@ void Ui_PageQuistor::setupQuistorSystemButtons()
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHorizontalStretch(1);
     widgetTabSystemButtons->setSizePolicy(policy);
-    widgetTabSystemButtons->setMinimumSize(160, 377);
+    widgetTabSystemButtons->setMinimumSize(160, 455);
     widgetTabSystemButtons->setMaximumWidth(160);
 
     // Starting positions only: the timing code aligns each button with its partner field. The
@@ -191,6 +191,8 @@ void Ui_PageQuistor::setupQuistorSystemButtons()
     pushButtonQuistorStations->setGeometry(QRect(0, 350, 160, 25));
     KOVRA_NEW(pushButtonQuistorReconnectWebsocket, QPushButton, widgetTabSystemButtons);
     pushButtonQuistorReconnectWebsocket->setGeometry(QRect(0, 400, 160, 25));
+    KOVRA_NEW(pushButtonQuistorSetClock, QPushButton, widgetTabSystemButtons);
+    pushButtonQuistorSetClock->setGeometry(QRect(0, 430, 160, 25));
     horizontalLayoutTabSystem->addWidget(widgetTabSystemButtons);
 }
 
@@ -383,6 +385,12 @@ void Ui_PageQuistor::retranslateQuistorSystemTab()
     pushButtonQuistorStations->setToolTip(stationsHelp);
     pushButtonQuistorStations->setWhatsThis(stationsHelp);
     pushButtonQuistorStations->setStatusTip(tr("Zwischenzeitmodule an-/abmelden - nur am Master-Modul verfügbar"));
+    pushButtonQuistorSetClock->setText(tr("Uhrzeit setzen"));
+    const QString clockHelp = tr("Datum und Uhrzeit der Anlage auf die des Computers setzen\nDiese Funktion ist nur "
+                                 "verfügbar, wenn Velmor mit dem Quistor Master Modul verbunden ist.");
+    pushButtonQuistorSetClock->setToolTip(clockHelp);
+    pushButtonQuistorSetClock->setWhatsThis(clockHelp);
+    pushButtonQuistorSetClock->setStatusTip(tr("Datum und Uhrzeit der Anlage setzen - nur am Master-Modul verfügbar"));
 
     labelQuistorAlarm->setText(
         tr("<html><head/><body><p>Hinweis: Wenn das Master-Modul mit &quot;piep-piep – piep-piep&quot; "

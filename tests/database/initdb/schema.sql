@@ -494,6 +494,10 @@ CREATE INDEX zeiten_idx_starter_id ON zeiten (starter_id);
 CREATE INDEX zeiten_idx_wettkampf_id_lauf_nr_geraete_name ON zeiten (wettkampf_id, lauf_nr, geraete_name);
 -- index zeiten_idx_wettkampf_id_lauf_nr_gueltig
 CREATE INDEX zeiten_idx_wettkampf_id_lauf_nr_gueltig ON zeiten (wettkampf_id, lauf_nr, gueltig);
+-- index zeiten_idx_geraete_index_zeitstempel_start
+CREATE INDEX zeiten_idx_geraete_index_zeitstempel_start ON zeiten (geraete_index, zeitstempel_start);
+-- index zeiten_log_idx_datum_station_geraete_index
+CREATE INDEX zeiten_log_idx_datum_station_geraete_index ON zeiten_log (datum, station, geraete_index);
 -- index dsv_punkte_idx_list_id
 CREATE INDEX dsv_punkte_idx_list_id ON dsv_punkte (list_id);
 -- index dsv_punkte_idx_dsv_id

@@ -83,7 +83,8 @@ private slots:
     void missing_migration_stops_the_loop();
     void version_table_created_for_an_old_database();
     void the_results_view_of_the_version_before_is_made_anew();
-    void the_indexes_by_bib_and_state_are_added();
+    void added_indexes_come_with_their_migration_data();
+    void added_indexes_come_with_their_migration();
     void drop_database_and_stale_wal();
     void create_test_data_once_only();
     void failed_test_data_leaves_nothing();
@@ -97,7 +98,7 @@ void TestInitdbAdmin::fresh_database_checks_ok()
         QCOMPARE(report.value(QLatin1String(field)), QStringLiteral("OK"));
     const QStringList details =
         report.value(QStringLiteral("object_details")).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QCOMPARE(details.size(), 61);
+    QCOMPARE(details.size(), 63);
     for (const QString &line : details)
         QVERIFY2(line.endsWith(QLatin1String(" OK")), qPrintable(line));
     QCOMPARE(details.first(), QStringLiteral("Tabelle schema_version OK"));
@@ -141,7 +142,7 @@ void TestInitdbAdmin::unknown_and_differing_objects_are_reported()
     QVERIFY(details.contains(QStringLiteral("Die Definition von v_starter_for_zeiten weicht ab:--- \n+++ \n@@ ")));
     QVERIFY(details.contains(QStringLiteral("-CREATE␣VIEW␣v_starter_for_zeiten␣(id,␣startnummer,␣for_delegate)␣AS\n")));
     QVERIFY(details.contains(QStringLiteral("+CREATE␣VIEW␣v_starter_for_zeiten␣(id,␣startnummer)␣AS\n")));
-    QCOMPARE(details.count(QLatin1String(" OK\n")), 60);
+    QCOMPARE(details.count(QLatin1String(" OK\n")), 62);
 
     QCOMPARE(database_code([&] { db.schema().check_schema(true); }), KovraDbSchemaException::schema_diff);
     QCOMPARE(database_code([&] { db.schema().assert_schema(); }), KovraDbSchemaException::schema_diff);
@@ -404,20 +405,32 @@ void TestInitdbAdmin::the_results_view_of_the_version_before_is_made_anew()
     QVERIFY(db.schema().assert_schema());
 }
 
-void TestInitdbAdmin::the_indexes_by_bib_and_state_are_added()
+void TestInitdbAdmin::added_indexes_come_with_their_migration_data()
 {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QStringList>("added");
+    QTest::newRow("by bib and state") << "2026-12-16_00-30"
+                                      << QStringList{"starter_idx_wettkampf_id_startnummer",
+                                                     "zeiten_idx_wettkampf_id_lauf_nr_geraete_name",
+                                                     "zeiten_idx_wettkampf_id_lauf_nr_gueltig"};
+    QTest::newRow("of the merge") << "2026-12-16_21-45"
+                                  << QStringList{"zeiten_idx_geraete_index_zeitstempel_start",
+                                                 "zeiten_log_idx_datum_station_geraete_index"};
+}
+
+void TestInitdbAdmin::added_indexes_come_with_their_migration()
+{
+    QFETCH(QString, before);
+    QFETCH(QStringList, added);
     TestDb db;
-    const QStringList added{QStringLiteral("starter_idx_wettkampf_id_startnummer"),
-                            QStringLiteral("zeiten_idx_wettkampf_id_lauf_nr_geraete_name"),
-                            QStringLiteral("zeiten_idx_wettkampf_id_lauf_nr_gueltig")};
     for (const QString &index : added)
         db.query(QStringLiteral("DROP INDEX ") + index);
-    db.query(QStringLiteral("UPDATE schema_version SET version = '2026-12-16_00-30'"));
+    db.query(QStringLiteral("UPDATE schema_version SET version = '%1'").arg(before));
     const QString missing = db.schema().check_schema().value(QStringLiteral("indexes"));
     for (const QString &index : added)
         QVERIFY2(missing.contains(QStringLiteral("Index fehlt: ") + index), qPrintable(missing));
     db.schema().disconnect();
-    QCOMPARE(db.schema().migrate(sql_folder()), QStringList{QStringLiteral("2026-12-16_21-45")});
+    QCOMPARE(db.schema().migrate(sql_folder()), InitKovraDatabase::MIGRATIONS.mid(InitKovraDatabase::MIGRATIONS.indexOf(before) + 1));
     QVERIFY(db.schema().assert_schema());
 }
 

@@ -140,7 +140,7 @@ void TestInitdbSchema::creates_every_object_with_its_reference_rows()
     const QList<QVariantList> counts = db.query(QStringLiteral(
         "SELECT type, count(*) FROM sqlite_schema WHERE name NOT LIKE 'sqlite_%' GROUP BY type ORDER BY type"));
     QCOMPARE(counts,
-             (QList<QVariantList>{{QStringLiteral("index"), 18},
+             (QList<QVariantList>{{QStringLiteral("index"), 20},
                                   {QStringLiteral("table"), 18},
                                   {QStringLiteral("trigger"), 21},
                                   {QStringLiteral("view"), 4}}));
@@ -174,7 +174,7 @@ void TestInitdbSchema::creates_every_object_with_its_reference_rows()
     QCOMPARE(db.value(QStringLiteral("PRAGMA integrity_check")), QVariant(QStringLiteral("ok")));
     QCOMPARE(db.schema().tables.size() + db.schema().views.size() + db.schema().triggers.size() +
                  db.schema().indexes.size(),
-             61);
+             63);
 }
 
 // The whole stored schema, object by object in creation order, against the recorded text: the

@@ -77,23 +77,10 @@ private:
         m_race = m.add_runners(12);
     }
 
-    void connect_websocket()
-    {
-        quistor().websockets().quistor_websocket_do_ping(true);
-        QTRY_COMPARE(quistor().websockets().websocket_client->state(), QAbstractSocket::ConnectedState);
-        QTRY_COMPARE(m.fake->websocket_client_count(), 1);
-    }
+    void connect_websocket() { m.connect_websocket(); }
 
     // Heat run 1 on the Zeitnahme tab, the link up.
-    void time_run_one()
-    {
-        m.choose_heat(m_race, 1);
-        form().tabWidgetQuistor->setCurrentIndex(1);
-        quistor().quistor_tab_click_handler(1);
-        connect_websocket();
-        // The connection's own fetch of the device's events is done before anything starts.
-        QTRY_VERIFY(form().plainTextEditQuistorSystem->toPlainText().contains("GET /timing/results/?action=all_events"));
-    }
+    void time_run_one() { m.time_heat(m_race, 1); }
 
     // The runner starts on the device and the poll stores the start.
     FakeQuistor::Event start(const QString &bib)

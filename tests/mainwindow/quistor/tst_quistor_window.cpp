@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPersistentModelIndex>
 #include <QPlainTextEdit>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QMap>
 #include <QSignalSpy>
@@ -774,6 +775,8 @@ private slots:
         m.window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m.window.get()));
         quistor().quistor_system_show();
+        // The device's first answer has shown what it tells in the status bar.
+        QTRY_VERIFY(!form().letzteAktualisierungLineEdit->text().isEmpty());
         form().tabWidgetQuistor->setCurrentIndex(1);
         form().tableViewQuistorStartliste->setFocus();
         QTest::keyClick(m.window->windowHandle(), Qt::Key_Space);

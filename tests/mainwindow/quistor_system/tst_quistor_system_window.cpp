@@ -262,6 +262,8 @@ private slots:
         m.prompts->boxes.clear();
         m.prompts->answer_file_name(qsr.fileName());
         form().pushButtonQuistorImport->click();
+        // The intake's writer stores and merges them; the box follows.
+        QTRY_COMPARE(m.prompts->boxes.size(), 1);
         QCOMPARE(m.value("SELECT count(*) FROM zeiten_log").toInt(), 6);
         QCOMPARE(m.value("SELECT count(*) FROM zeiten WHERE zeitstempel_ziel IS NOT NULL").toInt(), 3);
         QCOMPARE(m.prompts->boxes.size(), 1);
@@ -271,6 +273,7 @@ private slots:
         // The same rows again change nothing.
         m.prompts->answer_file_name(csv.fileName());
         form().pushButtonQuistorImport->click();
+        QTRY_COMPARE(m.prompts->boxes.size(), 2);
         QCOMPARE(m.value("SELECT count(*) FROM zeiten_log").toInt(), 6);
         QCOMPARE(m.value("SELECT count(*) FROM zeiten").toInt(), 3);
     }

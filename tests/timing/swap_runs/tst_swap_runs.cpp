@@ -24,8 +24,10 @@ const QByteArray neighbours = R"({"events":[
     {"i":"12","c":"128","m":"3470000","t":"08:27:27.000","tv_sec":"1769502447"}
 ]})";
 
-const QList<SwapResultRow> results = {
-    {"11", "5", "Muster, Max"}, {"", "99", "Hand, Zeit"}, {"12", "7", "Huber, Hans"}, {"11", "6", "Neu, Nina"}};
+// The heat's rows, newest first. Index 11 was counted twice (the device was reset): the run of the
+// answer is the one of its start, not the older attempt of the index.
+const QList<SwapResultRow> results = {{"11", "6", "Neu, Nina", 3000000}, {"", "99", "Hand, Zeit", 0},
+                                      {"12", "7", "Huber, Hans", 3100000}, {"11", "5", "Muster, Max", 2000000}};
 
 QString error_of(const QVariant &answer, const QString &reference)
 {

@@ -6,6 +6,7 @@
 #include "support/testdb.h"
 #include "support/testmain.h"
 
+#include <QMap>
 #include <QRegularExpression>
 
 #include <sqlite3.h>
@@ -79,6 +80,24 @@ QString text_of(const std::function<void()> &fn)
         return e.message;
     }
     return {};
+}
+
+// The virtual machine's steps of every statement run by `fn` on the application's connection,
+// by statement text: they grow with the rows a statement reads, not with the depth of an index.
+QMap<QString, qint64> steps_of(const std::function<void()> &fn)
+{
+    QMap<QString, qint64> steps;
+    sqlite3 *connection = KovraDatabase::sqlite_handle();
+    const auto profile = [](unsigned, void *context, void *statement, void *) {
+        auto *stmt = static_cast<sqlite3_stmt *>(statement);
+        (*static_cast<QMap<QString, qint64> *>(context))[QString::fromUtf8(sqlite3_sql(stmt))] +=
+            sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_VM_STEP, 1);
+        return 0;
+    };
+    sqlite3_trace_v2(connection, SQLITE_TRACE_PROFILE, profile, &steps);
+    fn();
+    sqlite3_trace_v2(connection, 0, nullptr, nullptr);
+    return steps;
 }
 
 } // namespace
@@ -360,6 +379,14 @@ private Q_SLOTS:
                                QVariantList{"OK", START + 200000, 4510, 2000}}));
     }
 
+    void didNotFinishAfterADeviceResetLeavesTheOlderRunOfTheIndex()
+    {
+        insert_row(1, L, START, START + 451000, "OK", TINDEX, "7");
+        insert_row(2, L, START + 900000, QVariant(), "AdS", TINDEX, "8");
+        KovraTimesStore::mark_did_not_finish(TINDEX, "8", W, L);
+        QCOMPARE(states(), (QStringList{"1:OK", "1:NiZ"}));
+    }
+
     void repeatedPollKeepsOneRowWithTheNewBib()
     {
         KovraTimesStore::save_event_to_log(device_event("1", TINDEX, START, "7", "2025-01-27", "10:04:20.0001"));
@@ -483,6 +510,45 @@ private Q_SLOTS:
         // The other day's finish is merged with that day.
         KovraTimesStore::merge_missing_times_from_log_to_zeiten(Heat{W, L, {}}, race_day, QString("2025-01-26"));
         QCOMPARE(select_rows("SELECT zeit FROM zeiten WHERE geraete_index = 17"), QVariantList({3005}));
+    }
+
+    // On a season's database the merge must cost what the heat and the day cost: the same merge
+    // beside a season of other races, runs and days reads no more rows.
+    void mergeReadsOnlyTheHeatAndTheDaysLog()
+    {
+        for (int i = 1; i <= 10; ++i) {
+            if (i <= 6)
+                insert_row(QVariant(), L, START + i * 1000, QVariant(), "AdS", i, QString::number(i));
+            KovraTimesStore::save_timestamps_to_log({device_event("1", QString::number(i), START + i * 1000, QString::number(i)),
+                                                     device_event("128", QString::number(i), START + i * 1000 + 451000,
+                                                                  QString::number(i))});
+        }
+        const auto merge = [] {
+            KovraTransaction transaction;
+            const OrderedRecord counts = KovraTimesStore::merge_missing_times_from_log_to_zeiten(Heat{W, L, {}}, race_day);
+            QCOMPARE(counts.value("start").toInt(), 4);
+            QCOMPARE(counts.value("ziel").toInt(), 10);
+        };
+        const QMap<QString, qint64> alone = steps_of(merge);
+        // Other races and runs with the same timing indexes, starts without their device date, and
+        // the impulses of other days in both logs.
+        KovraDatabase::exec("WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 3000) "
+                            "INSERT INTO zeiten (wettkampf_id, lauf_nr, zeitstempel_start, zeitstempel_ziel, gueltig, "
+                            "geraete_index, geraete_name) SELECT 2 + k % 2, k % 3, 1000 + k, 5000 + k, 'OK', 1 + k % 10, "
+                            "CAST(1 + k % 10 AS TEXT) FROM n");
+        KovraDatabase::exec("WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 3000) "
+                            "INSERT INTO zeiten_log (geraete_zeitstempel, station, geraete_index, name, datum) "
+                            "SELECT :start + k, CASE WHEN k % 2 = 0 THEN 1 ELSE 128 END, 1 + k % 10, CAST(1 + k % 10 AS TEXT), "
+                            "date('2025-01-26', '-' || (k % 100) || ' days') FROM n",
+                            {{":start", START}});
+        KovraDatabase::exec("WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 3000) "
+                            "INSERT INTO ereignis_log (geraete_zeitstempel, station, geraete_index, geraete_name) "
+                            "SELECT k, 1, 1 + k % 10, CAST(1 + k % 10 AS TEXT) FROM n");
+        const QMap<QString, qint64> in_season = steps_of(merge);
+        QCOMPARE(in_season.keys(), alone.keys());
+        for (auto it = alone.cbegin(); it != alone.cend(); ++it)
+            QVERIFY2(in_season.value(it.key()) <= it.value() + 100,
+                     qPrintable(QStringLiteral("%1 Schritte statt %2: %3").arg(in_season.value(it.key())).arg(it.value()).arg(it.key())));
     }
 
     void mergeChoosesTheFinishAfterTheStart()

@@ -9,11 +9,13 @@
 #include "support/testdb.h"
 #include "support/testmain.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -279,6 +281,76 @@ private Q_SLOTS:
         m_now = m_now.addSecs(5);
         m_client->quistor_websocket_do_ping();
         QTRY_COMPARE(connections, 2);
+    }
+
+    void aSilentLinkIsReopenedOnlyWhenItsPingsGoUnanswered_data()
+    {
+        QTest::addColumn<bool>("swallowing");
+        QTest::newRow("a link that answers is kept") << false;
+        QTest::newRow("a link that swallows everything is reopened") << true;
+    }
+
+    void aSilentLinkIsReopenedOnlyWhenItsPingsGoUnanswered()
+    {
+        QFETCH(bool, swallowing);
+        QSignalSpy notices(m_client.get(), &KovraWebsockets::link_notice);
+        connect_client();
+        m_fake->swallow_websocket(swallowing);
+        // The heartbeat pings every 6 s of silence; each pong counts as an answer.
+        for (int second = 6; second <= 12; second += 6) {
+            m_now = m_now.addSecs(6);
+            m_client->quistor_websocket_do_ping();
+            if (!swallowing)
+                QTRY_VERIFY(m_client->quistor_last_pong.has_value() && *m_client->quistor_last_pong >= *m_client->quistor_last_ping);
+        }
+        QTest::qWait(100);
+        QCOMPARE(m_client->websocket_client->state(), QAbstractSocket::ConnectedState);
+        m_now = m_now.addSecs(6);
+        m_client->quistor_websocket_do_ping();
+        if (!swallowing) {
+            QTRY_VERIFY(*m_client->quistor_last_pong >= *m_client->quistor_last_ping);
+            QCOMPARE(m_client->websocket_client->state(), QAbstractSocket::ConnectedState);
+            QVERIFY(notices.isEmpty());
+            return;
+        }
+        const QString line = "Die Anlage antwortet seit 18.0 s weder mit Nachrichten noch auf Pings; die Verbindung wird "
+                             "neu aufgebaut.";
+        QCOMPARE(notices.size(), 1);
+        QCOMPARE(notices.first().first().toString(), line);
+        QVERIFY(main_log().contains("WARNING websocket: " + line));
+        // The new connection is under way at once.
+        QVERIFY(m_client->websocket_client->state() != QAbstractSocket::ConnectedState);
+        m_fake->swallow_websocket(false);
+        QTRY_COMPARE(m_client->websocket_client->state(), QAbstractSocket::ConnectedState);
+    }
+
+    void aFrameMarkedCompressedClosesTheLinkWithItsReasonTold()
+    {
+        // A server that completes the handshake and then sends a text frame with RSV1 set.
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        QList<QTcpSocket *> held;
+        connect(&server, &QTcpServer::newConnection, this, [&] {
+            QTcpSocket *socket = server.nextPendingConnection();
+            held << socket;
+            connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                const QByteArray request = socket->readAll();
+                const QByteArray key = request.mid(request.indexOf("Sec-WebSocket-Key: ") + 19).split('\r').first();
+                const QByteArray accept =
+                    QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11", QCryptographicHash::Sha1).toBase64();
+                socket->write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                              "Sec-WebSocket-Accept: " + accept + "\r\n\r\n");
+                socket->write(QByteArray("\xC1\x03" "abc", 5));
+            });
+        });
+        m_config.set("Quistor", "websocket_url", QStringLiteral("ws://127.0.0.1:%1/ws").arg(server.serverPort()));
+        QSignalSpy notices(m_client.get(), &KovraWebsockets::link_notice);
+        m_client->quistor_websocket_do_ping();
+        QTRY_COMPARE(notices.size(), 1);
+        const QString line = notices.first().first().toString();
+        QVERIFY2(line.startsWith("Die Verbindung zur Anlage wurde geschlossen (Code 1002: "), qPrintable(line));
+        QVERIFY(main_log().contains("websocket closed: code 1002"));
+        QVERIFY(m_handed_on.isEmpty());
     }
 
     void refusedAndDroppedConnectionsAreLogged()

@@ -97,9 +97,9 @@ private Q_SLOTS:
             statusTips += !action->statusTip().isEmpty();
             whatsThisTexts += !action->whatsThis().isEmpty();
         }
-        QCOMPARE(toolTips, 48);
-        QCOMPARE(statusTips, 34);
-        QCOMPARE(whatsThisTexts, 15);
+        QCOMPARE(toolTips, 49);
+        QCOMPARE(statusTips, 35);
+        QCOMPARE(whatsThisTexts, 16);
     }
 };
 
