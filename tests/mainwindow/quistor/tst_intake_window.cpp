@@ -485,6 +485,10 @@ private slots:
 
     void the_fetch_in_run_two_claims_only_starts_of_run_two()
     {
+        // The computer's clock goes with the device's, as on a race day: the heat's moment is then
+        // the same in both.
+        m.close();
+        open("intake.sqlite", [this](WindowSeams &seams) { seams.clock = [this] { return m_fake_now; }; });
         // Run 1 in the morning, never stored by this program.
         m_fake_now = on_race_day(QTime(10, 0));
         m.fake->queue("5");
@@ -493,6 +497,8 @@ private slots:
         m.fake->trigger_finish();
         m.exec("INSERT INTO startreihenfolge (starter_id, lauf, startposition) SELECT id, 2, startnummer FROM starter");
         m.choose_heat(m_race, 2);
+        // The device's answer to the choice is read before its clock moves on to the afternoon.
+        QTRY_COMPARE(form().letzteAktualisierungLineEdit->text(), QString("10:01:00"));
         m_fake_now = on_race_day(QTime(14, 30));
         m.fake->queue("6");
         const FakeQuistor::Event afternoon = m.fake->trigger_start();
