@@ -1,9 +1,11 @@
 #pragma once
 // Device events reaching the heat being timed: websocket messages, the fetch of all events (by
 // hand, after every reconnect and after an outage of the database), the starts of the on-course
-// poll, hand times, the simulator keys and the re-send of stamps. The device's times are stored by
-// the intake's writer off the window's thread; what the database refuses is kept in order and
-// stored once it takes the times again, while the storage alarm shows.
+// poll, hand times, the simulator keys and the re-send of stamps; and the race office's changes
+// of the times. Every write of the timing tables is stored by the intake's writer off the
+// window's thread; what the database refuses is kept in order and stored once it takes the times
+// again, while the storage alarm shows. A database file deleted or replaced while the program
+// runs raises the alarm within a few seconds.
 
 #include "mainwindow/window_services.h"
 #include "timing/intake.h"
@@ -50,8 +52,9 @@ public:
 
     // The first step of closing: the websocket is closed, its frames no longer reach the window,
     // and the writer stores what was handed to it and tries once more what the database refused.
-    // Nothing is written afterwards.
+    // Nothing is written afterwards; `writer_drained` tells when the writer has let go of the file.
     void quistor_websocket_shutdown();
+    bool writer_drained(int timeout_ms = 0);
 
     void quistor_message_received(const QString &message);
     void quistor_timing_fetch_raw_results_async(bool show_confirmation = false);
@@ -71,6 +74,9 @@ public:
     // Hands a write of the device's times to the writer; a refusal raises the storage alarm.
     // `then` runs once the write (and all handed over before it) is done or refused.
     void store_or_alarm(const std::function<void()> &write, const std::function<void()> &then = {});
+    // Hands a change of the times to the writer, after the impulses and changes before it; it
+    // shows done once stored, and a refusal that passes keeps it, as the impulses are kept.
+    void store_change(const TimesChange &change);
     void quistor_timing_manual_start();
     void quistor_timing_manual_stop();
     void quistor_timing_mock_start();
@@ -108,6 +114,8 @@ private:
     // What fetch `number` made of the stamps that had found no row: sent on, or told.
     void settle_stamps_without_start(int number);
     void manual_time(const QString &type, const QString &message);
+    // The writer's look whether the database file is still the one it opened.
+    void watch_database_file();
 
     WindowServices m_services;
     const Heat &m_heat;
