@@ -607,6 +607,7 @@ void sicherung_neben_zeitnahme(VelmorAppContext &context, Ziele &ziele)
                  QStringLiteral("Websocket nicht verbunden"));
     abwarten(seite_ruhe_ms);
 
+    QDir().mkpath(DataFolders::user_data_path());
     const QString datei = DataFolders::user_data_path() + QStringLiteral("/velmor_db_backup_2026-02-03_14-05-06.sql");
     QFile::remove(datei);
     w.prompts->boxes.clear();
@@ -660,7 +661,8 @@ void sicherung_neben_zeitnahme(VelmorAppContext &context, Ziele &ziele)
                 qlonglong(bare_ms), ganz ? "vollständig" : "unvollständig", ziele.pruefen(fertig && ganz));
     std::printf("  %lld Zielimpulse, %d davon während des Backups gespeichert, gespeichert nach Median %.0f ms, "
                 "höchstens %.0f ms (Ziel: höchstens %lld ms) - %s\n",
-                qlonglong(gesendet.size()), waehrend, median(gespeichert_nach), percentile(gespeichert_nach, 1.0),
+                qlonglong(gesendet.size()), waehrend, gespeichert_nach.isEmpty() ? 0.0 : median(gespeichert_nach),
+                gespeichert_nach.isEmpty() ? 0.0 : percentile(gespeichert_nach, 1.0),
                 qlonglong(target_gespeichert_ms),
                 ziele.pruefen(!gespeichert_nach.isEmpty() && gespeichert_nach.size() == gesendet.size()
                               && percentile(gespeichert_nach, 1.0) <= double(target_gespeichert_ms)));

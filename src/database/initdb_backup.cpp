@@ -30,9 +30,8 @@ struct SqliteCloser
 };
 using SqliteHandle = std::unique_ptr<sqlite3, SqliteCloser>;
 
-// The online backup copies this many pages (4 KB each) a step, the dump reports every so many rows
-// and hands the file a piece once it holds this many characters.
-constexpr int pages_per_step = 1024;
+// The dump reports every so many rows and hands the file a piece once it holds this many
+// characters.
 constexpr qint64 rows_per_report = 1000;
 constexpr qsizetype piece_length = 1 << 20;
 
@@ -89,51 +88,32 @@ void dump(sqlite3 *db, const std::function<void(const QString &)> &out, WorkerPr
     out(QStringLiteral("COMMIT;\n"));
 }
 
-// A copy of the database that `source` reads, made by SQLite's online backup in steps. The
-// source's read transaction stays open from the first step to the last, so every step copies the
-// same state of the database while other connections go on writing, and no commit of theirs
-// starts the copy anew.
-SqliteHandle copy_in_memory(sqlite3 *source, WorkerProgress *progress)
+// Holds one read transaction on a connection while it lives, unless one is open already: every
+// statement in it reads the same state of the database, however the other connections write
+// meanwhile (in WAL mode they go on writing).
+class ReadSnapshot
 {
-    sqlite3 *raw = nullptr;
-    if (sqlite3_open(":memory:", &raw) != SQLITE_OK) {
-        SqliteHandle failed(raw);
-        raise_sqlite_error(raw);
+public:
+    explicit ReadSnapshot(sqlite3 *db) : m_db(db), m_own(sqlite3_get_autocommit(db) != 0)
+    {
+        if (!m_own)
+            return;
+        sqlite_query(db, QStringLiteral("BEGIN"));
+        // The snapshot begins with the first read.
+        sqlite_query(db, QStringLiteral("SELECT count(*) FROM sqlite_schema"));
     }
-    SqliteHandle memory(raw);
-    const bool own_read = sqlite3_get_autocommit(source) != 0;
-    if (own_read) {
-        sqlite_query(source, QStringLiteral("BEGIN"));
-        sqlite_query(source, QStringLiteral("SELECT count(*) FROM sqlite_schema"));
+    ~ReadSnapshot()
+    {
+        if (m_own)
+            sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
     }
-    sqlite3_backup *backup = sqlite3_backup_init(raw, "main", source, "main");
-    if (!backup) {
-        if (own_read)
-            sqlite3_exec(source, "COMMIT", nullptr, nullptr, nullptr);
-        raise_sqlite_error(raw);
-    }
-    int rc = SQLITE_OK;
-    try {
-        do {
-            if (progress)
-                progress->check();
-            rc = sqlite3_backup_step(backup, pages_per_step);
-            if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-                sqlite3_sleep(5);
-        } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
-    } catch (...) {
-        sqlite3_backup_finish(backup);
-        if (own_read)
-            sqlite3_exec(source, "COMMIT", nullptr, nullptr, nullptr);
-        throw;
-    }
-    rc = sqlite3_backup_finish(backup);
-    if (own_read)
-        sqlite3_exec(source, "COMMIT", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK)
-        raise_sqlite_error(raw);
-    return memory;
-}
+    ReadSnapshot(const ReadSnapshot &) = delete;
+    ReadSnapshot &operator=(const ReadSnapshot &) = delete;
+
+private:
+    sqlite3 *m_db;
+    bool m_own;
+};
 
 // A backup must not reach other files: ATTACH and DETACH are refused while it runs.
 int refuse_attach(void *, int action, const char *, const char *, const char *, const char *)
@@ -252,7 +232,7 @@ void InitKovraDatabase::backup_database(const QString &path)
 
 void InitKovraDatabase::write_backup(sqlite3 *source, const QString &path, WorkerProgress *progress)
 {
-    const SqliteHandle memory = copy_in_memory(source, progress);
+    const ReadSnapshot snapshot(source);
     KovraFileWriter file(path);
     qInfo().noquote() << "exporting database to " + path;
     QString piece = frame_begin + QLatin1Char('\n');
@@ -261,7 +241,7 @@ void InitKovraDatabase::write_backup(sqlite3 *source, const QString &path, Worke
         piece.clear();
     };
     dump(
-        memory.get(),
+        source,
         [&](const QString &text) {
             piece += text;
             if (piece.size() >= piece_length)
