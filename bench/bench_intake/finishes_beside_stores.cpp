@@ -70,7 +70,11 @@ const QString alarm_text = QStringLiteral("Zeiten werden nicht gespeichert");
 class WriteLockProbe
 {
 public:
-    explicit WriteLockProbe(const QString &path) : m_thread([this, path] { run(path); }) {}
+    explicit WriteLockProbe(const QString &path)
+    {
+        m_clock.start();
+        m_thread = std::thread([this, path] { run(path); });
+    }
     ~WriteLockProbe()
     {
         m_stop = true;
@@ -80,6 +84,8 @@ public:
     WriteLockProbe &operator=(const WriteLockProbe &) = delete;
 
     bool held() const { return m_held; }
+    // How long it is held now at a stretch; 0 while it is free.
+    qint64 held_for_ms() const { return m_held ? m_clock.elapsed() - m_since : 0; }
     // The longest stretch it was held, since the last call.
     qint64 take_longest_ms() { return m_longest_ms.exchange(0); }
 
@@ -91,19 +97,16 @@ private:
             sqlite3_close(db);
             return;
         }
-        QElapsedTimer clock;
-        clock.start();
-        qint64 since = 0;
         while (!m_stop) {
             const bool taken = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
             if (taken)
                 sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
             if (!taken && !m_held) {
-                since = clock.elapsed();
+                m_since = m_clock.elapsed();
                 m_held = true;
             } else if (taken && m_held) {
                 m_held = false;
-                const qint64 stretch = clock.elapsed() - since;
+                const qint64 stretch = m_clock.elapsed() - m_since;
                 if (stretch > m_longest_ms)
                     m_longest_ms = stretch;
             }
@@ -112,8 +115,10 @@ private:
         sqlite3_close(db);
     }
 
+    QElapsedTimer m_clock;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_held{false};
+    std::atomic<qint64> m_since{0};
     std::atomic<qint64> m_longest_ms{0};
     std::thread m_thread;
 };
@@ -326,7 +331,8 @@ StoreRun beside_a_store(MainWindow &window, ScriptedPrompts &prompts, Finishes &
     while (!(run.finished && finishes.all_stored() && official.stored()) && waited.elapsed() < patience_ms) {
         if (!run.finished && finishes.since_last_sent() >= finish_every_ms)
             finishes.send(probe.held());
-        if (!official.acted() && probe.held()) {
+        // Once the store has held the lock for a while; the finishes' own commits hold it for a moment.
+        if (!official.acted() && probe.held_for_ms() >= 50) {
             run.acted_during_lock = true;
             official.act();
         } else if (!official.acted() && run.finished) {
