@@ -55,32 +55,30 @@ Intake::Intake(QObject *parent, const WindowServices &services, const Heat &heat
                 m_frame.status_bar.showMessage(line, 20000);
                 m_debug.debug_line(line);
             }));
-    QTimer *watch = QuistorPage::create_timer(this, m_frame.timers, QStringLiteral("quistor_database_watch"),
-                                              "watch_database_file", m_services.closing, [this] { watch_database_file(); });
+    // The writer's look whether the database file is still the one it opened.
+    QTimer *watch = QuistorPage::create_timer(
+        this, m_frame.timers, QStringLiteral("quistor_database_watch"), "watch_database_file", m_services.closing, [this] {
+            m_writer->post(
+                [](EventIntake &) -> std::optional<KovraDatabaseException> {
+                    try {
+                        KovraDatabase::check_file_in_place();
+                    } catch (const KovraDatabaseException &error) {
+                        return error;
+                    }
+                    return std::nullopt;
+                },
+                guarded("watch_database_file", [this](const std::optional<KovraDatabaseException> &moved) {
+                    if (moved) {
+                        m_alarm->refused(*moved);
+                    } else if (m_alarm->raised_for_moved_file() && m_kept == 0) {
+                        // Back in its place, and nothing waits to be stored: the device's list
+                        // holds what came meanwhile.
+                        m_alarm->cleared();
+                        quistor_timing_fetch_missing();
+                    }
+                }));
+        });
     m_services.seams.start_timer(*watch, database_watch_interval_ms);
-}
-
-void Intake::watch_database_file()
-{
-    m_writer->post(
-        [](EventIntake &) -> std::optional<KovraDatabaseException> {
-            try {
-                KovraDatabase::check_file_in_place();
-            } catch (const KovraDatabaseException &error) {
-                return error;
-            }
-            return std::nullopt;
-        },
-        guarded("watch_database_file", [this](const std::optional<KovraDatabaseException> &moved) {
-            if (moved)
-                m_alarm->refused(*moved);
-            else if (m_alarm->raised_for_moved_file() && m_kept == 0) {
-                // Back in its place, and nothing waits to be stored: the device's list holds what
-                // came meanwhile.
-                m_alarm->cleared();
-                quistor_timing_fetch_missing();
-            }
-        }));
 }
 
 bool Intake::writer_drained(int timeout_ms)

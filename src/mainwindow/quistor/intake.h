@@ -114,8 +114,6 @@ private:
     // What fetch `number` made of the stamps that had found no row: sent on, or told.
     void settle_stamps_without_start(int number);
     void manual_time(const QString &type, const QString &message);
-    // The writer's look whether the database file is still the one it opened.
-    void watch_database_file();
 
     WindowServices m_services;
     const Heat &m_heat;
