@@ -30,8 +30,7 @@ struct SqliteCloser
 };
 using SqliteHandle = std::unique_ptr<sqlite3, SqliteCloser>;
 
-// The dump reports every so many rows and hands the file a piece once it holds this many
-// characters.
+// The dump reports every so many rows and hands the file a piece once it holds this many bytes.
 constexpr qint64 rows_per_report = 1000;
 constexpr qsizetype piece_length = 1 << 20;
 
@@ -235,21 +234,21 @@ void InitKovraDatabase::write_backup(sqlite3 *source, const QString &path, Worke
     const ReadSnapshot snapshot(source);
     KovraFileWriter file(path);
     qInfo().noquote() << "exporting database to " + path;
-    QString piece = frame_begin + QLatin1Char('\n');
-    const auto write = [&file, &piece] {
-        file.write(piece.toUtf8());
-        piece.clear();
+    // One buffer for the whole dump that keeps its room between pieces, so the worker asks the
+    // system for no new memory piece by piece while the window goes on beside it.
+    QByteArray piece;
+    piece.reserve(piece_length + piece_length / 4);
+    const auto add = [&file, &piece](const QString &text) {
+        piece += text.toUtf8();
+        if (piece.size() >= piece_length) {
+            file.write(piece);
+            piece.truncate(0);
+        }
     };
-    dump(
-        source,
-        [&](const QString &text) {
-            piece += text;
-            if (piece.size() >= piece_length)
-                write();
-        },
-        progress);
-    piece += frame_end + QLatin1Char('\n');
-    write();
+    add(frame_begin + QLatin1Char('\n'));
+    dump(source, add, progress);
+    add(frame_end + QLatin1Char('\n'));
+    file.write(piece);
     if (progress)
         progress->check();
     file.commit();
