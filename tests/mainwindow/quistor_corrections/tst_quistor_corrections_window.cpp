@@ -214,6 +214,23 @@ private:
         return m.fake->trigger_finish();
     }
 
+    // 15 and 16 started on the device and finished, 16 five seconds after 15.
+    struct TwoFinished
+    {
+        FakeQuistor::Event start15, start16, finish15, finish16;
+    };
+    TwoFinished two_finished()
+    {
+        time_with_the_device();
+        TwoFinished runs;
+        runs.start15 = start("15");
+        runs.start16 = start("16");
+        runs.finish15 = finish_after(40);
+        runs.finish16 = finish_after(5);
+        [&] { QTRY_COMPARE(state_of("16"), QString("OK")); }();
+        return runs;
+    }
+
     int finishes_in_event_log() const { return m.value("SELECT count(*) FROM ereignis_log WHERE station = 128").toInt(); }
 
     // Accepts the swap dialog with the run of `index` chosen.
@@ -454,12 +471,7 @@ private slots:
 
     void a_refused_swap_changes_nothing_and_shows_the_answer()
     {
-        time_with_the_device();
-        const FakeQuistor::Event start15 = start("15");
-        const FakeQuistor::Event start16 = start("16");
-        const FakeQuistor::Event finish15 = finish_after(40);
-        const FakeQuistor::Event finish16 = finish_after(5);
-        QTRY_COMPARE(state_of("16"), QString("OK"));
+        const auto [start15, start16, finish15, finish16] = two_finished();
         m.fake->set_fault("/timing/results/", "swap",
                           FakeQuistor::Fault::status(200, R"({"result": "Zeitstempel nicht gefunden"})"));
         select_bib("15");
@@ -531,12 +543,7 @@ private slots:
 
     void swaps_are_stored_while_another_connection_commits_in_a_loop()
     {
-        time_with_the_device();
-        const FakeQuistor::Event start15 = start("15");
-        const FakeQuistor::Event start16 = start("16");
-        const FakeQuistor::Event finish15 = finish_after(40);
-        const FakeQuistor::Event finish16 = finish_after(5);
-        QTRY_COMPARE(state_of("16"), QString("OK"));
+        const auto [start15, start16, finish15, finish16] = two_finished();
         choose_in_swap(start16.i);
         OtherWriter loop(db_path());
         // Each swap gives 15 the finish 16 holds, on the device and in the times.
