@@ -252,7 +252,7 @@ private slots:
         QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
         m.prompts->answer(QMessageBox::Ok);
         quistor().start_queue().quistor_timing_queue_set_dnf_async(2, "2");
-        QCOMPARE(results_cell(1, model->get_column_number("gueltig")), QString("NiZ"));
+        QTRY_COMPARE(results_cell(1, model->get_column_number("gueltig")), QString("NiZ"));
         QCOMPARE(view->model(), model);
         QCOMPARE(inserted.count(), 2);
         QCOMPARE(removed.count(), 0);
@@ -571,7 +571,7 @@ private slots:
 
         m.prompts->answer(QMessageBox::Ok);
         quistor().start_queue().quistor_timing_queue_set_dnf_async(start.i.toInt(), "2");
-        QCOMPARE(m.value("SELECT gueltig FROM zeiten WHERE geraete_name = '2'").toString(), QString("NiZ"));
+        QTRY_COMPARE(m.value("SELECT gueltig FROM zeiten WHERE geraete_name = '2'").toString(), QString("NiZ"));
         QTRY_VERIFY(m.fake->on_course().isEmpty());
     }
 
@@ -780,12 +780,13 @@ private slots:
         form().tabWidgetQuistor->setCurrentIndex(1);
         form().tableViewQuistorStartliste->setFocus();
         QTest::keyClick(m.window->windowHandle(), Qt::Key_Space);
+        QTRY_COMPARE(m.window->statusBar()->currentMessage(), QString("Handzeit ZIEL gespeichert"));
         QCOMPARE(m.value("SELECT station FROM zeiten_log").toInt(), -128);
-        QCOMPARE(m.window->statusBar()->currentMessage(), QString("Handzeit ZIEL gespeichert"));
 
         m.window->startseite_show();
         form().pushButtonStartseiteZeitnahme->setFocus();
         QTest::keyClick(m.window->windowHandle(), Qt::Key_Space);
+        QTest::qWait(100);
         QCOMPARE(m.value("SELECT count(*) FROM zeiten_log").toInt(), 1);
     }
 
