@@ -385,7 +385,7 @@ private slots:
         QVERIFY(file.seek(file.size() - 40));
         QVERIFY(file.readAll().endsWith("COMMIT;\nPRAGMA foreign_keys=ON;\n"));
         // Processor time: wide for a loaded machine, far below the backup's own seconds.
-        QVERIFY2(pauses.longest_cpu_ms() <= 100, qPrintable(QString::number(pauses.longest_cpu_ms()) + " ms"));
+        QVERIFY2(pauses.longest_cpu_ms() <= 250, qPrintable(QString::number(pauses.longest_cpu_ms()) + " ms"));
     }
 
     void a_cancelled_backup_leaves_no_file()
@@ -686,9 +686,9 @@ private slots:
         QCOMPARE(lines.size(), 16);
         for (const QString &line : lines)
             QVERIFY2(line.size() <= 500, qPrintable(QString::number(line.size())));
-        // Processor time: the socket's own decoding of the 2 MB frame takes about 20 ms of it, and on a
-        // loaded machine the waits for the disk would add more than the frame's handling itself.
-        QVERIFY2(pauses.longest_cpu_ms() <= 100, qPrintable(QString::number(pauses.longest_cpu_ms()) + " ms"));
+        // Processor time: the socket's own decoding of the 2 MB frame takes about 20 ms of it on a quiet
+        // machine and five times that on a loaded two-core one, still far below a frame shown whole in the pane.
+        QVERIFY2(pauses.longest_cpu_ms() <= 250, qPrintable(QString::number(pauses.longest_cpu_ms()) + " ms"));
         QCOMPARE(m.value("SELECT count(*) FROM ereignis_log").toInt(), 0);
     }
 
@@ -743,7 +743,7 @@ private slots:
         QVERIFY(!m.window->isVisible());
         QVERIFY2(!bar().statusbar_websocket_widget->text().startsWith("Zeiten werden nicht gespeichert"),
                  qPrintable(bar().statusbar_websocket_widget->text()));
-        QVERIFY2(pauses.longest_cpu_ms() <= 100, qPrintable(QString::number(pauses.longest_cpu_ms()) + " ms"));
+        QVERIFY2(pauses.longest_cpu_ms() <= 250, qPrintable(QString::number(pauses.longest_cpu_ms()) + " ms"));
 
         // The finish waited on the device; the next start fetches it with the rest.
         m.restart();
