@@ -11,6 +11,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -126,12 +127,52 @@ bool ResultsTableModel::neu_lesen(const QString &geraete_index)
     if (neu.empty() && std::all_of(m_rows.cbegin(), m_rows.cend(), of_index))
         return false;
     // An id has a row per earlier run of its bib; a time that moved to another timing index (a
-    // swap) is replaced by its id.
+    // swap) is replaced by its id. The walk passes every row of a long table: the ids' range
+    // spares most of them the look-up.
     QSet<qint64> ids;
-    for (const Row &row : neu)
+    qint64 lowest = std::numeric_limits<qint64>::max();
+    qint64 highest = std::numeric_limits<qint64>::min();
+    for (const Row &row : neu) {
         ids.insert(row.id);
-    merge(std::move(neu), [&](const Row &row) { return of_index(row) || ids.contains(row.id); });
+        lowest = std::min(lowest, row.id);
+        highest = std::max(highest, row.id);
+    }
+    merge(std::move(neu), [&](const Row &row) {
+        return of_index(row) || (row.id >= lowest && row.id <= highest && ids.contains(row.id));
+    });
     return true;
+}
+
+std::optional<QString> ResultsTableModel::newest_state(const QString &bib) const
+{
+    // Newest first: a finish's bib is found among the few rows on top.
+    const auto newest = std::find_if(m_rows.cbegin(), m_rows.cend(), [&bib](const Row &row) { return row.bib == bib; });
+    return newest == m_rows.cend() ? std::nullopt : std::optional<QString>(m_texts.at(newest->gueltig));
+}
+
+QList<std::pair<QString, std::optional<QString>>> ResultsTableModel::newest_states() const
+{
+    QList<std::pair<QString, std::optional<QString>>> states;
+    QSet<QString> seen;
+    seen.reserve(qsizetype(m_rows.size()));
+    for (const Row &row : m_rows)
+        if (!seen.contains(row.bib)) {
+            seen.insert(row.bib);
+            states.append({row.bib, m_texts.at(row.gueltig)});
+        }
+    return states;
+}
+
+QStringList ResultsTableModel::take_changed_bibs()
+{
+    QStringList bibs = std::exchange(m_changed_bibs, {});
+    bibs.removeDuplicates();
+    return bibs;
+}
+
+void ResultsTableModel::note_changed(const Row &row)
+{
+    m_changed_bibs.append(row.bib);
 }
 
 template <typename Covered>
@@ -139,31 +180,43 @@ void ResultsTableModel::merge(std::deque<Row> neu, const Covered &covered)
 {
     // Both lists are newest first by the times rows' ids.
     auto next = neu.begin();
-    for (qsizetype at = 0; next != neu.end() || at < qsizetype(m_rows.size());) {
+    for (qsizetype at = 0;;) {
+        // The rows before the next new one that the read does not cover stay as they are: a
+        // time of a long table passes most of them.
+        auto stays = m_rows.begin() + at;
+        while (stays != m_rows.end() && (next == neu.end() || stays->id > next->id) && !covered(*stays))
+            ++stays;
+        at = stays - m_rows.begin();
         const bool old_left = at < qsizetype(m_rows.size());
+        if (!old_left && next == neu.end())
+            return;
         Row *old = old_left ? &m_rows[size_t(at)] : nullptr;
         if (old && next != neu.end() && old->id == next->id) {
             if (!(*old == *next)) {
+                note_changed(*old);
+                note_changed(*next);
                 *old = std::move(*next);
                 emit_row_changed(at);
             }
             ++at;
             ++next;
         } else if (next != neu.end() && (!old || old->id < next->id)) {
+            note_changed(*next);
             beginInsertRows({}, int(at), int(at));
             m_rows.insert(m_rows.begin() + at, std::move(*next));
             endInsertRows();
             ++at;
             ++next;
-        } else if (!covered(*old)) {
-            ++at;
         } else if (m_rows.size() == 1 && next != neu.end()) {
             // The last row makes room for the next one in its place: the columns stay.
+            note_changed(*old);
+            note_changed(*next);
             *old = std::move(*next);
             emit_row_changed(at);
             ++at;
             ++next;
         } else {
+            note_changed(*old);
             beginRemoveRows({}, int(at), int(at));
             m_rows.erase(m_rows.begin() + at);
             endRemoveRows();

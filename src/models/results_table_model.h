@@ -16,6 +16,7 @@
 #include <array>
 #include <deque>
 #include <optional>
+#include <utility>
 
 class OrderedRecord;
 
@@ -59,6 +60,14 @@ public:
     QString state(int row) const;
     QVariant run_time(int row) const;
 
+    // The stored state of the bib's newest time; nothing while the table holds none of the bib.
+    std::optional<QString> newest_state(const QString &bib) const;
+    // The same for every bib of the table, in the order of their newest times.
+    QList<std::pair<QString, std::optional<QString>>> newest_states() const;
+    // The bibs whose rows came, went or changed since the last call (the rows of a new model
+    // count as none).
+    QStringList take_changed_bibs();
+
     // The shown text of a state: "DQ", "NiZ", "✓" for "OK", nothing for any other.
     static QString state_text(const QVariant &state);
     // The total of a row over its run and the earlier runs, in hundredths; nothing when the
@@ -94,6 +103,7 @@ private:
     template <typename Covered>
     void merge(std::deque<Row> neu, const Covered &covered);
     void emit_row_changed(qsizetype row);
+    void note_changed(const Row &row);
 
     Modus m_modus;
     // What each column shows; from run 2 on one column per earlier run, then the total.
@@ -104,4 +114,5 @@ private:
     // Clubs, age groups and states repeat from row to row: each text once, the null text first.
     QStringList m_texts{QString()};
     QHash<QString, int> m_text_ids;
+    QStringList m_changed_bibs;
 };

@@ -6,8 +6,11 @@
 #include "support/shown_cells.h"
 #include "support/testmain.h"
 
+#include <QHash>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <optional>
 
 namespace {
 
@@ -37,6 +40,15 @@ struct Run2
                             {{QStringLiteral(":state"), state}, {QStringLiteral(":bib"), bib}});
     }
 };
+
+// Each bib's newest state as the model has it.
+QHash<QString, std::optional<QString>> newest(const ResultsTableModel &model)
+{
+    QHash<QString, std::optional<QString>> states;
+    for (const auto &[bib, state] : model.newest_states())
+        states.insert(bib, state);
+    return states;
+}
 
 } // namespace
 
@@ -122,6 +134,7 @@ private slots:
                                     of_bib);
         }
         const QList<QPersistentModelIndex> bibs{model.index(0, 1), model.index(1, 1), model.index(2, 1)};
+        QHash<QString, std::optional<QString>> colours = newest(model);
         QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
         QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
         QSignalSpy removals(&model, &QAbstractItemModel::rowsRemoved);
@@ -137,6 +150,16 @@ private slots:
         // The rows that stay keep their bibs.
         for (const QPersistentModelIndex &bib : bibs)
             QVERIFY(!bib.isValid() || bib.data().toString() == fresh.bib(bib.row()));
+        // The start list follows the bibs named as changed: their newest states bring its colours
+        // to those of a fresh read.
+        for (const QString &bib : model.take_changed_bibs()) {
+            if (const std::optional<QString> state = model.newest_state(bib))
+                colours.insert(bib, state);
+            else
+                colours.remove(bib);
+        }
+        QCOMPARE(colours, newest(fresh));
+        QVERIFY(model.take_changed_bibs().isEmpty());
     }
 
     // A read that leaves one row of the table for another never leaves it empty on the way: an
