@@ -1,6 +1,7 @@
 #include "database/database.h"
 #include "models/queue_models.h"
 #include "models/results_table_model.h"
+#include "models/row_texts.h"
 
 #include "support/racefixture.h"
 #include "support/shown_cells.h"
@@ -185,6 +186,25 @@ private slots:
         QVERIFY(!model.neu_lesen("2"));
         QVERIFY(!model.neu_lesen());
         QCOMPARE(model.bib(0), QString("2"));
+    }
+
+    // The rows' bibs and names stand one after another in pieces: each comes back whole, also
+    // where a piece is full, and a text kept again keeps its place.
+    void row_texts_give_back_every_text()
+    {
+        RowTexts texts;
+        QList<std::pair<RowTexts::Place, QString>> kept;
+        for (int n = 0; n < 2000; ++n) {
+            const QString text = QStringLiteral("Läufer %1, Skiclub").arg(n);
+            kept.append({texts.add(text), text});
+        }
+        for (const auto &[place, text] : std::as_const(kept))
+            QCOMPARE(texts.text(place).toString(), text);
+        const RowTexts::Place last = kept.last().first;
+        const RowTexts::Place again = texts.keep(last, kept.last().second);
+        QCOMPARE(again.at, last.at);
+        QCOMPARE(texts.text(texts.keep(last, QStringLiteral("anders"))).toString(), QString("anders"));
+        QVERIFY(texts.text(texts.add(QString())).isEmpty());
     }
 
     void running_time_counts_on_each_second()
