@@ -444,7 +444,8 @@ void rundgang(Ui_MainWindow &f)
 }
 
 // A fresh season database in a folder of its own, and the real window on it talking to a fake
-// device.
+// device, with the page's own timers running: the running times on course count on every second,
+// the queue and the course are polled every few seconds, the heartbeat and the status bar tick.
 struct FensterMitAnlage
 {
     static QString anlegen(const QTemporaryDir &ordner)
@@ -455,10 +456,15 @@ struct FensterMitAnlage
     }
 
     explicit FensterMitAnlage(VelmorAppContext &context)
-        : w(context, saison, [this](KovraConfig &config) {
-              config.set(QStringLiteral("Quistor"), QStringLiteral("host"), fake.host());
-              config.set(QStringLiteral("Quistor"), QStringLiteral("websocket_url"), fake.websocket_url());
-          })
+        : w(
+              context, saison,
+              [this](KovraConfig &config) {
+                  config.set(QStringLiteral("Quistor"), QStringLiteral("host"), fake.host());
+                  config.set(QStringLiteral("Quistor"), QStringLiteral("websocket_url"), fake.websocket_url());
+              },
+              [](WindowSeams &seams) {
+                  seams.start_timer = [](QTimer &timer, int interval_ms) { timer.start(interval_ms); };
+              })
     {
     }
 

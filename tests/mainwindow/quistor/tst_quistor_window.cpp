@@ -30,6 +30,7 @@
 #include <QTest>
 #include <QWebSocket>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -264,6 +265,16 @@ private slots:
             QCOMPARE(kept.at(row).row(), row);
         QCOMPARE(shown_cells(*model), shown_cells(ResultsTableModel(m_wettkampf_id, 1)));
         QCOMPARE(view->selectionModel()->selectedRows().value(0).row(), 1);
+        // The start list follows the runner's new state alone.
+        auto *startlist = qobject_cast<KovraSqlTableModel *>(form().tableViewQuistorStartliste->model());
+        const auto starter = [this](int bib) {
+            return m.value(QStringLiteral("SELECT id FROM starter WHERE startnummer = '%1'").arg(bib)).toInt();
+        };
+        QList<int> valid = startlist->ids_to_color.ids("OK");
+        std::sort(valid.begin(), valid.end());
+        QCOMPARE(valid, (QList<int>{starter(1), starter(3)}));
+        QCOMPARE(startlist->ids_to_color.ids("NiZ"), QList<int>{starter(2)});
+        QCOMPARE(startlist->ids_to_color.ids("DQ"), QList<int>());
     }
 
     // The poll after each finish mostly finds the queue and the course as they were: it then
