@@ -277,6 +277,11 @@ QVariant ResultsTableModel::timing_index(int row) const
     return row >= 0 && row < rowCount() ? variant(m_rows[size_t(row)].geraete_index) : QVariant();
 }
 
+QVariant ResultsTableModel::zeiten_id(int row) const
+{
+    return row >= 0 && row < rowCount() ? QVariant(m_rows[size_t(row)].id) : QVariant();
+}
+
 QString ResultsTableModel::bib(int row) const
 {
     return row >= 0 && row < rowCount() ? bib_of(m_rows[size_t(row)]).toString() : QString();

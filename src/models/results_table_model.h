@@ -57,6 +57,8 @@ public:
     // by hand), bib, full name, stored state ("OK", "DQ", …; null without one) and run time in
     // hundredths (null without one).
     QVariant timing_index(int row) const;
+    // The row's id in `zeiten` (null beyond the rows).
+    QVariant zeiten_id(int row) const;
     QString bib(int row) const;
     QString full_name(int row) const;
     QString state(int row) const;

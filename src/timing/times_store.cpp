@@ -575,16 +575,22 @@ void KovraTimesStore::save_manual_time_to_log(const QString &type, const Clock &
 }
 
 void KovraTimesStore::update_name_in_zeiten(int wettkampf_id, int lauf_nr, const QVariant &geraete_index,
-                                            const QString &new_name)
+                                            const QString &new_name, const QVariant &zeiten_id)
 {
     qInfo() << "update_name_in_zeiten";
     if (new_name.isEmpty() || !heat_chosen(wettkampf_id, lauf_nr))
         return;
+    const QString row = zeiten_id.isNull() ? QStringLiteral("(SELECT MAX(id) FROM zeiten WHERE wettkampf_id = :wettkampf_id "
+                                                            "AND lauf_nr = :lauf_nr AND geraete_index = :index)")
+                                           : QStringLiteral(":id");
+    Params params{{":name", new_name}, {":wettkampf_id", wettkampf_id}, {":lauf_nr", lauf_nr}, {":index", index_value(geraete_index)}};
+    if (!zeiten_id.isNull())
+        params.insert(":id", zeiten_id);
     const int changed = KovraDatabase::exec(
-        QStringLiteral("UPDATE zeiten SET geraete_name = :name, starter_id = %1 WHERE wettkampf_id = :wettkampf_id "
-                       "AND lauf_nr = :lauf_nr AND geraete_index = :index")
-            .arg(starter_by_bib),
-        {{":name", new_name}, {":wettkampf_id", wettkampf_id}, {":lauf_nr", lauf_nr}, {":index", index_value(geraete_index)}});
+        QStringLiteral("UPDATE zeiten SET geraete_name = :name, starter_id = %1 WHERE id = %2 AND wettkampf_id = "
+                       ":wettkampf_id AND lauf_nr = :lauf_nr AND geraete_index = :index")
+            .arg(starter_by_bib, row),
+        params);
     if (changed != 1)
         qWarning().noquote() << QStringLiteral("Beim Ändern des Namens Index \"%3\" in \"%4\" gab es keine passende "
                                                "Zeile in Zeiten: wettkampf_id: %1, lauf_nr: %2")

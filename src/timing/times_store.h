@@ -106,9 +106,11 @@ public:
     // A hand time now: station -1 for "start", -128 for anything else; never merged.
     static void save_manual_time_to_log(const QString &type, const Clock &clock, const QString &name = QString());
 
-    // Renames the attempt of that timing index and links the starter of the new bib.
+    // Renames the attempt of that timing index and links the starter of the new bib: the row
+    // `zeiten_id` of the index, or without one the newest row of the index (after a device reset
+    // an older row of it is another runner's time).
     static void update_name_in_zeiten(int wettkampf_id, int lauf_nr, const QVariant &geraete_index,
-                                      const QString &new_name);
+                                      const QString &new_name, const QVariant &zeiten_id = QVariant());
     // "NiZ" for the attempt; without a row of it, a row of its own (or its row without start).
     static void mark_did_not_finish(const QVariant &geraete_index, const QString &startnummer, int wettkampf_id,
                                     int lauf_nr);

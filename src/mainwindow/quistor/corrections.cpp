@@ -233,8 +233,11 @@ void Corrections::quistor_timing_invalidate()
 void Corrections::quistor_timing_edit_name_for_tindex(const QModelIndex &index)
 {
     const QAbstractItemModel *model = index.model();
-    if (!qobject_cast<const CustomTableModel *>(model) && !qobject_cast<const ResultsTableModel *>(model))
+    const auto *times = qobject_cast<const ResultsTableModel *>(model);
+    if (!qobject_cast<const CustomTableModel *>(model) && !times)
         return;
+    // A row of the times is renamed alone; a runner on course is the newest row of the index.
+    const QVariant zeiten_id = times ? times->zeiten_id(index.row()) : QVariant();
     const QString tindex = model->data(model->index(index.row(), 0)).toString();
     if (tindex.isEmpty())
         return;
@@ -248,8 +251,8 @@ void Corrections::quistor_timing_edit_name_for_tindex(const QModelIndex &index)
     const int timing_index = tindex.toInt();
     m_device.start_device_call("timing_post_set_name",
         [short_name, timing_index](const QuistorWebservices &c) { return c.timing_post_set_name(short_name, timing_index); },
-        [this, on_course](const QVariant &result, const QVariantMap &) {
-            const bool renamed = quistor_timing_name_for_tindex_edited(result);
+        [this, on_course, zeiten_id](const QVariant &result, const QVariantMap &) {
+            const bool renamed = quistor_timing_name_for_tindex_edited(result, zeiten_id);
             if (on_course)
                 m_queue.quistor_timing_fetch_queue_pending_and_status_async();
             else if (renamed)
@@ -257,7 +260,7 @@ void Corrections::quistor_timing_edit_name_for_tindex(const QModelIndex &index)
         });
 }
 
-bool Corrections::quistor_timing_name_for_tindex_edited(const QVariant &answer)
+bool Corrections::quistor_timing_name_for_tindex_edited(const QVariant &answer, const QVariant &zeiten_id)
 {
     const QVariantMap r = answer.toMap().value("r").toMap();
     if (r.value("result").toString() != QLatin1String("Ok")) {
@@ -268,7 +271,9 @@ bool Corrections::quistor_timing_name_for_tindex_edited(const QVariant &answer)
     const QString new_name = answer.toMap().value("new_name").toString();
     m_services.change_times(TimesChange::of(
         QStringLiteral("Startnummer %1 für Index %2").arg(new_name, index.toString()),
-        [heat = m_heat, index, new_name] { KovraTimesStore::update_name_in_zeiten(heat.wettkampf_id, heat.lauf_nr, index, new_name); },
+        [heat = m_heat, index, new_name, zeiten_id] {
+            KovraTimesStore::update_name_in_zeiten(heat.wettkampf_id, heat.lauf_nr, index, new_name, zeiten_id);
+        },
         [] {}, [this](const QString &reason) { m_services.boxes.show_error_message(reason); }));
     return true;
 }

@@ -54,8 +54,9 @@ public:
     void quistor_timing_add_row();
     // A row of the results or on-course table; nothing for a hand time or the placeholder.
     void quistor_timing_edit_name_for_tindex(const QModelIndex &index);
-    // True when the device renamed the attempt and the times follow.
-    bool quistor_timing_name_for_tindex_edited(const QVariant &answer);
+    // True when the device renamed the attempt and the times follow: the row `zeiten_id` of the
+    // times, or without one the newest row of the index (a runner on course).
+    bool quistor_timing_name_for_tindex_edited(const QVariant &answer, const QVariant &zeiten_id);
 
 private:
     std::optional<ResultsRow> quistor_results_row(int row) const;

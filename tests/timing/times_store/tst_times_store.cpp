@@ -618,6 +618,28 @@ private Q_SLOTS:
         KovraTimesStore::update_name_in_zeiten(W, L, "99", "8");
     }
 
+    // After a device reset two rows of the heat share a timing index: a rename from the times
+    // names its row, one from the runners on course is the newest row of the index.
+    void renameAfterADeviceResetChangesOnlyItsRow_data()
+    {
+        QTest::addColumn<QVariant>("zeiten_id");
+        QTest::addColumn<QVariantList>("after");
+        QTest::newRow("the older row by its id") << QVariant(1)
+                                                 << QVariantList{QVariantList{2, "8"}, QVariantList{NUL, "9"}};
+        QTest::newRow("the runner on course") << QVariant()
+                                              << QVariantList{QVariantList{1, "7"}, QVariantList{2, "8"}};
+    }
+
+    void renameAfterADeviceResetChangesOnlyItsRow()
+    {
+        QFETCH(QVariant, zeiten_id);
+        QFETCH(QVariantList, after);
+        insert_row(1, L, START, START + 451000, "OK", TINDEX, "7");
+        insert_row(QVariant(), L, START + 900000, QVariant(), "AdS", TINDEX, "9");
+        KovraTimesStore::update_name_in_zeiten(W, L, TINDEX, "8", zeiten_id);
+        QCOMPARE(select_rows("SELECT starter_id, geraete_name FROM zeiten ORDER BY id"), after);
+    }
+
     void correctionsChangeOneRowOrNothing_data()
     {
         QTest::addColumn<Action>("action");
