@@ -18,6 +18,7 @@
 #include "core/config.h"
 #include "database/database.h"
 #include "database/initdb.h"
+#include "database/timing_tables_guard.h"
 #include "database/transaction.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/startup_options.h"
@@ -390,6 +391,8 @@ struct FensterErgebnis
 // Run 2 of the large race with its first runners timed and the next ones on course.
 void lauf_2_vorbereiten(int zielimpulse)
 {
+    // The bench's own rows, as the intake's writer would have stored them.
+    const TimingTablesGuard::SetUpRows set_up;
     KovraTransaction transaction;
     const QString spaeter = QStringLiteral(
         "SELECT starter_id FROM startreihenfolge WHERE lauf = 2 AND startposition > %1").arg(schon_im_ziel);
@@ -717,7 +720,10 @@ StreckeErgebnis teil_auf_der_strecke(VelmorAppContext &context, int auf_der_stre
     FensterMitAnlage fenster(context);
     FakeQuistor &fake = fenster.fake;
     Hauptfenster &w = fenster.w;
-    KovraDatabase::exec(QStringLiteral("DELETE FROM zeiten WHERE wettkampf_id = 1 AND lauf_nr = 2"));
+    {
+        const TimingTablesGuard::SetUpRows set_up;
+        KovraDatabase::exec(QStringLiteral("DELETE FROM zeiten WHERE wettkampf_id = 1 AND lauf_nr = 2"));
+    }
     Ui_MainWindow &f = w->form();
     QuistorController &quistor = w->quistor();
     fenster.lauf_2_zeitnehmen();

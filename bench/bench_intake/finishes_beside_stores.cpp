@@ -7,6 +7,7 @@
 #include "database/database.h"
 #include "database/initdb.h"
 #include "database/table_definitions_base.h"
+#include "database/timing_tables_guard.h"
 #include "database/transaction.h"
 #include "mainwindow/admin/admin_controller.h"
 #include "mainwindow/admin/database_backup.h"
@@ -450,6 +451,7 @@ void finishes_beside_stores(VelmorAppContext &context, Ziele &ziele)
         window.admin().backup().create_test_data();
         const int race = count(QStringLiteral("SELECT id FROM wettkaempfe WHERE name = 'Riesenslalom'"));
         {
+            const TimingTablesGuard::SetUpRows set_up;
             KovraTransaction transaction;
             KovraDatabase::exec(QStringLiteral(
                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "

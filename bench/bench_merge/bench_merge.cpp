@@ -8,6 +8,7 @@
 #include "saisondatenbank.h"
 
 #include "database/database.h"
+#include "database/timing_tables_guard.h"
 #include "database/transaction.h"
 #include "timing/heat.h"
 #include "timing/times_store.h"
@@ -163,7 +164,9 @@ int main(int argc, char *argv[])
     const QString saison = ordner.filePath(QStringLiteral("saison.sqlite"));
     const Saisondatenbank::Inhalt inhalt = Saisondatenbank::anlegen(saison, Saisondatenbank::Umfang::Saison);
     ziele.arbeit(inhalt.zeiten >= 100000, QStringLiteral("die Saisondatenbank hat nicht den verlangten Umfang"));
+    // The merge runs on the intake's writer in the program.
     KovraDatabase::open_default_connection(saison);
+    TimingTablesGuard::allow(KovraDatabase::sqlite_handle());
     const QDate heute = QDate::currentDate();
     const int rennen = heute_anlegen(heute);
     // The heat was chosen at 9:00 in the morning.

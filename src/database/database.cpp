@@ -6,6 +6,7 @@
 #include "database/collation.h"
 #include "database/initdb_sqlite.h"
 #include "database/table_catalogue.h"
+#include "database/timing_tables_guard.h"
 #include "database/wal_checkpointer.h"
 
 #include <QCoreApplication>
@@ -147,12 +148,14 @@ const QString small_page_cache = QStringLiteral("PRAGMA cache_size=-512");
 // Gives an open connection the program's settings: SQLite's extended result codes (they tell a
 // violated UNIQUE constraint, 2067, from other failures) and the German collation; for a
 // connection that writes also foreign keys and the WAL journal, kept small, whose checkpoints the
-// window's connection leaves to the checkpointer.
+// window's connection leaves to the checkpointer. Each is guarded against writes of the timing
+// tables until the intake's writer takes it as its own.
 void apply_settings(QSqlDatabase &db, bool writable, bool window = false)
 {
     if (sqlite3 *handle = handle_of(db)) {
         sqlite3_extended_result_codes(handle, 1);
         KovraCollation::register_on(handle);
+        TimingTablesGuard::install(handle);
     }
     if (!writable)
         return;

@@ -242,8 +242,8 @@ QString with_filter_and_order(QString sql, const QString &filter, const QString 
 
 } // namespace
 
-QSqlError KovraModelRules::write_changes(const QSqlRecord &values, const QSqlRecord &old_values,
-                                         const QStringList &key_columns) const
+std::optional<KovraModelRules::Edit> KovraModelRules::edit_of(const QSqlRecord &values, const QSqlRecord &old_values,
+                                                              const QStringList &key_columns) const
 {
     const QStringList real = table_info->real_column_names();
     QStringList assignments;
@@ -255,28 +255,48 @@ QSqlError KovraModelRules::write_changes(const QSqlRecord &values, const QSqlRec
         bound << values.value(i);
     }
     if (assignments.isEmpty())
-        return QSqlError();
+        return std::nullopt;
     QStringList conditions;
     for (const QString &key : key_columns) {
         conditions << key + QStringLiteral(" IS ?");
         bound << old_values.value(real.indexOf(key));
     }
-    QSqlQuery query;
-    query.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                      .arg(table_info->table_name, assignments.join(QStringLiteral(", ")),
-                           conditions.join(QStringLiteral(" AND "))));
-    for (const QVariant &value : std::as_const(bound))
-        query.addBindValue(value);
+    return Edit{QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                    .arg(table_info->table_name, assignments.join(QStringLiteral(", ")),
+                         conditions.join(QStringLiteral(" AND "))),
+                bound};
+}
+
+bool KovraModelRules::run_edit(const Edit &edit)
+{
     // A view's INSTEAD OF trigger does the writing, which only the total count sees.
+    const qint64 before = KovraDatabase::total_changes();
+    KovraDatabase::exec_positional(edit.sql, edit.values);
+    return KovraDatabase::total_changes() != before;
+}
+
+QSqlError KovraModelRules::write_changes(const QSqlRecord &values, const QSqlRecord &old_values,
+                                         const QStringList &key_columns) const
+{
+    const std::optional<Edit> edit = edit_of(values, old_values, key_columns);
+    if (!edit)
+        return QSqlError();
+    QSqlQuery query;
+    query.prepare(edit->sql);
+    for (const QVariant &value : std::as_const(edit->values))
+        query.addBindValue(value);
     const qint64 before = KovraDatabase::total_changes();
     if (!query.exec())
         return query.lastError();
     if (KovraDatabase::total_changes() == before)
-        return QSqlError(::tr("Die Eingabe konnte nicht gespeichert werden: Die Zeile wurde inzwischen geändert oder "
-                              "gelöscht.")
-                             + QLatin1Char('\n') + ::tr("Die Tabelle zeigt jetzt, was gespeichert ist."),
-                         QString(), QSqlError::StatementError, row_changed_code);
+        return QSqlError(row_changed_text(), QString(), QSqlError::StatementError, row_changed_code);
     return QSqlError();
+}
+
+QString KovraModelRules::row_changed_text()
+{
+    return ::tr("Die Eingabe konnte nicht gespeichert werden: Die Zeile wurde inzwischen geändert oder gelöscht.")
+           + QLatin1Char('\n') + ::tr("Die Tabelle zeigt jetzt, was gespeichert ist.");
 }
 
 QString KovraModelRules::refusal_text(const QSqlError &error)
@@ -405,6 +425,11 @@ bool KovraSqlTableModel::setData(const QModelIndex &index, const QVariant &value
     return ok;
 }
 
+bool KovraSqlTableModel::selectRow(int row)
+{
+    return m_write_elsewhere ? true : QSqlRelationalTableModel::selectRow(row);
+}
+
 void KovraSqlTableModel::setSort(int column, Qt::SortOrder order)
 {
     m_sort_column = column;
@@ -431,6 +456,14 @@ QStringList KovraSqlTableModel::key_columns() const
 
 bool KovraSqlTableModel::updateRowInTable(int row, const QSqlRecord &values)
 {
+    if (m_write_elsewhere) {
+        // The row shows the edit meanwhile; the answer confirms it or reads the rows again.
+        if (const std::optional<Edit> edit = edit_of(values, QSqlQueryModel::record(row), key_columns())) {
+            ++m_own_changes;
+            m_write_elsewhere(*edit);
+        }
+        return true;
+    }
     const QSqlError failure = write_changes(values, QSqlQueryModel::record(row), key_columns());
     if (!failure.isValid()) {
         ++m_own_changes;
@@ -450,9 +483,32 @@ bool KovraSqlTableModel::submit()
         Q_EMIT error(text);
     } else if (has_changes) {
         has_changes = false;
-        Q_EMIT submitted();
+        if (!m_write_elsewhere)
+            Q_EMIT submitted();
     }
     return ok;
+}
+
+void KovraSqlTableModel::edit_written(bool changed)
+{
+    // A read asked for before the edit was stored shows the rows without it.
+    ++m_own_changes;
+    if (changed)
+        Q_EMIT submitted();
+    else
+        show_refusal(row_changed_text());
+}
+
+void KovraSqlTableModel::edit_refused(const QString &reason)
+{
+    show_refusal(::tr("Die Eingabe konnte nicht gespeichert werden.") + QLatin1Char('\n') + reason);
+}
+
+void KovraSqlTableModel::show_refusal(const QString &text)
+{
+    qWarning().noquote() << QStringLiteral("Eingabe in %1 nicht gespeichert: %2").arg(table_info->table_name, text);
+    select();
+    Q_EMIT error(text);
 }
 
 QVariant KovraSqlTableModel::data(const QModelIndex &index, int role) const

@@ -63,6 +63,16 @@ public:
     IdsToColor ids_to_color;
     bool has_changes = false;
 
+    // The statement of an edit with its "?" values in order.
+    struct Edit
+    {
+        QString sql;
+        QVariantList values;
+    };
+    // Runs the edit on the calling thread's connection; false when no row matched (it changed or
+    // vanished after the view read it). Throws KovraDatabaseException when the database refuses.
+    static bool run_edit(const Edit &edit);
+
 protected:
     // The catalogue column of a model column; nothing (and a warning) beyond the catalogue.
     const ColumnInfo *catalogue_column(int column) const;
@@ -81,13 +91,17 @@ protected:
     // "Multiple" state colours only its listed time cells and gives no text colour.
     QVariant state_brush(const std::function<QVariant(int column)> &cell, int column, bool background,
                          bool multiple) const;
-    // Writes the changed fields of `values` into the row(s) whose key columns hold `old_values`.
-    // An invalid error when at least one row was changed; a refusal when the database refused
-    // or when no row matched (it changed or vanished after the view read it).
+    // The statement that writes the changed fields of `values` into the row(s) whose key columns
+    // hold `old_values`; nothing when no field changed.
+    std::optional<Edit> edit_of(const QSqlRecord &values, const QSqlRecord &old_values,
+                                const QStringList &key_columns) const;
+    // Runs that statement here. An invalid error when at least one row was changed; a refusal when
+    // the database refused or when no row matched.
     QSqlError write_changes(const QSqlRecord &values, const QSqlRecord &old_values,
                             const QStringList &key_columns) const;
     // The German text the view shows for a refused edit.
     static QString refusal_text(const QSqlError &error);
+    static QString row_changed_text();
 
 private:
     // The catalogue's stored columns, counted once: every cell shown asks for them.
@@ -136,6 +150,9 @@ public:
     std::shared_ptr<const RowsRead> rows_read() const { return m_rows_shown.lock(); }
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    // While edits are written elsewhere, an edited row keeps what was typed until the writer
+    // answers: read now, it would show the row as it was before the edit.
+    bool selectRow(int row) override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     // A refused write reloads the model (the edit disappears) and is reported once through
     // `error`; a successful one after an edit announces `submitted`.
@@ -149,6 +166,13 @@ public:
     // Runs `read` for a read in the model's order wherever it would read its rows itself after a
     // sort: a large table's rows are read on a worker (TableReads).
     void read_elsewhere(std::function<void()> read) { m_read_elsewhere = std::move(read); }
+    // Hands every edit to `write` instead of writing it on this thread's connection, as the edits
+    // of times go to the intake's writer. The writer answers with `edit_written` or `edit_refused`;
+    // only then is the edit `submitted` (or reported through `error` and the rows read again).
+    void write_elsewhere(std::function<void(const Edit &)> write) { m_write_elsewhere = std::move(write); }
+    // `changed` false: no row matched the edit any more.
+    void edit_written(bool changed);
+    void edit_refused(const QString &reason);
 
     void set_ids_to_color(const QList<int> &ids, const QString &state);
     // The ids of `added` gain `state` and those of `removed` lose it; only their rows repaint.
@@ -173,6 +197,8 @@ protected:
     Qt::SortOrder m_sort_order = Qt::AscendingOrder;
 
 private:
+    // Reads the rows again and reports the refused edit.
+    void show_refusal(const QString &text);
     // Repaints the whole table: colours are computed at paint time.
     void announce_colours();
     // Repaints the rows of these ids only, when the rows of the ids are known and they are few.
@@ -207,6 +233,7 @@ private:
     // The race and run the start list's colours belong to.
     QPair<int, int> m_coloured_heat;
     std::function<void()> m_read_elsewhere;
+    std::function<void(const Edit &)> m_write_elsewhere;
 };
 
 // Rows are addressed by the starter's `id`, as in the plain model.

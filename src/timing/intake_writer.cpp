@@ -2,6 +2,7 @@
 
 #include "core/helper.h"
 #include "database/database.h"
+#include "database/timing_tables_guard.h"
 
 #include <QtDebug>
 
@@ -48,6 +49,8 @@ void IntakeWriter::run(const Job &job, const QDateTime &handed_over)
             // tries a busy database again quietly, and closing drains the writer quickly.
             m_connection = std::make_unique<KovraWriteConnection>(m_db_file, KovraDatabase::window_busy_timeout_ms,
                                                                   KovraWriteConnection::PageCache::Small);
+            // The one connection that writes the timing tables.
+            TimingTablesGuard::allow(KovraDatabase::sqlite_handle());
         } catch (const KovraDatabaseException &error) {
             // The work is still done: an impulse is kept until a later try opens the database.
             qCritical().noquote() << QStringLiteral("Die Datenbank öffnet nicht für die Zeiten: ") + error.message;

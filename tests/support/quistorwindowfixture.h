@@ -6,6 +6,7 @@
 #include "core/app_context.h"
 #include "core/config.h"
 #include "database/initdb.h"
+#include "database/timing_tables_guard.h"
 #include "mainwindow/admin/admin_controller.h"
 #include "mainwindow/admin/database_backup.h"
 #include "mainwindow/mainwindow.h"
@@ -84,8 +85,10 @@ struct QuistorWindowFixture
         return query.value(0);
     }
 
+    // The test's own rows, the timing tables' too.
     static void exec(const QString &sql)
     {
+        const TimingTablesGuard::SetUpRows set_up;
         QSqlQuery query;
         QVERIFY2(query.exec(sql), qPrintable(query.lastError().text() + " in " + sql));
     }

@@ -1,6 +1,7 @@
 #include "support/racefixture.h"
 
 #include "database/database.h"
+#include "database/timing_tables_guard.h"
 
 namespace {
 
@@ -161,6 +162,8 @@ int RaceFixture::starter(const Laeufer &l)
 
 int RaceFixture::zeit(int starter_id, int lauf, const Zeit &z)
 {
+    // Also on the window's connection once a window runs: the test's own rows.
+    const TimingTablesGuard::SetUpRows set_up;
     // Explicit columns: the generated run and intermediate times follow from the stamps.
     return neue_id(
         QStringLiteral(

@@ -1,6 +1,7 @@
 #include "support/testdb.h"
 
 #include "database/database.h"
+#include "database/timing_tables_guard.h"
 
 #include <QDir>
 #include <QSqlError>
@@ -50,8 +51,10 @@ QVariant TestDb::value(const QString &sql, const QVariantMap &params)
 QSqlDatabase TestDb::open_default_connection()
 {
     // The program's own opening, so tests see the same settings (extended error codes among them).
+    // It may write the timing tables: a test of the times store plays the writer's part.
     if (!m_default_open) {
         KovraDatabase::open_default_connection(path());
+        TimingTablesGuard::allow(KovraDatabase::sqlite_handle());
         m_default_open = true;
     }
     return QSqlDatabase::database();

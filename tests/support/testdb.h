@@ -33,8 +33,8 @@ public:
     // The first value of the first row, or an invalid QVariant.
     QVariant value(const QString &sql, const QVariantMap &params = {});
 
-    // Opens the file as Qt's default connection (QSQLITE) with the application's settings;
-    // it is closed and removed again by close_default_connection() or the destructor.
+    // Opens the file as Qt's default connection (QSQLITE) with the application's settings, the
+    // timing tables writable as on the intake's writer; it is closed and removed again by close_default_connection() or the destructor.
     QSqlDatabase open_default_connection();
     void close_default_connection();
 

@@ -5,6 +5,7 @@
 // reachable as `kovra_test_context()`.
 
 #include "core/app_context.h"
+#include "database/timing_tables_guard.h"
 #include "support/tempdatafolder.h"
 #include "ui/shell/kovra_application.h"
 
@@ -22,6 +23,7 @@ VelmorAppContext &kovra_test_context();
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                           \
             qputenv("QT_QPA_PLATFORM", "offscreen");                                  \
         TempDataFolder kovraTempHome;                                                 \
+        TimingTablesGuard::refuse_in_every_build();                                   \
         QCoreApplication::setAttribute(Qt::AA_Use96Dpi, true);                        \
         VelmorAppContext context(std::make_unique<KovraApplication>(argc, argv));     \
         kovraTestContext = &context;                                                  \

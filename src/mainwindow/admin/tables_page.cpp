@@ -7,6 +7,7 @@
 #include "database/table_catalogue.h"
 #include "database/table_definitions.h"
 #include "database/table_definitions_timing.h"
+#include "database/table_definitions_views.h"
 #include "mainwindow/table_reads.h"
 #include "mainwindow/table_services.h"
 #include "models/q_sql_table_models.h"
@@ -25,15 +26,19 @@
 
 namespace {
 
-// Tab i of the tables page shows catalogue entry i; the reference tables are never edited there.
+// Tab i of the tables page shows catalogue entry i. The reference tables are never edited there,
+// nor the timing tables and the results view that writes them: times are written by the intake's
+// writer only, and the timing and results pages change them through it.
 QList<DatabaseTab> database_tabs(const Ui_PageDatenbank &f)
 {
-    const QStringList reference_tables = {TableQuistorStationen::table_name, TableZeitenGueltigkeit::table_name};
+    const QStringList read_only_tables = {TableQuistorStationen::table_name, TableZeitenGueltigkeit::table_name,
+                                          TableZeiten::table_name,           TableZeitenLog::table_name,
+                                          TableEreignisLog::table_name,      TableVErgebnisliste::table_name};
     const QList<CatalogueEntry> &entries = table_catalogue();
     QList<DatabaseTab> tabs;
     for (int i = 0; i < entries.size(); ++i)
         tabs.append({f.tabWidgetDatenbank->widget(i)->findChild<QTableView *>(),
-                     [make = entries[i].make] { return make(false); }, reference_tables.contains(entries[i].table_name)});
+                     [make = entries[i].make] { return make(false); }, read_only_tables.contains(entries[i].table_name)});
     return tabs;
 }
 

@@ -15,6 +15,7 @@
 #include "mainwindow/window_helpers.h"
 #include "ui/shell/windowseams.h"
 #include "models/q_sql_table_models.h"
+#include "timing/intake.h"
 #include "ui/comboboxes.h"
 #include "ui/form/page_ergebnisse.h"
 #include "ui/shell/guarded.h"
@@ -23,6 +24,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QPointer>
 #include <QSpinBox>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -141,6 +143,20 @@ void ResultsPage::show_results_table()
     auto info = std::make_unique<TableVErgebnisliste>(true);
     info->sortiert_nach = QStringLiteral("startnummer");
     m_state.model = m_reads.make(m_page.tableViewErgebnisliste, std::move(info));
+    // An edit of a run's validity or comment writes the times: the intake's writer stores it.
+    m_state.model->write_elsewhere([this, model = QPointer<KovraSqlTableModel>(m_state.model)](
+                                       const KovraModelRules::Edit &edit) {
+        m_services.change_times(TimesChange::of(
+            QStringLiteral("Eingabe in der Ergebnisliste"), [edit] { return KovraModelRules::run_edit(edit); },
+            [model](bool changed) {
+                if (model)
+                    model->edit_written(changed);
+            },
+            [model](const QString &reason) {
+                if (model)
+                    model->edit_refused(reason);
+            }));
+    });
     // Queued: the refresh reselects the model, which must not happen inside its own submit.
     connect(m_state.model, &KovraSqlTableModel::submitted, this,
             user_action(m_services.boxes, "ergebnisse_update", [this] { ergebnisse_update(); }), Qt::QueuedConnection);

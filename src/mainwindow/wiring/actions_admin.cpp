@@ -39,8 +39,9 @@ void assign_database_view_actions(ActionTable &table, TablesPage &page, const Ta
         {"tableViewDbWettkaempfer", true, false, ::tr("Wettkämpfer"), "id"},
         {"tableViewDbStarter", true, false, ::tr("Starter"), "startnummer"},
         {"tableViewDbStartreihenfolge", true, false, {}, {}},
-        {"tableViewDbZeiten", true, false, ::tr("Laufzeit"), "id"},
-        {"tableViewDbZeitnahmeLogbuch", true, true, ::tr("Log-Eintrag"), "id"},
+        // The times are written by the intake's writer only: their tables are shown, not changed.
+        {"tableViewDbZeiten", false, false, {}, {}},
+        {"tableViewDbZeitnahmeLogbuch", false, true, {}, {}},
         {"tableViewDbEreignisLogbuch", false, true, {}, {}},
         {"tableViewDbVStarter", false, false, {}, {}},
         {"tableViewDbVStartliste", false, false, {}, {}},

@@ -1,6 +1,7 @@
 #include "core/app_context.h"
 #include "core/config.h"
 #include "database/initdb.h"
+#include "database/timing_tables_guard.h"
 #include "mainwindow/admin/admin_controller.h"
 #include "mainwindow/admin/database_backup.h"
 #include "mainwindow/admin/tables_page.h"
@@ -164,7 +165,7 @@ private slots:
         QVERIFY(events->isColumnHidden(0));
     }
 
-    void tables_page_fills_tabs_lazily_and_keeps_reference_tables_read_only()
+    void tables_page_fills_tabs_lazily_and_keeps_reference_and_timing_tables_read_only()
     {
         Ui_MainWindow &f = m_window->form();
         f.actionDatenbank_anzeigen->trigger();
@@ -177,6 +178,16 @@ private slots:
         QCOMPARE(f.tableViewDbQuistorStationen->editTriggers(), QAbstractItemView::NoEditTriggers);
         f.tabWidgetDatenbank->setCurrentIndex(16);
         QCOMPARE(f.tableViewDbZeitenGueltigkeit->editTriggers(), QAbstractItemView::NoEditTriggers);
+        // The times are written by the intake's writer only: neither their tables nor the results
+        // view, whose triggers write them, are edited here.
+        const QList<std::pair<int, QTableView *>> timing = {{9, f.tableViewDbZeiten},
+                                                            {10, f.tableViewDbZeitnahmeLogbuch},
+                                                            {11, f.tableViewDbEreignisLogbuch},
+                                                            {14, f.tableViewDbVErgebnisliste}};
+        for (const auto &[tab, view] : timing) {
+            f.tabWidgetDatenbank->setCurrentIndex(tab);
+            QCOMPARE(view->editTriggers(), QAbstractItemView::NoEditTriggers);
+        }
         f.tabWidgetDatenbank->setCurrentIndex(0);
         QVERIFY(f.tableViewDbVeranstaltungen->editTriggers() != QAbstractItemView::NoEditTriggers);
     }
@@ -499,7 +510,9 @@ private slots:
                       diff = "Zeitdifferenz berechnen";
         QCOMPARE(action_texts(f.tableViewDbVeranstaltungen), (QStringList{add, refresh, remove}));
         QCOMPARE(action_texts(f.tableViewDbWettkampfmodus), (QStringList{add, refresh}));
-        QCOMPARE(action_texts(f.tableViewDbZeitnahmeLogbuch), (QStringList{add, refresh, diff, remove}));
+        // The timing tables are not changed here: the intake's writer writes them.
+        QCOMPARE(action_texts(f.tableViewDbZeiten), (QStringList{refresh}));
+        QCOMPARE(action_texts(f.tableViewDbZeitnahmeLogbuch), (QStringList{refresh, diff}));
         QCOMPARE(action_texts(f.tableViewDbEreignisLogbuch), (QStringList{refresh, diff}));
         QCOMPARE(action_texts(f.tableViewDbDsvPunkte), (QStringList{refresh}));
         int adds = 0, refreshes = 0, removes = 0, diffs = 0;
@@ -510,7 +523,7 @@ private slots:
                 removes += text == remove;
                 diffs += text == diff;
             }
-        QCOMPARE((QList<int>{adds, refreshes, removes, diffs}), (QList<int>{11, 19, 9, 2}));
+        QCOMPARE((QList<int>{adds, refreshes, removes, diffs}), (QList<int>{9, 19, 7, 2}));
     }
 
     void each_add_action_opens_the_dialog_of_its_own_table()
@@ -552,6 +565,7 @@ private slots:
 
     void time_difference_of_two_log_rows()
     {
+        const TimingTablesGuard::SetUpRows set_up;
         QSqlQuery query(QSqlDatabase::database());
         QVERIFY(query.exec("INSERT INTO zeiten_log (geraete_zeitstempel, station, datum, geraete_zeit, created) VALUES "
                            "(10000, 1, '2026-02-03', '2026-02-03 10:00:00.000', '2026-02-03 10:00:01.500'), "

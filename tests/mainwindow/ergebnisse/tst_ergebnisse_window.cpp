@@ -6,10 +6,12 @@
 #include "mainwindow/ergebnisse/uncounted_time.h"
 #include "mainwindow/mainwindow.h"
 #include "database/database.h"
+#include "database/timing_tables_guard.h"
 #include "database/transaction.h"
 #include "results/ergebnisse.h"
 #include "support/fullfilesystem.h"
 #include "support/htmltables.h"
+#include "support/otherwriter.h"
 #include "support/pausemeter.h"
 #include "support/racefixture.h"
 #include "support/testmaincontext.h"
@@ -87,8 +89,10 @@ private:
         m_prompts = std::make_shared<ScriptedPrompts>();
         WindowSeams seams = test_seams(m_prompts);
         seams.run_dialog = [this](QDialog &dialog) { return m_run_dialog ? m_run_dialog(dialog) : int(QDialog::Rejected); };
+        // The writer's retries of a refused store run as well.
         seams.start_timer = [this](QTimer &timer, int interval_ms) {
-            if (m_follow_data && timer.objectName() == "ergebnisse_vorschau_folgen")
+            if ((m_follow_data && timer.objectName() == "ergebnisse_vorschau_folgen")
+                || (m_window && m_window->timers().key(&timer) == "quistor_store_retry"))
                 timer.start(interval_ms);
         };
         m_window = std::make_unique<MainWindow>(m_config, kovra_test_context(), db.absolutePath(),
@@ -512,6 +516,7 @@ private slots:
         QTRY_VERIFY(vorschau().contains("Zander"));
         // A finish, as the device's intake stores it.
         const auto finish = [](int starter, int hundertstel) {
+            const TimingTablesGuard::SetUpRows set_up;
             KovraDatabase::exec("UPDATE zeiten SET zeitstempel_ziel = zeitstempel_start + :dauer, gueltig = 'OK'"
                                 " WHERE starter_id = :id",
                                 {{":dauer", hundertstel * 100}, {":id", starter}});
@@ -660,7 +665,7 @@ private slots:
         QVERIFY(model->setData(cell(1, "zeit_1_gueltig"), "DQ"));
         const QString stored = "SELECT z.gueltig || ' ' || z.kommentar FROM zeiten z JOIN starter s ON s.id = z.starter_id"
                                " WHERE s.startnummer = 1";
-        QCOMPARE(KovraDatabase::select_one_field(stored).toString(), QString("DQ Tor 5"));
+        QTRY_COMPARE(KovraDatabase::select_one_field(stored).toString(), QString("DQ Tor 5"));
         QTRY_VERIFY(resets.count() > 0);
         QTRY_COMPARE(cell(1, "zeit_1_gueltig").data(Qt::EditRole).toString(), QString("DQ"));
         QCOMPARE(cell(1, "kommentar_1").data(Qt::EditRole).toString(), QString("Tor 5"));
@@ -668,6 +673,26 @@ private slots:
         // Huber's time no longer counts.
         QTRY_VERIFY(!vorschau().contains("50,00"));
         QVERIFY(vorschau().contains("48,00"));
+        QVERIFY(m_prompts->boxes.isEmpty());
+    }
+
+    // An edit is stored by the intake's writer like every change of the times: it waits for the
+    // store of another connection, is shown once stored, and no box says it failed.
+    void an_edit_waits_for_another_connections_store_and_is_shown_when_stored()
+    {
+        const int race = one_run_race();
+        open_window();
+        open_page();
+        QComboBox *races = f().comboBoxErgebnisseWettkampf;
+        races->setCurrentIndex(races->findData(race));
+        QTRY_COMPARE(f().tableViewErgebnisliste->model()->rowCount(), 3);
+        const OtherWriter import(m_race->db().path(), 700);
+        QTRY_VERIFY(import.held());
+        QVERIFY(f().tableViewErgebnisliste->model()->setData(cell(1, "kommentar_1"), "Tor 5"));
+        QVERIFY(!import.released());
+        QTRY_COMPARE_WITH_TIMEOUT(cell(1, "kommentar_1").data(Qt::EditRole).toString(), QString("Tor 5"), 10000);
+        QVERIFY(import.released());
+        QCOMPARE(KovraDatabase::select_one_field("SELECT group_concat(kommentar) FROM zeiten").toString(), QString("Tor 5"));
         QVERIFY(m_prompts->boxes.isEmpty());
     }
 

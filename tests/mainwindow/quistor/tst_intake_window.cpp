@@ -164,6 +164,68 @@ private slots:
 
     void cleanup() { m.close(); }
 
+    // Only the intake's writer writes the timing tables: on the window's connection and on a
+    // worker's such a write fails at once, one through a trigger of the results view too, and the
+    // log names it; the writer goes on storing.
+    void a_write_of_the_timing_tables_beside_the_writer_fails_at_once_data()
+    {
+        QTest::addColumn<bool>("on_worker");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("logged");
+        for (const bool on_worker : {false, true}) {
+            const char *where = on_worker ? "worker" : "window";
+            QTest::addRow("%s: insert into zeiten", where)
+                << on_worker << "INSERT INTO zeiten (wettkampf_id, lauf_nr) VALUES (1, 1)" << "INSERT INTO zeiten";
+            QTest::addRow("%s: update of zeiten_log", where)
+                << on_worker << "UPDATE zeiten_log SET name = 'x'" << "UPDATE zeiten_log";
+            QTest::addRow("%s: delete from ereignis_log", where)
+                << on_worker << "DELETE FROM ereignis_log" << "DELETE FROM ereignis_log";
+            QTest::addRow("%s: comment through v_ergebnisliste", where)
+                << on_worker << "UPDATE v_ergebnisliste SET kommentar_1 = 'x'"
+                << "UPDATE zeiten (durch v_ergebnisliste_k1_update)";
+        }
+    }
+
+    void a_write_of_the_timing_tables_beside_the_writer_fails_at_once()
+    {
+        QFETCH(bool, on_worker);
+        QFETCH(QString, sql);
+        QFETCH(QString, logged);
+        time_run_one();
+        start("1");
+        const QString stored = "SELECT (SELECT group_concat(geraete_name || gueltig) FROM zeiten) || ' ' || "
+                               "(SELECT count(*) FROM zeiten_log) || ' ' || (SELECT count(*) FROM ereignis_log)";
+        const QString before = m.value(stored).toString();
+        {
+            const std::unique_ptr<KovraWriteConnection> worker =
+                on_worker ? std::make_unique<KovraWriteConnection>(db_path()) : nullptr;
+            QTest::ignoreMessage(QtCriticalMsg, qPrintable(logged + " auf einer anderen Verbindung als der des "
+                                                                    "Schreibers der Zeiten: abgelehnt"));
+            int refused = 0;
+            try {
+                KovraDatabase::exec(sql);
+            } catch (const KovraDatabaseException &error) {
+                refused = error.sqlite_code;
+            }
+            QCOMPARE(refused, SQLITE_AUTH);
+        }
+        QCOMPARE(m.value(stored).toString(), before);
+        start("2");
+    }
+
+    // Deleting a starter (a preparation) sets the runner of his times to none: the one write of
+    // them the guard lets pass beside the writer.
+    void a_starter_deleted_with_a_time_leaves_the_time_without_its_runner()
+    {
+        time_run_one();
+        start("1");
+        KovraDatabase::exec(QStringLiteral("DELETE FROM starter WHERE wettkampf_id = %1 AND startnummer = 1").arg(m_race));
+        QCOMPARE(m.value("SELECT ifnull(starter_id, 'keiner') || ' ' || gueltig FROM zeiten WHERE geraete_name = '1'").toString(),
+                 QString("keiner AdS"));
+        // Right after it, a write of the times in its own statement is refused again.
+        QVERIFY_THROWS_EXCEPTION(KovraDatabaseException, KovraDatabase::exec("UPDATE zeiten SET starter_id = NULL"));
+    }
+
     void a_full_disk_keeps_the_impulses_in_order_until_it_takes_them_again()
     {
         FullFileSystem disk(QStringLiteral("16m"));

@@ -2,6 +2,7 @@
 #include "core/buildsettings.h"
 #include "core/config.h"
 #include "database/initdb.h"
+#include "database/timing_tables_guard.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/quistor/heat_selection.h"
 #include "mainwindow/quistor/livetiming_handler.h"
@@ -58,8 +59,10 @@ private:
     StartwerkLivetiming &startwerk() const { return m_window->quistor().livetiming().startwerk(); }
     QLabel &status_label() const { return *m_window->quistor().statusbar_handler().statusbar_livetiming_widget; }
 
+    // The test's own rows, the timing tables' too.
     static QVariant exec(const QString &sql, const QVariantMap &params = {})
     {
+        const TimingTablesGuard::SetUpRows set_up;
         QSqlQuery query(QSqlDatabase::database());
         query.prepare(sql);
         for (auto it = params.cbegin(); it != params.cend(); ++it)

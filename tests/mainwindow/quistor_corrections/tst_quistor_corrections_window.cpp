@@ -9,6 +9,7 @@
 #include "mainwindow/quistor/timing_results.h"
 #include "models/results_table_model.h"
 #include "results/ergebnisse.h"
+#include "support/otherwriter.h"
 #include "support/quistorwindowfixture.h"
 #include "support/testmaincontext.h"
 #include "timing/websockets.h"
@@ -29,63 +30,7 @@
 #include <QTimer>
 #include <QWebSocket>
 
-#include <sqlite3.h>
-
-#include <atomic>
-#include <chrono>
 #include <memory>
-#include <thread>
-
-namespace {
-
-// Another connection to the database: it commits a row every millisecond until it is stopped,
-// or, with `hold_ms`, holds the write lock once for that long, as an import's store does.
-class OtherWriter
-{
-public:
-    explicit OtherWriter(const QString &path, int hold_ms = 0) : m_thread([this, path, hold_ms] { run(path, hold_ms); }) {}
-    ~OtherWriter() { stop(); }
-    OtherWriter(const OtherWriter &) = delete;
-    OtherWriter &operator=(const OtherWriter &) = delete;
-    void stop()
-    {
-        m_stop = true;
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-    bool held() const { return m_held; }
-    bool released() const { return m_released; }
-    int commits() const { return m_commits; }
-
-private:
-    void run(const QString &path, int hold_ms)
-    {
-        sqlite3 *db = nullptr;
-        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_busy_timeout(db, 1000);
-        sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS fremd (x INTEGER)", nullptr, nullptr, nullptr);
-        if (hold_ms > 0) {
-            m_held = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
-            std::this_thread::sleep_for(std::chrono::milliseconds(hold_ms));
-            m_released = true;
-            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        }
-        while (hold_ms == 0 && !m_stop) {
-            if (sqlite3_exec(db, "INSERT INTO fremd VALUES (1)", nullptr, nullptr, nullptr) == SQLITE_OK)
-                ++m_commits;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        sqlite3_close(db);
-    }
-
-    std::atomic<bool> m_stop{false};
-    std::atomic<bool> m_held{false};
-    std::atomic<bool> m_released{false};
-    std::atomic<int> m_commits{0};
-    std::thread m_thread;
-};
-
-} // namespace
 
 // The corrections and the finish-stamp swap on the timing results table of the real main window
 // against the fake device on loopback; they are stored while other connections write.

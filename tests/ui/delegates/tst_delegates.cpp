@@ -1,6 +1,7 @@
 #include "database/database.h"
 #include "database/table_definitions_base.h"
 #include "database/table_definitions_timing.h"
+#include "database/timing_tables_guard.h"
 #include "support/testdb.h"
 #include "support/testmain.h"
 #include "ui/button_delegate.h"
@@ -319,6 +320,7 @@ void TestDelegates::starter_picker_writes_the_starter_id()
 {
     TestDb db;
     KovraDatabase::open_default_connection(db.path());
+    TimingTablesGuard::allow(KovraDatabase::sqlite_handle());
     const auto sql = [](const char *statement) { KovraDatabase::exec(QString::fromUtf8(statement)); };
     sql("INSERT INTO veranstaltungen (id, bezeichnung) VALUES (1, 'Vereinsmeisterschaft')");
     sql("INSERT INTO wettkaempfe (id, veranstaltungs_id, disziplin, name) VALUES (1, 1, 'SL', 'Slalom')");
