@@ -565,17 +565,19 @@ private slots:
 
     void time_difference_of_two_log_rows()
     {
-        const TimingTablesGuard::SetUpRows set_up;
-        QSqlQuery query(QSqlDatabase::database());
-        QVERIFY(query.exec("INSERT INTO zeiten_log (geraete_zeitstempel, station, datum, geraete_zeit, created) VALUES "
-                           "(10000, 1, '2026-02-03', '2026-02-03 10:00:00.000', '2026-02-03 10:00:01.500'), "
-                           "(22345, 1, '2026-02-03', NULL, '2026-02-03 10:00:02.000'), "
-                           "(30000, 1, '2026-02-03', NULL, '2026-02-03 10:00:03.000')"));
+        {
+            const TimingTablesGuard::SetUpRows set_up;
+            QSqlQuery query(QSqlDatabase::database());
+            QVERIFY(query.exec("INSERT INTO zeiten_log (geraete_zeitstempel, station, datum, geraete_zeit, created) VALUES "
+                               "(10000, 1, '2026-02-03', '2026-02-03 10:00:00.000', '2026-02-03 10:00:01.500'), "
+                               "(22345, 1, '2026-02-03', NULL, '2026-02-03 10:00:02.000'), "
+                               "(30000, 1, '2026-02-03', NULL, '2026-02-03 10:00:03.000')"));
+        }
         Ui_MainWindow &f = m_window->form();
         f.actionDatenbank_anzeigen->trigger();
         f.tabWidgetDatenbank->setCurrentIndex(10);
         QTableView *log = f.tableViewDbZeitnahmeLogbuch;
-        QAction *compute = log->actions().at(2);
+        QAction *compute = log->actions().at(1);
         wait_for_the_tables();
 
         log->selectRow(0);

@@ -686,13 +686,17 @@ private slots:
         QComboBox *races = f().comboBoxErgebnisseWettkampf;
         races->setCurrentIndex(races->findData(race));
         QTRY_COMPARE(f().tableViewErgebnisliste->model()->rowCount(), 3);
-        const OtherWriter import(m_race->db().path(), 700);
+        const OtherWriter import(m_race->db().path(), 1000);
         QTRY_VERIFY(import.held());
+        QSignalSpy resets(f().tableViewErgebnisliste->model(), &QAbstractItemModel::modelReset);
         QVERIFY(f().tableViewErgebnisliste->model()->setData(cell(1, "kommentar_1"), "Tor 5"));
         QVERIFY(!import.released());
-        QTRY_COMPARE_WITH_TIMEOUT(cell(1, "kommentar_1").data(Qt::EditRole).toString(), QString("Tor 5"), 10000);
+        const QString stored = "SELECT group_concat(kommentar) FROM zeiten";
+        QTRY_COMPARE_WITH_TIMEOUT(KovraDatabase::select_one_field(stored).toString(), QString("Tor 5"), 10000);
         QVERIFY(import.released());
-        QCOMPARE(KovraDatabase::select_one_field("SELECT group_concat(kommentar) FROM zeiten").toString(), QString("Tor 5"));
+        // The refresh once it is stored.
+        QTRY_VERIFY(resets.count() > 0);
+        QCOMPARE(cell(1, "kommentar_1").data(Qt::EditRole).toString(), QString("Tor 5"));
         QVERIFY(m_prompts->boxes.isEmpty());
     }
 

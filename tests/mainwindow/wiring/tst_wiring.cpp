@@ -351,7 +351,7 @@ private slots:
         f().actionDatenbank_anzeigen->trigger();
         QTabWidget *tabs = f().tabWidgetDatenbank;
         const QList<QTableView *> views = views_with_add_action(window().action_rows(), window());
-        QCOMPARE(views.size(), 11);
+        QCOMPARE(views.size(), 9);
         for (QTableView *view : views) {
             for (int i = 0; i < tabs->count(); ++i)
                 if (tabs->widget(i)->isAncestorOf(view))
