@@ -6,6 +6,7 @@
 #include "database/table_definitions_base.h"
 #include "database/table_definitions_timing.h"
 #include "database/table_definitions_views.h"
+#include "database/timing_tables_guard.h"
 #include "support/testdb.h"
 #include "support/testmain.h"
 
@@ -52,6 +53,8 @@ void TestTableCatalogue::initTestCase()
 {
     m_db = std::make_unique<TestDb>();
     KovraDatabase::open_default_connection(m_db->path());
+    // The records of the times are stored as the intake's writer stores them.
+    TimingTablesGuard::allow(KovraDatabase::sqlite_handle());
 }
 
 void TestTableCatalogue::cleanupTestCase()

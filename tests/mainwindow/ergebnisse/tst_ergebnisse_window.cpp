@@ -60,6 +60,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // The results page of the real main window on a race database built by the race fixture.
 class TestErgebnisseWindow : public QObject
@@ -322,7 +323,8 @@ private slots:
         QCOMPARE(m_race->db().value("SELECT count(*) FROM zeiten WHERE lauf_nr = 2 AND starter_id = :id",
                                     {{":id", doppelt}}),
                  1);
-        QVERIFY(!magenta(cell(12, "zeit_2")));
+        // The refresh comes with the writer's answer, which may follow its commit by a turn.
+        QTRY_VERIFY(!magenta(cell(12, "zeit_2")));
         QVERIFY(!f().labelErgebnisseHinweisKontextmenu->isVisible());
     }
 
@@ -647,10 +649,20 @@ private slots:
         QVERIFY(!vorschau().contains("Berger"));
     }
 
-    // The table's rows are read away from the window's connection; an edit of them is written
-    // all the same, and the refresh it brings shows it in the table and the preview.
+    void an_edit_of_the_rows_read_is_written_and_shown_data()
+    {
+        QTest::addColumn<int>("lock_held_ms");
+        QTest::newRow("alone") << 0;
+        // As an import's store does: the intake's writer keeps the edits until it lets go.
+        QTest::newRow("while another connection stores") << 1000;
+    }
+
+    // The table's rows are read away from the window's connection; an edit of them is stored by
+    // the intake's writer like every change of the times, and the refresh it brings once stored
+    // shows it in the table and the preview; no box says it failed.
     void an_edit_of_the_rows_read_is_written_and_shown()
     {
+        QFETCH(int, lock_held_ms);
         const int race = one_run_race();
         open_window();
         open_page();
@@ -659,13 +671,20 @@ private slots:
         QTRY_COMPARE(f().tableViewErgebnisliste->model()->rowCount(), 3);
         QTRY_VERIFY(vorschau().contains("50,00"));
         QSignalSpy resets(f().tableViewErgebnisliste->model(), &QAbstractItemModel::modelReset);
+        std::optional<OtherWriter> import;
+        if (lock_held_ms > 0) {
+            import.emplace(m_race->db().path(), lock_held_ms);
+            QTRY_VERIFY(import->held());
+        }
 
         QAbstractItemModel *model = f().tableViewErgebnisliste->model();
         QVERIFY(model->setData(cell(1, "kommentar_1"), "Tor 5"));
         QVERIFY(model->setData(cell(1, "zeit_1_gueltig"), "DQ"));
+        QVERIFY(!import || !import->released());
         const QString stored = "SELECT z.gueltig || ' ' || z.kommentar FROM zeiten z JOIN starter s ON s.id = z.starter_id"
                                " WHERE s.startnummer = 1";
-        QTRY_COMPARE(KovraDatabase::select_one_field(stored).toString(), QString("DQ Tor 5"));
+        QTRY_COMPARE_WITH_TIMEOUT(KovraDatabase::select_one_field(stored).toString(), QString("DQ Tor 5"), 10000);
+        QVERIFY(!import || import->released());
         QTRY_VERIFY(resets.count() > 0);
         QTRY_COMPARE(cell(1, "zeit_1_gueltig").data(Qt::EditRole).toString(), QString("DQ"));
         QCOMPARE(cell(1, "kommentar_1").data(Qt::EditRole).toString(), QString("Tor 5"));
@@ -673,30 +692,6 @@ private slots:
         // Huber's time no longer counts.
         QTRY_VERIFY(!vorschau().contains("50,00"));
         QVERIFY(vorschau().contains("48,00"));
-        QVERIFY(m_prompts->boxes.isEmpty());
-    }
-
-    // An edit is stored by the intake's writer like every change of the times: it waits for the
-    // store of another connection, is shown once stored, and no box says it failed.
-    void an_edit_waits_for_another_connections_store_and_is_shown_when_stored()
-    {
-        const int race = one_run_race();
-        open_window();
-        open_page();
-        QComboBox *races = f().comboBoxErgebnisseWettkampf;
-        races->setCurrentIndex(races->findData(race));
-        QTRY_COMPARE(f().tableViewErgebnisliste->model()->rowCount(), 3);
-        const OtherWriter import(m_race->db().path(), 1000);
-        QTRY_VERIFY(import.held());
-        QSignalSpy resets(f().tableViewErgebnisliste->model(), &QAbstractItemModel::modelReset);
-        QVERIFY(f().tableViewErgebnisliste->model()->setData(cell(1, "kommentar_1"), "Tor 5"));
-        QVERIFY(!import.released());
-        const QString stored = "SELECT group_concat(kommentar) FROM zeiten";
-        QTRY_COMPARE_WITH_TIMEOUT(KovraDatabase::select_one_field(stored).toString(), QString("Tor 5"), 10000);
-        QVERIFY(import.released());
-        // The refresh once it is stored.
-        QTRY_VERIFY(resets.count() > 0);
-        QCOMPARE(cell(1, "kommentar_1").data(Qt::EditRole).toString(), QString("Tor 5"));
         QVERIFY(m_prompts->boxes.isEmpty());
     }
 
