@@ -32,20 +32,7 @@
 #include <optional>
 #include <set>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 namespace {
-
-// Gives the memory of a freed list back to the system: the many small blocks of a document stay
-// with the process otherwise.
-void speicher_zurueckgeben()
-{
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
-}
 
 // The window's share of one step of adding pieces.
 constexpr int schritt_ms = 8;
@@ -350,13 +337,12 @@ void PreviewBuilder::show_document(std::unique_ptr<QTextDocument> document)
         return;
     preview->setParent(nullptr);
     // Freeing a long list takes longer than the window may pause: it leaves the window's thread,
-    // once the window has drawn the change.
+    // once the window has drawn the change. Its memory stays with the process for the next list:
+    // handing it back to the system (malloc_trim) holds the lock of every heap, the window's too,
+    // while it walks it, and the window waited for it up to a fifth of a second.
     preview->moveToThread(nullptr);
     start_after_paint(this, m_environment.pool, QStringLiteral("vorschau_freigeben"),
-                      [frueher = std::shared_ptr<QTextDocument>(preview)]() mutable {
-                          frueher.reset();
-                          speicher_zurueckgeben();
-                      });
+                      [frueher = std::shared_ptr<QTextDocument>(preview)]() mutable { frueher.reset(); });
 }
 
 bool PreviewBuilder::build(const QString &state, BuildList build_list)
