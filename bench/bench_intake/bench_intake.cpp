@@ -4,7 +4,8 @@
 // the same run; then a burst of 1,000 impulses and the longest pause of a GUI-thread timer
 // meanwhile; then oversized frames through the real window, and the longest pause they cause;
 // then finishes through the real window while a worker stores a big participant list and a big
-// race file (finishes_beside_stores.h).
+// race file (finishes_beside_stores.h); then the backup of a season's database through the real
+// window while the device sends finishes.
 // Last the real window on a season's database timing a heat of 2,000 starters: the longest pause
 // per finish, the memory the window holds while timing and after a walk over the big pages, and
 // the size of the write-ahead log after all runs.
@@ -443,7 +444,8 @@ void rundgang(Ui_MainWindow &f)
 }
 
 // A fresh season database in a folder of its own, and the real window on it talking to a fake
-// device.
+// device, with the page's own timers running: the running times on course count on every second,
+// the queue and the course are polled every few seconds, the heartbeat and the status bar tick.
 struct FensterMitAnlage
 {
     static QString anlegen(const QTemporaryDir &ordner)
@@ -454,10 +456,15 @@ struct FensterMitAnlage
     }
 
     explicit FensterMitAnlage(VelmorAppContext &context)
-        : w(context, saison, [this](KovraConfig &config) {
-              config.set(QStringLiteral("Quistor"), QStringLiteral("host"), fake.host());
-              config.set(QStringLiteral("Quistor"), QStringLiteral("websocket_url"), fake.websocket_url());
-          })
+        : w(
+              context, saison,
+              [this](KovraConfig &config) {
+                  config.set(QStringLiteral("Quistor"), QStringLiteral("host"), fake.host());
+                  config.set(QStringLiteral("Quistor"), QStringLiteral("websocket_url"), fake.websocket_url());
+              },
+              [](WindowSeams &seams) {
+                  seams.start_timer = [](QTimer &timer, int interval_ms) { timer.start(interval_ms); };
+              })
     {
     }
 
@@ -481,6 +488,20 @@ struct FensterMitAnlage
     FakeQuistor fake;
     Hauptfenster w;
 };
+
+// The finish of run 2 of the large race at start position `position`, as the device sends it.
+FakeQuistor::Event lauf_2_ziel(int position, int n)
+{
+    const qint64 stamp = lauf_2_start + qint64(position) * 100000 + 520000 + (n * 7919) % 90000;
+    const QString name = KovraDatabase::select_one_field(
+                             QStringLiteral("SELECT geraete_name FROM zeiten WHERE wettkampf_id = 1 AND lauf_nr = 2"
+                                            " AND geraete_index = :i"),
+                             {{QStringLiteral(":i"), position}})
+                             .toString();
+    return {QString::number(position), QStringLiteral("128"), QString::number(stamp), name,
+            QTime(0, 0).addMSecs(int(stamp / 10)).toString(QStringLiteral("HH:mm:ss.zzz")) + QLatin1Char('0'),
+            QStringLiteral("2025-03-15"), QString()};
+}
 
 FensterErgebnis teil_fenster(VelmorAppContext &context, int zielimpulse, Ziele &ziele)
 {
@@ -511,19 +532,8 @@ FensterErgebnis teil_fenster(VelmorAppContext &context, int zielimpulse, Ziele &
         return model ? model->rowCount() : 0;
     };
     const int vorher = zeilen();
-    const QDate tag(2025, 3, 15);
     for (int n = 1; n <= zielimpulse; ++n) {
-        const int position = schon_im_ziel + n;
-        const qint64 stamp = lauf_2_start + qint64(position) * 100000 + 520000 + (n * 7919) % 90000;
-        const QString name = KovraDatabase::select_one_field(
-                                 QStringLiteral("SELECT geraete_name FROM zeiten WHERE wettkampf_id = 1 AND lauf_nr = 2"
-                                                " AND geraete_index = :i"),
-                                 {{QStringLiteral(":i"), position}})
-                                 .toString();
-        const FakeQuistor::Event event{QString::number(position), QStringLiteral("128"), QString::number(stamp), name,
-                                       QTime(0, 0).addMSecs(int(stamp / 10)).toString(QStringLiteral("HH:mm:ss.zzz"))
-                                           + QLatin1Char('0'),
-                                       tag.toString(Qt::ISODate), QString()};
+        const FakeQuistor::Event event = lauf_2_ziel(schon_im_ziel + n, n);
         const Pause pause = laengste_pause(
             [&fake, &event] { fake.send_frames({FakeQuistor::timestamp_frame(event)}); },
             [&zeilen, vorher, n] { return zeilen() >= vorher + n; }, patience_ms, tick_ms);
@@ -574,6 +584,103 @@ FensterErgebnis teil_fenster(VelmorAppContext &context, int zielimpulse, Ziele &
     rundgang(f);
     ergebnis.speicher_nach_rundgang_2 = heap_bytes();
     return ergebnis;
+}
+
+constexpr int sicherung_abstand_ms = 200;
+constexpr qint64 target_gespeichert_ms = 1000;
+
+// The backup of the season database through the real window while the device sends a finish every
+// 200 ms, beside the same backup written without the window: every finish must be stored within a
+// second, the window's longest stall must stay within 50 ms, and the file must be whole.
+void sicherung_neben_zeitnahme(VelmorAppContext &context, Ziele &ziele)
+{
+    frueheres_freigegeben();
+    FensterMitAnlage fenster(context);
+    Hauptfenster &w = fenster.w;
+    QuistorController &quistor = w->quistor();
+    const QString ohne_fenster = fenster.ordner.filePath(QStringLiteral("ohne_fenster.sql"));
+    QElapsedTimer bare;
+    bare.start();
+    InitKovraDatabase(fenster.saison).backup_database(ohne_fenster);
+    const qint64 bare_ms = bare.elapsed();
+
+    constexpr int zielimpulse = 200;
+    lauf_2_vorbereiten(zielimpulse);
+    fenster.lauf_2_zeitnehmen();
+    ziele.arbeit(wait_until([&] {
+                     return quistor.websockets().websocket_client->state() == QAbstractSocket::ConnectedState;
+                 }),
+                 QStringLiteral("Websocket nicht verbunden"));
+    abwarten(seite_ruhe_ms);
+
+    QDir().mkpath(DataFolders::user_data_path());
+    const QString datei = DataFolders::user_data_path() + QStringLiteral("/velmor_db_backup_2026-02-03_14-05-06.sql");
+    QFile::remove(datei);
+    w.prompts->boxes.clear();
+    const auto gestoppt = [] {
+        return zahl(QStringLiteral("SELECT count(*) FROM zeiten WHERE wettkampf_id = 1 AND lauf_nr = 2 AND gueltig = 'OK'"
+                                   " AND geraete_index > %1")
+                        .arg(schon_im_ziel));
+    };
+    QElapsedTimer uhr;
+    uhr.start();
+    QList<qint64> gesendet;
+    QList<double> gespeichert_nach;
+    int waehrend = 0;
+    bool fertig = false;
+    qint64 dauer_ms = 0;
+    PauseMeter pauses(tick_ms);
+    w->form().actionDatenbankBackup->trigger();
+    while (!(fertig && gespeichert_nach.size() == gesendet.size()) && uhr.elapsed() < patience_ms) {
+        if (!fertig && (gesendet.isEmpty() || uhr.elapsed() - gesendet.last() >= sicherung_abstand_ms)
+            && gesendet.size() < zielimpulse) {
+            const int n = int(gesendet.size()) + 1;
+            fenster.fake.send_frames({FakeQuistor::timestamp_frame(lauf_2_ziel(schon_im_ziel + n, n))});
+            gesendet.append(uhr.elapsed());
+        }
+        QEventLoop tick;
+        QTimer::singleShot(tick_ms, &tick, &QEventLoop::quit);
+        tick.exec();
+        const int jetzt = std::min<int>(gestoppt(), int(gesendet.size()));
+        while (gespeichert_nach.size() < jetzt) {
+            gespeichert_nach.append(double(uhr.elapsed() - gesendet.at(gespeichert_nach.size())));
+            waehrend += fertig ? 0 : 1;
+        }
+        if (!fertig && !w.prompts->boxes.isEmpty()) {
+            fertig = true;
+            dauer_ms = uhr.elapsed();
+            pauses.stop();
+        }
+    }
+    pauses.stop();
+    QFile file(datei);
+    const bool ganz = file.open(QIODevice::ReadOnly) && file.size() > 1000 && file.seek(file.size() - 40)
+                      && file.readAll().endsWith("COMMIT;\nPRAGMA foreign_keys=ON;\n");
+    const QString box = w.prompts->boxes.isEmpty() ? QString() : w.prompts->boxes.first().text;
+    const bool alarm = quistor.statusbar_handler().statusbar_websocket_widget->text().startsWith(
+        QStringLiteral("Zeiten werden nicht gespeichert"));
+
+    std::printf("Datenbank-Backup der Saisondatenbank (%.0f MB) im Fenster neben der Zeitnahme, ein Zielimpuls alle %d "
+                "ms:\n",
+                double(QFileInfo(fenster.saison).size()) / 1e6, sicherung_abstand_ms);
+    std::printf("  Backup in %lld ms, zum Vergleich ohne Fenster %lld ms; Datei %s - %s\n", qlonglong(dauer_ms),
+                qlonglong(bare_ms), ganz ? "vollständig" : "unvollständig", ziele.pruefen(fertig && ganz));
+    std::printf("  %lld Zielimpulse, %d davon während des Backups gespeichert, gespeichert nach Median %.0f ms, "
+                "höchstens %.0f ms (Ziel: höchstens %lld ms) - %s\n",
+                qlonglong(gesendet.size()), waehrend, gespeichert_nach.isEmpty() ? 0.0 : median(gespeichert_nach),
+                gespeichert_nach.isEmpty() ? 0.0 : percentile(gespeichert_nach, 1.0),
+                qlonglong(target_gespeichert_ms),
+                ziele.pruefen(!gespeichert_nach.isEmpty() && gespeichert_nach.size() == gesendet.size()
+                              && percentile(gespeichert_nach, 1.0) <= double(target_gespeichert_ms)));
+    std::printf("  längste Pause der Oberfläche ohne Warten auf einen freien Prozessor %lld ms (%lld ms Rechenzeit) "
+                "(Ziel: höchstens %.0f ms) - %s\n",
+                qlonglong(pauses.longest_own_ms()), qlonglong(pauses.longest().cpu_ms), target_pause_ms,
+                ziele.pruefen(double(pauses.longest_own_ms()) <= target_pause_ms));
+    std::printf("  Speicheralarm: %s - %s\n", alarm ? "gezeigt" : "keiner", ziele.pruefen(!alarm));
+    ziele.arbeit(waehrend > 0, QStringLiteral("kein Zielimpuls wurde während des Backups gespeichert"));
+    ziele.arbeit(w.prompts->boxes.size() == 1 && box.startsWith(QStringLiteral("Ein Backup der Datenbank wurde")),
+                 QStringLiteral("unerwartete Boxen: ") + box.left(200));
+    QFile::remove(datei);
 }
 
 constexpr int strecke_zielimpulse = 300;
@@ -842,12 +949,19 @@ int main(int argc, char *argv[])
         finishes_beside_stores(context.app(), ziele);
         return ziele.exit_code();
     }
+    // "backup" times only the backup of the season database beside timing, for a quick look.
+    if (argc > 1 && QByteArray(argv[1]) == "backup") {
+        sicherung_neben_zeitnahme(context.app(), ziele);
+        return ziele.exit_code();
+    }
     // A first number gives another number of finishes for the window, for a quick look.
     const int zielimpulse = argc > 1 ? std::max(101, QString::fromLocal8Bit(argv[1]).toInt()) : fenster_zielimpulse;
     const qint64 wal = intake_figures(ziele);
     ziele.arbeit(oversized_frames(context.app(), ziele) == 0, QStringLiteral("Übergroße Rahmen kamen nicht an"));
     std::fflush(stdout);
     finishes_beside_stores(context.app(), ziele);
+    std::fflush(stdout);
+    sicherung_neben_zeitnahme(context.app(), ziele);
     std::fflush(stdout);
 
     strecke();

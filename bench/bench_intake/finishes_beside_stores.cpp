@@ -11,6 +11,8 @@
 #include "mainwindow/admin/admin_controller.h"
 #include "mainwindow/admin/database_backup.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/quistor/finish_swap.h"
+#include "mainwindow/quistor/intake.h"
 #include "mainwindow/quistor/quistor_controller.h"
 #include "mainwindow/table_services.h"
 #include "support/fakequistor.h"
@@ -18,6 +20,8 @@
 #include "support/scriptedprompts.h"
 #include "support/teilnehmerfixtures.h"
 #include "support/testseams.h"
+#include "timing/heat.h"
+#include "timing/swap_runs.h"
 #include "timing/websockets.h"
 #include "ui/comboboxes.h"
 #include "ui/form/mainwindow_form.h"
@@ -68,7 +72,11 @@ const QString alarm_text = QStringLiteral("Zeiten werden nicht gespeichert");
 class WriteLockProbe
 {
 public:
-    explicit WriteLockProbe(const QString &path) : m_thread([this, path] { run(path); }) {}
+    explicit WriteLockProbe(const QString &path)
+    {
+        m_clock.start();
+        m_thread = std::thread([this, path] { run(path); });
+    }
     ~WriteLockProbe()
     {
         m_stop = true;
@@ -78,6 +86,8 @@ public:
     WriteLockProbe &operator=(const WriteLockProbe &) = delete;
 
     bool held() const { return m_held; }
+    // How long it is held now at a stretch; 0 while it is free.
+    qint64 held_for_ms() const { return m_held ? m_clock.elapsed() - m_since : 0; }
     // The longest stretch it was held, since the last call.
     qint64 take_longest_ms() { return m_longest_ms.exchange(0); }
 
@@ -89,19 +99,16 @@ private:
             sqlite3_close(db);
             return;
         }
-        QElapsedTimer clock;
-        clock.start();
-        qint64 since = 0;
         while (!m_stop) {
             const bool taken = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
             if (taken)
                 sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
             if (!taken && !m_held) {
-                since = clock.elapsed();
+                m_since = m_clock.elapsed();
                 m_held = true;
             } else if (taken && m_held) {
                 m_held = false;
-                const qint64 stretch = clock.elapsed() - since;
+                const qint64 stretch = m_clock.elapsed() - m_since;
                 if (stretch > m_longest_ms)
                     m_longest_ms = stretch;
             }
@@ -110,8 +117,10 @@ private:
         sqlite3_close(db);
     }
 
+    QElapsedTimer m_clock;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_held{false};
+    std::atomic<qint64> m_since{0};
     std::atomic<qint64> m_longest_ms{0};
     std::thread m_thread;
 };
@@ -213,6 +222,77 @@ void window_quiet()
     }
 }
 
+// What the official does at the finish while a store holds the write lock: a hand time, and a
+// swap of the finish stamps of the first two runners as the device confirmed it. Each is done
+// once per store, and counts as stored once the database holds it.
+class OfficialActions
+{
+public:
+    OfficialActions(MainWindow &window, int wettkampf_id) : m_window(window), m_wettkampf_id(wettkampf_id)
+    {
+        m_clock.start();
+    }
+
+    void act()
+    {
+        m_hand_times_before = hand_times();
+        const qlonglong first = finish_of(1);
+        const qlonglong second = finish_of(2);
+        m_swapped_first = second;
+        const auto run = [](int index, qlonglong stop) {
+            SwapRun swap_run;
+            swap_run.index = QString::number(index);
+            swap_run.stop.millis = stop;
+            return swap_run;
+        };
+        m_acted_at = m_clock.elapsed();
+        m_window.quistor().intake().quistor_timing_manual_stop();
+        m_window.quistor().swap().quistor_swap_finish_stamps_in_zeiten(Heat{m_wettkampf_id, 1, {}}, run(1, first),
+                                                                        run(2, second));
+        m_hand_time_ms = -1;
+        m_swap_ms = -1;
+    }
+    bool acted() const { return m_acted_at >= 0; }
+
+    // Notes what is stored since the last look.
+    void look()
+    {
+        if (!acted())
+            return;
+        if (m_hand_time_ms < 0 && hand_times() > m_hand_times_before)
+            m_hand_time_ms = m_clock.elapsed() - m_acted_at;
+        if (m_swap_ms < 0 && finish_of(1) == m_swapped_first)
+            m_swap_ms = m_clock.elapsed() - m_acted_at;
+    }
+    bool stored() const { return m_hand_time_ms >= 0 && m_swap_ms >= 0; }
+    qint64 hand_time_ms() const { return m_hand_time_ms; }
+    qint64 swap_ms() const { return m_swap_ms; }
+    void reset() { m_acted_at = -1; }
+
+private:
+    int hand_times() const
+    {
+        return KovraDatabase::select_one_field(QStringLiteral("SELECT count(*) FROM zeiten_log WHERE station = -128")).toInt();
+    }
+    qlonglong finish_of(int index) const
+    {
+        return KovraDatabase::select_one_field(
+                   QStringLiteral("SELECT zeitstempel_ziel FROM zeiten WHERE wettkampf_id = :id AND lauf_nr = 1 AND "
+                                  "geraete_index = :index"),
+                   {{QStringLiteral(":id"), m_wettkampf_id}, {QStringLiteral(":index"), index}})
+            .toLongLong();
+    }
+
+    MainWindow &m_window;
+    int m_wettkampf_id;
+    QElapsedTimer m_clock;
+    qint64 m_acted_at = -1;
+    int m_hand_times_before = 0;
+    qlonglong m_swapped_first = 0;
+    qint64 m_hand_time_ms = -1;
+    qint64 m_swap_ms = -1;
+};
+
 struct StoreRun
 {
     bool finished = false;
@@ -221,13 +301,19 @@ struct StoreRun
     qint64 longest_lock_ms = 0;
     bool alarm = false;
     Finishes::Figures figures;
+    // The official's actions: whether they came while the lock was held, and when each was stored
+    // (negative: not stored).
+    bool acted_during_lock = false;
+    qint64 hand_time_ms = -1;
+    qint64 swap_ms = -1;
 };
 
 // Runs the event loop while `start` starts a store, a finish going out every 100 ms, until the
 // store's box is shown; then until every finish sent is stored.
 StoreRun beside_a_store(MainWindow &window, ScriptedPrompts &prompts, Finishes &finishes, WriteLockProbe &probe,
-                        const std::function<void()> &start)
+                        OfficialActions &official, const std::function<void()> &start)
 {
+    official.reset();
     StoreRun run;
     const qsizetype first = finishes.sent();
     const int during_lock_before = finishes.during_lock();
@@ -244,13 +330,23 @@ StoreRun beside_a_store(MainWindow &window, ScriptedPrompts &prompts, Finishes &
     start();
     QElapsedTimer waited;
     waited.start();
-    while (!(run.finished && finishes.all_stored()) && waited.elapsed() < patience_ms) {
+    while (!(run.finished && finishes.all_stored() && official.stored()) && waited.elapsed() < patience_ms) {
         if (!run.finished && finishes.since_last_sent() >= finish_every_ms)
             finishes.send(probe.held());
+        // Once the store has held the lock for a while; the finishes' own commits hold it for a moment.
+        if (!official.acted() && probe.held_for_ms() >= 50) {
+            run.acted_during_lock = true;
+            official.act();
+        } else if (!official.acted() && run.finished) {
+            official.act();
+        }
         one_tick();
         finishes.look();
+        official.look();
         run.alarm = run.alarm || label->text().startsWith(alarm_text);
     }
+    run.hand_time_ms = official.hand_time_ms();
+    run.swap_ms = official.swap_ms();
     pauses.stop();
     prompts.on_box = {};
     run.longest_stall_ms = pauses.longest_own_ms();
@@ -305,6 +401,14 @@ void print_run(const char *what, const StoreRun &run, Ziele &ziele)
                 qlonglong(run.longest_stall_ms), qlonglong(run.longest.cpu_ms), qlonglong(target_stall_ms),
                 ziele.pruefen(run.longest_stall_ms <= target_stall_ms));
     std::printf("    Speicheralarm: %s - %s\n", run.alarm ? "gezeigt" : "keiner", ziele.pruefen(!run.alarm));
+    const auto action = [&](const char *name, qint64 ms) {
+        std::printf("    %s %s: %s (Ziel: gespeichert, höchstens %lld ms) - %s\n", name,
+                    run.acted_during_lock ? "bei gehaltener Schreibsperre" : "nach dem Speichervorgang",
+                    ms < 0 ? "nicht gespeichert" : qPrintable(QStringLiteral("gespeichert nach %1 ms").arg(ms)),
+                    qlonglong(target_stored_ms), ziele.pruefen(ms >= 0 && ms <= target_stored_ms));
+    };
+    action("Handzeit", run.hand_time_ms);
+    action("Tausch zweier Zielzeitstempel", run.swap_ms);
 }
 
 } // namespace
@@ -389,6 +493,7 @@ void finishes_beside_stores(VelmorAppContext &context, Ziele &ziele)
 
         WriteLockProbe probe(db_path);
         Finishes finishes(fake, race);
+        OfficialActions official(window, race);
         // The reference: finishes with nothing else writing, each waited for.
         for (int n = 0; n < idle_finishes; ++n) {
             finishes.send(probe.held());
@@ -400,6 +505,18 @@ void finishes_beside_stores(VelmorAppContext &context, Ziele &ziele)
             }
         }
         const Finishes::Figures idle = finishes.since(0, 0);
+        // The official's actions with nothing else writing.
+        official.act();
+        {
+            QElapsedTimer stored;
+            stored.start();
+            while (!official.stored() && stored.elapsed() < patience_ms) {
+                one_tick();
+                official.look();
+            }
+        }
+        const qint64 idle_hand_time_ms = official.hand_time_ms();
+        const qint64 idle_swap_ms = official.swap_ms();
 
         // The participant list for the other event's race, bibs taken.
         ComboBoxes::combobox_veranstaltungen_update(*prompts, f.comboBoxWkvAktuelleVeranstaltung);
@@ -409,7 +526,7 @@ void finishes_beside_stores(VelmorAppContext &context, Ziele &ziele)
         combobox_set_current_data(f.comboBoxWkvAkWettkampf, int(import_race));
         prompts->answer_file_name(participants);
         prompts->answer(QMessageBox::Yes);
-        const StoreRun list = beside_a_store(window, *prompts, finishes, probe,
+        const StoreRun list = beside_a_store(window, *prompts, finishes, probe, official,
                                              [&] { f.pushButtonImportTeilnehmerCSV->click(); });
 
         window_quiet();
@@ -419,7 +536,7 @@ void finishes_beside_stores(VelmorAppContext &context, Ziele &ziele)
             if (events->model()->index(row, 0).data().toLongLong() == mdb_event)
                 events->selectRow(row);
         prompts->answer_file_name(folder.filePath(QStringLiteral("rennen.mdb")));
-        const StoreRun mdb = beside_a_store(window, *prompts, finishes, probe,
+        const StoreRun mdb = beside_a_store(window, *prompts, finishes, probe, official,
                                             [&] { f.pushButtonWkvWettkampfMdbImport->click(); });
 
         const QString db_kind = QString::fromUtf8(QStorageInfo(folder.path()).fileSystemType());
@@ -429,6 +546,8 @@ void finishes_beside_stores(VelmorAppContext &context, Ziele &ziele)
         std::printf("  zum Vergleich ohne Speichervorgang: %d Zielimpulse, gespeichert nach Median %.0f ms, höchstens "
                     "%.0f ms\n",
                     idle.count, idle.median_ms, idle.longest_ms);
+        std::printf("  zum Vergleich ohne Speichervorgang: Handzeit gespeichert nach %lld ms, Tausch nach %lld ms\n",
+                    qlonglong(idle_hand_time_ms), qlonglong(idle_swap_ms));
         print_run("Teilnehmerliste mit 50000 Zeilen und Startnummern", list, eigene);
         print_run(".mdb-Datei mit 30000 Wettkämpfern", mdb, eigene);
 
@@ -443,6 +562,8 @@ void finishes_beside_stores(VelmorAppContext &context, Ziele &ziele)
                       QStringLiteral("%1 von %2 Startern der .mdb-Datei gespeichert").arg(raced).arg(mdb_rows));
         eigene.arbeit(list.figures.during_lock + mdb.figures.during_lock > 0,
                       QStringLiteral("kein Zielimpuls kam, während die Schreibsperre gehalten war"));
+        eigene.arbeit(list.acted_during_lock || mdb.acted_during_lock,
+                      QStringLiteral("Handzeit und Tausch kamen nie, während die Schreibsperre gehalten war"));
         QStringList unexpected;
         for (const ShownBox &box : std::as_const(prompts->boxes))
             if (box.title != done_title && box.title != QStringLiteral("Startnummern mehrfach vergeben")

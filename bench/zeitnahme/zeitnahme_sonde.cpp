@@ -3,10 +3,14 @@
 // window's thread, gives the window's stalls; the kernel's figures of that thread (schedstat) give
 // its processor time per finish and the part of each stall it waited for a free processor; the
 // measuring point reports the heap in use once a second, and the write-ahead log is looked at
-// beside it. The fake device's output tells when a finish and a start were sent. Prints a line
-// per minute and the targets; exits non-zero on a miss.
+// beside it. The fake device's output tells when a finish and a start were sent.
 //
-// Aufruf: zeitnahme_sonde <Port des Messpunkts> <Prozess> <Ausgabe des Fake-Geräts> <Datenbank> <Minuten>
+// After a minute of warming up it counts the given number of finishes and prints a line per 500:
+// a finish must cost as much at the end of the run as at its start, and the heap must stay where
+// it was, whatever the heat holds by then. Prints the trends and the targets; exits non-zero on a
+// miss.
+//
+// Aufruf: zeitnahme_sonde <Port des Messpunkts> <Prozess> <Ausgabe des Fake-Geräts> <Datenbank> <Ziele>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -19,12 +23,20 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <numeric>
 
 namespace {
 
 constexpr int ping_ms = 20;
+// Pages, tables and the database's caches settle in the first minute.
+constexpr qint64 warm_up_ms = 60000;
+constexpr int block_finishes = 500;
+// A run that sends no finish for so long has stopped.
+constexpr qint64 patience_ms = 60000;
 constexpr double target_stall_ms = 50.0;
 constexpr double target_finish_ms = 30.0;
+// The last block's median per finish against the first block's.
+constexpr double target_growth_ratio = 1.2;
 constexpr double target_heap_growth_mb = 1.0;
 constexpr double target_wal_mb = 4.0;
 
@@ -36,9 +48,35 @@ double median(QList<double> values)
     return values.at(values.size() / 2);
 }
 
+double percentile(QList<double> values, double share)
+{
+    if (values.isEmpty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    return values.at(std::min<qsizetype>(values.size() - 1, qsizetype(double(values.size()) * share)));
+}
+
 double largest(const QList<double> &values)
 {
     return values.isEmpty() ? 0.0 : *std::max_element(values.cbegin(), values.cend());
+}
+
+// The slope of the least-squares line through the points, in y per 100 x.
+double slope_per_100(const QList<std::pair<double, double>> &points)
+{
+    if (points.size() < 2)
+        return 0.0;
+    const double n = double(points.size());
+    const auto sum = [&](const auto &term) {
+        return std::accumulate(points.cbegin(), points.cend(), 0.0,
+                               [&](double total, const std::pair<double, double> &p) { return total + term(p); });
+    };
+    const double mean_x = sum([](const auto &p) { return p.first; }) / n;
+    const double mean_y = sum([](const auto &p) { return p.second; }) / n;
+    const double spread = sum([&](const auto &p) { return (p.first - mean_x) * (p.first - mean_x); });
+    if (spread <= 0.0)
+        return 0.0;
+    return 100.0 * sum([&](const auto &p) { return (p.first - mean_x) * (p.second - mean_y); }) / spread;
 }
 
 // Processor time and wait for a processor of one thread so far, in nanoseconds.
@@ -48,28 +86,32 @@ struct ThreadTimes
     qint64 runqueue_ns = 0;
 };
 
-struct Minute
+// The figures of the warm-up or of one block of finishes.
+struct Block
 {
     int finishes = 0;
     double stall_own_ms = 0.0;
     double stall_wall_ms = 0.0;
     QList<double> finish_cpu_ms;
-    QList<double> heap_mb;
+    double heap_mb = 0.0;
+    // Of the heap SQLite's own: its page caches stop growing at their limits.
+    double sqlite_mb = 0.0;
     double wal_mb = 0.0;
 };
 
 class Sonde
 {
 public:
-    Sonde(quint16 port, qint64 pid, QString fake_output, QString database, int minutes)
+    Sonde(quint16 port, qint64 pid, QString fake_output, QString database, int finishes)
         : m_schedstat(QStringLiteral("/proc/%1/task/%1/schedstat").arg(pid)),
           m_fake_output(std::move(fake_output)),
           m_wal(database + QStringLiteral("-wal")),
-          m_minutes(minutes)
+          m_finishes(finishes)
     {
         m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
         QObject::connect(&m_socket, &QTcpSocket::readyRead, [this] { read_answers(); });
-        QObject::connect(&m_socket, &QTcpSocket::disconnected, [this] { finish(false); });
+        QObject::connect(&m_socket, &QTcpSocket::disconnected,
+                         [this] { finish(QStringLiteral("Das Programm hat den Messpunkt geschlossen.")); });
         m_socket.connectToHost(QStringLiteral("127.0.0.1"), port);
         QObject::connect(&m_tick, &QTimer::timeout, [this] { tick(); });
         m_tick.setTimerType(Qt::PreciseTimer);
@@ -89,8 +131,8 @@ public:
         m_clock.start();
         m_last = read_times();
         m_tick.start(ping_ms);
-        std::printf("Minute | Ziele | längste Pause ohne Warten auf einen Prozessor (Wanduhr) | Rechenzeit je Ziel "
-                    "Median / höchstens | Heap am Ende | WAL höchstens\n");
+        std::printf("Ziele | längste Pause ohne Warten auf einen Prozessor (Wanduhr) | Rechenzeit je Ziel Median / 95. "
+                    "Perzentil / höchstens | Heap am Ende (davon SQLite) | WAL höchstens\n");
         std::fflush(stdout);
         return true;
     }
@@ -98,6 +140,9 @@ public:
     int exit_code() const { return m_status; }
 
 private:
+    bool warming_up() const { return m_clock.elapsed() < warm_up_ms; }
+    int counted() const { return m_counted + (m_warm_up_open ? 0 : m_current.finishes); }
+
     ThreadTimes read_times()
     {
         QFile file(m_schedstat);
@@ -113,11 +158,14 @@ private:
         follow_fake_output(m_last);
         m_last = now;
         const qint64 elapsed_ms = m_clock.elapsed();
-        if (elapsed_ms >= qint64(m_minutes_done.size() + 1) * 60000) {
-            close_minute();
-            if (m_minutes_done.size() >= m_minutes)
-                return finish(true);
+        if (m_warm_up_open && !warming_up()) {
+            m_warm_up_open = false;
+            print_block(QStringLiteral("Einlaufen"), m_current);
+            m_warm_up = m_current;
+            m_current = Block();
         }
+        if (elapsed_ms - m_last_finish_ms > patience_ms)
+            return finish(QStringLiteral("Seit %1 s kam kein Ziel.").arg(patience_ms / 1000));
         if (!m_waiting) {
             m_waiting = true;
             m_ping.start();
@@ -142,12 +190,33 @@ private:
             m_pending.remove(0, end + 1);
             if (line.startsWith("Ziel:")) {
                 m_finish_cpu_ns = before.cpu_ns;
-                ++m_current.finishes;
+                m_last_finish_ms = m_clock.elapsed();
             } else if (line.startsWith("Start:") && m_finish_cpu_ns >= 0) {
-                m_current.finish_cpu_ms.append(double(before.cpu_ns - m_finish_cpu_ns) / 1e6);
+                finished(double(before.cpu_ns - m_finish_cpu_ns) / 1e6);
                 m_finish_cpu_ns = -1;
             }
         }
+    }
+
+    void finished(double cpu_ms)
+    {
+        ++m_current.finishes;
+        m_current.finish_cpu_ms.append(cpu_ms);
+        if (m_warm_up_open)
+            return;
+        m_trend_cpu.append({double(m_counted + m_current.finishes), cpu_ms});
+        if (m_current.finishes < block_finishes && m_counted + m_current.finishes < m_finishes)
+            return;
+        const int first = m_counted + 1;
+        m_counted += m_current.finishes;
+        // The heap when the block's last finish was handled.
+        m_current.heap_mb = m_heap_mb;
+        m_current.sqlite_mb = m_sqlite_mb;
+        m_blocks.append(m_current);
+        print_block(QStringLiteral("%1-%2").arg(first).arg(m_counted), m_current);
+        m_current = Block();
+        if (m_counted >= m_finishes)
+            finish({});
     }
 
     void read_answers()
@@ -167,20 +236,23 @@ private:
             const qsizetype line_end = m_answers.indexOf('\n');
             if (m_answers.front() != 'h' || line_end < 0)
                 break;
-            m_current.heap_mb.append(m_answers.mid(1, line_end - 1).toDouble() / 1e6);
+            const QList<QByteArray> heap = m_answers.mid(1, line_end - 1).split(' ');
+            m_heap_mb = heap.value(0).toDouble() / 1e6;
+            m_sqlite_mb = heap.value(1).toDouble() / 1e6;
+            m_current.heap_mb = m_heap_mb;
+            m_current.sqlite_mb = m_sqlite_mb;
+            if (!m_warm_up_open)
+                m_trend_heap.append({double(counted()), m_heap_mb});
             m_answers.remove(0, line_end + 1);
         }
     }
 
-    void close_minute()
+    static void print_block(const QString &name, const Block &b)
     {
-        m_minutes_done.append(m_current);
-        const Minute &m = m_current;
-        std::printf("%6lld | %5d | %8.0f ms (%4.0f ms) | %5.1f / %5.1f ms | %6.2f MB | %5.2f MB\n",
-                    qlonglong(m_minutes_done.size()), m.finishes, m.stall_own_ms, m.stall_wall_ms, median(m.finish_cpu_ms),
-                    largest(m.finish_cpu_ms), m.heap_mb.value(m.heap_mb.size() - 1), m.wal_mb);
+        std::printf("%11s | %8.0f ms (%4.0f ms) | %5.1f / %5.1f / %5.1f ms | %6.2f MB (%4.2f MB) | %5.2f MB\n",
+                    qPrintable(name), b.stall_own_ms, b.stall_wall_ms, median(b.finish_cpu_ms),
+                    percentile(b.finish_cpu_ms, 0.95), largest(b.finish_cpu_ms), b.heap_mb, b.sqlite_mb, b.wal_mb);
         std::fflush(stdout);
-        m_current = Minute();
     }
 
     const char *check(bool met)
@@ -190,65 +262,59 @@ private:
         return met ? "Ziel erreicht" : "Ziel verfehlt";
     }
 
-    void finish(bool complete)
+    // `failure` tells why the run ended early; empty when all finishes were counted.
+    void finish(const QString &failure)
     {
         if (m_done)
             return;
         m_done = true;
         m_tick.stop();
         m_socket.disconnect();
-        if (!complete) {
-            std::fprintf(stderr, "Das Programm hat den Messpunkt nach %lld s geschlossen.\n",
-                         qlonglong(m_clock.elapsed() / 1000));
+        if (!failure.isEmpty()) {
+            std::fprintf(stderr, "Nach %lld s und %d gezählten Zielen: %s\n", qlonglong(m_clock.elapsed() / 1000),
+                         counted(), qPrintable(failure));
             m_status = 1;
         }
-        double stall = 0.0;
-        double stall_after_first = 0.0;
+        const bool complete = failure.isEmpty() && !m_blocks.isEmpty();
+        double stall = m_warm_up.stall_own_ms;
+        double wal = m_warm_up.wal_mb;
         QList<double> finish_cpu;
-        int finishes = 0;
-        double wal = 0.0;
-        for (qsizetype i = 0; i < m_minutes_done.size(); ++i) {
-            const Minute &m = m_minutes_done.at(i);
-            stall = std::max(stall, m.stall_own_ms);
-            if (i > 0)
-                stall_after_first = std::max(stall_after_first, m.stall_own_ms);
-            finish_cpu += m.finish_cpu_ms;
-            finishes += m.finishes;
-            wal = std::max(wal, m.wal_mb);
+        for (const Block &b : std::as_const(m_blocks)) {
+            stall = std::max(stall, b.stall_own_ms);
+            wal = std::max(wal, b.wal_mb);
+            finish_cpu += b.finish_cpu_ms;
         }
-        // After minute 1: the page, its tables and the database's caches have settled by then.
-        const auto heap_at_end = [](const Minute &m) { return m.heap_mb.value(m.heap_mb.size() - 1); };
-        const double heap_first = m_minutes_done.isEmpty() ? 0.0 : heap_at_end(m_minutes_done.first());
-        const double heap_last = m_minutes_done.isEmpty() ? 0.0 : heap_at_end(m_minutes_done.last());
-        std::printf("%d Ziele in %lld Minuten\n", finishes, qlonglong(m_minutes_done.size()));
-        std::printf("Längste Pause des Fensters je Minute ohne Warten auf einen Prozessor: höchstens %.0f ms (ab "
-                    "Minute 2: %.0f ms) (Ziel: höchstens %.0f ms) - %s\n",
-                    stall, stall_after_first, target_stall_ms, check(complete && stall <= target_stall_ms));
+        std::printf("%d Ziele nach %d zum Einlaufen in der ersten Minute\n", counted(), m_warm_up.finishes);
+        std::printf("Längste Pause des Fensters ohne Warten auf einen Prozessor: höchstens %.0f ms (Ziel: höchstens "
+                    "%.0f ms) - %s\n",
+                    stall, target_stall_ms, check(complete && stall <= target_stall_ms));
         std::printf("Rechenzeit des Fensters je Ziel: Median %.1f ms, 95. Perzentil %.1f ms, höchstens %.1f ms (Ziel: "
                     "höchstens %.0f ms) - %s\n",
                     median(finish_cpu), percentile(finish_cpu, 0.95), largest(finish_cpu), target_finish_ms,
-                    check(!finish_cpu.isEmpty() && largest(finish_cpu) <= target_finish_ms));
-        std::printf("Heap nach Minute 1 %.2f MB, am Ende %.2f MB: %+.2f MB (Ziel: höchstens %+.0f MB) - %s\n",
-                    heap_first, heap_last, heap_last - heap_first, target_heap_growth_mb,
-                    check(heap_first > 0 && heap_last - heap_first <= target_heap_growth_mb));
+                    check(complete && largest(finish_cpu) <= target_finish_ms));
+        const double first = m_blocks.isEmpty() ? 0.0 : median(m_blocks.first().finish_cpu_ms);
+        const double last = m_blocks.isEmpty() ? 0.0 : median(m_blocks.last().finish_cpu_ms);
+        std::printf("Rechenzeit je Ziel im Verlauf: %+.3f ms je 100 Ziele; Median der letzten %d Ziele %.1f ms, der "
+                    "ersten %.1f ms: %.2fx (Ziel: höchstens %.1fx) - %s\n",
+                    slope_per_100(m_trend_cpu), block_finishes, last, first, first > 0 ? last / first : 0.0,
+                    target_growth_ratio, check(complete && first > 0 && last <= target_growth_ratio * first));
+        const double heap_first = m_warm_up.heap_mb;
+        const double heap_last = m_heap_mb;
+        std::printf("Heap im Verlauf: %+.3f MB je 100 Ziele; nach dem Einlaufen %.2f MB, am Ende %.2f MB: %+.2f MB, "
+                    "davon SQLite %+.2f MB (Ziel: höchstens %+.0f MB) - %s\n",
+                    slope_per_100(m_trend_heap), heap_first, heap_last, heap_last - heap_first,
+                    m_sqlite_mb - m_warm_up.sqlite_mb, target_heap_growth_mb,
+                    check(complete && heap_first > 0 && heap_last - heap_first <= target_heap_growth_mb));
         std::printf("Write-Ahead-Log höchstens %.2f MB (Ziel: höchstens %.0f MB) - %s\n", wal, target_wal_mb,
                     check(wal <= target_wal_mb));
         std::fflush(stdout);
         QCoreApplication::exit(m_status);
     }
 
-    static double percentile(QList<double> values, double share)
-    {
-        if (values.isEmpty())
-            return 0.0;
-        std::sort(values.begin(), values.end());
-        return values.at(std::min<qsizetype>(values.size() - 1, qsizetype(double(values.size()) * share)));
-    }
-
     QString m_schedstat;
     QString m_fake_output;
     QString m_wal;
-    int m_minutes;
+    int m_finishes;
     QFile m_log{m_fake_output};
     QByteArray m_pending;
     QByteArray m_answers;
@@ -260,9 +326,19 @@ private:
     ThreadTimes m_ping_times;
     bool m_waiting = false;
     qint64 m_last_heap_ms = 0;
+    qint64 m_last_finish_ms = 0;
     qint64 m_finish_cpu_ns = -1;
-    Minute m_current;
-    QList<Minute> m_minutes_done;
+    double m_heap_mb = 0.0;
+    double m_sqlite_mb = 0.0;
+    bool m_warm_up_open = true;
+    // Finishes of the blocks closed so far.
+    int m_counted = 0;
+    Block m_warm_up;
+    Block m_current;
+    QList<Block> m_blocks;
+    // Per counted finish its processor time, and the heap read once a second, by finishes counted.
+    QList<std::pair<double, double>> m_trend_cpu;
+    QList<std::pair<double, double>> m_trend_heap;
     int m_status = 0;
     bool m_done = false;
 };
@@ -275,7 +351,7 @@ int main(int argc, char *argv[])
     const QStringList args = app.arguments().mid(1);
     if (args.size() != 5 || args.at(0).toUInt() == 0 || args.at(1).toLongLong() <= 0 || args.at(4).toInt() <= 0) {
         std::fprintf(stderr, "Aufruf: zeitnahme_sonde <Port des Messpunkts> <Prozess> <Ausgabe des Fake-Geräts> "
-                             "<Datenbank> <Minuten>\n");
+                             "<Datenbank> <Ziele>\n");
         return 2;
     }
     Sonde sonde(quint16(args.at(0).toUInt()), args.at(1).toLongLong(), args.at(2), args.at(3), args.at(4).toInt());

@@ -7,6 +7,8 @@
 
 #include <malloc.h>
 
+#include <sqlite3.h>
+
 namespace {
 
 qint64 heap_in_use()
@@ -50,7 +52,8 @@ void PingProbe::answer_connection()
                 if (request == 'p')
                     answer += 'p';
                 else if (request == 'h')
-                    answer += 'h' + QByteArray::number(heap_in_use()) + '\n';
+                    answer += 'h' + QByteArray::number(heap_in_use()) + ' ' + QByteArray::number(sqlite3_memory_used())
+                              + '\n';
             }
             socket->write(answer);
         });

@@ -4,8 +4,8 @@
 // that thread was held. Only started when the environment variable VELMOR_PING_PROBE names the
 // port; the normal program never opens it.
 //
-// Requests are single bytes: "p" is answered by "p"; "h" by "h", the heap in use in bytes and a
-// line break.
+// Requests are single bytes: "p" is answered by "p"; "h" by "h", the heap in use in bytes, a
+// blank, the part of it SQLite holds (page caches, statements) and a line break.
 
 #include <QObject>
 

@@ -203,6 +203,16 @@ QSqlDatabase KovraDatabase::connection()
                                   false);
 }
 
+bool KovraDatabase::thread_has_connection()
+{
+    if (!thread_connection_name.isEmpty())
+        return true;
+    QThread *owner = default_connection_thread.load();
+    if (!owner && QCoreApplication::instance())
+        owner = QCoreApplication::instance()->thread();
+    return !owner || QThread::currentThread() == owner;
+}
+
 QSqlQuery KovraDatabase::read_query()
 {
     return thread_query(true);
@@ -223,6 +233,18 @@ qint64 KovraDatabase::total_changes()
 {
     sqlite3 *handle = sqlite_handle();
     return handle ? sqlite3_total_changes64(handle) : 0;
+}
+
+void KovraDatabase::check_file_in_place()
+{
+    sqlite3 *handle = thread_has_connection() ? sqlite_handle() : nullptr;
+    int moved = 0;
+    if (!handle || sqlite3_file_control(handle, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || !moved)
+        return;
+    const QString file = QString::fromUtf8(sqlite3_db_filename(handle, "main"));
+    qCritical().noquote() << QStringLiteral("Die Datenbank-Datei %1 ist nicht mehr die geöffnete Datei").arg(file);
+    throw KovraDatabaseException(tr("Die Datenbank-Datei %1 wurde gelöscht oder durch eine andere Datei ersetzt.").arg(file),
+                                 SQLITE_READONLY_DBMOVED);
 }
 
 void KovraDatabase::release_read_pages()
@@ -563,6 +585,15 @@ QVariant KovraDatabase::get_wettkampf_short_name(const QVariant &w_id)
                             {{QStringLiteral(":id"), w_id}});
 }
 
+namespace {
+std::atomic<int> open_thread_connections{0};
+} // namespace
+
+int KovraThreadConnection::open_connections()
+{
+    return open_thread_connections;
+}
+
 KovraThreadConnection::KovraThreadConnection(const QString &db_file, bool writable, int busy_timeout_ms)
 {
     static std::atomic<quint64> made{0};
@@ -578,6 +609,7 @@ KovraThreadConnection::KovraThreadConnection(const QString &db_file, bool writab
         throw KovraDatabaseException(text);
     }
     apply_settings(db, writable);
+    ++open_thread_connections;
     m_name = name;
     thread_connection_name = name;
     thread_connection_writable = writable;
@@ -596,6 +628,7 @@ KovraThreadConnection::~KovraThreadConnection()
     thread_connection_writable = false;
     QSqlDatabase::database(m_name, false).close();
     QSqlDatabase::removeDatabase(m_name);
+    --open_thread_connections;
 }
 
 KovraStatement::KovraStatement(const QString &sql) : m_sql(sql)

@@ -110,6 +110,9 @@ public:
     // The connection of the calling thread: its KovraThreadConnection while one lives, else the
     // default connection.
     static QSqlDatabase connection();
+    // True when the calling thread may run statements: it has a connection of its own, or it is the
+    // thread of the default connection.
+    static bool thread_has_connection();
     // A query for a read of the caller's own on that connection; refused as every statement is on
     // a thread without a connection of its own.
     static QSqlQuery read_query();
@@ -121,6 +124,10 @@ public:
     // The rows inserted, changed or deleted on that connection since it was opened,
     // those of triggers included (an edit through a view changes rows only in its trigger).
     static qint64 total_changes();
+    // Throws KovraDatabaseException (SQLITE_READONLY_DBMOVED, with a German text naming the file)
+    // when the file that connection opened was deleted or replaced by another file at its path
+    // since: what it wrote from then on would be lost with the program's end.
+    static void check_file_in_place();
     // Frees the pages that connection keeps of its earlier reads. In WAL mode another
     // connection's next commit makes them stale anyway: the window's reads after a finish would
     // otherwise hold a few hundred KB of the race's pages between finishes.
@@ -211,6 +218,9 @@ class KovraThreadConnection
 {
 public:
     ~KovraThreadConnection();
+    // How many are open in the process, on any thread: none once every worker and the device's
+    // writer let go of the database file.
+    static int open_connections();
     KovraThreadConnection(const KovraThreadConnection &) = delete;
     KovraThreadConnection &operator=(const KovraThreadConnection &) = delete;
 

@@ -13,6 +13,7 @@
 #include <initializer_list>
 #include <optional>
 
+class WorkerProgress;
 struct sqlite3;
 
 class InitKovraDatabase
@@ -52,7 +53,12 @@ public:
     static QString diff_sql(const QString &sql1, const QString &sql2);
 
     void drop_database();
+    // Writes the backup file (an SQL text dump) whole or not at all.
     void backup_database(const QString &path);
+    // The same of the database that `source`, an open connection of any thread, reads: a
+    // consistent copy while other connections go on writing. `progress` counts the rows written
+    // and may stop the backup; then no file is left.
+    static void write_backup(sqlite3 *source, const QString &path, WorkerProgress *progress = nullptr);
     // Replaces the database by the backup at `path`. Refused, with the database untouched, when
     // the file is no backup of this program, is cut off before its COMMIT, was written at a schema
     // version newer than CURRENT_SCHEMA_VERSION (the text names both) or does not give, after the

@@ -7,6 +7,7 @@
 #include "core/exceptions.h"
 #include "core/file_writer.h"
 #include "core/helper.h"
+#include "core/q_worker.h"
 #include "database/initdb_sqlite.h"
 
 #include <QFile>
@@ -29,6 +30,10 @@ struct SqliteCloser
 };
 using SqliteHandle = std::unique_ptr<sqlite3, SqliteCloser>;
 
+// The dump reports every so many rows and hands the file a piece once it holds this many bytes.
+constexpr qint64 rows_per_report = 1000;
+constexpr qsizetype piece_length = 1 << 20;
+
 QString quoted_identifier(const QString &name)
 {
     return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
@@ -36,16 +41,25 @@ QString quoted_identifier(const QString &name)
 
 // The dump between the frame lines: one transaction with every table and its rows (generated
 // columns left out, they are recomputed), then indexes, triggers and views, so that no trigger
-// fires while the rows go back in.
-QString dump(sqlite3 *db)
+// fires while the rows go back in. Handed to `out` in pieces; `progress` counts the rows and may
+// stop the dump between two of them.
+void dump(sqlite3 *db, const std::function<void(const QString &)> &out, WorkerProgress *progress)
 {
-    QString out = QStringLiteral("BEGIN TRANSACTION;\n");
+    out(QStringLiteral("BEGIN TRANSACTION;\n"));
     const QList<QVariantList> tables = sqlite_query(
         db, QStringLiteral("SELECT name, sql FROM sqlite_schema WHERE type = 'table' AND sql IS NOT NULL "
                            "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name"));
+    qint64 total = 0;
+    if (progress)
+        for (const QVariantList &table : tables)
+            total += sqlite_query(db, QStringLiteral("SELECT count(*) FROM %1").arg(quoted_identifier(table.at(0).toString())))
+                         .value(0)
+                         .value(0)
+                         .toLongLong();
+    qint64 done = 0;
     for (const QVariantList &table : tables) {
         const QString name = table.at(0).toString();
-        out += table.at(1).toString() + QStringLiteral(";\n");
+        out(table.at(1).toString() + QStringLiteral(";\n"));
         QStringList columns;
         for (const QVariantList &column :
              sqlite_query(db, QStringLiteral("SELECT name FROM pragma_table_xinfo(:table) WHERE hidden = 0 ORDER BY cid"),
@@ -58,16 +72,47 @@ QString dump(sqlite3 *db)
                                    .arg(quoted_identifier(name), columns.join(QLatin1Char(',')));
         SqliteStatement rows(db, QStringLiteral("SELECT %1 FROM %2")
                                      .arg(quoted.join(QStringLiteral(" || ',' || ")), quoted_identifier(name)));
-        while (rows.step())
-            out += prefix + rows.row().first().toString() + QStringLiteral(");\n");
+        while (rows.step()) {
+            out(prefix + rows.row().first().toString() + QStringLiteral(");\n"));
+            if (progress && ++done % rows_per_report == 0) {
+                progress->check();
+                progress->report(done, total);
+            }
+        }
     }
     for (const QVariantList &object :
          sqlite_query(db, QStringLiteral("SELECT sql FROM sqlite_schema WHERE type IN ('index', 'trigger', 'view') "
                                          "AND sql IS NOT NULL ORDER BY rowid")))
-        out += object.first().toString() + QStringLiteral(";\n");
-    out += QStringLiteral("COMMIT;\n");
-    return out;
+        out(object.first().toString() + QStringLiteral(";\n"));
+    out(QStringLiteral("COMMIT;\n"));
 }
+
+// Holds one read transaction on a connection while it lives, unless one is open already: every
+// statement in it reads the same state of the database, however the other connections write
+// meanwhile (in WAL mode they go on writing).
+class ReadSnapshot
+{
+public:
+    explicit ReadSnapshot(sqlite3 *db) : m_db(db), m_own(sqlite3_get_autocommit(db) != 0)
+    {
+        if (!m_own)
+            return;
+        sqlite_query(db, QStringLiteral("BEGIN"));
+        // The snapshot begins with the first read.
+        sqlite_query(db, QStringLiteral("SELECT count(*) FROM sqlite_schema"));
+    }
+    ~ReadSnapshot()
+    {
+        if (m_own)
+            sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    ReadSnapshot(const ReadSnapshot &) = delete;
+    ReadSnapshot &operator=(const ReadSnapshot &) = delete;
+
+private:
+    sqlite3 *m_db;
+    bool m_own;
+};
 
 // A backup must not reach other files: ATTACH and DETACH are refused while it runs.
 int refuse_attach(void *, int action, const char *, const char *, const char *, const char *)
@@ -203,24 +248,32 @@ void InitKovraDatabase::backup_database(const QString &path)
 {
     qInfo() << "backup_database";
     connect();
-    checkpoint();
-    sqlite3 *raw = nullptr;
-    if (sqlite3_open(":memory:", &raw) != SQLITE_OK) {
-        SqliteHandle failed(raw);
-        raise_sqlite_error(raw);
-    }
-    SqliteHandle memory(raw);
-    sqlite3_backup *backup = sqlite3_backup_init(raw, "main", connection, "main");
-    if (!backup)
-        raise_sqlite_error(raw);
-    sqlite3_backup_step(backup, -1);
-    if (sqlite3_backup_finish(backup) != SQLITE_OK)
-        raise_sqlite_error(raw);
+    write_backup(connection, path);
     disconnect();
+}
 
+void InitKovraDatabase::write_backup(sqlite3 *source, const QString &path, WorkerProgress *progress)
+{
+    const ReadSnapshot snapshot(source);
     KovraFileWriter file(path);
     qInfo().noquote() << "exporting database to " + path;
-    file.write((frame_begin + QLatin1Char('\n') + dump(raw) + frame_end + QLatin1Char('\n')).toUtf8());
+    // One buffer for the whole dump that keeps its room between pieces, so the worker asks the
+    // system for no new memory piece by piece while the window goes on beside it.
+    QByteArray piece;
+    piece.reserve(piece_length + piece_length / 4);
+    const auto add = [&file, &piece](const QString &text) {
+        piece += text.toUtf8();
+        if (piece.size() >= piece_length) {
+            file.write(piece);
+            piece.truncate(0);
+        }
+    };
+    add(frame_begin + QLatin1Char('\n'));
+    dump(source, add, progress);
+    add(frame_end + QLatin1Char('\n'));
+    file.write(piece);
+    if (progress)
+        progress->check();
     file.commit();
     qInfo().noquote() << "database export to " + path + " completed";
 }

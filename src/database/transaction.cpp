@@ -26,14 +26,20 @@ void KovraTransaction::assert_none_open(const char *what)
     Q_ASSERT_X(false, what, "a modal box, dialog or event loop runs while a KovraTransaction is open");
 }
 
-KovraTransaction::KovraTransaction()
+KovraTransaction::KovraTransaction(Writes writes)
 {
     if (in_transaction()) {
         // Unique among the guards alive at once, since each has its own address.
         m_savepoint = QStringLiteral("kovra_%1").arg(reinterpret_cast<quintptr>(this), 0, 16);
         KovraDatabase::exec(QStringLiteral("SAVEPOINT %1").arg(m_savepoint));
     } else {
-        KovraDatabase::run_kept(QStringLiteral("BEGIN"));
+        // A read connection cannot take the write lock; its transactions only read.
+        sqlite3 *connection = KovraDatabase::sqlite_handle();
+        const bool immediate = writes == Writes::Database && connection && sqlite3_db_readonly(connection, "main") == 0;
+        // Nothing is written into a file that is no longer the database's.
+        if (immediate)
+            KovraDatabase::check_file_in_place();
+        KovraDatabase::run_kept(immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
         watch_event_loop();
     }
 }

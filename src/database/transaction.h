@@ -5,6 +5,12 @@
 // Opened inside another transaction it becomes a savepoint: an import can wrap operations
 // that bring their own guard, and only the outermost commit makes the change durable.
 //
+// The outermost guard takes the database's write lock at once (BEGIN IMMEDIATE), waiting for it
+// as long as its connection waits for a lock. A transaction that read first would have to
+// upgrade to writing at its first write, and SQLite refuses that upgrade at once, without waiting,
+// whenever another connection committed since the read. A guard that writes only the
+// connection's TEMP tables (an import's staging) takes no lock of the database.
+//
 // No modal box, dialog or nested event loop may run while a transaction is open: what arrives
 // meanwhile (a device finish) would join it and vanish with its rollback. Show the box after
 // the commit or the rollback. The outermost guard watches its thread's event loop: a debug
@@ -21,8 +27,11 @@
 class KovraTransaction
 {
 public:
-    // Throws KovraDatabaseException when the transaction or savepoint cannot be opened.
-    KovraTransaction();
+    enum class Writes { Database, TempOnly };
+
+    // Throws KovraDatabaseException when the transaction or savepoint cannot be opened (the
+    // write lock not taken within the connection's wait counts as busy).
+    explicit KovraTransaction(Writes writes = Writes::Database);
     ~KovraTransaction();
     KovraTransaction(const KovraTransaction &) = delete;
     KovraTransaction &operator=(const KovraTransaction &) = delete;

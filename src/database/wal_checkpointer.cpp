@@ -70,6 +70,12 @@ public:
         m_pool.waitForDone();
     }
 
+    static bool folding()
+    {
+        const QMutexLocker lock(&s_mutex);
+        return s_current && s_current->m_laeuft;
+    }
+
     // False while no application runs.
     static bool hand_over(const QByteArray &datei)
     {
@@ -129,6 +135,11 @@ namespace WalCheckpointer {
 void uebernehmen(sqlite3 *connection, bool fensterthread)
 {
     sqlite3_wal_hook(connection, nach_commit, fensterthread ? &fenster : nullptr);
+}
+
+bool idle()
+{
+    return !Checkpointer::folding();
 }
 
 } // namespace WalCheckpointer

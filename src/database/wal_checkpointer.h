@@ -20,4 +20,8 @@ namespace WalCheckpointer {
 // connection (`fensterthread`) leaves them all to the checkpointer.
 void uebernehmen(sqlite3 *connection, bool fensterthread = false);
 
+// False while the checkpointer folds a log back, on a connection of its own to the file: the file
+// must not be replaced meanwhile.
+bool idle();
+
 } // namespace WalCheckpointer

@@ -8,6 +8,7 @@
 #include "core/helper.h"
 #include "core/q_worker.h"
 #include "database/database.h"
+#include "database/wal_checkpointer.h"
 #include "mainwindow/admin/admin_controller.h"
 #include "mainwindow/admin/tables_page.h"
 #include "mainwindow/ergebnisse/ergebnisse_controller.h"
@@ -29,6 +30,7 @@
 #include "models/q_sql_table_models.h"
 #include "results/swlt.h"
 #include "ui/form/mainwindow_form.h"
+#include "ui/closing_wait.h"
 #include "ui/icons.h"
 #include "ui/shell/kovra_application.h"
 #include "ui/statusbar.h"
@@ -53,6 +55,9 @@ constexpr int maximise_up_to_width = 1920;
 constexpr int minimum_screen_width = 1280;
 // How long the status bar says what an action wrote or did.
 constexpr int status_duration_ms = 10000;
+// How long closing waits for the device's writer, the workers and the checkpointer to let go of
+// the database file: a slow disk's last commits, a worker's read in progress.
+constexpr int let_go_bound_ms = 15000;
 
 // Hides what only developers use; the buttons the device page enables later start disabled.
 void apply_debug_mode(Ui_MainWindow &f, QMenuBar &menu_bar, const KovraConfig &config)
@@ -154,7 +159,8 @@ MainWindow::MainWindow(KovraConfig &config, VelmorAppContext &appctxt, const QSt
                                     else
                                         statusBar()->showMessage(text);
                                 },
-                                [this] { begin_closing(); }};
+                                [this] { return begin_closing(); },
+                                [this](const TimesChange &change) { m_quistor->intake().store_change(change); }};
     m_admin = new AdminController(
         this, shared,
         {*m_form->stackedWidget, *m_form, *m_form, *m_form, *m_form->buttonGroupDbDisplayType}, *m_threadpool);
@@ -268,10 +274,10 @@ void MainWindow::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-void MainWindow::begin_closing()
+bool MainWindow::begin_closing()
 {
     if (m_about_to_close)
-        return;
+        return m_let_go;
     // The frames still waiting are stored as usual first; only then do slots stop working.
     m_quistor->intake().quistor_websocket_shutdown();
     m_about_to_close = true;
@@ -283,13 +289,31 @@ void MainWindow::begin_closing()
     m_threadpool_swlt->clear();
     // Device calls still queued would start while the program ends, behind a stalled device.
     m_threadpool_quistor->clear();
-    qInfo("waiting up to 1 second for all threads to finish");
-    if (m_threadpool->waitForDone(1000))
+    qInfo("closing webservices session");
+    m_webservices->shutdown();
+    // The workers without the database are given a second, as before; whatever holds the file is
+    // waited for longer, with a box.
+    qInfo("waiting for the threads that hold the database");
+    m_let_go = ClosingWait::wait(
+        this,
+        [this](qint64 waited_ms) {
+            if (!m_quistor->intake().writer_drained())
+                return ::tr("Die Zeiten der Anlage werden noch gespeichert ...");
+            if (const int open = KovraThreadConnection::open_connections(); open > 0)
+                return open == 1 ? ::tr("Ein Vorgang im Hintergrund benutzt noch die Datenbank ...")
+                                 : ::tr("%1 Vorgänge im Hintergrund benutzen noch die Datenbank ...").arg(open);
+            if (!WalCheckpointer::idle())
+                return ::tr("Das Protokoll der Datenbank wird noch in die Datenbank-Datei übertragen ...");
+            if (waited_ms < 1000 && m_threadpool->activeThreadCount() > 0)
+                return ::tr("Vorgänge im Hintergrund werden beendet ...");
+            return QString();
+        },
+        let_go_bound_ms);
+    if (m_threadpool->activeThreadCount() == 0)
         qInfo("all threads finished");
     else
         qInfo("there are still running threads");
-    qInfo("closing webservices session");
-    m_webservices->shutdown();
+    return m_let_go;
 }
 
 void MainWindow::show_page(Page page)

@@ -90,8 +90,10 @@ protected:
 
 private:
     // The first steps of closing: the device's frames still waiting are stored, the websocket
-    // closes, the timers stop and no worker starts or reports any more. Once only.
-    void begin_closing();
+    // closes, the timers stop and no worker starts or reports any more; then the wait until the
+    // device's writer, the workers and the checkpointer let go of the database file. Once only;
+    // true when they did.
+    bool begin_closing();
 
     KovraConfig &m_config;
     VelmorAppContext &m_appctxt;
@@ -99,6 +101,8 @@ private:
     const QString m_user_data_path;
     WindowSeams m_seams;
     bool m_about_to_close = false;
+    // Closing found the database file let go of by every other thread.
+    bool m_let_go = false;
     // The page shown, so that leaving it can let go what it holds.
     Page m_page = Page::Quistor;
     std::unique_ptr<Ui_MainWindow> m_form;

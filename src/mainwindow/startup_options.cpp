@@ -27,6 +27,7 @@
 #include <QLockFile>
 #include <QSqlDatabase>
 #include <QStyleFactory>
+#include <QSysInfo>
 #include <QTranslator>
 
 #include <cstdio>
@@ -235,27 +236,62 @@ void prepare_database(const KovraConfig &config, const QString &data_path, const
     initdb.disconnect();
 }
 
-// One program per data folder: a second one would store every impulse of the device as well,
-// into whichever heat it times. The lock of a program that ended without removing it is taken
-// over; the lock of a running one never goes stale, however long it runs.
-void lock_data_folder(QLockFile &lock, const QString &data_path, const MessageBoxes &boxes)
+// The lock beside the database file itself, its links resolved: data folders whose database is
+// one file share it.
+QString lock_file_of(const QString &db_path)
+{
+    const QFileInfo file(db_path);
+    QString resolved = file.canonicalFilePath();
+    if (resolved.isEmpty()) {
+        const QString folder = QFileInfo(file.absolutePath()).canonicalFilePath();
+        resolved = (folder.isEmpty() ? file.absolutePath() : folder) + QLatin1Char('/') + file.fileName();
+    }
+    return QFileInfo(resolved).absolutePath() + QStringLiteral("/kovra.lock");
+}
+
+// One program per database: a second one would store every impulse of the device as well, into
+// whichever heat it times. The lock of a program that ended on this computer without removing it
+// is taken over; the lock of a running one never goes stale, however long it runs. A lock of
+// another computer (a data folder copied from the laptop that failed) is taken over only when the
+// user says so.
+void lock_database(QLockFile &lock, const QString &lock_path, const QString &db_path, const MessageBoxes &boxes)
 {
     lock.setStaleLockTime(0);
-    if (lock.tryLock())
-        return;
-    qint64 pid = 0;
-    QString host;
-    QString program;
-    if (lock.error() == QLockFile::LockFailedError && lock.getLockInfo(&pid, &host, &program)) {
-        qCritical().noquote() << QStringLiteral("Der Datenordner %1 wird von Prozess %2 (%3 auf %4) benutzt")
-                                     .arg(data_path, QString::number(pid), program, host);
-        boxes.show_error_message(tr("Velmor läuft bereits mit diesem Datenordner (Prozess %1).").arg(pid));
-    } else {
-        const QString text = tr("Der Datenordner \"%1\" kann nicht gesperrt werden.").arg(data_path);
-        qCritical().noquote() << text + QStringLiteral(" (QLockFile-Fehler %1)").arg(int(lock.error()));
-        boxes.show_error_message(text);
+    const QString absolute = QFileInfo(db_path).absoluteFilePath();
+    bool asked = false;
+    while (!lock.tryLock()) {
+        qint64 pid = 0;
+        QString host;
+        QString program;
+        if (lock.error() != QLockFile::LockFailedError || !lock.getLockInfo(&pid, &host, &program)) {
+            const QString text = tr("Die Datenbank \"%1\" kann nicht gesperrt werden (%2).").arg(absolute, lock_path);
+            qCritical().noquote() << text + QStringLiteral(" (QLockFile-Fehler %1)").arg(int(lock.error()));
+            boxes.show_error_message(text);
+            throw StartupExit{1};
+        }
+        qCritical().noquote() << QStringLiteral("Die Datenbank %1 wird von Prozess %2 (%3 auf %4) benutzt, Sperre %5")
+                                     .arg(absolute, QString::number(pid), program, host, lock_path);
+        if (host.isEmpty() || host == QSysInfo::machineHostName() || asked) {
+            boxes.show_error_message(tr("Velmor läuft bereits mit der Datenbank \"%1\" (Prozess %2).").arg(absolute).arg(pid));
+            throw StartupExit{1};
+        }
+        asked = true;
+        const QString since = QLocale().toString(QFileInfo(lock_path).lastModified(), QStringLiteral("dd.MM.yyyy HH:mm"));
+        const int answer = boxes.msg_box(
+            QMessageBox::Warning, tr("Datenbank von einem anderen Computer gesperrt"),
+            tr("Die Datenbank \"{path}\" ist seit {since} von Velmor auf dem Computer \"{host}\" gesperrt.\n\n"
+               "Läuft Velmor dort nicht mehr (etwa weil der Datenordner von jenem Computer kopiert wurde), kann dieses "
+               "Programm die Sperre übernehmen. Arbeitet Velmor dort noch mit derselben Datei, darf die Sperre nicht "
+               "übernommen werden.\n\nSperre übernehmen?")
+                .replace(QLatin1String("{path}"), absolute)
+                .replace(QLatin1String("{since}"), since)
+                .replace(QLatin1String("{host}"), host),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (answer != QMessageBox::Yes)
+            throw StartupExit{1};
+        qWarning().noquote() << QStringLiteral("Sperre von %1 auf Wunsch übernommen").arg(host);
+        lock.removeStaleLockFile();
     }
-    throw StartupExit{1};
 }
 
 // The box of a start-up that ends on an error.
@@ -296,34 +332,53 @@ void run_program(int &argc, char **argv, const StartupOptions &options)
         DataFolders::create();
         const QString data_path = DataFolders::data_path();
         const QString user_data_path = DataFolders::user_data_path();
-        // The logs come first, so a broken local configuration leaves its trace.
         config.read_defaults(VelmorAppContext::get_resource(QStringLiteral("kovra.ini")));
+        // A broken local configuration leaves the defaults in place; it ends start-up once the
+        // log is open, so it leaves its trace there.
+        std::exception_ptr local_failure;
+        try {
+            config.read_local(data_path + QStringLiteral("/kovra.ini.local"));
+        } catch (...) {
+            local_failure = std::current_exception();
+        }
+        // Theme 0 follows the system's own palette, which is only visible before ours replaces it.
+        CurrentTheme::set_system_dark(palette_is_dark(QApplication::palette()));
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("fusion")));
+        QApplication::setPalette(CurrentTheme::theme().get_palette());
+        const QString lang = settings::get(config, settings::kovra::lang);
+        for (const QString &file : {QStringLiteral("translations/") + lang + QStringLiteral(".qm"),
+                                    QStringLiteral("translations/") + lang + QStringLiteral("_qt_ui.qm")}) {
+            auto *translator = new QTranslator(appctxt.app());
+            install_translation(translator, translator->load(VelmorAppContext::get_resource(file)));
+        }
+        // The lock comes before the logs: a second start on the same database must not write into,
+        // or rotate, the running program's log. Released when start-up or the teardown ends,
+        // before the process exits.
+        const QString db_path = database_file(config, data_path);
+        const QString lock_path = lock_file_of(db_path);
+        QLockFile database_lock(lock_path);
+        try {
+            lock_database(database_lock, lock_path, db_path, boxes);
+        } catch (const StartupExit &exit) {
+            std::fflush(stdout);
+            std::fflush(stderr);
+            std::_Exit(exit.status);
+        }
         KovraLogs::setup(data_path);
         qInfo().noquote() << "starting program " + QCoreApplication::applicationFilePath();
         qInfo().noquote() << "in working directory " + QDir::currentPath();
-        config.read_local(data_path + QStringLiteral("/kovra.ini.local"));
+        qInfo().noquote() << "database locked by " + lock_path;
+        if (local_failure)
+            std::rethrow_exception(local_failure);
         config.replace_former_livetiming_host();
         if (settings::get(config, settings::kovra::debug)) {
             KovraLogs::set_debug(true);
             qInfo("program is running in DEBUG mode");
         }
         KovraFonts::register_fonts();
-        // Released when start-up or the teardown ends, before the process exits.
-        QLockFile folder_lock(data_path + QStringLiteral("/kovra.lock"));
 
         std::unique_ptr<MainWindow> window;
         try {
-            // Theme 0 follows the system's own palette, which is only visible before ours replaces it.
-            CurrentTheme::set_system_dark(palette_is_dark(QApplication::palette()));
-            QApplication::setStyle(QStyleFactory::create(QStringLiteral("fusion")));
-            QApplication::setPalette(CurrentTheme::theme().get_palette());
-            const QString lang = settings::get(config, settings::kovra::lang);
-            for (const QString &file : {QStringLiteral("translations/") + lang + QStringLiteral(".qm"),
-                                        QStringLiteral("translations/") + lang + QStringLiteral("_qt_ui.qm")}) {
-                auto *translator = new QTranslator(appctxt.app());
-                install_translation(translator, translator->load(VelmorAppContext::get_resource(file)));
-            }
-            lock_data_folder(folder_lock, data_path, boxes);
             prepare_database(config, data_path, boxes);
 
             try {

@@ -14,6 +14,7 @@ class QThreadPool;
 class QWidget;
 class SwltWebservices;
 class TableServices;
+struct TimesChange;
 struct WindowSeams;
 
 // The pages of the window's page stack, in their order.
@@ -65,6 +66,11 @@ struct WindowServices
     std::function<void(const QString &)> status_text;
     // The first steps of closing, for an action that replaces the database and then ends the
     // program: from here on no impulse of the device is taken (the device keeps them for the
-    // next start) and no timer or worker touches the database.
-    std::function<void()> begin_closing;
+    // next start) and no timer or worker touches the database. Waits, with a box after a second,
+    // until the device's writer, every worker and the checkpointer let go of the database file;
+    // false when one still holds it after the wait.
+    std::function<bool()> begin_closing;
+    // The one way a group changes the timing tables: the device's writer stores the change in
+    // order with the impulses (see Intake::store_change).
+    std::function<void(const TimesChange &)> change_times;
 };

@@ -6,6 +6,7 @@
 #include "core/logs.h"
 #include "database/database.h"
 #include "database/table_definitions_views.h"
+#include "ui/delegates.h"
 #include "ui/palettes.h"
 
 #include <QBrush>
@@ -21,6 +22,8 @@
 #include <QSqlRecord>
 #include <QtDebug>
 
+#include <algorithm>
+#include <array>
 #include <stdexcept>
 
 void IdsToColor::note(const QString &state)
@@ -34,29 +37,41 @@ void IdsToColor::set(const QString &state, const QList<int> &ids)
     note(state);
     m_ids.insert(state, ids);
     m_sets.insert(state, QSet<int>(ids.cbegin(), ids.cend()));
+    ++m_version;
+}
+
+QSet<int> IdsToColor::change(const QString &state, const QList<int> &added, const QList<int> &removed)
+{
+    note(state);
+    QList<int> &ids = m_ids[state];
+    QSet<int> &set = m_sets[state];
+    QSet<int> changed;
+    for (const int id : removed)
+        if (set.remove(id)) {
+            ids.removeOne(id);
+            changed.insert(id);
+        }
+    for (const int id : added)
+        if (!set.contains(id)) {
+            set.insert(id);
+            ids.append(id);
+            changed.insert(id);
+        }
+    if (!changed.isEmpty())
+        ++m_version;
+    return changed;
 }
 
 void IdsToColor::set_multiple(const QHash<int, QList<int>> &columns_by_startnummer)
 {
     note(Kovra::RunnerState::MULTIPLE);
     m_multiple = columns_by_startnummer;
+    ++m_version;
 }
 
 KovraModelRules::KovraModelRules(std::unique_ptr<AbstractTableInfo> info)
     : table_info(std::move(info)), m_real_columns(int(table_info->real_column_names().size()))
 {
-}
-
-QVariantMap KovraModelRules::ids_to_color_map() const
-{
-    QVariantMap map;
-    for (const QString &state : ids_to_color.states()) {
-        QVariantList ids;
-        for (int id : ids_to_color.ids(state))
-            ids.append(id);
-        map.insert(state, ids);
-    }
-    return map;
 }
 
 const ColumnInfo *KovraModelRules::catalogue_column(int column) const
@@ -452,6 +467,14 @@ QVariant KovraSqlTableModel::data(const QModelIndex &index, int role) const
         const QVariant brush = state_brush(cell, column, role == Qt::BackgroundRole, !m_relational);
         return brush.isValid() ? brush : QSqlRelationalTableModel::data(index, role);
     }
+    if (role == RunnerStateHighlightedRowDelegate::RunnerStatesRole) {
+        QStringList states;
+        const int id = QSqlRelationalTableModel::data(this->index(index.row(), 0)).toInt();
+        for (const QString &state : ids_to_color.states())
+            if (ids_to_color.contains(state, id))
+                states << state;
+        return states;
+    }
     if (!m_relational && role == Qt::UserRole)
         return QSqlRelationalTableModel::data(index, Qt::DisplayRole);
     if (role == Qt::DisplayRole) {
@@ -489,6 +512,11 @@ void KovraSqlTableModel::set_ids_to_color(const QList<int> &ids, const QString &
         if (!changed.remove(id))
             changed.insert(id);
     announce_colours(changed);
+}
+
+void KovraSqlTableModel::change_ids_to_color(const QString &state, const QList<int> &added, const QList<int> &removed)
+{
+    announce_colours(ids_to_color.change(state, added, removed));
 }
 
 void KovraSqlTableModel::announce_colours(const QSet<int> &ids)
@@ -596,14 +624,16 @@ void KovraSqlTableModel::set_startlist_not_at_start(int race_id, int run)
                {{QStringLiteral(":lauf"), run}, {QStringLiteral(":wettkampf_id"), race_id}})
                .toBool();
     if (ordered) {
-        QSet<int> placed;
-        for (const QString &state : {Kovra::RunnerState::READY, Kovra::RunnerState::OK, Kovra::RunnerState::DQ,
-                                     Kovra::RunnerState::NIZ, Kovra::RunnerState::ADS}) {
-            const QList<int> ids_of_state = ids_to_color.ids(state);
-            placed.unite(QSet<int>(ids_of_state.cbegin(), ids_of_state.cend()));
-        }
+        // Each unplaced starter is looked up in the lists: they hold every runner timed so far.
+        const std::array<const QString *, 5> placing_states{&Kovra::RunnerState::READY, &Kovra::RunnerState::OK,
+                                                           &Kovra::RunnerState::DQ, &Kovra::RunnerState::NIZ,
+                                                           &Kovra::RunnerState::ADS};
+        const auto placed = [&](int starter) {
+            return std::any_of(placing_states.cbegin(), placing_states.cend(),
+                               [&](const QString *state) { return ids_to_color.contains(*state, starter); });
+        };
         for (const int starter : unplaced_starters(run))
-            if (!placed.contains(starter))
+            if (!placed(starter))
                 ids.append(starter);
     }
     set_ids_to_color(ids, Kovra::RunnerState::NAS);

@@ -24,14 +24,23 @@ class IdsToColor
 {
 public:
     void set(const QString &state, const QList<int> &ids);
+    // The ids of `added` join the state's list and those of `removed` leave it; returns the ids
+    // whose colour changed. A list as long as a run changes by the few runners a time concerns.
+    QSet<int> change(const QString &state, const QList<int> &added, const QList<int> &removed);
     void set_multiple(const QHash<int, QList<int>> &columns_by_startnummer);
     bool isEmpty() const { return m_order.isEmpty(); }
     const QStringList &states() const { return m_order; }
     QList<int> ids(const QString &state) const { return m_ids.value(state); }
     // Whether the state's list holds `id`; a look-up, however long the list (the timing page's
     // lists hold every runner of a run, and each cell asks at every repaint).
-    bool contains(const QString &state, int id) const { return m_sets.value(state).contains(id); }
+    bool contains(const QString &state, int id) const
+    {
+        const auto set = m_sets.constFind(state);
+        return set != m_sets.cend() && set->contains(id);
+    }
     const QHash<int, QList<int>> &multiple() const { return m_multiple; }
+    // Counts the changes of the lists: who follows them compares this instead of every list.
+    quint64 version() const { return m_version; }
 
 private:
     void note(const QString &state);
@@ -40,6 +49,7 @@ private:
     QHash<QString, QList<int>> m_ids;
     QHash<QString, QSet<int>> m_sets;
     QHash<int, QList<int>> m_multiple;
+    quint64 m_version = 0;
 };
 
 // The catalogue rules the table model applies to flags, writes and display.
@@ -51,8 +61,6 @@ public:
 
     std::unique_ptr<AbstractTableInfo> table_info;
     IdsToColor ids_to_color;
-    // The colour lists as the highlighted-row delegate reads them: state -> list of row ids.
-    QVariantMap ids_to_color_map() const;
     bool has_changes = false;
 
 protected:
@@ -95,7 +103,6 @@ private:
 class KovraSqlTableModel : public QSqlRelationalTableModel, public KovraModelRules
 {
     Q_OBJECT
-    Q_PROPERTY(QVariantMap ids_to_color READ ids_to_color_map)
 
 public:
     enum class Relations { Stored, Resolved };
@@ -144,6 +151,8 @@ public:
     void read_elsewhere(std::function<void()> read) { m_read_elsewhere = std::move(read); }
 
     void set_ids_to_color(const QList<int> &ids, const QString &state);
+    // The ids of `added` gain `state` and those of `removed` lose it; only their rows repaint.
+    void change_ids_to_color(const QString &state, const QList<int> &added, const QList<int> &removed);
     void set_ids_to_color(const QHash<int, QList<int>> &columns_by_startnummer);
     // Colours the starters of a start list who are not at start in `run` (start-list view only).
     // For another heat than before, the result colours (OK, DQ, NiZ) of the former heat go first.

@@ -11,6 +11,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -23,15 +24,6 @@ QString shortened(const QString &text, int limit)
     return text.size() > limit ? text.left(limit - 1) + QStringLiteral("…") : text;
 }
 
-std::optional<qint64> number(const QVariant &value)
-{
-    return value.isNull() ? std::nullopt : std::optional<qint64>(value.toLongLong());
-}
-
-QVariant variant(const std::optional<qint64> &value)
-{
-    return value ? QVariant(*value) : QVariant();
-}
 
 int earlier_runs(int lauf)
 {
@@ -59,7 +51,18 @@ ResultsTableModel::ResultsTableModel(int wettkampf_id, int lauf, Modus modus, QO
         add(Column::Earlier, QStringLiteral("zeit_%1_gueltig").arg(earlier), tr("%1.DG").arg(earlier), earlier);
     if (lauf >= 2)
         add(Column::Gesamt, QStringLiteral("gesamt"), tr("Gesamtzeit"));
-    m_rows = read_rows();
+    for (const ReadRow &read : read_rows())
+        m_rows.push_back(kept(read));
+}
+
+qint64 ResultsTableModel::number(const QVariant &value)
+{
+    return value.isNull() ? unset : value.toLongLong();
+}
+
+QVariant ResultsTableModel::variant(qint64 value)
+{
+    return value == unset ? QVariant() : QVariant(value);
 }
 
 int ResultsTableModel::text_id(const QVariant &value)
@@ -74,9 +77,9 @@ int ResultsTableModel::text_id(const QVariant &value)
     return *m_text_ids.insert(text, int(m_texts.size() - 1));
 }
 
-ResultsTableModel::Row ResultsTableModel::row_of(const OrderedRecord &time)
+ResultsTableModel::ReadRow ResultsTableModel::row_of(const OrderedRecord &time)
 {
-    Row row;
+    ReadRow row;
     row.id = time.value(QStringLiteral("id")).toLongLong();
     row.geraete_index = number(time.value(QStringLiteral("geraete_index")));
     row.zeit = number(time.value(QStringLiteral("zeit")));
@@ -94,13 +97,33 @@ ResultsTableModel::Row ResultsTableModel::row_of(const OrderedRecord &time)
         runs.append({time.value(key), earlier_state});
     }
     if (lauf >= 2)
-        row.gesamt = total(runs, m_modus);
+        row.gesamt = total(runs, m_modus).value_or(unset);
     return row;
 }
 
-std::deque<ResultsTableModel::Row> ResultsTableModel::read_rows(const std::optional<QString> &geraete_index)
+ResultsTableModel::Row ResultsTableModel::kept(const ReadRow &read, const Row &row)
 {
-    std::deque<Row> rows;
+    Row keeping;
+    static_cast<Numbers &>(keeping) = read;
+    keeping.bib = m_row_texts.keep(row.bib, read.bib);
+    keeping.name = m_row_texts.keep(row.name, read.name);
+    return keeping;
+}
+
+ResultsTableModel::Row ResultsTableModel::kept(const ReadRow &read)
+{
+    return kept(read, Row());
+}
+
+bool ResultsTableModel::same(const Row &row, const ReadRow &read) const
+{
+    return static_cast<const Numbers &>(row) == static_cast<const Numbers &>(read) && bib_of(row) == read.bib
+           && m_row_texts.text(row.name) == read.name;
+}
+
+std::deque<ResultsTableModel::ReadRow> ResultsTableModel::read_rows(const std::optional<QString> &geraete_index)
+{
+    std::deque<ReadRow> rows;
     for (const OrderedRecord &time : KovraTimesStore::fetch_current_times(wettkampf_id, lauf, geraete_index))
         rows.push_back(row_of(time));
     return rows;
@@ -108,7 +131,7 @@ std::deque<ResultsTableModel::Row> ResultsTableModel::read_rows(const std::optio
 
 bool ResultsTableModel::neu_lesen()
 {
-    std::deque<Row> neu = read_rows();
+    std::deque<ReadRow> neu = read_rows();
     if (neu.empty() != m_rows.empty())
         return false;
     merge(std::move(neu), [](const Row &) { return true; });
@@ -122,48 +145,103 @@ bool ResultsTableModel::neu_lesen(const QString &geraete_index)
     bool is_number = false;
     const qint64 index = geraete_index.toLongLong(&is_number);
     const auto of_index = [&](const Row &row) { return is_number && row.geraete_index == index; };
-    std::deque<Row> neu = read_rows(geraete_index);
+    std::deque<ReadRow> neu = read_rows(geraete_index);
     if (neu.empty() && std::all_of(m_rows.cbegin(), m_rows.cend(), of_index))
         return false;
     // An id has a row per earlier run of its bib; a time that moved to another timing index (a
-    // swap) is replaced by its id.
+    // swap) is replaced by its id. The walk passes every row of a long table: the ids' range
+    // spares most of them the look-up.
     QSet<qint64> ids;
-    for (const Row &row : neu)
+    qint64 lowest = std::numeric_limits<qint64>::max();
+    qint64 highest = std::numeric_limits<qint64>::min();
+    for (const ReadRow &row : neu) {
         ids.insert(row.id);
-    merge(std::move(neu), [&](const Row &row) { return of_index(row) || ids.contains(row.id); });
+        lowest = std::min(lowest, row.id);
+        highest = std::max(highest, row.id);
+    }
+    merge(std::move(neu), [&](const Row &row) {
+        return of_index(row) || (row.id >= lowest && row.id <= highest && ids.contains(row.id));
+    });
     return true;
 }
 
+std::optional<QString> ResultsTableModel::newest_state(const QString &bib) const
+{
+    // Newest first: a finish's bib is found among the few rows on top.
+    const auto newest =
+        std::find_if(m_rows.cbegin(), m_rows.cend(), [&](const Row &row) { return bib_of(row) == bib; });
+    return newest == m_rows.cend() ? std::nullopt : std::optional<QString>(m_texts.at(newest->gueltig));
+}
+
+QList<std::pair<QString, std::optional<QString>>> ResultsTableModel::newest_states() const
+{
+    QList<std::pair<QString, std::optional<QString>>> states;
+    QSet<QString> seen;
+    seen.reserve(qsizetype(m_rows.size()));
+    for (const Row &row : m_rows) {
+        const QString bib = bib_of(row).toString();
+        if (!seen.contains(bib)) {
+            seen.insert(bib);
+            states.append({bib, m_texts.at(row.gueltig)});
+        }
+    }
+    return states;
+}
+
+QStringList ResultsTableModel::take_changed_bibs()
+{
+    QStringList bibs = std::exchange(m_changed_bibs, {});
+    bibs.removeDuplicates();
+    return bibs;
+}
+
+void ResultsTableModel::note_changed(QStringView bib)
+{
+    m_changed_bibs.append(bib.toString());
+}
+
 template <typename Covered>
-void ResultsTableModel::merge(std::deque<Row> neu, const Covered &covered)
+void ResultsTableModel::merge(std::deque<ReadRow> neu, const Covered &covered)
 {
     // Both lists are newest first by the times rows' ids.
     auto next = neu.begin();
-    for (qsizetype at = 0; next != neu.end() || at < qsizetype(m_rows.size());) {
+    for (qsizetype at = 0;;) {
+        // The rows before the next new one that the read does not cover stay as they are: a
+        // time of a long table passes most of them.
+        auto stays = m_rows.begin() + at;
+        while (stays != m_rows.end() && (next == neu.end() || stays->id > next->id) && !covered(*stays))
+            ++stays;
+        at = stays - m_rows.begin();
         const bool old_left = at < qsizetype(m_rows.size());
+        if (!old_left && next == neu.end())
+            return;
         Row *old = old_left ? &m_rows[size_t(at)] : nullptr;
         if (old && next != neu.end() && old->id == next->id) {
-            if (!(*old == *next)) {
-                *old = std::move(*next);
+            if (!same(*old, *next)) {
+                note_changed(bib_of(*old));
+                note_changed(next->bib);
+                *old = kept(*next, *old);
                 emit_row_changed(at);
             }
             ++at;
             ++next;
         } else if (next != neu.end() && (!old || old->id < next->id)) {
+            note_changed(next->bib);
             beginInsertRows({}, int(at), int(at));
-            m_rows.insert(m_rows.begin() + at, std::move(*next));
+            m_rows.insert(m_rows.begin() + at, kept(*next));
             endInsertRows();
             ++at;
             ++next;
-        } else if (!covered(*old)) {
-            ++at;
         } else if (m_rows.size() == 1 && next != neu.end()) {
             // The last row makes room for the next one in its place: the columns stay.
-            *old = std::move(*next);
+            note_changed(bib_of(*old));
+            note_changed(next->bib);
+            *old = kept(*next, *old);
             emit_row_changed(at);
             ++at;
             ++next;
         } else {
+            note_changed(bib_of(*old));
             beginRemoveRows({}, int(at), int(at));
             m_rows.erase(m_rows.begin() + at);
             endRemoveRows();
@@ -201,12 +279,12 @@ QVariant ResultsTableModel::timing_index(int row) const
 
 QString ResultsTableModel::bib(int row) const
 {
-    return row >= 0 && row < rowCount() ? m_rows[size_t(row)].bib : QString();
+    return row >= 0 && row < rowCount() ? bib_of(m_rows[size_t(row)]).toString() : QString();
 }
 
 QString ResultsTableModel::full_name(int row) const
 {
-    return row >= 0 && row < rowCount() ? m_rows[size_t(row)].name : QString();
+    return row >= 0 && row < rowCount() ? m_row_texts.text(m_rows[size_t(row)].name).toString() : QString();
 }
 
 QString ResultsTableModel::state(int row) const
@@ -258,9 +336,9 @@ QVariant ResultsTableModel::cell(const Row &row, int column) const
     case Column::Index:
         return variant(row.geraete_index);
     case Column::Bib:
-        return row.bib;
+        return bib_of(row).toString();
     case Column::Name:
-        return shortened(row.name, 24);
+        return shortened(m_row_texts.text(row.name).toString(), 24);
     case Column::Verein:
         return shortened(m_texts.at(row.verein), 20);
     case Column::Team:

@@ -4,6 +4,7 @@
 // and "NiZ" states carry their own colours; all others the "OK" colours.
 
 #include "core/constants.h"
+#include "models/row_texts.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -15,7 +16,9 @@
 
 #include <array>
 #include <deque>
+#include <limits>
 #include <optional>
+#include <utility>
 
 class OrderedRecord;
 
@@ -59,6 +62,14 @@ public:
     QString state(int row) const;
     QVariant run_time(int row) const;
 
+    // The stored state of the bib's newest time; nothing while the table holds none of the bib.
+    std::optional<QString> newest_state(const QString &bib) const;
+    // The same for every bib of the table, in the order of their newest times.
+    QList<std::pair<QString, std::optional<QString>>> newest_states() const;
+    // The bibs whose rows came, went or changed since the last call (the rows of a new model
+    // count as none).
+    QStringList take_changed_bibs();
+
     // The shown text of a state: "DQ", "NiZ", "✓" for "OK", nothing for any other.
     static QString state_text(const QVariant &state);
     // The total of a row over its run and the earlier runs, in hundredths; nothing when the
@@ -67,33 +78,53 @@ public:
 
 private:
     enum class Column { Index, Bib, Name, Verein, Team, Zeit, Gueltig, Earlier, Gesamt };
-    // A heat keeps thousands of rows all day: a row holds its numbers as numbers and refers to its
-    // club, age group and states by their place in `m_texts`.
-    struct Row
+    // What a row holds beside its texts; a number the row has not is `unset`.
+    static constexpr qint64 unset = std::numeric_limits<qint64>::min();
+    struct Numbers
     {
         qint64 id = 0;
-        std::optional<qint64> geraete_index;
-        std::optional<qint64> zeit;
-        std::optional<qint64> gesamt;
-        QString bib;
-        QString name;
+        qint64 geraete_index = unset;
+        qint64 zeit = unset;
+        qint64 gesamt = unset;
         int verein = 0;
         int team = 0;
         int gueltig = 0;
         std::array<int, Kovra::MAX_LAEUFE - 1> earlier{};
-        friend bool operator==(const Row &, const Row &) = default;
+        friend bool operator==(const Numbers &, const Numbers &) = default;
+    };
+    // A heat keeps thousands of rows all day: a row holds its numbers as numbers, its bib and name
+    // as places in `m_row_texts`, and refers to its club, age group and states by their place in
+    // `m_texts`.
+    struct Row : Numbers
+    {
+        RowTexts::Place bib;
+        RowTexts::Place name;
+    };
+    // A row as read, before its texts are kept.
+    struct ReadRow : Numbers
+    {
+        QString bib;
+        QString name;
     };
 
-    std::deque<Row> read_rows(const std::optional<QString> &geraete_index = std::nullopt);
-    Row row_of(const OrderedRecord &time);
+    std::deque<ReadRow> read_rows(const std::optional<QString> &geraete_index = std::nullopt);
+    ReadRow row_of(const OrderedRecord &time);
+    static qint64 number(const QVariant &value);
+    static QVariant variant(qint64 value);
     int text_id(const QVariant &value);
+    // `read` kept as a row; the texts of `row` stay where it holds them already.
+    Row kept(const ReadRow &read, const Row &row);
+    Row kept(const ReadRow &read);
+    bool same(const Row &row, const ReadRow &read) const;
+    QStringView bib_of(const Row &row) const { return m_row_texts.text(row.bib); }
     QVariant cell(const Row &row, int column) const;
     // Takes `neu` (newest first, as read) in place of the rows `covered` holds: rows of an id in
     // both are replaced where they differ, new ones inserted and the others removed, so a view's
     // selection stays with its row. The model never becomes empty on the way.
     template <typename Covered>
-    void merge(std::deque<Row> neu, const Covered &covered);
+    void merge(std::deque<ReadRow> neu, const Covered &covered);
     void emit_row_changed(qsizetype row);
+    void note_changed(QStringView bib);
 
     Modus m_modus;
     // What each column shows; from run 2 on one column per earlier run, then the total.
@@ -101,7 +132,9 @@ private:
     QStringList m_keys;
     QStringList m_headers;
     std::deque<Row> m_rows;
+    RowTexts m_row_texts;
     // Clubs, age groups and states repeat from row to row: each text once, the null text first.
     QStringList m_texts{QString()};
     QHash<QString, int> m_text_ids;
+    QStringList m_changed_bibs;
 };

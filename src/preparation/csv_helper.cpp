@@ -805,7 +805,7 @@ ParticipantsStored CsvHelper::store_participants(const ParticipantsFile &datei, 
         };
         const StagingTable stage(QStringLiteral("teilnehmer_import"), staged_columns(datei));
         {
-            KovraTransaction staging;
+            KovraTransaction staging(KovraTransaction::Writes::TempOnly);
             KovraStatement insert(stage.insert_statement());
             for (qsizetype i = 0; i < total; ++i) {
                 const Teilnehmer &t = datei.teilnehmer.at(i);

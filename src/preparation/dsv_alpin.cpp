@@ -217,7 +217,7 @@ void stage_teilnehmer(const DsvAlpinFile &datei, const StagingTable &stage, Work
     const QString code = datei.wettkampf.value("code").toString();
     const QString disziplinen = code.isEmpty() ? datei.disziplin : code;
     const auto [startnummer_spalte, punkte_spalte] = kStartnummerPunkte.value(datei.disziplin);
-    KovraTransaction staging;
+    KovraTransaction staging(KovraTransaction::Writes::TempOnly);
     KovraStatement insert(stage.insert_statement());
     int zeile = 0;
     for (const QVariantMap &t : datei.teilnehmer) {

@@ -104,6 +104,12 @@ std::optional<Impulse> EventIntake::parse(const QString &message, QString *refus
     return Impulse{record};
 }
 
+void EventIntake::require_connection()
+{
+    if (!KovraDatabase::thread_has_connection())
+        throw KovraDatabaseException(tr("Die Datenbank ist nicht geöffnet."), SQLITE_CANTOPEN);
+}
+
 bool EventIntake::passes_later(const KovraDatabaseException &error)
 {
     switch (error.sqlite_code & 0xff) {
@@ -145,22 +151,49 @@ StampVerdict EventIntake::store(const Waiting &waiting) const
 
 EventIntake::Outcome EventIntake::take(const Impulse &impulse, const Heat &heat)
 {
-    m_kept.enqueue({impulse, {}, heat});
+    m_kept.enqueue({impulse, {}, heat, {}});
     return store_kept();
 }
 
 EventIntake::Outcome EventIntake::take_starts(const QVariantList &on_course, const Heat &heat)
 {
     QVariantList changed = on_course;
+    // Without the comparison every start is stored again, as the store allows.
     try {
-        changed = KovraTimesStore::starts_to_store(on_course, heat.wettkampf_id, heat.lauf_nr, m_clock);
+        if (KovraDatabase::thread_has_connection())
+            changed = KovraTimesStore::starts_to_store(on_course, heat.wettkampf_id, heat.lauf_nr, m_clock);
     } catch (const KovraDatabaseException &error) {
-        // Without the comparison every start is stored again, as the store allows.
         qWarning().noquote() << "Die gespeicherten Starts sind nicht lesbar: " + error.message;
     }
     if (!changed.isEmpty())
-        m_kept.enqueue({{}, changed, heat});
+        m_kept.enqueue({{}, changed, heat, {}});
     return store_kept();
+}
+
+EventIntake::Outcome EventIntake::take_change(const TimesChange &change)
+{
+    m_kept.enqueue({{}, {}, {}, change});
+    return store_kept();
+}
+
+void EventIntake::drop_head(Outcome &outcome, const QString &reason, bool by_database)
+{
+    const Waiting refused = m_kept.dequeue();
+    if (refused.change) {
+        qWarning().noquote() << QStringLiteral("Änderung der Zeiten \"%1\" nicht gespeichert: %2").arg(refused.change->name, reason);
+        if (refused.change->refused)
+            outcome.answers << [answer = refused.change->refused, reason] { answer(reason); };
+        return;
+    }
+    // The impulse itself is at fault: it stays on the device, and the next one goes on.
+    const QString frame = refused.on_course.isEmpty()
+                              ? record_frame(refused.impulse.record)
+                              : frame_text(QString::fromUtf8(QJsonDocument::fromVariant(refused.on_course).toJson(QJsonDocument::Compact)));
+    const QString line = by_database ? tr("Zeitstempel nicht gespeichert, die Datenbank lehnt ihn ab (%1): %2").arg(reason, frame)
+                                     : tr("Zeitstempel nicht gespeichert (%1): %2").arg(reason, frame);
+    qWarning().noquote() << line;
+    if (refused.on_course.isEmpty())
+        outcome.dropped << line;
 }
 
 EventIntake::Outcome EventIntake::store_kept()
@@ -168,6 +201,17 @@ EventIntake::Outcome EventIntake::store_kept()
     Outcome outcome;
     while (!m_kept.isEmpty()) {
         try {
+            require_connection();
+            if (const std::optional<TimesChange> &change = m_kept.head().change) {
+                KovraTransaction transaction;
+                const std::function<void()> answer = change->write();
+                transaction.commit();
+                m_kept.dequeue();
+                outcome.wrote = true;
+                if (answer)
+                    outcome.answers << answer;
+                continue;
+            }
             const StampVerdict verdict = store(m_kept.head());
             const Waiting stored = m_kept.dequeue();
             outcome.wrote = true;
@@ -175,17 +219,7 @@ EventIntake::Outcome EventIntake::store_kept()
                 outcome.stored.append({stored.impulse, stored.heat, verdict});
         } catch (const KovraDatabaseException &error) {
             if (!passes_later(error)) {
-                // The impulse itself is at fault: it stays on the device, and the next one goes on.
-                const Waiting refused = m_kept.dequeue();
-                const QString frame = refused.on_course.isEmpty()
-                                          ? record_frame(refused.impulse.record)
-                                          : frame_text(QString::fromUtf8(
-                                                QJsonDocument::fromVariant(refused.on_course).toJson(QJsonDocument::Compact)));
-                const QString line = tr("Zeitstempel nicht gespeichert, die Datenbank lehnt ihn ab (%1): %2")
-                                         .arg(error.message, frame);
-                qWarning().noquote() << line;
-                if (refused.on_course.isEmpty())
-                    outcome.dropped << line;
+                drop_head(outcome, error.message, true);
                 continue;
             }
             qWarning().noquote() << QStringLiteral("%1 Zeitstempel im Speicher gehalten, die Datenbank nimmt sie nicht: %2")
@@ -193,6 +227,12 @@ EventIntake::Outcome EventIntake::store_kept()
                                         .arg(error.message);
             outcome.refused = error;
             break;
+        } catch (const KovraError &error) {
+            drop_head(outcome, error.message, false);
+        } catch (const std::exception &error) {
+            drop_head(outcome, QString::fromUtf8(error.what()), false);
+        } catch (...) {
+            drop_head(outcome, tr("unbekannter Fehler"), false);
         }
     }
     outcome.kept = m_kept.size();
@@ -203,9 +243,18 @@ QList<QVariantMap> EventIntake::kept_records() const
 {
     QList<QVariantMap> records;
     for (const Waiting &waiting : m_kept)
-        if (waiting.on_course.isEmpty())
+        if (waiting.on_course.isEmpty() && !waiting.change)
             records << waiting.impulse.record;
     return records;
+}
+
+QStringList EventIntake::kept_changes() const
+{
+    QStringList names;
+    for (const Waiting &waiting : m_kept)
+        if (waiting.change)
+            names << waiting.change->name;
+    return names;
 }
 
 QVariantList EventIntake::fetched_events(const QVariant &result)
@@ -235,6 +284,7 @@ QVariantList EventIntake::fetched_events(const QVariant &result)
 FetchedEvents EventIntake::store_fetched_events(const QVariant &result, const Heat &heat, const Clock &clock)
 {
     const QVariantList events = fetched_events(result);
+    require_connection();
     FetchedEvents fetched;
     fetched.events = int(events.size());
     if (events.isEmpty())

@@ -1,13 +1,14 @@
 #pragma once
-// The two roads by which device events reach the times of the heat being timed: a websocket
-// message (one impulse, stored at once) and the device's list of all events (stored in the
-// timing log, then merged into the heat's missing times).
+// The roads by which the times of the heat being timed are written: a websocket message (one
+// impulse, stored at once), the device's list of all events (stored in the timing log, then merged
+// into the heat's missing times) and the race office's own changes (hand times, corrections).
 //
 // An impulse is never dropped: one the database refuses for a cause that passes (a full disk, a
-// busy database) is kept in memory, and so is every later one, in arrival order, until the
-// database takes them again. An impulse refused for a cause of its own (a constraint) is logged
-// with its frame and left to the device's list; the next one goes on. Each impulse is stored
-// with its event-log row in one transaction.
+// busy database) is kept in memory, and so is every later one and every later change, in arrival
+// order, until the database takes them again. An impulse refused for a cause of its own (a
+// constraint, or any other failure) is logged with its frame and left to the device's list; the
+// next one goes on. Each impulse is stored with its event-log row in one transaction, each change
+// in one of its own.
 
 #include "core/exceptions.h"
 #include "core/orderedrecord.h"
@@ -22,6 +23,7 @@
 
 #include <functional>
 #include <optional>
+#include <type_traits>
 
 // A timestamp record of the device and what the window does at once when it arrives.
 struct Impulse
@@ -35,6 +37,39 @@ struct Impulse
     bool is_intermediate() const;
     // "start", "stop", "intermediate" or empty.
     QString sound() const;
+};
+
+// A change of the times the race office makes: a hand time, "Nicht im Ziel", "Nicht am Start", a
+// disqualification, an edit, a swap, a time not counted. The writer stores it in order with the
+// device's impulses and keeps it, as they are kept, while the database refuses it for a cause
+// that passes; the window shows it done once it is stored.
+struct TimesChange
+{
+    // Names the change in the log.
+    QString name;
+    // Writes the change (the writer wraps it in a transaction) and gives back what the window
+    // then shows. A KovraDatabaseException is the database's refusal; any other exception is the
+    // change's own (a KovraError carries the German text for the user).
+    std::function<std::function<void()>()> write;
+    // What the window shows of a change refused for good, with the German text why.
+    std::function<void(const QString &)> refused;
+
+    // A change whose `write` returns a value (or nothing) that `done` shows on the window's thread.
+    template <class Write, class Done>
+    static TimesChange of(const QString &name, Write write, Done done, std::function<void(const QString &)> refused)
+    {
+        using Result = std::decay_t<std::invoke_result_t<Write &>>;
+        return {name,
+                [write = std::move(write), done = std::move(done)]() mutable -> std::function<void()> {
+                    if constexpr (std::is_void_v<Result>) {
+                        write();
+                        return done;
+                    } else {
+                        return [done, result = write()]() mutable { done(result); };
+                    }
+                },
+                std::move(refused)};
+    }
 };
 
 // An impulse stored for the heat it arrived in, with what became of its stamp.
@@ -65,6 +100,9 @@ public:
     // stamp that is a whole number: without them, and for a text that is no JSON, `refusal`
     // gets a German line with the frame (cut to 500 characters).
     static std::optional<Impulse> parse(const QString &message, QString *refusal = nullptr);
+    // Throws KovraDatabaseException (the database cannot be opened) on a thread whose connection
+    // did not open (yet): such a refusal passes later.
+    static void require_connection();
     // Whether the database may take a refused store later by itself: a full disk, an I/O error,
     // a busy or locked, read-only or unopened database, or a cause not known.
     static bool passes_later(const KovraDatabaseException &error);
@@ -79,6 +117,8 @@ public:
         std::optional<KovraDatabaseException> refused;
         // Impulses refused for a cause of their own, not kept: a German line each, with the frame.
         QStringList dropped;
+        // What the window shows of the changes stored now or refused for good, in their order.
+        QList<std::function<void()>> answers;
         // What is still kept afterwards.
         qsizetype kept = 0;
     };
@@ -91,11 +131,15 @@ public:
     // keeps them. Only starts the database lacks (or holds with another name) are written, so a
     // poll that brings nothing new writes nothing.
     Outcome take_starts(const QVariantList &on_course, const Heat &heat);
+    // Stores the change after the kept impulses and changes, or keeps it.
+    Outcome take_change(const TimesChange &change);
     // Stores what is kept, in order, as far as the database takes it.
     Outcome store_kept();
     qsizetype kept_count() const { return m_kept.size(); }
     // The records of the kept impulses (not the poll's starts), oldest first.
     QList<QVariantMap> kept_records() const;
+    // The names of the kept changes, oldest first.
+    QStringList kept_changes() const;
 
     // Stores the events of an all-events answer of the device (`r` with `times` when it has any,
     // else `events`) in the timing log and, for a chosen heat, merges the day's missing times
@@ -110,14 +154,17 @@ public:
     static int events_missing_from_log(const QVariantList &events);
 
 private:
-    // An impulse, or the starts of one poll answer.
+    // An impulse, the starts of one poll answer, or a change.
     struct Waiting
     {
         Impulse impulse;
         QVariantList on_course;
         Heat heat;
+        std::optional<TimesChange> change;
     };
     StampVerdict store(const Waiting &waiting) const;
+    // Drops the head of the queue, refused for good with `reason`, into the outcome.
+    void drop_head(Outcome &outcome, const QString &reason, bool by_database);
 
     Clock m_clock;
     QQueue<Waiting> m_kept;

@@ -1,5 +1,6 @@
 #include "timing/intake_writer.h"
 
+#include "core/helper.h"
 #include "database/database.h"
 
 #include <QtDebug>
@@ -24,6 +25,7 @@ IntakeWriter::IntakeWriter(QObject *parent, const QString &db_file, EventIntake:
 IntakeWriter::~IntakeWriter()
 {
     drain();
+    m_thread.wait();
 }
 
 void IntakeWriter::hand_over(Job job)
@@ -62,8 +64,23 @@ void IntakeWriter::run(const Job &job, const QDateTime &handed_over)
                 },
                 Qt::QueuedConnection);
     } catch (const std::exception &error) {
-        qCritical().noquote() << QStringLiteral("Fehler beim Speichern der Zeiten: ") + QString::fromUtf8(error.what());
+        report_failure(QString::fromUtf8(error.what()));
+    } catch (...) {
+        report_failure(::tr("unbekannter Fehler"));
     }
+}
+
+void IntakeWriter::report_failure(const QString &reason)
+{
+    const QString line = ::tr("Fehler beim Speichern der Zeiten, der Vorgang wurde verworfen: ") + reason;
+    qCritical().noquote() << line;
+    QMetaObject::invokeMethod(
+        this,
+        [this, line] {
+            if (!m_drained)
+                emit failed(line);
+        },
+        Qt::QueuedConnection);
 }
 
 void IntakeWriter::drain(const std::function<void(EventIntake &)> &last)
@@ -85,5 +102,9 @@ void IntakeWriter::drain(const std::function<void(EventIntake &)> &last)
             m_thread.quit();
         },
         Qt::QueuedConnection);
-    m_thread.wait();
+}
+
+bool IntakeWriter::drained(int timeout_ms)
+{
+    return m_thread.wait(QDeadlineTimer(timeout_ms));
 }

@@ -429,17 +429,16 @@ QString RunnerStateHighlightedRowDelegate::row_state(const QModelIndex &index)
     const QAbstractItemModel *model = index.model();
     if (!model)
         return {};
-    const QVariant lists = model->property("ids_to_color");
-    if (lists.isValid()) {
-        const QVariantMap ids_to_color = lists.toMap();
-        const QString id = model->index(index.row(), 0).data(Qt::DisplayRole).toString();
+    // The lists hold every runner of a run, and a selected row asks at every repaint: the model
+    // looks its row up.
+    const QVariant listed = index.data(RunnerStatesRole);
+    if (listed.isValid()) {
+        const QStringList states = listed.toStringList();
         QString found;
         // A later state wins: a queued runner shows as Ready whatever else lists him.
-        for (const char *state : {"DQ", "NiZ", "NaS", "OK", "AdS", "Ready"}) {
-            const QVariantList ids = ids_to_color.value(QString::fromLatin1(state)).toList();
-            if (std::any_of(ids.cbegin(), ids.cend(), [&](const QVariant &v) { return v.toString() == id; }))
+        for (const char *state : {"DQ", "NiZ", "NaS", "OK", "AdS", "Ready"})
+            if (states.contains(QLatin1String(state)))
                 found = QString::fromLatin1(state);
-        }
         return found;
     }
     const QString status = model->index(index.row(), status_column).data(Qt::DisplayRole).toString();

@@ -192,14 +192,15 @@ public:
 };
 
 // Recolours the text of selected rows with the highlight pair of the row's runner state. A model
-// with state lists exposes them as the property "ids_to_color" (a QVariantMap from state to the
-// list of row ids in column 0); otherwise the state is the text of the status column.
+// with state lists answers `RunnerStatesRole` with the states whose lists hold the cell's row (a
+// QStringList); otherwise the state is the text of the status column.
 class RunnerStateHighlightedRowDelegate : public CachedTextDelegate
 {
     Q_OBJECT
 public:
     using CachedTextDelegate::CachedTextDelegate;
     static constexpr int status_column = 6;
+    static constexpr int RunnerStatesRole = Qt::UserRole + 2;
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     // The runner state of the cell's row; empty when it has none.

@@ -17,6 +17,7 @@
 #include "mainwindow/wkv/participants.h"
 #include "mainwindow/wkv/wkv_controller.h"
 #include "models/q_custom_table_models.h"
+#include "models/q_sql_table_models.h"
 #include "models/results_table_model.h"
 #include "support/fakequistor.h"
 #include "support/htmltables.h"
@@ -302,7 +303,12 @@ private:
         QVERIFY2(row >= 0, qPrintable("no start-list row of bib " + bib));
         view->selectRow(row);
         quistor().start_queue().quistor_timing_not_at_start();
-        QCOMPARE(state_of(bib, lauf), QString("NaS"));
+        QTRY_COMPARE(state_of(bib, lauf), QString("NaS"));
+        // Once stored, the start list shows it: "Nächsten" passes over it.
+        const auto *coloured = qobject_cast<const KovraSqlTableModel *>(view->model());
+        QVERIFY(coloured);
+        const int starter = value(race("SELECT id FROM starter WHERE wettkampf_id = :race AND startnummer = " + bib)).toInt();
+        QTRY_VERIFY(coloured->ids_to_color.ids("NaS").contains(starter));
     }
 
     void disqualify(const QString &bib, const QString &reason)
@@ -373,7 +379,7 @@ private:
             if (role == Role::DidNotFinish) {
                 m_prompts->answer(QMessageBox::Ok);
                 quistor().start_queue().quistor_timing_queue_set_dnf_async(start.i.toInt(), bib);
-                QCOMPARE(state_of(bib, lauf), QString("NiZ"));
+                QTRY_COMPARE(state_of(bib, lauf), QString("NiZ"));
                 QTRY_VERIFY(m_fake->on_course().isEmpty());
                 runner.status[lauf] = "NiZ";
             } else {
@@ -411,7 +417,7 @@ private:
             disqualify(bib, kReasons.at(lauf));
             if (QTest::currentTestFailed())
                 return;
-            QCOMPARE(value(race("SELECT gueltig || '/' || kommentar FROM zeiten WHERE wettkampf_id = :race "
+            QTRY_COMPARE(value(race("SELECT gueltig || '/' || kommentar FROM zeiten WHERE wettkampf_id = :race "
                                 "AND lauf_nr = %1 AND geraete_name = '%2'")
                                .arg(lauf)
                                .arg(bib))

@@ -4,6 +4,7 @@
 #include "database/table_definitions_timing.h"
 #include "database/table_definitions_views.h"
 #include "models/q_sql_table_models.h"
+#include "ui/delegates.h"
 #include "ui/palettes.h"
 
 #include "support/testdb.h"
@@ -247,7 +248,7 @@ private Q_SLOTS:
         QCOMPARE(announced, (QList<int>{0, 0, 1}));
         zeiten.set_ids_to_color({1, 2}, Kovra::RunnerState::NAS);
         QCOMPARE(changed.count(), 3);
-        QCOMPARE(zeiten.property("ids_to_color").toMap().value("NaS").toList(), QVariantList({1, 2}));
+        QCOMPARE(zeiten.ids_to_color.ids("NaS"), QList<int>({1, 2}));
         const KovraThemeAbstract &theme = CurrentTheme::theme();
         QCOMPARE(zeiten.index(0, 3).data(Qt::BackgroundRole).value<QBrush>().color(), theme.OK.background());
         QCOMPARE(zeiten.index(1, 3).data(Qt::BackgroundRole).value<QBrush>().color(), theme.NaS.background());
@@ -255,6 +256,17 @@ private Q_SLOTS:
         // A new list keeps the state's place: OK still wins for row 1.
         zeiten.set_ids_to_color({1}, Kovra::RunnerState::OK);
         QCOMPARE(zeiten.index(0, 3).data(Qt::BackgroundRole).value<QBrush>().color(), theme.OK.background());
+        QCOMPARE(zeiten.index(0, 3).data(RunnerStateHighlightedRowDelegate::RunnerStatesRole).toStringList(),
+                 (QStringList{"OK", "NaS"}));
+        // A change by a few ids repaints their rows alone; ids listed already or not at all change nothing.
+        changed.clear();
+        zeiten.change_ids_to_color(Kovra::RunnerState::OK, {2}, {1, 3});
+        QCOMPARE(zeiten.ids_to_color.ids("OK"), QList<int>{2});
+        QCOMPARE(changed.count(), 2);
+        zeiten.change_ids_to_color(Kovra::RunnerState::OK, {2}, {1});
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(zeiten.index(0, 3).data(RunnerStateHighlightedRowDelegate::RunnerStatesRole).toStringList(),
+                 QStringList{"NaS"});
     }
 
     void multipleColoursOnlyListedTimeCells()

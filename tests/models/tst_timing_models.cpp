@@ -1,13 +1,17 @@
 #include "database/database.h"
 #include "models/queue_models.h"
 #include "models/results_table_model.h"
+#include "models/row_texts.h"
 
 #include "support/racefixture.h"
 #include "support/shown_cells.h"
 #include "support/testmain.h"
 
+#include <QHash>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <optional>
 
 namespace {
 
@@ -37,6 +41,15 @@ struct Run2
                             {{QStringLiteral(":state"), state}, {QStringLiteral(":bib"), bib}});
     }
 };
+
+// Each bib's newest state as the model has it.
+QHash<QString, std::optional<QString>> newest(const ResultsTableModel &model)
+{
+    QHash<QString, std::optional<QString>> states;
+    for (const auto &[bib, state] : model.newest_states())
+        states.insert(bib, state);
+    return states;
+}
 
 } // namespace
 
@@ -122,6 +135,7 @@ private slots:
                                     of_bib);
         }
         const QList<QPersistentModelIndex> bibs{model.index(0, 1), model.index(1, 1), model.index(2, 1)};
+        QHash<QString, std::optional<QString>> colours = newest(model);
         QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
         QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
         QSignalSpy removals(&model, &QAbstractItemModel::rowsRemoved);
@@ -137,6 +151,16 @@ private slots:
         // The rows that stay keep their bibs.
         for (const QPersistentModelIndex &bib : bibs)
             QVERIFY(!bib.isValid() || bib.data().toString() == fresh.bib(bib.row()));
+        // The start list follows the bibs named as changed: their newest states bring its colours
+        // to those of a fresh read.
+        for (const QString &bib : model.take_changed_bibs()) {
+            if (const std::optional<QString> state = model.newest_state(bib))
+                colours.insert(bib, state);
+            else
+                colours.remove(bib);
+        }
+        QCOMPARE(colours, newest(fresh));
+        QVERIFY(model.take_changed_bibs().isEmpty());
     }
 
     // A read that leaves one row of the table for another never leaves it empty on the way: an
@@ -162,6 +186,25 @@ private slots:
         QVERIFY(!model.neu_lesen("2"));
         QVERIFY(!model.neu_lesen());
         QCOMPARE(model.bib(0), QString("2"));
+    }
+
+    // The rows' bibs and names stand one after another in pieces: each comes back whole, also
+    // where a piece is full, and a text kept again keeps its place.
+    void row_texts_give_back_every_text()
+    {
+        RowTexts texts;
+        QList<std::pair<RowTexts::Place, QString>> kept;
+        for (int n = 0; n < 2000; ++n) {
+            const QString text = QStringLiteral("Läufer %1, Skiclub").arg(n);
+            kept.append({texts.add(text), text});
+        }
+        for (const auto &[place, text] : std::as_const(kept))
+            QCOMPARE(texts.text(place).toString(), text);
+        const RowTexts::Place last = kept.last().first;
+        const RowTexts::Place again = texts.keep(last, kept.last().second);
+        QCOMPARE(again.at, last.at);
+        QCOMPARE(texts.text(texts.keep(last, QStringLiteral("anders"))).toString(), QString("anders"));
+        QVERIFY(texts.text(texts.add(QString())).isEmpty());
     }
 
     void running_time_counts_on_each_second()

@@ -1,5 +1,8 @@
 #include "support/slowdisk.h"
 
+#include <QMutex>
+#include <QThread>
+
 #include <sqlite3.h>
 
 #include <atomic>
@@ -9,6 +12,8 @@
 namespace {
 
 std::atomic<int> flush_ms{0};
+QBasicMutex refused_mutex;
+QString refused_thread;
 std::atomic<int> flush_count{0};
 sqlite3_vfs *real_vfs = nullptr;
 sqlite3_vfs slow_vfs;
@@ -85,6 +90,13 @@ const sqlite3_io_methods slow_methods = {
 int slow_open(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int flags, int *out_flags)
 {
     auto *slow = reinterpret_cast<SlowFile *>(file);
+    {
+        const QMutexLocker lock(&refused_mutex);
+        if (!refused_thread.isEmpty() && QThread::currentThread()->objectName() == refused_thread) {
+            slow->base.pMethods = nullptr;
+            return SQLITE_CANTOPEN;
+        }
+    }
     slow->real = reinterpret_cast<sqlite3_file *>(slow + 1);
     const int result = real_vfs->xOpen(real_vfs, name, slow->real, flags, out_flags);
     // SQLite closes only a file that has its methods.
@@ -110,6 +122,7 @@ SlowDisk::SlowDisk()
 
 SlowDisk::~SlowDisk()
 {
+    refuse_opens_on(QString());
     flush_ms = 0;
     sqlite3_vfs_unregister(&slow_vfs);
 }
@@ -122,4 +135,10 @@ void SlowDisk::set_flush_ms(int ms)
 int SlowDisk::flushes() const
 {
     return flush_count;
+}
+
+void SlowDisk::refuse_opens_on(const QString &thread_name)
+{
+    const QMutexLocker lock(&refused_mutex);
+    refused_thread = thread_name;
 }

@@ -9,7 +9,7 @@ AdminController::AdminController(QObject *parent, const WindowServices &services
                                  QThreadPool &threadpool)
     : QObject(parent),
       m_settings(new SettingsAndAbout(this, services, pages.page_stack)),
-      m_backup(new DatabaseBackup(this, services)),
+      m_backup(new DatabaseBackup(this, services, threadpool)),
       m_sql(new SqlPage(this, services, pages.sql, pages.schema)),
       m_tables(new TablesPage(this, services, pages.tables, pages.display_type, threadpool))
 {

@@ -4,8 +4,10 @@
 
 #include "core/error_text.h"
 #include "core/helper.h"
+#include "core/q_worker.h"
 #include "database/database.h"
 #include "database/initdb.h"
+#include "mainwindow/wkv/busy_workers.h"
 #include "ui/shell/message_boxes.h"
 #include "ui/shell/windowseams.h"
 #include "ui/sql_console.h"
@@ -40,21 +42,40 @@ void close_application_connection()
     QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).close();
 }
 
+// Replacing the file under a connection that still holds it may corrupt the new one.
+[[noreturn]] void refuse_while_held()
+{
+    throw KovraDatabaseException(::tr("Die Datenbank-Datei wird noch von einem Vorgang im Hintergrund benutzt und "
+                                      "wurde deshalb nicht ersetzt."));
+}
+
 } // namespace
 
-DatabaseBackup::DatabaseBackup(QObject *parent, const WindowServices &services)
-    : QObject(parent), m_services(services)
+DatabaseBackup::DatabaseBackup(QObject *parent, const WindowServices &services, QThreadPool &threadpool)
+    : QObject(parent), m_services(services), m_workers(new BusyWorkers(this, services, threadpool))
 {
 }
 
 void DatabaseBackup::database_backup()
 {
-    KovraDatabase::checkpoint();
     const QString path = SqlConsole::backup_file_name(m_services.user_data_path, m_services.seams.clock());
-    InitKovraDatabase(m_services.db_path).backup_database(path);
-    m_services.boxes.msg_box(QMessageBox::Information, ::tr("Information"),
-                             ::tr("Ein Backup der Datenbank wurde in die Datei %1 geschrieben").arg(path),
-                             QMessageBox::Ok);
+    auto progress = std::make_shared<WorkerProgress>();
+    // The worker's own connection reads one state of the database while the device's writer goes
+    // on storing; the file is written whole or, after Abbrechen or a failure, not at all.
+    m_workers->start_download(
+        QStringLiteral("database_backup"),
+        [db_path = m_services.db_path, path, progress] {
+            const KovraReadConnection connection(db_path);
+            InitKovraDatabase::write_backup(KovraDatabase::sqlite_handle(), path, progress.get());
+            return QVariant(path);
+        },
+        ::tr("Die Datenbank wird in die Datei %1 gesichert.").arg(path),
+        [this](const QVariant &written) {
+            m_services.boxes.msg_box(QMessageBox::Information, ::tr("Information"),
+                                     ::tr("Ein Backup der Datenbank wurde in die Datei %1 geschrieben").arg(written.toString()),
+                                     QMessageBox::Ok);
+        },
+        progress, ::tr("Datenbank-Backup"));
 }
 
 void DatabaseBackup::write_safety_backup(InitKovraDatabase &schema, const QString &keep) const
@@ -78,8 +99,10 @@ void DatabaseBackup::database_rebuild()
     // Whatever follows ends the program: it stops taking the device's impulses, which the device
     // keeps for the next start, so that none reaches the database after its safety backup or
     // while the connection is closed.
-    m_services.begin_closing();
+    const bool let_go = m_services.begin_closing();
     try {
+        if (!let_go)
+            refuse_while_held();
         InitKovraDatabase schema(m_services.db_path);
         // A mistaken click must not lose the races: the old content is saved first.
         KovraDatabase::checkpoint();
@@ -120,7 +143,8 @@ void DatabaseBackup::database_restore()
         // keeps for the next start, so that none reaches the database while it is replaced.
         schema.restore_database(path, [&] {
             write_safety_backup(schema, path);
-            m_services.begin_closing();
+            if (!m_services.begin_closing())
+                refuse_while_held();
             KovraDatabase::checkpoint();
             close_application_connection();
         });

@@ -1,22 +1,26 @@
 #pragma once
 // Backup, restore, rebuild and test data of the administration group. Backup writes into the
-// documents folder. Rebuild and restore replace the whole database, each after a safety backup of
-// what they replace, and end the program; a restore that is refused leaves the database as it was
-// and the program running.
+// documents folder, on a worker behind a busy box while the device's times go on being stored.
+// Rebuild and restore replace the whole database, each after a safety backup of what they
+// replace, and end the program; a restore that is refused leaves the database as it was and the
+// program running. Neither replaces the file while another thread still holds it.
 
 #include "mainwindow/window_services.h"
 
 #include <QObject>
 #include <QString>
 
+class BusyWorkers;
 class InitKovraDatabase;
+class QThreadPool;
 
 class DatabaseBackup : public QObject
 {
     Q_OBJECT
 
 public:
-    DatabaseBackup(QObject *parent, const WindowServices &services);
+    // The backup runs on `threadpool`, the window's application-wide pool.
+    DatabaseBackup(QObject *parent, const WindowServices &services, QThreadPool &threadpool);
 
     void database_backup();
     void database_restore();
@@ -31,4 +35,5 @@ private:
     void write_safety_backup(InitKovraDatabase &schema, const QString &keep = QString()) const;
 
     WindowServices m_services;
+    BusyWorkers *m_workers;
 };

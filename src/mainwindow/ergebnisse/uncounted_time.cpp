@@ -6,6 +6,7 @@
 
 #include "core/constants.h"
 #include "models/q_sql_table_models.h"
+#include "timing/intake.h"
 #include "timing/times_store.h"
 #include "ui/form/page_ergebnisse.h"
 #include "ui/palettes.h"
@@ -82,6 +83,11 @@ void UncountedTime::ergebnisse_zeit_nicht_werten(const QModelIndex &index)
         + QLatin1Char('\n') + tr("Hinweis: die Zeit verschwindet aus der Ergebnisliste.");
     if (m_services.boxes.msg_box(QMessageBox::Warning, tr("Zeit nicht werten"), text) != QMessageBox::Ok)
         return;
-    KovraTimesStore::invalidate_time(race, lauf, startnummer, QVariant(), hundertstel);
-    m_results_page.ergebnisse_update();
+    m_services.change_times(TimesChange::of(
+        QStringLiteral("Zeit nicht werten %1 im %2. Lauf").arg(startnummer).arg(lauf),
+        [race, lauf, startnummer, hundertstel] {
+            KovraTimesStore::invalidate_time(race, lauf, startnummer, QVariant(), hundertstel);
+        },
+        [this] { m_results_page.ergebnisse_update(); },
+        [this](const QString &reason) { m_services.boxes.show_error_message(reason); }));
 }

@@ -10,6 +10,7 @@
 #include "mainwindow/quistor/timing_results.h"
 #include "mainwindow/quistor/finish_swap.h"
 #include "timing/heat.h"
+#include "timing/intake.h"
 
 #include "core/exceptions.h"
 #include "database/database.h"
@@ -164,14 +165,14 @@ std::optional<Corrections::ResultsRow> Corrections::quistor_checked_row(bool nee
     return row;
 }
 
-void Corrections::quistor_store_correction(const std::function<void()> &change)
+void Corrections::quistor_store_correction(const QString &name, const std::function<void()> &change)
 {
-    try {
-        change();
-    } catch (const KovraRuntimeException &e) {
-        m_services.boxes.show_error_message(e.message);
-    }
-    m_results.quistor_timing_results_display();
+    m_services.change_times(TimesChange::of(
+        name, change, [this] { m_results.quistor_timing_results_display(); },
+        [this](const QString &reason) {
+            m_services.boxes.show_error_message(reason);
+            m_results.quistor_timing_results_display();
+        }));
 }
 
 void Corrections::quistor_timing_mark_dq(bool undo)
@@ -196,9 +197,10 @@ void Corrections::quistor_timing_mark_dq(bool undo)
             return;
         reason = typed;
     }
-    quistor_store_correction([&] {
-        KovraTimesStore::mark_dq(row->bib, row->tindex, m_heat.wettkampf_id, m_heat.lauf_nr, undo, reason);
-    });
+    quistor_store_correction(QStringLiteral("Disqualifikation %1").arg(row->bib),
+                             [row = *row, heat = m_heat, undo, reason] {
+                                 KovraTimesStore::mark_dq(row.bib, row.tindex, heat.wettkampf_id, heat.lauf_nr, undo, reason);
+                             });
 }
 
 void Corrections::quistor_timing_invalidate()
@@ -219,12 +221,12 @@ void Corrections::quistor_timing_invalidate()
                    "Behinderung), oder wenn der Startrichter versehentlich die Startschranke ausgelöst hat.\nHinweis: "
                    "die Zeit verschwindet aus der Zeiten-Liste.")) != QMessageBox::Ok)
         return;
-    quistor_store_correction([&] {
-        if (device_row(*row))
-            KovraTimesStore::invalidate_time(m_heat.wettkampf_id, m_heat.lauf_nr, row->bib, row->tindex);
+    quistor_store_correction(QStringLiteral("Zeit nicht werten %1").arg(row->bib), [row = *row, heat = m_heat] {
+        if (device_row(row))
+            KovraTimesStore::invalidate_time(heat.wettkampf_id, heat.lauf_nr, row.bib, row.tindex);
         else
-            KovraTimesStore::invalidate_time(m_heat.wettkampf_id, m_heat.lauf_nr, row->bib, QVariant(),
-                                             row->time.isNull() ? 0 : row->time.toLongLong());
+            KovraTimesStore::invalidate_time(heat.wettkampf_id, heat.lauf_nr, row.bib, QVariant(),
+                                             row.time.isNull() ? 0 : row.time.toLongLong());
     });
 }
 
@@ -262,8 +264,12 @@ bool Corrections::quistor_timing_name_for_tindex_edited(const QVariant &answer)
         m_services.boxes.show_error_message(r.value("result").toString());
         return false;
     }
-    KovraTimesStore::update_name_in_zeiten(m_heat.wettkampf_id, m_heat.lauf_nr, answer.toMap().value("index"),
-                                           answer.toMap().value("new_name").toString());
+    const QVariant index = answer.toMap().value("index");
+    const QString new_name = answer.toMap().value("new_name").toString();
+    m_services.change_times(TimesChange::of(
+        QStringLiteral("Startnummer %1 für Index %2").arg(new_name, index.toString()),
+        [heat = m_heat, index, new_name] { KovraTimesStore::update_name_in_zeiten(heat.wettkampf_id, heat.lauf_nr, index, new_name); },
+        [] {}, [this](const QString &reason) { m_services.boxes.show_error_message(reason); }));
     return true;
 }
 
@@ -326,33 +332,42 @@ void Corrections::quistor_timing_edit_row()
     QVariantMap update = params;
     update.insert(":start", start);
     update.insert(":stop", stop);
-    int changed = 0;
-    {
-        KovraTransaction transaction;
-        // The official edits stamps, not the verdict: the state stays as it was, only `zeit` follows.
-        changed = KovraDatabase::exec(
-            "UPDATE zeiten SET zeitstempel_start = :start, zeitstempel_ziel = :stop WHERE " + match, update);
-        if (changed == 1)
-            transaction.commit();
-    }
-    // Only now, with the transaction closed: a finish arriving while the box is open is stored.
-    if (changed != 1) {
-        m_services.boxes.show_error_message(changed > 1 ? tr("Die Änderung würde sich auf mehr als eine Zeile "
-                                                             "auswirken und wurde zurückgerollt")
-                                                        : tr("Die Änderung konnte nicht gespeichert werden."));
-        return;
-    }
-    qWarning().noquote() << QStringLiteral("Manuelle Zeitstempel-Änderung: Die Zeitstempel von Startnummer %1 "
-                                                    "in Lauf %2 wurden von %3 / %4 auf %5 / %6 geändert!")
-                                         .arg(row->bib)
-                                         .arg(m_heat.lauf_nr)
-                                         .arg(old_start)
-                                         .arg(old_stop)
-                                         .arg(start)
-                                         .arg(stop);
-    m_services.boxes.msg_box(QMessageBox::Information, tr("Information"), tr("Die Änderung wurde gespeichert."),
-                             QMessageBox::Ok);
-    m_results.quistor_timing_results_display();
+    const QString edited = QStringLiteral("Manuelle Zeitstempel-Änderung: Die Zeitstempel von Startnummer %1 in Lauf %2 "
+                                          "wurden von %3 / %4 auf %5 / %6 geändert!")
+                               .arg(row->bib)
+                               .arg(m_heat.lauf_nr)
+                               .arg(old_start)
+                               .arg(old_stop)
+                               .arg(start)
+                               .arg(stop);
+    m_services.change_times(TimesChange::of(
+        QStringLiteral("Zeit bearbeiten %1").arg(row->bib),
+        [match, update] {
+            KovraTransaction transaction;
+            // The official edits stamps, not the verdict: the state stays as it was, only `zeit` follows.
+            const int changed =
+                KovraDatabase::exec("UPDATE zeiten SET zeitstempel_start = :start, zeitstempel_ziel = :stop WHERE " + match,
+                                    update);
+            if (changed == 1)
+                transaction.commit();
+            return changed;
+        },
+        [this, edited](int changed) {
+            if (changed != 1) {
+                m_services.boxes.show_error_message(changed > 1 ? tr("Die Änderung würde sich auf mehr als eine Zeile "
+                                                                     "auswirken und wurde zurückgerollt")
+                                                                : tr("Die Änderung konnte nicht gespeichert werden."));
+                return;
+            }
+            qWarning().noquote() << edited;
+            m_results.quistor_timing_results_display();
+            m_services.boxes.msg_box(QMessageBox::Information, tr("Information"), tr("Die Änderung wurde gespeichert."),
+                                     QMessageBox::Ok);
+        },
+        [this](const QString &reason) {
+            m_services.boxes.show_error_message(tr("Die Änderung konnte nicht gespeichert werden.") + QLatin1Char('\n')
+                                                + reason);
+        }));
 }
 
 void Corrections::quistor_timing_add_row()
@@ -408,24 +423,33 @@ void Corrections::quistor_timing_add_row()
     row.insert(":start", start);
     row.insert(":stop", stop);
     row.insert(":n", bib);
-    const int inserted = KovraDatabase::exec(
-        "INSERT INTO zeiten (starter_id, wettkampf_id, lauf_nr, zeitstempel_start, zeitstempel_ziel, gueltig, "
-        "geraete_name) VALUES (:s, :w, :l, :start, :stop, 'OK', :n)",
-        row);
     const QString values = QStringLiteral("Startnummer %1, Wettkampf %2, Lauf %3, Start %4, Ziel %5")
                                .arg(bib)
                                .arg(m_heat.wettkampf_id)
                                .arg(m_heat.lauf_nr)
                                .arg(start)
                                .arg(stop);
-    if (inserted == 1) {
-        qInfo().noquote() << "Manuell hinzugefügte Zeit gespeichert: " + values;
-        const int removed = KovraDatabase::exec(
-            "DELETE FROM zeiten WHERE wettkampf_id = :w AND lauf_nr = :l AND starter_id = :s AND gueltig = 'NaS'", starter_run);
-        if (removed > 0)
-            qInfo().noquote() << QStringLiteral("%1 \"NaS\"-Zeile(n) von Startnummer %2 gelöscht").arg(removed).arg(bib);
-    } else {
-        qWarning().noquote() << "Speichern der manuell hinzugefügten Zeit für " + values + " fehlgeschlagen";
-    }
-    m_results.quistor_timing_results_display();
+    m_services.change_times(TimesChange::of(
+        QStringLiteral("Zeit manuell hinzufügen %1").arg(bib),
+        [row, starter_run, values, bib] {
+            const int inserted = KovraDatabase::exec(
+                "INSERT INTO zeiten (starter_id, wettkampf_id, lauf_nr, zeitstempel_start, zeitstempel_ziel, gueltig, "
+                "geraete_name) VALUES (:s, :w, :l, :start, :stop, 'OK', :n)",
+                row);
+            if (inserted != 1) {
+                qWarning().noquote() << "Speichern der manuell hinzugefügten Zeit für " + values + " fehlgeschlagen";
+                return;
+            }
+            qInfo().noquote() << "Manuell hinzugefügte Zeit gespeichert: " + values;
+            const int removed = KovraDatabase::exec(
+                "DELETE FROM zeiten WHERE wettkampf_id = :w AND lauf_nr = :l AND starter_id = :s AND gueltig = 'NaS'",
+                starter_run);
+            if (removed > 0)
+                qInfo().noquote() << QStringLiteral("%1 \"NaS\"-Zeile(n) von Startnummer %2 gelöscht").arg(removed).arg(bib);
+        },
+        [this] { m_results.quistor_timing_results_display(); },
+        [this](const QString &reason) {
+            m_services.boxes.show_error_message(reason);
+            m_results.quistor_timing_results_display();
+        }));
 }

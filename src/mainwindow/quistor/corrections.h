@@ -63,8 +63,9 @@ private:
     // The one selected row (with a bib when `needs_bib`), after the warnings for several or
     // for a row without bib.
     std::optional<ResultsRow> quistor_checked_row(bool needs_bib = true) const;
-    // Runs a store change; its refusal shows in the error box; the table is refreshed.
-    void quistor_store_correction(const std::function<void()> &change);
+    // Hands a store change to the writer; once it is stored or refused (the refusal in the error
+    // box) the table is refreshed.
+    void quistor_store_correction(const QString &name, const std::function<void()> &change);
 
     WindowServices m_services;
     Ui_PageQuistor &m_page;

@@ -11,6 +11,7 @@
 #include "mainwindow/quistor/quistor_page.h"
 #include "mainwindow/quistor/timing_results.h"
 #include "timing/heat.h"
+#include "timing/intake.h"
 
 #include "core/config.h"
 #include "core/exceptions.h"
@@ -130,18 +131,19 @@ void FinishSwap::quistor_swap_finish_stamps_in_zeiten(const Heat &timed, const S
         return SwappedFinish{run.index, stamp.millis,
                              stamp.device_time.isEmpty() ? QVariant() : QVariant(stamp.device_time), run.start.millis};
     };
-    QStringList refused;
-    try {
-        refused = KovraTimesStore::take_swapped_finishes(timed.wettkampf_id, timed.lauf_nr,
-                                                         {finish(reference, chosen.stop), finish(chosen, reference.stop)});
-    } catch (const KovraDatabaseException &error) {
-        m_services.boxes.show_error_message(
-            tr("Die Anlage hat die Zielzeitstempel getauscht, die Zeiten konnten sie aber nicht übernehmen:")
-            + QLatin1Char('\n') + error.message);
-        return;
-    }
-    m_results.quistor_timing_results_display({reference.index, chosen.index});
-    const QString message = refused.isEmpty() ? tr("Zielzeitstempel getauscht") : refused.join(QLatin1Char(' '));
-    m_status_bar.showMessage(message, 20000);
-    m_debug.debug_line(message);
+    const QList<SwappedFinish> finishes{finish(reference, chosen.stop), finish(chosen, reference.stop)};
+    m_services.change_times(TimesChange::of(
+        QStringLiteral("Zielzeitstempel tauschen Index %1 und %2").arg(reference.index, chosen.index),
+        [timed, finishes] { return KovraTimesStore::take_swapped_finishes(timed.wettkampf_id, timed.lauf_nr, finishes); },
+        [this, indexes = QStringList{reference.index, chosen.index}](const QStringList &refused) {
+            m_results.quistor_timing_results_display(indexes);
+            const QString message = refused.isEmpty() ? tr("Zielzeitstempel getauscht") : refused.join(QLatin1Char(' '));
+            m_status_bar.showMessage(message, 20000);
+            m_debug.debug_line(message);
+        },
+        [this](const QString &reason) {
+            m_services.boxes.show_error_message(
+                tr("Die Anlage hat die Zielzeitstempel getauscht, die Zeiten konnten sie aber nicht übernehmen:")
+                + QLatin1Char('\n') + reason);
+        }));
 }

@@ -28,11 +28,11 @@ public:
 
     void quistor_timing_fetch_neighbors_for_swap(const QString &index);
     void quistor_timing_swap(const QVariant &result, const QVariantMap &result_args);
+    // The device confirmed the exchange: the heat's times follow it, through the device's writer.
+    void quistor_swap_finish_stamps_in_zeiten(const Heat &timed, const SwapRun &reference, const SwapRun &chosen);
 
 private:
     QList<SwapResultRow> quistor_swap_result_rows() const;
-    // The device confirmed the exchange: the heat's times follow it.
-    void quistor_swap_finish_stamps_in_zeiten(const Heat &timed, const SwapRun &reference, const SwapRun &chosen);
 
     WindowServices m_services;
     Ui_PageQuistor &m_page;

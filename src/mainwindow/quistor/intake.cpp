@@ -6,8 +6,11 @@
 #include "core/exceptions.h"
 #include "core/helper.h"
 #include "core/ordered_json.h"
+#include "database/database.h"
+#include "database/transaction.h"
 #include "mainwindow/quistor/debug_box.h"
 #include "mainwindow/quistor/device_calls.h"
+#include "mainwindow/quistor/quistor_page.h"
 #include "mainwindow/quistor/timing_results.h"
 #include "mainwindow/quistor/storage_alarm.h"
 #include "timing/device_clock.h"
@@ -27,7 +30,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStatusBar>
+#include <QTimer>
 #include <QWebSocket>
+
+namespace {
+
+// How soon a database file deleted or replaced while the program runs is noticed.
+constexpr int database_watch_interval_ms = 2000;
+
+} // namespace
 
 Intake::Intake(QObject *parent, const WindowServices &services, const Heat &heat, DeviceCalls &device, DebugBox &debug,
                TimingResults &results, KovraWebsockets &websockets, const IntakeFrame &frame)
@@ -46,6 +57,39 @@ Intake::Intake(QObject *parent, const WindowServices &services, const Heat &heat
                 if (!m_services.closing())
                     quistor_timing_store_kept();
             }));
+    connect(m_writer, &IntakeWriter::failed, this, guarded("quistor_writer_failed", [this](const QString &line) {
+                m_frame.status_bar.showMessage(line, 20000);
+                m_debug.debug_line(line);
+            }));
+    // The writer's look whether the database file is still the one it opened.
+    QTimer *watch = QuistorPage::create_timer(
+        this, m_frame.timers, QStringLiteral("quistor_database_watch"), "watch_database_file", m_services.closing, [this] {
+            m_writer->post(
+                [](EventIntake &) -> std::optional<KovraDatabaseException> {
+                    try {
+                        KovraDatabase::check_file_in_place();
+                    } catch (const KovraDatabaseException &error) {
+                        return error;
+                    }
+                    return std::nullopt;
+                },
+                guarded("watch_database_file", [this](const std::optional<KovraDatabaseException> &moved) {
+                    if (moved) {
+                        m_alarm->refused(*moved);
+                    } else if (m_alarm->raised_for_moved_file() && m_kept == 0) {
+                        // Back in its place, and nothing waits to be stored: the device's list
+                        // holds what came meanwhile.
+                        m_alarm->cleared();
+                        quistor_timing_fetch_missing();
+                    }
+                }));
+        });
+    m_services.seams.start_timer(*watch, database_watch_interval_ms);
+}
+
+bool Intake::writer_drained(int timeout_ms)
+{
+    return m_writer->drained(timeout_ms);
 }
 
 void Intake::quistor_websocket_shutdown()
@@ -53,10 +97,13 @@ void Intake::quistor_websocket_shutdown()
     qInfo("closing websocket before shutdown");
     m_websockets.quistor_websocket_close();
     m_writer->drain([](EventIntake &intake) {
-        if (intake.kept_count() > 0 && intake.store_kept().refused)
-            for (const QVariantMap &record : intake.kept_records())
-                qCritical().noquote() << "Zeitstempel beim Beenden nicht gespeichert, er steht noch auf der Anlage: "
-                                             + QString::fromUtf8(OrderedJson::write(record));
+        if (intake.kept_count() == 0 || !intake.store_kept().refused)
+            return;
+        for (const QVariantMap &record : intake.kept_records())
+            qCritical().noquote() << "Zeitstempel beim Beenden nicht gespeichert, er steht noch auf der Anlage: "
+                                         + QString::fromUtf8(OrderedJson::write(record));
+        for (const QString &change : intake.kept_changes())
+            qCritical().noquote() << "Änderung der Zeiten beim Beenden nicht gespeichert: " + change;
     });
     QWebSocket &client = *m_websockets.websocket_client;
     disconnect(&client, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), nullptr, nullptr);
@@ -133,6 +180,15 @@ void Intake::intake_outcome(const EventIntake::Outcome &outcome, bool fetch_on_r
     // A finish, as the device sends them, reads only its runner's rows again.
     if (!finished.isEmpty())
         m_results.quistor_timing_results_display(finished);
+    // Last, since a change may show a box.
+    for (const std::function<void()> &answer : outcome.answers)
+        answer();
+}
+
+void Intake::store_change(const TimesChange &change)
+{
+    m_writer->post([change](EventIntake &intake) { return intake.take_change(change); },
+                   guarded("quistor_change_stored", [this](const EventIntake::Outcome &outcome) { intake_outcome(outcome); }));
 }
 
 void Intake::take_starts(const QVariantList &times)
@@ -146,7 +202,10 @@ void Intake::store_or_alarm(const std::function<void()> &write, const std::funct
     m_writer->post(
         [write](EventIntake &) -> std::optional<KovraDatabaseException> {
             try {
+                EventIntake::require_connection();
+                KovraTransaction transaction;
                 write();
+                transaction.commit();
                 return std::nullopt;
             } catch (const KovraDatabaseException &error) {
                 return error;
@@ -390,15 +449,17 @@ void Intake::store_backup_rows(const DataFrame &rows, const QString &datum,
 
 void Intake::manual_time(const QString &type, const QString &message)
 {
-    try {
-        KovraTimesStore::save_manual_time_to_log(type, m_services.seams.clock);
-    } catch (const KovraDatabaseException &error) {
-        m_services.boxes.msg_box(QMessageBox::Warning, ::tr("Handzeit nicht gespeichert!"),
-                                 ::tr("Fehler! Handzeit nicht gespeichert!") + QLatin1Char('\n') + error.message,
-                                 QMessageBox::Ok);
-        return;
-    }
-    m_frame.status_bar.showMessage(message, 2000);
+    // The moment of the key press, however long the database keeps the time waiting.
+    const QDateTime pressed = m_services.seams.clock();
+    store_change(TimesChange::of(
+        QStringLiteral("Handzeit %1 %2").arg(type, pressed.toString(Qt::ISODateWithMs)),
+        [type, pressed] { KovraTimesStore::save_manual_time_to_log(type, [pressed] { return pressed; }); },
+        [this, message] { m_frame.status_bar.showMessage(message, 2000); },
+        [this](const QString &reason) {
+            m_services.boxes.msg_box(QMessageBox::Warning, ::tr("Handzeit nicht gespeichert!"),
+                                     ::tr("Fehler! Handzeit nicht gespeichert!") + QLatin1Char('\n') + reason,
+                                     QMessageBox::Ok);
+        }));
 }
 
 void Intake::quistor_timing_manual_start()

@@ -1,9 +1,11 @@
 #pragma once
 // Device events reaching the heat being timed: websocket messages, the fetch of all events (by
 // hand, after every reconnect and after an outage of the database), the starts of the on-course
-// poll, hand times, the simulator keys and the re-send of stamps. The device's times are stored by
-// the intake's writer off the window's thread; what the database refuses is kept in order and
-// stored once it takes the times again, while the storage alarm shows.
+// poll, hand times, the simulator keys and the re-send of stamps; and the race office's changes
+// of the times. Every write of the timing tables is stored by the intake's writer off the
+// window's thread; what the database refuses is kept in order and stored once it takes the times
+// again, while the storage alarm shows. A database file deleted or replaced while the program
+// runs raises the alarm within a few seconds.
 
 #include "core/dataframe.h"
 #include "mainwindow/window_services.h"
@@ -54,8 +56,9 @@ public:
 
     // The first step of closing: the websocket is closed, its frames no longer reach the window,
     // and the writer stores what was handed to it and tries once more what the database refused.
-    // Nothing is written afterwards.
+    // Nothing is written afterwards; `writer_drained` tells when the writer has let go of the file.
     void quistor_websocket_shutdown();
+    bool writer_drained(int timeout_ms = 0);
 
     void quistor_message_received(const QString &message);
     void quistor_timing_fetch_raw_results_async(bool show_confirmation = false);
@@ -87,6 +90,9 @@ public:
         QString error;
     };
     void store_backup_rows(const DataFrame &rows, const QString &datum, const std::function<void(const BackupStored &)> &done);
+    // Hands a change of the times to the writer, after the impulses and changes before it; it
+    // shows done once stored, and a refusal that passes keeps it, as the impulses are kept.
+    void store_change(const TimesChange &change);
     void quistor_timing_manual_start();
     void quistor_timing_manual_stop();
     void quistor_timing_mock_start();

@@ -17,6 +17,7 @@
 #include "models/queue_models.h"
 #include "models/results_table_model.h"
 #include "timing/heat.h"
+#include "timing/intake.h"
 #include "timing/next_runner.h"
 #include "timing/quistor.h"
 #include "timing/times_store.h"
@@ -319,10 +320,15 @@ void StartQueue::quistor_timing_queue_set_dnf_async(int timing_index, const QStr
                                      .replace(QLatin1String("{1}"), runner))
         != QMessageBox::Ok)
         return;
-    // Stored first, so the time is void even when the device cannot be told.
-    KovraTimesStore::mark_did_not_finish(timing_index, short_name, m_heat.wettkampf_id, m_heat.lauf_nr);
-    // The table shows the void time at once; "Nächsten" goes on from its newest row.
-    m_results.quistor_timing_results_display({QString::number(timing_index)});
+    // Handed to the writer first, so the time is void even when the device cannot be told. Once
+    // it is stored the table shows the void time; "Nächsten" goes on from its newest row.
+    m_services.change_times(TimesChange::of(
+        QStringLiteral("Nicht im Ziel Index %1").arg(timing_index),
+        [timing_index, short_name, heat = m_heat] {
+            KovraTimesStore::mark_did_not_finish(timing_index, short_name, heat.wettkampf_id, heat.lauf_nr);
+        },
+        [this, timing_index] { m_results.quistor_timing_results_display({QString::number(timing_index)}); },
+        [this](const QString &reason) { m_services.boxes.show_error_message(reason); }));
     m_device.start_device_call("timing_post_dnf",
         [timing_index](const QuistorWebservices &client) { return client.timing_post_dnf(timing_index); },
         [this](const QVariant &, const QVariantMap &) { quistor_timing_fetch_queue_pending_and_status_async(); });
@@ -354,8 +360,11 @@ void StartQueue::quistor_timing_not_at_start()
     const QString bib = selected_startlist_bib();
     if (bib.isEmpty())
         return;
-    KovraTimesStore::mark_not_at_start(bib, m_heat.wettkampf_id, m_heat.lauf_nr);
-    m_startlist.recolour_not_at_start();
+    m_services.change_times(TimesChange::of(
+        QStringLiteral("Nicht am Start %1").arg(bib),
+        [bib, heat = m_heat] { KovraTimesStore::mark_not_at_start(bib, heat.wettkampf_id, heat.lauf_nr); },
+        [this] { m_startlist.recolour_not_at_start(); },
+        [this](const QString &reason) { m_services.boxes.show_error_message(reason); }));
 }
 
 void StartQueue::quistor_timing_fetch_queue_pending_and_status_async()

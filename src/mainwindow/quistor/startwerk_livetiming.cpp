@@ -36,6 +36,21 @@ QString ohne_startliste_text()
     return tr("Keine Wettkämpfer gefunden, bitte erst Startliste erstellen!");
 }
 
+QString zeiten_lesefehler_text()
+{
+    return tr("Fehler beim Abrufen der Zeiten für das live timing");
+}
+
+// Every times row of the heat that has a starter, on the calling thread's connection.
+QVariantList zeiten_rows(const Heat &race)
+{
+    return KovraDatabase::select(QStringLiteral("SELECT starter_id, gueltig, zeit, geraete_datum_start FROM zeiten "
+                                                "WHERE wettkampf_id = :wettkampf_id AND lauf_nr = :lauf_nr "
+                                                "AND starter_id IS NOT NULL AND starter_id != ''"),
+                                 race_params(race), KovraDatabase::ReturnType::Dict)
+        .value_or(QVariantList());
+}
+
 } // namespace
 
 StartwerkLivetiming::StartwerkLivetiming(QObject *parent, const WindowServices &services, Ui_PageQuistor &page,
@@ -282,22 +297,15 @@ void StartwerkLivetiming::swlt_send_startliste()
         swlt_reply_slot(true));
 }
 
-std::optional<QString> StartwerkLivetiming::swlt_zeiten_datei(bool ask_when_empty) const
+std::optional<QString> StartwerkLivetiming::swlt_zeiten_datei() const
 {
-    const Heat race = m_heat;
     QVariantList rows;
     try {
-        rows = KovraDatabase::select(QStringLiteral("SELECT starter_id, gueltig, zeit, geraete_datum_start FROM zeiten "
-                                                    "WHERE wettkampf_id = :wettkampf_id AND lauf_nr = :lauf_nr "
-                                                    "AND starter_id IS NOT NULL AND starter_id != ''"),
-                                     race_params(race), KovraDatabase::ReturnType::Dict)
-                   .value_or(QVariantList());
+        rows = zeiten_rows(m_heat);
     } catch (const KovraDatabaseException &) {
-        m_services.boxes.show_error_message(tr("Fehler beim Abrufen der Zeiten für das live timing"));
+        m_services.boxes.show_error_message(zeiten_lesefehler_text());
     }
     if (rows.isEmpty()) {
-        if (!ask_when_empty)
-            return std::nullopt;
         const int answer = m_services.boxes.msg_box(
             QMessageBox::Warning, tr("Keine Laufzeiten gefunden"),
             tr("Für das gewählte Rennen wurden keine Laufzeiten gefunden.") + QLatin1Char('\n')
@@ -313,19 +321,38 @@ void StartwerkLivetiming::swlt_send_laufzeiten(bool show_result)
 {
     if (!swlt_check_rennen() || !swlt_check_race(true))
         return;
-    const std::optional<QString> datei = swlt_zeiten_datei(show_result);
-    if (!datei)
-        return;
-    const auto send = [dg = QString::number(m_heat.lauf_nr), daten = *datei](SwltWebservices &client) {
-        return QVariant(client.send_zeiten(dg, daten));
-    };
+    const QString dg = QString::number(m_heat.lauf_nr);
     if (show_result) {
-        start_swlt("send_zeiten", send, swlt_reply_slot(false));
+        const std::optional<QString> datei = swlt_zeiten_datei();
+        if (!datei)
+            return;
+        start_swlt(
+            "send_zeiten", [dg, daten = *datei](SwltWebservices &client) { return QVariant(client.send_zeiten(dg, daten)); },
+            swlt_reply_slot(false));
         return;
     }
+    // After every impulse: the run's times are read beside the upload, on the portal's thread,
+    // so the window's share stays the same however many times the run holds. A run without
+    // times sends nothing.
     LivetimingJobs::start(
-        *this, m_services.closing, m_pool, "send_zeiten", [client = m_client, send] { return send(*client); },
-        [this](const QVariant &result) { swlt_auto_send_succeeded(result); },
+        *this, m_services.closing, m_pool, "send_zeiten",
+        [client = m_client, dg, db_file = m_services.db_path, heat = m_heat, on_course = m_runners_on_course(),
+         jetzt = m_services.seams.clock().time()] {
+            QVariantList rows;
+            try {
+                const KovraReadConnection connection(db_file);
+                rows = zeiten_rows(heat);
+            } catch (const KovraDatabaseException &) {
+                throw KovraApplicationError(zeiten_lesefehler_text());
+            }
+            if (rows.isEmpty())
+                return QVariant();
+            return QVariant(client->send_zeiten(dg, SwltDateien::zeiten(rows, on_course, jetzt)));
+        },
+        [this](const QVariant &result) {
+            if (result.isValid())
+                swlt_auto_send_succeeded(result);
+        },
         [this](const QString &text) { swlt_auto_send_failed(text); });
 }
 

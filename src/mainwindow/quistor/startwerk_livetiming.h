@@ -61,8 +61,9 @@ private:
     ResultSlot swlt_reply_slot(bool with_status_icons);
     bool swlt_check_rennen() const;
     bool swlt_check_race(bool with_run) const;
-    // The time file of the current run; nothing when there are no rows and the user keeps it back.
-    std::optional<QString> swlt_zeiten_datei(bool ask_when_empty) const;
+    // The time file of the current run for an upload by hand; nothing when there are no rows and
+    // the user keeps it back.
+    std::optional<QString> swlt_zeiten_datei() const;
     // The outcome of an automatic upload: the state line on the tab, a box for the first failure.
     void swlt_auto_send_succeeded(const QVariant &result);
     void swlt_auto_send_failed(const QString &text);

@@ -40,6 +40,12 @@ struct Cause
 Cause cause_of(const KovraDatabaseException &error)
 {
     const QString stay = ::tr("Bitte das Programm nicht beenden.");
+    // Its text names the file.
+    if (error.sqlite_code == SQLITE_READONLY_DBMOVED)
+        return {::tr("Datenbank-Datei gelöscht oder ersetzt"),
+                error.message + u' '
+                    + ::tr("Bitte die Datei wieder an ihren Platz legen (etwa aus dem Papierkorb) und das Programm nicht "
+                           "beenden.")};
     switch (error.sqlite_code & 0xff) {
     case SQLITE_FULL:
         return {::tr("Datenträger voll"), ::tr("Bitte Platz auf dem Datenträger schaffen und das Programm nicht beenden.")};
@@ -86,10 +92,15 @@ void StorageAlarm::refused(const KovraDatabaseException &error)
         return;
     }
     const QString text = label_text(error);
+    const bool moved = error.sqlite_code == SQLITE_READONLY_DBMOVED;
+    const bool newly_moved = moved && !m_moved_file;
+    m_moved_file = moved;
     m_statusbar.statusbar_update_storage(text);
     if (!m_timer->isActive() || m_timer->interval() != retry_interval_ms)
         m_seams.start_timer(*m_timer, retry_interval_ms);
-    if (m_raised)
+    // A file gone during another outage (a full disk, say) is told once more: it asks for
+    // something else to be done.
+    if (m_raised && !newly_moved)
         return;
     m_raised = true;
     qCritical().noquote() << text;
@@ -103,6 +114,7 @@ void StorageAlarm::cleared()
     if (!m_raised)
         return;
     m_raised = false;
+    m_moved_file = false;
     m_statusbar.statusbar_update_storage(std::nullopt);
     qInfo("Die Datenbank nimmt die Zeiten wieder an");
 }

@@ -35,6 +35,8 @@ public:
                  QHash<QString, QTimer *> &timers);
 
     bool raised() const { return m_raised; }
+    // Raised, and the last refusal was that of a database file deleted or replaced.
+    bool raised_for_moved_file() const { return m_raised && m_moved_file; }
     // Busy or locked: another connection writes.
     static bool is_busy(const KovraDatabaseException &error);
     // "Zeiten werden nicht gespeichert: " and the cause ("Datenträger voll", "Datenbank belegt",
@@ -43,8 +45,8 @@ public:
     // The box: the label's text and what to do about that cause.
     static QString box_text(const KovraDatabaseException &error);
 
-    // A store of the device's times failed: red label, the box once per outage, retries; a busy
-    // database is first tried again quietly.
+    // A store of the device's times failed: red label, the box once per outage (and once more
+    // when the file is gone meanwhile), retries; a busy database is first tried again quietly.
     void refused(const KovraDatabaseException &error);
     // The database takes the times again: the label shows the link again, the retries end.
     void cleared();
@@ -59,6 +61,8 @@ private:
     WindowSeams &m_seams;
     QTimer *m_timer;
     bool m_raised = false;
+    // The last refusal was that of a database file deleted or replaced.
+    bool m_moved_file = false;
     // The quiet tries of a busy database so far.
     int m_busy_retries = 0;
 };

@@ -10,10 +10,16 @@
 #include "ui/form/page_quistor.h"
 
 #include <QItemSelectionModel>
-#include <QSet>
 #include <QTableView>
 
 #include <algorithm>
+
+namespace {
+
+// Beyond so many timing indexes the whole table is read again.
+constexpr qsizetype few_indexes = 3;
+
+} // namespace
 
 TimingResults::TimingResults(QObject *parent, const WindowServices &services, Ui_PageQuistor &page, const Heat &heat,
                              TimingStartList &startlist)
@@ -37,39 +43,36 @@ void TimingResults::quistor_timing_results_display(const QStringList &geraete_in
         KovraDatabase::select_one_field(QStringLiteral("SELECT modus_wertung FROM wettkaempfe WHERE id = :wettkampf_id"),
                                         heat)
             .toInt());
-    const int times = KovraDatabase::select_one_field(
-                          QStringLiteral("SELECT count(*) FROM zeiten WHERE wettkampf_id = :wettkampf_id AND lauf_nr = :lauf_nr"),
-                          heat)
-                          .toInt();
-    if (times == 0) {
+    const bool times = KovraDatabase::select_one_field(
+                           QStringLiteral("SELECT EXISTS (SELECT 1 FROM zeiten WHERE wettkampf_id = :wettkampf_id "
+                                          "AND lauf_nr = :lauf_nr)"),
+                           heat)
+                           .toBool();
+    if (!times) {
         QuistorPage::show_placeholder(view);
         return;
     }
     // After a finish or a correction most rows are as they were: only the changed ones change,
     // so the table keeps its selection, position and column widths.
     auto *model = qobject_cast<ResultsTableModel *>(view->model());
+    bool whole = geraete_indizes.isEmpty() || geraete_indizes.size() > few_indexes;
     if (!model || model->wettkampf_id != wettkampf_id || model->lauf != lauf || model->modus() != modus
         || !read_again(*model, geraete_indizes)) {
         show_results_model(view, new ResultsTableModel(wettkampf_id, lauf, modus, view));
         model = qobject_cast<ResultsTableModel *>(view->model());
+        whole = true;
     }
-
-    // The newest time of a bib gives its colour; the stored state, not the shown mark.
-    QHash<QString, QStringList> by_state;
-    QSet<QString> coloured;
-    coloured.reserve(model->rowCount());
-    for (int row = 0; row < model->rowCount(); ++row) {
-        const QString bib = model->bib(row);
-        if (coloured.contains(bib))
-            continue;
-        coloured.insert(bib);
-        const QString state = model->state(row);
-        by_state[state == QLatin1String("DQ") || state == QLatin1String("NiZ") ? state : QStringLiteral("OK")] << bib;
+    // The start list follows the bibs whose times changed; the newest time of a bib gives its
+    // colour.
+    const QStringList changed = model->take_changed_bibs();
+    if (whole || !m_startlist.results_coloured()) {
+        m_startlist.colour_results(model->newest_states(), true);
+    } else if (!changed.isEmpty()) {
+        TimingStartList::NewestStates states;
+        for (const QString &bib : changed)
+            states.append({bib, model->newest_state(bib)});
+        m_startlist.colour_results(states, false);
     }
-    QList<std::pair<QString, QStringList>> colours;
-    for (const QString &state : {QStringLiteral("OK"), QStringLiteral("DQ"), QStringLiteral("NiZ")})
-        colours.append({state, by_state.value(state)});
-    m_startlist.colour_bibs(colours);
     KovraDatabase::release_read_pages();
 }
 
@@ -98,8 +101,7 @@ bool TimingResults::read_again(ResultsTableModel &model, const QStringList &gera
 {
     // Beyond a few timing indexes one read of the whole table costs less than one per index. The
     // table widens its columns for the rows that change.
-    constexpr qsizetype few = 3;
-    if (geraete_indizes.isEmpty() || geraete_indizes.size() > few)
+    if (geraete_indizes.isEmpty() || geraete_indizes.size() > few_indexes)
         return model.neu_lesen();
     return std::all_of(geraete_indizes.cbegin(), geraete_indizes.cend(),
                        [&model](const QString &geraete_index) { return model.neu_lesen(geraete_index); });

@@ -74,6 +74,41 @@ void TimingStartList::colour_bibs(const QList<std::pair<QString, QStringList>> &
         list->set_ids_to_color(ids_by_state.at(i), short_names_by_state.at(i).first);
 }
 
+void TimingStartList::colour_results(const NewestStates &newest_states, bool whole)
+{
+    const QList<QString> states{Kovra::RunnerState::OK, Kovra::RunnerState::DQ, Kovra::RunnerState::NIZ};
+    const auto colour_of = [](const std::optional<QString> &state) {
+        return !state                                                                      ? QString()
+               : *state == Kovra::RunnerState::DQ || *state == Kovra::RunnerState::NIZ ? *state
+                                                                                           : Kovra::RunnerState::OK;
+    };
+    if (whole) {
+        QHash<QString, QStringList> by_state;
+        for (const auto &[bib, state] : newest_states)
+            by_state[colour_of(state)] << bib;
+        QList<std::pair<QString, QStringList>> colours;
+        for (const QString &state : states)
+            colours.append({state, by_state.value(state)});
+        colour_bibs(colours);
+        m_results_coloured = model() != nullptr;
+        return;
+    }
+    KovraSqlTableModel *list = model();
+    if (!list)
+        return;
+    const QHash<QString, QList<Row>> &by_bib = rows();
+    QHash<QString, QList<int>> added;
+    QHash<QString, QList<int>> removed;
+    for (const auto &[bib, state] : newest_states) {
+        const QString colour = colour_of(state);
+        for (const Row &row : by_bib.value(bib))
+            for (const QString &result : states)
+                (result == colour ? added : removed)[result] << row.id;
+    }
+    for (const QString &state : states)
+        list->change_ids_to_color(state, added.value(state), removed.value(state));
+}
+
 void TimingStartList::recolour_not_at_start()
 {
     if (KovraSqlTableModel *list = model())
@@ -87,14 +122,16 @@ void TimingStartList::recolour_not_at_start_if_changed()
         return;
     // The colours follow the heat's times and start order (the data mark), the start list's rows
     // and the other colour lists; the polls mostly find all of them as they were.
-    NotAtStartInputs inputs{m_heat.wettkampf_id, m_heat.lauf_nr, KovraDatabase::data_mark(), list, list->rowCount(), {}};
-    for (const QString &state : {Kovra::RunnerState::READY, Kovra::RunnerState::OK, Kovra::RunnerState::DQ,
-                                 Kovra::RunnerState::NIZ, Kovra::RunnerState::ADS})
-        inputs.coloured << list->ids_to_color.ids(state);
-    if (inputs == m_not_at_start_inputs)
+    if (not_at_start_inputs(*list) == m_not_at_start_inputs)
         return;
     recolour_not_at_start();
-    m_not_at_start_inputs = inputs;
+    m_not_at_start_inputs = not_at_start_inputs(*list);
+}
+
+TimingStartList::NotAtStartInputs TimingStartList::not_at_start_inputs(const KovraSqlTableModel &list) const
+{
+    return {m_heat.wettkampf_id, m_heat.lauf_nr, KovraDatabase::data_mark(), &list, list.rowCount(),
+            list.ids_to_color.version()};
 }
 
 QList<int> TimingStartList::coloured_ids(const QString &state) const
@@ -159,6 +196,7 @@ const QHash<QString, QList<TimingStartList::Row>> &TimingStartList::rows()
 
 void TimingStartList::forget_rows()
 {
+    m_results_coloured = false;
     for (const QMetaObject::Connection &connection : std::as_const(m_rows_connections))
         disconnect(connection);
     m_rows_connections.clear();

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <utility>
 
 class KovraSqlTableModel;
@@ -33,6 +34,14 @@ public:
     // Colours the rows whose bib is one of the short names under each state in that state, in
     // the order given; the state's former rows lose it.
     void colour_bibs(const QList<std::pair<QString, QStringList>> &short_names_by_state);
+    // Colours the rows of each bib by the state of its newest time: "DQ" and "NiZ" as such, any
+    // other as "OK", none without a time. With `whole` these are all of the heat's bibs and the
+    // other rows lose the result colours; else only these bibs change.
+    using NewestStates = QList<std::pair<QString, std::optional<QString>>>;
+    void colour_results(const NewestStates &newest_states, bool whole);
+    // Whether the result colours were given whole to the rows shown: rows read again since may
+    // be new starters with times.
+    bool results_coloured() const { return m_results_coloured; }
     void recolour_not_at_start();
     // The same, unless nothing the not-at-start colours follow changed since the last time.
     void recolour_not_at_start_if_changed();
@@ -49,7 +58,7 @@ private:
         int row;
         int id;
     };
-    // What the not-at-start colours follow: the heat, its data, the list and its other colours.
+    // What the not-at-start colours follow: the heat, its data, the list and its colours.
     struct NotAtStartInputs
     {
         int wettkampf_id = 0;
@@ -57,9 +66,10 @@ private:
         QString data_mark;
         const KovraSqlTableModel *list = nullptr;
         int rows = 0;
-        QList<QList<int>> coloured;
+        quint64 colours = 0;
         bool operator==(const NotAtStartInputs &) const = default;
     };
+    NotAtStartInputs not_at_start_inputs(const KovraSqlTableModel &list) const;
     KovraSqlTableModel *model() const;
     // The list's rows by bib, read again when the page shows another list or the list changed:
     // every finish and every poll colours the list by thousands of bibs.
@@ -73,4 +83,5 @@ private:
     QList<QMetaObject::Connection> m_rows_connections;
     QHash<QString, QList<Row>> m_rows;
     NotAtStartInputs m_not_at_start_inputs;
+    bool m_results_coloured = false;
 };

@@ -149,9 +149,16 @@ void VelmorLivetiming::vlt_send_laufzeit(const QVariantMap &data)
     if (!bib.isValid() || bib.toLongLong() == 0)
         return;
     const Heat race = m_heat;
+    // The view computes a runner's row alone when asked by the starter: asked by the bib it
+    // computes the race's every row first.
+    const auto starters = KovraDatabase::select(
+        QStringLiteral("SELECT id FROM starter WHERE wettkampf_id = :wettkampf_id AND startnummer = :startnummer"),
+        {{QStringLiteral(":wettkampf_id"), race.wettkampf_id}, {QStringLiteral(":startnummer"), bib}});
+    if (!starters || starters->size() != 1)
+        return;
     const auto rows = KovraDatabase::select(
-        QStringLiteral("SELECT * FROM v_ergebnisliste WHERE wettkampf_id = :wettkampf_id AND startnummer = :startnummer"),
-        {{QStringLiteral(":wettkampf_id"), race.wettkampf_id}, {QStringLiteral(":startnummer"), bib}},
+        QStringLiteral("SELECT * FROM v_ergebnisliste WHERE wettkampf_id = :wettkampf_id AND starter_id = :starter_id"),
+        {{QStringLiteral(":wettkampf_id"), race.wettkampf_id}, {QStringLiteral(":starter_id"), starters->first()}},
         KovraDatabase::ReturnType::Dict);
     if (!rows || rows->size() != 1)
         return;

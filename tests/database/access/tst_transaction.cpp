@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <sqlite3.h>
+
 #include <stdexcept>
 
 namespace {
@@ -31,6 +33,8 @@ private slots:
     void an_exception_rolls_back();
     void nested_guard_is_a_savepoint();
     void refused_commit_rolls_back_and_raises();
+    void a_write_after_a_read_is_not_refused_by_another_connections_commit();
+    void staging_in_temp_tables_leaves_the_database_to_other_connections();
     void an_event_loop_inside_a_transaction_is_reported();
 
 private:
@@ -125,6 +129,48 @@ void TestTransaction::refused_commit_rolls_back_and_raises()
     }
     QVERIFY(!KovraTransaction::in_transaction());
     QCOMPARE(rows(), 0);
+}
+
+namespace {
+
+// Another connection to the database file that does not wait for a lock.
+struct OtherConnection
+{
+    explicit OtherConnection(const QString &path)
+    {
+        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    }
+    ~OtherConnection() { sqlite3_close(db); }
+    bool exec(const char *sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+    sqlite3 *db = nullptr;
+};
+
+} // namespace
+
+void TestTransaction::a_write_after_a_read_is_not_refused_by_another_connections_commit()
+{
+    OtherConnection other(m_db->path());
+    KovraTransaction transaction;
+    QCOMPARE(rows(), 0);
+    // Either this commit or the write below is refused: the transaction holds the lock already.
+    QVERIFY(!other.exec("INSERT INTO probe (value) VALUES (7)"));
+    add(1);
+    transaction.commit();
+    QCOMPARE(rows(), 1);
+}
+
+void TestTransaction::staging_in_temp_tables_leaves_the_database_to_other_connections()
+{
+    OtherConnection other(m_db->path());
+    KovraDatabase::exec(QStringLiteral("CREATE TEMP TABLE staged (value INTEGER)"));
+    {
+        KovraTransaction staging(KovraTransaction::Writes::TempOnly);
+        KovraDatabase::exec(QStringLiteral("INSERT INTO temp.staged VALUES (1)"));
+        QVERIFY(other.exec("INSERT INTO probe (value) VALUES (7)"));
+        staging.commit();
+    }
+    QCOMPARE(rows(), 1);
+    QCOMPARE(KovraDatabase::select_one_field(QStringLiteral("SELECT count(*) FROM temp.staged")).toInt(), 1);
 }
 
 void TestTransaction::an_event_loop_inside_a_transaction_is_reported()

@@ -288,8 +288,8 @@ private slots:
     {
         m_window->form().actionDatenbankBackup->trigger();
         const QString path = DataFolders::user_data_path() + "/velmor_db_backup_2026-02-03_14-05-06.sql";
+        QTRY_COMPARE(m_prompts->boxes.size(), 1);
         QVERIFY(QFile::exists(path));
-        QCOMPARE(m_prompts->boxes.size(), 1);
         QCOMPARE(m_prompts->boxes[0].text, "Ein Backup der Datenbank wurde in die Datei " + path + " geschrieben");
     }
 
@@ -309,6 +309,7 @@ private slots:
         Ui_MainWindow &f = m_window->form();
         insert_event("Gesichert");
         f.actionDatenbankBackup->trigger();
+        QTRY_COMPARE(m_prompts->boxes.size(), 1);
         insert_event("Nach dem Backup");
         m_prompts->answer_file_name(backup_path());
         m_prompts->answer(QMessageBox::Ok);
@@ -341,6 +342,7 @@ private slots:
         QFETCH(bool, choose_file);
         insert_event("Bleibt");
         m_window->admin().backup().database_backup();
+        QTRY_COMPARE(m_prompts->boxes.size(), 1);
         m_prompts->boxes.clear();
         if (choose_file) {
             m_prompts->answer_file_name(backup_path());
@@ -477,6 +479,7 @@ private slots:
         if (action == "backup") {
             QVERIFY(QDir(DataFolders::user_data_path()).removeRecursively());
             m_window->form().actionDatenbankBackup->trigger();
+            QTRY_COMPARE(m_prompts->boxes.size(), 1);
         } else {
             emit f8()->activated();
             QVERIFY(m_prompts->boxes.isEmpty());

@@ -312,9 +312,9 @@ private slots:
         QCOMPARE(context_menu(zeit, true), QStringList{"Zeit nicht werten"});
         QCOMPARE(box_titles(), (QStringList{"Mehrere Laufzeiten gefunden", "Zeit nicht werten"}));
         QVERIFY(m_prompts->boxes.last().text.contains("von Startnummer 12 im 2.Lauf"));
-        QCOMPARE(m_race->db().value("SELECT count(*) FROM zeiten WHERE lauf_nr = 0 AND zeit = :zeit",
-                                    {{":zeit", chosen}}),
-                 1);
+        QTRY_COMPARE(m_race->db().value("SELECT count(*) FROM zeiten WHERE lauf_nr = 0 AND zeit = :zeit",
+                                        {{":zeit", chosen}}),
+                     1);
         QCOMPARE(m_race->db().value("SELECT count(*) FROM zeiten WHERE lauf_nr = 2 AND starter_id = :id",
                                     {{":id", doppelt}}),
                  1);

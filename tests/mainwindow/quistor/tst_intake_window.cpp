@@ -1,7 +1,8 @@
 // The road of the device's impulses into the times of the real window against the fake device:
-// a full disk, a dropped link, stamps that cannot be times, the fetch and its merge, an oversized
-// frame, closing with frames waiting, a restore of the database, the old-times advice and a
-// restart in the middle of the day or on the next day.
+// a full disk, a dropped link, a writer that cannot open the database, the database file gone
+// while timing, stamps that cannot be times, the fetch and its merge, an oversized frame, the
+// backup while finishes come in, closing with frames waiting, a restore of the database, the
+// old-times advice and a restart in the middle of the day or on the next day.
 
 #include "database/database.h"
 #include "mainwindow/ergebnisse/ergebnisse_controller.h"
@@ -21,16 +22,21 @@
 #include "timing/websockets.h"
 #include "ui/form/page_ergebnisse.h"
 #include "ui/palettes.h"
+#include "ui/progress_box.h"
 #include "ui/statusbar.h"
 
 #include <QAction>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QWebSocket>
 
 #include <sqlite3.h>
@@ -131,6 +137,22 @@ private:
         return offered;
     }
 
+    QString db_path() const { return DataFolders::data_path() + "/intake.sqlite"; }
+    QString alarm() const { return bar().statusbar_websocket_widget->text(); }
+    int finishes_stored() const { return m.value("SELECT count(*) FROM ereignis_log WHERE station = 128").toInt(); }
+
+    // The window anew, with the storage alarm's retries running.
+    void reopen_with_retries()
+    {
+        m.close();
+        open("intake.sqlite", [this](WindowSeams &seams) {
+            seams.start_timer = [this](QTimer &timer, int interval_ms) {
+                if (m.window && &timer == m.window->timers().value("quistor_store_retry"))
+                    timer.start(interval_ms);
+            };
+        });
+    }
+
     int results_rows() const
     {
         const auto *model = qobject_cast<ResultsTableModel *>(form().tableViewQuistorErgebnisse->model());
@@ -201,13 +223,7 @@ private slots:
         QFETCH(int, flush_ms);
         SlowDisk disk;
         // The quiet retries run; every other timer stays still.
-        m.close();
-        open("intake.sqlite", [this](WindowSeams &seams) {
-            seams.start_timer = [this](QTimer &timer, int interval_ms) {
-                if (m.window && &timer == m.window->timers().value("quistor_store_retry"))
-                    timer.start(interval_ms);
-            };
-        });
+        reopen_with_retries();
         time_run_one();
         start("1");
         std::atomic<bool> held{lock_ms == 0};
@@ -251,6 +267,140 @@ private slots:
         // Far below the wait; wide for a loaded machine.
         QVERIFY2(pauses.longest_own_ms() <= 500, qPrintable(QString::number(pauses.longest_own_ms()) + " ms"));
         QTRY_VERIFY(!m.window->timers().value("quistor_store_retry")->isActive());
+    }
+
+    void a_writer_that_cannot_open_the_database_keeps_the_finishes_until_it_can()
+    {
+        SlowDisk disk;
+        disk.refuse_opens_on("intake_writer");
+        reopen_with_retries();
+        time_run_one();
+        m.fake->queue("1");
+        const FakeQuistor::Event first = m.fake->trigger_start();
+        m.exec(QStringLiteral("INSERT INTO zeiten (wettkampf_id, lauf_nr, zeitstempel_start, geraete_index, geraete_name, "
+                              "gueltig) VALUES (%1, 1, %2, %3, '1', 'AdS')")
+                   .arg(m_race)
+                   .arg(first.m, first.i));
+        m_fake_now = m_fake_now.addSecs(45);
+        m.fake->trigger_finish();
+        QTRY_VERIFY(form().plainTextEditQuistorSystem->toPlainText().contains("\"c\":\"128\""));
+        QTRY_COMPARE(alarm(), QString("Zeiten werden nicht gespeichert: Datenbank kann nicht geöffnet werden"));
+        // One box for the outage, which the connection's first fetch of the device's events began.
+        QCOMPARE(m.prompts->boxes.size(), 1);
+        QVERIFY2(m.prompts->boxes.first().text.startsWith("Zeiten werden nicht gespeichert: Datenbank kann nicht geöffnet "
+                                                          "werden."),
+                 qPrintable(m.prompts->boxes.first().text));
+        QCOMPARE(finishes_stored(), 0);
+
+        disk.refuse_opens_on(QString());
+        quistor().intake().quistor_timing_store_kept();
+        QTRY_COMPARE(m.value("SELECT gueltig FROM zeiten WHERE geraete_name = '1'").toString(), QString("OK"));
+        QTRY_VERIFY(alarm().startsWith("Websocket: "));
+        QCOMPARE(finishes_stored(), 1);
+        QCOMPARE(m.prompts->boxes.size(), 1);
+    }
+
+    void a_database_file_deleted_or_replaced_while_timing_raises_the_alarm_data()
+    {
+        QTest::addColumn<QString>("gone");
+        QTest::newRow("moved to the bin") << "bin";
+        QTest::newRow("another file at its place") << "replaced";
+        QTest::newRow("deleted for good") << "deleted";
+    }
+
+    void a_database_file_deleted_or_replaced_while_timing_raises_the_alarm()
+    {
+        QFETCH(QString, gone);
+        reopen_with_retries();
+        m.window->timers().value("quistor_database_watch")->start(2000);
+        time_run_one();
+        start("6");
+        m.prompts->boxes.clear();
+        const QString bin = db_path() + ".papierkorb";
+        if (gone == "deleted")
+            QVERIFY(QFile::remove(db_path()));
+        else
+            QVERIFY(QFile::rename(db_path(), bin));
+        if (gone == "replaced") {
+            QFile other(db_path());
+            QVERIFY(other.open(QIODevice::WriteOnly));
+            other.write("eine andere Datei");
+        }
+        // The watch notices it within a few seconds, without an impulse.
+        const QString label = "Zeiten werden nicht gespeichert: Datenbank-Datei gelöscht oder ersetzt";
+        QTRY_COMPARE_WITH_TIMEOUT(alarm(), label, 10000);
+        QCOMPARE(m.prompts->boxes.size(), 1);
+        const QString told = m.prompts->boxes.first().text;
+        QVERIFY2(told.contains(QRegularExpression("Die Datenbank-Datei \\S*/intake\\.sqlite wurde gelöscht oder durch "
+                                                  "eine andere Datei ersetzt\\.")),
+                 qPrintable(told));
+        // A finish now is kept, not stored into the file that is gone.
+        m_fake_now = m_fake_now.addSecs(45);
+        m.fake->trigger_finish();
+        QTRY_VERIFY(form().plainTextEditQuistorSystem->toPlainText().contains("\"c\":\"128\""));
+        QTest::qWait(200);
+        QCOMPARE(m.value("SELECT gueltig FROM zeiten WHERE geraete_name = '6'").toString(), QString("AdS"));
+        QCOMPARE(finishes_stored(), 0);
+        QCOMPARE(alarm(), label);
+        QCOMPARE(m.prompts->boxes.size(), 1);
+        if (gone == "deleted")
+            return;
+
+        // Put back, the file takes what was kept.
+        QFile::remove(db_path());
+        QVERIFY(QFile::rename(bin, db_path()));
+        quistor().intake().quistor_timing_store_kept();
+        QTRY_COMPARE(m.value("SELECT gueltig FROM zeiten WHERE geraete_name = '6'").toString(), QString("OK"));
+        QTRY_VERIFY(alarm().startsWith("Websocket: "));
+        QCOMPARE(finishes_stored(), 1);
+        QCOMPARE(m.prompts->boxes.size(), 1);
+    }
+
+    void finishes_are_stored_while_the_backup_of_a_big_database_runs()
+    {
+        // About 40 MB of event log, as a season leaves it.
+        m.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400000) "
+               "INSERT INTO ereignis_log (geraete_zeitstempel, station, geraete_index, geraete_name, geraete_zeit) "
+               "SELECT 300000000 + i, 1, i, 'Lauf ' || i, '2025-03-15 10:00:00.000 ' || hex(randomblob(24)) FROM n");
+        time_run_one();
+        start("5");
+        const QString backup = DataFolders::user_data_path() + "/velmor_db_backup_2026-02-03_14-05-06.sql";
+        QFile::remove(backup);
+        m.prompts->boxes.clear();
+        PauseMeter pauses;
+        form().actionDatenbankBackup->trigger();
+        QTRY_VERIFY(m.window->findChild<ProgressBox *>());
+        m_fake_now = m_fake_now.addSecs(45);
+        m.fake->trigger_finish();
+        QTRY_COMPARE(m.value("SELECT gueltig FROM zeiten WHERE geraete_name = '5'").toString(), QString("OK"));
+        // Stored while the backup was still being written.
+        const bool before_the_file = !QFile::exists(backup);
+        QTRY_COMPARE_WITH_TIMEOUT(m.prompts->boxes.size(), 1, 60000);
+        pauses.stop();
+        QVERIFY(before_the_file);
+        QCOMPARE(m.prompts->boxes.first().text, "Ein Backup der Datenbank wurde in die Datei " + backup + " geschrieben");
+        QFile file(backup);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.size() > 40 * 1000 * 1000);
+        QVERIFY(file.seek(file.size() - 40));
+        QVERIFY(file.readAll().endsWith("COMMIT;\nPRAGMA foreign_keys=ON;\n"));
+        // Processor time: wide for a loaded machine, far below the backup's own seconds.
+        QVERIFY2(pauses.longest_cpu_ms() <= 250, qPrintable(QString::number(pauses.longest_cpu_ms()) + " ms"));
+    }
+
+    void a_cancelled_backup_leaves_no_file()
+    {
+        m.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400000) "
+               "INSERT INTO ereignis_log (geraete_zeitstempel, station, geraete_index, geraete_name) "
+               "SELECT i, 1, i, 'Lauf ' || i FROM n");
+        const QString backup = DataFolders::user_data_path() + "/velmor_db_backup_2026-02-03_14-05-06.sql";
+        QFile::remove(backup);
+        form().actionDatenbankBackup->trigger();
+        QTRY_VERIFY(m.window->findChild<ProgressBox *>());
+        m.window->findChild<ProgressBox *>()->findChild<QPushButton *>()->click();
+        QTRY_VERIFY(!m.window->findChild<ProgressBox *>());
+        QVERIFY(m.prompts->boxes.isEmpty());
+        QCOMPARE(QDir(DataFolders::user_data_path()).entryList({"velmor_db_backup_*"}, QDir::Files), QStringList());
     }
 
     void a_frame_that_is_no_time_is_refused_and_the_next_finishes_are_stored_data()
@@ -536,9 +686,9 @@ private slots:
         QCOMPARE(lines.size(), 16);
         for (const QString &line : lines)
             QVERIFY2(line.size() <= 500, qPrintable(QString::number(line.size())));
-        // Processor time: the socket's own decoding of the 2 MB frame takes about 20 ms of it, and on a
-        // loaded machine the waits for the disk would add more than the frame's handling itself.
-        QVERIFY2(pauses.longest_cpu_ms() <= 100, qPrintable(QString::number(pauses.longest_cpu_ms()) + " ms"));
+        // Processor time: the socket's own decoding of the 2 MB frame takes about 20 ms of it on a quiet
+        // machine and five times that on a loaded two-core one, still far below a frame shown whole in the pane.
+        QVERIFY2(pauses.longest_cpu_ms() <= 250, qPrintable(QString::number(pauses.longest_cpu_ms()) + " ms"));
         QCOMPARE(m.value("SELECT count(*) FROM ereignis_log").toInt(), 0);
     }
 
@@ -566,8 +716,10 @@ private slots:
     {
         time_run_one();
         start("1");
-        m.window->admin().backup().database_backup();
         const QString backup = DataFolders::user_data_path() + "/velmor_db_backup_2026-02-03_14-05-06.sql";
+        QFile::remove(backup);
+        m.window->admin().backup().database_backup();
+        QTRY_COMPARE(box_titles(), QStringList{"Information"});
         QVERIFY(QFile::exists(backup));
         m.prompts->boxes.clear();
         m.prompts->answer_file_name(backup);
@@ -591,13 +743,56 @@ private slots:
         QVERIFY(!m.window->isVisible());
         QVERIFY2(!bar().statusbar_websocket_widget->text().startsWith("Zeiten werden nicht gespeichert"),
                  qPrintable(bar().statusbar_websocket_widget->text()));
-        QVERIFY2(pauses.longest_cpu_ms() <= 100, qPrintable(QString::number(pauses.longest_cpu_ms()) + " ms"));
+        QVERIFY2(pauses.longest_cpu_ms() <= 250, qPrintable(QString::number(pauses.longest_cpu_ms()) + " ms"));
 
         // The finish waited on the device; the next start fetches it with the rest.
         m.restart();
         connect_websocket();
         QTRY_COMPARE(m.value("SELECT gueltig FROM zeiten WHERE geraete_name = '1'").toString(), QString("OK"));
         QVERIFY(m.prompts->boxes.isEmpty());
+    }
+
+    void a_restore_waits_until_a_worker_lets_go_of_the_database()
+    {
+        const QString backup = DataFolders::user_data_path() + "/velmor_db_backup_2026-02-03_14-05-06.sql";
+        QFile::remove(backup);
+        m.window->admin().backup().database_backup();
+        QTRY_COMPARE(box_titles(), QStringList{"Information"});
+        m.prompts->boxes.clear();
+        // A worker's read in progress, as a preview or a list being printed holds one.
+        std::atomic<bool> reading{false};
+        std::atomic<bool> let_go{false};
+        std::thread worker([&] {
+            {
+                const KovraReadConnection connection(db_path());
+                KovraDatabase::select_one_field("SELECT count(*) FROM zeiten");
+                reading = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+                let_go = true;
+            }
+        });
+        QTRY_VERIFY(reading);
+        QString waiting_box;
+        QTimer look;
+        connect(&look, &QTimer::timeout, this, [&] {
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                if (auto *box = qobject_cast<QProgressDialog *>(widget); box && box->isVisible())
+                    waiting_box = box->windowTitle() + ": " + box->labelText();
+        });
+        look.start(20);
+        bool replaced_after_let_go = false;
+        m.prompts->on_box = [&](const ShownBox &box) {
+            if (box.text.startsWith("Die Datenbank wurde aus dem Backup wiederhergestellt."))
+                replaced_after_let_go = let_go;
+        };
+        m.prompts->answer_file_name(backup);
+        m.prompts->answer(QMessageBox::Ok);
+        form().actionDatenbankWiederherstellen->trigger();
+        m.prompts->on_box = {};
+        worker.join();
+        QCOMPARE(box_titles(), (QStringList{"Datenbank löschen und durch Backup ersetzen?", "Information"}));
+        QVERIFY(replaced_after_let_go);
+        QCOMPARE(waiting_box, QString("Das Programm wird beendet: Ein Vorgang im Hintergrund benutzt noch die Datenbank ..."));
     }
 
     void old_times_advice_offers_the_fetch_while_the_device_holds_unlogged_events()

@@ -30,6 +30,7 @@
 #include <QTest>
 #include <QWebSocket>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -252,7 +253,7 @@ private slots:
         QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
         m.prompts->answer(QMessageBox::Ok);
         quistor().start_queue().quistor_timing_queue_set_dnf_async(2, "2");
-        QCOMPARE(results_cell(1, model->get_column_number("gueltig")), QString("NiZ"));
+        QTRY_COMPARE(results_cell(1, model->get_column_number("gueltig")), QString("NiZ"));
         QCOMPARE(view->model(), model);
         QCOMPARE(inserted.count(), 2);
         QCOMPARE(removed.count(), 0);
@@ -264,6 +265,16 @@ private slots:
             QCOMPARE(kept.at(row).row(), row);
         QCOMPARE(shown_cells(*model), shown_cells(ResultsTableModel(m_wettkampf_id, 1)));
         QCOMPARE(view->selectionModel()->selectedRows().value(0).row(), 1);
+        // The start list follows the runner's new state alone.
+        auto *startlist = qobject_cast<KovraSqlTableModel *>(form().tableViewQuistorStartliste->model());
+        const auto starter = [this](int bib) {
+            return m.value(QStringLiteral("SELECT id FROM starter WHERE startnummer = '%1'").arg(bib)).toInt();
+        };
+        QList<int> valid = startlist->ids_to_color.ids("OK");
+        std::sort(valid.begin(), valid.end());
+        QCOMPARE(valid, (QList<int>{starter(1), starter(3)}));
+        QCOMPARE(startlist->ids_to_color.ids("NiZ"), QList<int>{starter(2)});
+        QCOMPARE(startlist->ids_to_color.ids("DQ"), QList<int>());
     }
 
     // The poll after each finish mostly finds the queue and the course as they were: it then
@@ -571,7 +582,7 @@ private slots:
 
         m.prompts->answer(QMessageBox::Ok);
         quistor().start_queue().quistor_timing_queue_set_dnf_async(start.i.toInt(), "2");
-        QCOMPARE(m.value("SELECT gueltig FROM zeiten WHERE geraete_name = '2'").toString(), QString("NiZ"));
+        QTRY_COMPARE(m.value("SELECT gueltig FROM zeiten WHERE geraete_name = '2'").toString(), QString("NiZ"));
         QTRY_VERIFY(m.fake->on_course().isEmpty());
     }
 
@@ -780,12 +791,13 @@ private slots:
         form().tabWidgetQuistor->setCurrentIndex(1);
         form().tableViewQuistorStartliste->setFocus();
         QTest::keyClick(m.window->windowHandle(), Qt::Key_Space);
+        QTRY_COMPARE(m.window->statusBar()->currentMessage(), QString("Handzeit ZIEL gespeichert"));
         QCOMPARE(m.value("SELECT station FROM zeiten_log").toInt(), -128);
-        QCOMPARE(m.window->statusBar()->currentMessage(), QString("Handzeit ZIEL gespeichert"));
 
         m.window->startseite_show();
         form().pushButtonStartseiteZeitnahme->setFocus();
         QTest::keyClick(m.window->windowHandle(), Qt::Key_Space);
+        QTest::qWait(100);
         QCOMPARE(m.value("SELECT count(*) FROM zeiten_log").toInt(), 1);
     }
 

@@ -97,15 +97,13 @@ private slots:
         m.form().pushButtonQuistorFetchResults->click();
 
         run_event_loop(1000, *m.prompts);
-        // The hand time's own commit waits for a disk flush, which a shared disk may stretch
-        // far beyond the bound; it is the stalled device that must not hold the window.
-        pauses.stop();
+        // The device's writer stores the hand time; the window waits neither for it nor for the
+        // stalled device.
         m.form().tableViewQuistorStartliste->setFocus();
         QTest::keyClick(m.window->windowHandle(), Qt::Key_Space);
+        QTRY_COMPARE(m.window->statusBar()->currentMessage(), QString("Handzeit ZIEL gespeichert"));
         QCOMPARE(m.value("SELECT station FROM zeiten_log").toInt(), -128);
-        QCOMPARE(m.window->statusBar()->currentMessage(), QString("Handzeit ZIEL gespeichert"));
         QVERIFY(m.prompts->boxes.isEmpty());
-        pauses.start();
 
         run_event_loop(15000, *m.prompts);
         const qint64 box_after_ms = since_fetch.elapsed();

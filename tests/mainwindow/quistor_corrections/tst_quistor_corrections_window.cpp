@@ -4,6 +4,8 @@
 #include "mainwindow/quistor/dialog_timestamp_select.h"
 #include "mainwindow/quistor/dialog_zeit_bearbeiten.h"
 #include "mainwindow/quistor/dialog_zeit_hinzufuegen.h"
+#include "mainwindow/quistor/intake.h"
+#include "mainwindow/quistor/start_queue.h"
 #include "mainwindow/quistor/timing_results.h"
 #include "models/results_table_model.h"
 #include "results/ergebnisse.h"
@@ -20,16 +22,73 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QWebSocket>
 
+#include <sqlite3.h>
+
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
+
+namespace {
+
+// Another connection to the database: it commits a row every millisecond until it is stopped,
+// or, with `hold_ms`, holds the write lock once for that long, as an import's store does.
+class OtherWriter
+{
+public:
+    explicit OtherWriter(const QString &path, int hold_ms = 0) : m_thread([this, path, hold_ms] { run(path, hold_ms); }) {}
+    ~OtherWriter() { stop(); }
+    OtherWriter(const OtherWriter &) = delete;
+    OtherWriter &operator=(const OtherWriter &) = delete;
+    void stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    bool held() const { return m_held; }
+    bool released() const { return m_released; }
+    int commits() const { return m_commits; }
+
+private:
+    void run(const QString &path, int hold_ms)
+    {
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_busy_timeout(db, 1000);
+        sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS fremd (x INTEGER)", nullptr, nullptr, nullptr);
+        if (hold_ms > 0) {
+            m_held = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+            std::this_thread::sleep_for(std::chrono::milliseconds(hold_ms));
+            m_released = true;
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        }
+        while (hold_ms == 0 && !m_stop) {
+            if (sqlite3_exec(db, "INSERT INTO fremd VALUES (1)", nullptr, nullptr, nullptr) == SQLITE_OK)
+                ++m_commits;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        sqlite3_close(db);
+    }
+
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_held{false};
+    std::atomic<bool> m_released{false};
+    std::atomic<int> m_commits{0};
+    std::thread m_thread;
+};
+
+} // namespace
 
 // The corrections and the finish-stamp swap on the timing results table of the real main window
-// against the fake device on loopback.
+// against the fake device on loopback; they are stored while other connections write.
 class TestQuistorCorrectionsWindow : public QObject
 {
     Q_OBJECT
@@ -106,9 +165,22 @@ private:
         return queries;
     }
 
+    // The state the results table shows for the bib; empty when it shows no row of it.
+    QString shown_state(const QString &bib) const
+    {
+        const auto *model = qobject_cast<ResultsTableModel *>(results()->model());
+        for (int row = 0; model && row < model->rowCount(); ++row)
+            if (model->bib(row) == bib)
+                return ResultsTableModel::state_text(model->state(row));
+        return QString();
+    }
+
     QString last_box() const { return m.prompts->boxes.isEmpty() ? QString() : m.prompts->boxes.last().text; }
 
     QDateTime m_device_now;
+    QDateTime m_window_now = QDateTime(QDate(2026, 2, 3), QTime(14, 5, 6));
+
+    QString db_path() const { return DataFolders::data_path() + "/corrections.sqlite"; }
 
     // The device on the clock of the race day, the link up and its first fetch done.
     void time_with_the_device()
@@ -142,6 +214,23 @@ private:
         return m.fake->trigger_finish();
     }
 
+    // 15 and 16 started on the device and finished, 16 five seconds after 15.
+    struct TwoFinished
+    {
+        FakeQuistor::Event start15, start16, finish15, finish16;
+    };
+    TwoFinished two_finished()
+    {
+        time_with_the_device();
+        TwoFinished runs;
+        runs.start15 = start("15");
+        runs.start16 = start("16");
+        runs.finish15 = finish_after(40);
+        runs.finish16 = finish_after(5);
+        [&] { QTRY_COMPARE(state_of("16"), QString("OK")); }();
+        return runs;
+    }
+
     int finishes_in_event_log() const { return m.value("SELECT count(*) FROM ereignis_log WHERE station = 128").toInt(); }
 
     // Accepts the swap dialog with the run of `index` chosen.
@@ -169,11 +258,16 @@ private slots:
     void init()
     {
         m_timer_intervals.clear();
-        // Only the one-off timers run; the window's periodic ones stay still.
+        m_window_now = QDateTime(QDate(2026, 2, 3), QTime(14, 5, 6));
+        // Only the one-off timers and the retries of a refused store run; the window's other periodic
+        // ones stay still.
         m.open("corrections.sqlite", [this](WindowSeams &seams) {
+            seams.clock = [this] { return m_window_now; };
             seams.start_timer = [this](QTimer &timer, int interval_ms) {
                 if (timer.isSingleShot()) {
                     m_timer_intervals << interval_ms;
+                    timer.start(interval_ms);
+                } else if (m.window && m.window->timers().key(&timer) == "quistor_store_retry") {
                     timer.start(interval_ms);
                 }
             };
@@ -258,6 +352,7 @@ private slots:
         select_bib("15");
         m.prompts->answer_text("Tor ausgelassen");
         trigger("markierten Läufer disqualifizieren");
+        QTRY_COMPARE(shown_state("15"), QString("DQ"));
         QCOMPARE(m.value("SELECT gueltig || '/' || kommentar FROM zeiten WHERE geraete_name = '15'").toString(),
                  QString("DQ/Tor ausgelassen"));
 
@@ -265,6 +360,7 @@ private slots:
         select_bib("16");
         m.prompts->answer(QMessageBox::Ok);
         trigger("Zeit nicht werten");
+        QTRY_COMPARE(shown_state("16"), QString());
         QCOMPARE(m.value("SELECT lauf_nr FROM zeiten WHERE geraete_name = '16'").toInt(), 0);
 
         // Two hand times of the same run time cannot be told apart: nothing moves.
@@ -272,7 +368,7 @@ private slots:
         select_bib("18");
         m.prompts->answer(QMessageBox::Ok);
         trigger("Zeit nicht werten");
-        QCOMPARE(m.prompts->boxes.last().title, QString("Fehler"));
+        QTRY_COMPARE(m.prompts->boxes.last().title, QString("Fehler"));
         QCOMPARE(m.value("SELECT count(*) FROM zeiten WHERE geraete_name = '18' AND lauf_nr = 1").toInt(), 2);
 
         // Lifting needs a run time.
@@ -280,7 +376,7 @@ private slots:
         select_bib("15");
         m.prompts->answer(QMessageBox::Ok);
         trigger("Disqualifikation aufheben");
-        QCOMPARE(m.prompts->boxes.last().title, QString("Fehler"));
+        QTRY_COMPARE(m.prompts->boxes.last().title, QString("Fehler"));
         QCOMPARE(m.value("SELECT gueltig FROM zeiten WHERE geraete_name = '15'").toString(), QString("DQ"));
     }
 
@@ -338,7 +434,7 @@ private slots:
             return int(QDialog::Accepted);
         };
         trigger("Zeit bearbeiten");
-        QVERIFY2(last_box().startsWith(message), qPrintable(last_box()));
+        QTRY_VERIFY2(last_box().startsWith(message), qPrintable(last_box()));
         QCOMPARE(m.value("SELECT zeitstempel_ziel FROM zeiten WHERE geraete_name = '15'").toInt(), stored_stop);
     }
 
@@ -368,19 +464,14 @@ private slots:
             QTRY_COMPARE(finishes_in_event_log(), 2);
         };
         trigger("Zeit bearbeiten");
-        QCOMPARE(last_box(), QString("Die Änderung konnte nicht gespeichert werden."));
+        QTRY_COMPARE(last_box(), QString("Die Änderung konnte nicht gespeichert werden."));
         QCOMPARE(state_of("16"), QString("OK"));
         QCOMPARE(finishes_in_event_log(), 2);
     }
 
     void a_refused_swap_changes_nothing_and_shows_the_answer()
     {
-        time_with_the_device();
-        const FakeQuistor::Event start15 = start("15");
-        const FakeQuistor::Event start16 = start("16");
-        const FakeQuistor::Event finish15 = finish_after(40);
-        const FakeQuistor::Event finish16 = finish_after(5);
-        QTRY_COMPARE(state_of("16"), QString("OK"));
+        const auto [start15, start16, finish15, finish16] = two_finished();
         m.fake->set_fault("/timing/results/", "swap",
                           FakeQuistor::Fault::status(200, R"({"result": "Zeitstempel nicht gefunden"})"));
         select_bib("15");
@@ -413,7 +504,7 @@ private slots:
         const auto *model = qobject_cast<ResultsTableModel *>(results()->model());
         QVERIFY(model);
         QCOMPARE(model->rowCount(), 1);
-        QCOMPARE(model->index(0, model->get_column_number("t")).data().toString(), QString("45,00"));
+        QTRY_COMPARE(model->index(0, model->get_column_number("t")).data().toString(), QString("45,00"));
         Ergebnisse::Auswahl auswahl;
         auswahl.wettkampf_id = m_wettkampf_id;
         QString listed;
@@ -450,6 +541,62 @@ private slots:
         QVERIFY(m.prompts->boxes.isEmpty());
     }
 
+    void swaps_are_stored_while_another_connection_commits_in_a_loop()
+    {
+        const auto [start15, start16, finish15, finish16] = two_finished();
+        choose_in_swap(start16.i);
+        OtherWriter loop(db_path());
+        // Each swap gives 15 the finish 16 holds, on the device and in the times.
+        for (int swap = 1; swap <= 30; ++swap) {
+            select_bib("15");
+            m.window->statusBar()->clearMessage();
+            trigger("Zielzeitstempel tauschen");
+            QTRY_COMPARE_WITH_TIMEOUT(m.window->statusBar()->currentMessage(), QString("Zielzeitstempel getauscht"), 10000);
+            QCOMPARE(finish_of(start15.i), (swap % 2 ? finish16.m : finish15.m) + " OK");
+            QVERIFY2(m.prompts->boxes.isEmpty(), qPrintable(last_box()));
+        }
+        loop.stop();
+        QVERIFY(loop.commits() > 30);
+        QCOMPARE(finish_of(start16.i), finish16.m + " OK");
+    }
+
+    void a_hand_time_nicht_im_ziel_and_an_edit_are_stored_while_an_import_holds_the_lock()
+    {
+        time_with_the_device();
+        const FakeQuistor::Event start15 = start("15");
+        const FakeQuistor::Event start16 = start("16");
+        finish_after(45);
+        QTRY_COMPARE(state_of("15"), QString("OK"));
+        const QString edited = QString::number(finish_of(start15.i).section(' ', 0, 0).toInt() + 1000);
+        OtherWriter import(db_path(), 700);
+        QTRY_VERIFY(import.held());
+        m_window_now = QDateTime(QDate(2026, 2, 3), QTime(14, 31, 2, 345));
+        quistor().intake().quistor_timing_manual_stop();
+        m_window_now = m_window_now.addSecs(30);
+        m.prompts->answer(QMessageBox::Ok);
+        quistor().start_queue().quistor_timing_queue_set_dnf_async(start16.i.toInt(), "16");
+        select_bib("15");
+        m.dialogs = [](QDialog &dialog) {
+            auto *edit = qobject_cast<DialogZeitBearbeiten *>(&dialog);
+            if (!edit)
+                return int(QDialog::Rejected);
+            edit->spinBoxTimestampStop->setValue(edit->spinBoxTimestampStop->value() + 1000);
+            edit->accept();
+            return int(QDialog::Accepted);
+        };
+        trigger("Zeit bearbeiten");
+        QVERIFY(!import.released());
+        QTRY_COMPARE(m.value("SELECT count(*) FROM zeiten_log WHERE station = -128").toInt(), 1);
+        QTRY_COMPARE(state_of("16"), QString("NiZ"));
+        QTRY_COMPARE(finish_of(start15.i), edited + " OK");
+        // The moment of the key press, though the time waited for the lock.
+        QCOMPARE(m.value("SELECT geraete_zeit FROM zeiten_log WHERE station = -128").toString(),
+                 QString("2026-02-03 14:31:02.345"));
+        // The question of "Nicht im Ziel", then the edit's confirmation once it is stored.
+        QTRY_COMPARE(m.prompts->boxes.size(), 2);
+        QCOMPARE(last_box(), QString("Die Änderung wurde gespeichert."));
+    }
+
     void a_time_without_bib_can_be_left_uncounted()
     {
         // A start gate opened by accident: a device time that no bib holds.
@@ -465,7 +612,7 @@ private slots:
         QVERIFY2(m.prompts->boxes.last().text.startsWith("Soll die Zeit 45,32 ohne Startnummer (Index 21) nicht gewertet "
                                                          "werden?"),
                  qPrintable(last_box()));
-        QCOMPARE(m.value("SELECT lauf_nr FROM zeiten WHERE geraete_index = 21").toInt(), 0);
+        QTRY_COMPARE(m.value("SELECT lauf_nr FROM zeiten WHERE geraete_index = 21").toInt(), 0);
         QCOMPARE(m.value("SELECT lauf_nr FROM zeiten WHERE geraete_index = 22").toInt(), 1);
     }
 
@@ -511,8 +658,8 @@ private slots:
         };
         quistor().corrections().quistor_timing_add_row();
         if (first_box.isEmpty()) {
+            QTRY_COMPARE(m.value("SELECT group_concat(gueltig) FROM zeiten WHERE geraete_name = '17'").toString(), QString("OK"));
             QVERIFY(m.prompts->boxes.isEmpty());
-            QCOMPARE(m.value("SELECT group_concat(gueltig) FROM zeiten WHERE geraete_name = '17'").toString(), QString("OK"));
             QVERIFY(m.value("SELECT geraete_index FROM zeiten WHERE geraete_name = '17'").isNull());
         } else {
             QCOMPARE(m.prompts->boxes.value(0).text, first_box);

@@ -74,6 +74,12 @@ public:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
+    QByteArray log_bytes() const
+    {
+        QFile file(data() + QStringLiteral("/kovra.log"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
     // Starts the program with these box answers and returns at once; `prefix` runs the child
     // under another program (setpriv).
     std::unique_ptr<QProcess> launch(const QStringList &answers, const QStringList &prefix = {}) const
@@ -377,14 +383,17 @@ private slots:
         held.close();
         const QByteArray db = home.db_bytes();
         const QDateTime wal_written = QFileInfo(home.db() + "-wal").lastModified();
-
         const Run second = home.start({});
         QCOMPARE(second.status, 1);
-        QCOMPARE(second.boxes, QStringList{QStringLiteral("Fehler|Velmor läuft bereits mit diesem Datenordner (Prozess %1).")
+        QCOMPARE(second.boxes, QStringList{QStringLiteral("Fehler|Velmor läuft bereits mit der Datenbank \"%1\" (Prozess %2).")
+                                               .arg(home.db())
                                                .arg(first->processId())});
         QVERIFY(second.title.isEmpty());
         QCOMPARE(home.db_bytes(), db);
         QCOMPARE(QFileInfo(home.db() + "-wal").lastModified(), wal_written);
+        // The running program's log is left to it: the second start neither wrote into it nor
+        // rotated it.
+        QCOMPARE(home.log_bytes().count("INFO starting program "), 1);
 
         // A program that ended without removing its lock leaves it to the next start, which
         // removes it when it ends.
@@ -396,6 +405,67 @@ private slots:
         QVERIFY(third.boxes.isEmpty());
         QVERIFY(!third.title.isEmpty());
         QVERIFY(!QFileInfo::exists(lock));
+    }
+
+    void a_second_data_folder_linked_to_the_same_database_ends_without_touching_it()
+    {
+        Home first_home;
+        QCOMPARE(first_home.start({QStringLiteral("yes")}).status, 0);
+        const std::unique_ptr<QProcess> first = first_home.launch({QStringLiteral("hold")});
+        QByteArray printed;
+        QTRY_VERIFY_WITH_TIMEOUT((printed += first->readAllStandardOutput()).contains("TITLE\t"), 60000);
+        Home second_home;
+        QVERIFY(QFile::link(first_home.db(), second_home.db()));
+        const QByteArray db = first_home.db_bytes();
+
+        const Run second = second_home.start({});
+        QCOMPARE(second.status, 1);
+        QCOMPARE(titles(second), QStringList{"Fehler"});
+        QVERIFY2(second.boxes.first().contains(QStringLiteral("läuft bereits mit der Datenbank")), qPrintable(second.boxes.first()));
+        QVERIFY(second.title.isEmpty());
+        QCOMPARE(first_home.db_bytes(), db);
+        first->kill();
+        QVERIFY(first->waitForFinished());
+    }
+
+    void a_lock_of_another_computer_is_taken_over_only_when_the_user_says_so_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("status");
+        QTest::newRow("kept") << "no" << 1;
+        QTest::newRow("taken over") << "yes" << 0;
+    }
+
+    void a_lock_of_another_computer_is_taken_over_only_when_the_user_says_so()
+    {
+        QFETCH(QString, answer);
+        QFETCH(int, status);
+        Home home;
+        QCOMPARE(home.start({QStringLiteral("yes")}).status, 0);
+        // The data folder came from the laptop that failed in the middle of the race.
+        const QString lock = home.data() + "/kovra.lock";
+        QFile foreign(lock);
+        QVERIFY(foreign.open(QIODevice::WriteOnly));
+        foreign.write("4242\nvelmor\nlaptop-zielhaus\n");
+        QVERIFY(foreign.flush());
+        QVERIFY(foreign.setFileTime(QDateTime(QDate(2026, 1, 31), QTime(9, 15)), QFileDevice::FileModificationTime));
+        foreign.close();
+        const QByteArray log = home.log_bytes();
+
+        const Run run = home.start({answer});
+        QCOMPARE(run.status, status);
+        QCOMPARE(titles(run).value(0), QString("Datenbank von einem anderen Computer gesperrt"));
+        QVERIFY2(run.boxes.first().contains("\"laptop-zielhaus\"") && run.boxes.first().contains("seit 31.01.2026 09:15")
+                     && run.boxes.first().contains(home.db()),
+                 qPrintable(run.boxes.first()));
+        QCOMPARE(run.title.isEmpty(), status != 0);
+        if (status != 0) {
+            QCOMPARE(home.log_bytes(), log);
+            QVERIFY(QFileInfo::exists(lock));
+        } else {
+            // Taken over, and removed again when the program ended.
+            QVERIFY(!QFileInfo::exists(lock));
+        }
     }
 
     void an_unusable_data_folder_shows_its_error()

@@ -373,15 +373,14 @@ void TestDelegates::starter_picker_writes_the_starter_id()
 
 void TestDelegates::highlighted_row_state_data()
 {
-    QTest::addColumn<QVariant>("lists");
+    // The states whose lists hold the row, as a model with lists answers; none without lists.
+    QTest::addColumn<QVariant>("listed");
     QTest::addColumn<QString>("status");
     QTest::addColumn<QString>("state");
-    const QVariantList row{7};
-    QTest::newRow("queued wins over not at start")
-        << QVariant(QVariantMap{{"NaS", row}, {"Ready", row}}) << "" << "Ready";
-    QTest::newRow("on course wins over valid") << QVariant(QVariantMap{{"OK", row}, {"AdS", row}}) << "" << "AdS";
-    QTest::newRow("disqualified") << QVariant(QVariantMap{{"DQ", row}, {"NaS", QVariantList{8}}}) << "" << "DQ";
-    QTest::newRow("not listed") << QVariant(QVariantMap{{"DQ", QVariantList{8}}}) << "DQ" << "";
+    QTest::newRow("queued wins over not at start") << QVariant(QStringList{"NaS", "Ready"}) << "" << "Ready";
+    QTest::newRow("on course wins over valid") << QVariant(QStringList{"AdS", "OK"}) << "" << "AdS";
+    QTest::newRow("disqualified") << QVariant(QStringList{"DQ"}) << "" << "DQ";
+    QTest::newRow("not listed") << QVariant(QStringList{}) << "DQ" << "";
     QTest::newRow("status tick") << QVariant() << "✓" << "OK";
     QTest::newRow("status DQ") << QVariant() << "DQ" << "DQ";
     QTest::newRow("status NiZ") << QVariant() << "NiZ" << "NiZ";
@@ -390,14 +389,13 @@ void TestDelegates::highlighted_row_state_data()
 
 void TestDelegates::highlighted_row_state()
 {
-    QFETCH(QVariant, lists);
+    QFETCH(QVariant, listed);
     QFETCH(QString, status);
     QFETCH(QString, state);
     QStandardItemModel model(1, 7);
-    model.setData(model.index(0, 0), 7);
     model.setData(model.index(0, RunnerStateHighlightedRowDelegate::status_column), status);
-    if (lists.isValid())
-        model.setProperty("ids_to_color", lists);
+    if (listed.isValid())
+        model.setData(model.index(0, 3), listed, RunnerStateHighlightedRowDelegate::RunnerStatesRole);
     QCOMPARE(RunnerStateHighlightedRowDelegate::row_state(model.index(0, 3)), state);
 }
 
@@ -405,10 +403,10 @@ void TestDelegates::highlighted_row_paints_the_state_colour()
 {
     QStandardItemModel model(2, 7);
     for (int row = 0; row < 2; ++row) {
-        model.setData(model.index(row, 0), 7 + row);
         model.setData(model.index(row, 1), QStringLiteral("██████"));
+        for (int column = 0; column < 7; ++column)
+            model.setData(model.index(row, column), QStringList{"DQ"}, RunnerStateHighlightedRowDelegate::RunnerStatesRole);
     }
-    model.setProperty("ids_to_color", QVariantMap{{"DQ", QVariantList{7, 8}}});
     QTableView view;
     view.setModel(&model);
     view.setItemDelegate(new RunnerStateHighlightedRowDelegate(&view));
