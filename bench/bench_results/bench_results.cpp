@@ -29,6 +29,7 @@
 #include "results/ergebnisse.h"
 #include "ui/form/mainwindow_form.h"
 #include "ui/preview_builder.h"
+#include "ui/preview_pieces.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -395,7 +396,7 @@ void ein_lauf(VelmorAppContext &context, const QString &saison, const QString &h
     QAbstractItemModel *tabelle = f.tableViewErgebnisliste->model();
     while (tabelle->canFetchMore({}))
         tabelle->fetchMore({});
-    const int fehlend = fehlende_namen(f.textEditErgebnisseVorschau->toPlainText());
+    const int fehlend = fehlende_namen(PreviewPieces::text(*f.textEditErgebnisseVorschau->document()));
     ziele.arbeit(tabelle->rowCount() == Saisondatenbank::grosses_rennen_starter,
                  QStringLiteral("die Ergebnistabelle zeigt %1 Zeilen").arg(tabelle->rowCount()));
     ziele.arbeit(fehlend == 0, QStringLiteral("%1 Starter fehlen in der Vorschau").arg(fehlend));

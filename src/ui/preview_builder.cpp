@@ -5,6 +5,7 @@
 #include "core/q_worker.h"
 #include "database/database.h"
 #include "ui/after_paint.h"
+#include "ui/preview_pieces.h"
 #include "ui/printing.h"
 #include "ui/shell/guarded.h"
 
@@ -331,6 +332,7 @@ void PreviewBuilder::show_document(std::unique_ptr<QTextDocument> document)
     QTextDocument *preview = m_edit->document();
     // The edit's own first document goes with setDocument; a preview of ours is freed here.
     const bool unsere = preview->parent() == m_edit;
+    m_pieces = nullptr;
     document->setParent(m_edit);
     m_edit->setDocument(document.release());
     if (!unsere)
@@ -434,7 +436,9 @@ void PreviewBuilder::install(quint64 number, const std::shared_ptr<Build> &build
     build->pieces.pop_front();
     // The pieces added later are no steps for the user to undo.
     document->setUndoRedoEnabled(false);
+    QTextDocument &shown = *document;
     show_document(std::move(document));
+    m_pieces = build->pieces.empty() ? nullptr : new PreviewPieces(shown);
     next_turn(number, build);
 }
 
@@ -458,21 +462,15 @@ void PreviewBuilder::add_pieces(quint64 number, const std::shared_ptr<Build> &bu
 {
     if (m_environment.closing() || number != m_build_number)
         return;
-    QTextDocument *document = m_edit->document();
     QElapsedTimer schritt;
     schritt.start();
     // A piece costs about what the one before it cost; the next one is left to the next turn when
     // it would take the step past its share.
     qint64 letztes_stueck_ms = 0;
-    while (!build->pieces.empty() && schritt.elapsed() + letztes_stueck_ms <= schritt_ms) {
+    while (!build->pieces.empty() && m_pieces && schritt.elapsed() + letztes_stueck_ms <= schritt_ms) {
         const qint64 vorher = schritt.elapsed();
-        QTextCursor ende(document);
-        ende.movePosition(QTextCursor::End);
-        ende.insertFragment(QTextDocumentFragment(build->pieces.front().get()));
+        m_pieces->append(std::move(build->pieces.front()), qreal(m_edit->lineWrapColumnOrWidth()));
         build->pieces.pop_front();
-        // Laid out now, piece by piece: left to the layout's own steps, a long list would be laid
-        // out later in steps that grow to the whole list.
-        document->documentLayout()->documentSize();
         letztes_stueck_ms = schritt.elapsed() - vorher;
     }
     next_turn(number, build);
