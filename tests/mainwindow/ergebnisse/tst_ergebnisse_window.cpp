@@ -33,6 +33,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
@@ -841,22 +842,45 @@ private slots:
         QVERIFY(!status_text().startsWith("Gespeichert"));
     }
 
+    // A long list's print preview is paged through its parts; it has the pages of the list laid
+    // out in one piece.
+    void print_preview_paints_the_list_data()
+    {
+        QTest::addColumn<int>("starters");
+        QTest::newRow("one page") << 0;
+        QTest::newRow("a long list") << 400;
+    }
     void print_preview_paints_the_list()
     {
-        one_run_race();
+        QFETCH(int, starters);
+        if (starters == 0)
+            one_run_race();
+        else
+            long_race(starters);
         int pages = 0;
-        m_run_dialog = [&pages](QDialog &dialog) {
+        int whole_pages = 0;
+        bool parts = false;
+        m_run_dialog = [&](QDialog &dialog) {
             if (auto *preview = dialog.findChild<QPrintPreviewWidget *>()) {
                 preview->updatePreview();
                 pages = preview->pageCount();
             }
+            const PrintJob::Source source = m_window->ergebnisse().preview().builder().print_source();
+            parts = source.parts > 0;
+            QTextDocument whole;
+            source.fill(whole);
+            QPrinter &printer = *static_cast<QPrintPreviewDialog &>(dialog).printer();
+            whole_pages = PagedPrint(whole, source.screen_dpi, PageSetup::of(printer), source.options).pages();
             return int(QDialog::Rejected);
         };
         open_window();
+        QSignalSpy fertig(&m_window->ergebnisse(), &ErgebnisseController::preview_done);
         open_page();
-        QTRY_VERIFY(vorschau().contains("Maier"));
+        QVERIFY(fertig.wait(60000));
         f().pushButtonErgebnislisteDruckvorschau->click();
-        QCOMPARE(pages, 1);
+        QCOMPARE(parts, starters > 0);
+        QCOMPARE(pages, whole_pages);
+        QCOMPARE(pages > 1, starters > 0);
         QVERIFY(m_prompts->boxes.isEmpty());
     }
 
