@@ -115,9 +115,11 @@ public:
                 committed();
                 return;
             }
-            m_writer.post([impulse = *impulse, heat = Heat{wettkampf_id, lauf, {}}](
-                              EventIntake &intake) { return intake.take(impulse, heat); },
-                          [this](const EventIntake::Outcome &) { committed(); });
+            m_writer.take(*impulse, Heat{wettkampf_id, lauf, {}});
+        });
+        QObject::connect(&m_writer, &IntakeWriter::impulses_taken, [this](const EventIntake::Outcome &outcome) {
+            for (qsizetype n = 0; n < outcome.stored.size() + outcome.dropped.size(); ++n)
+                committed();
         });
         clock.start();
     }
