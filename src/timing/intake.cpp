@@ -318,6 +318,9 @@ EventIntake::Outcome EventIntake::store_kept()
             refused = !store_head(outcome);
     }
     outcome.kept = m_kept.size();
+    // The room of what an outage kept is given back.
+    if (m_kept.isEmpty())
+        m_kept.squeeze();
     return outcome;
 }
 

@@ -103,6 +103,9 @@ QList<std::pair<Impulse, Heat>> IntakeWriter::Impulses::next()
     }
     while (!others.empty() && batch.size() < EventIntake::batch_limit)
         take_other(others.begin());
+    // A flood's timing indexes leave their room behind otherwise.
+    if (others.empty())
+        others_of.clear();
     return batch;
 }
 
