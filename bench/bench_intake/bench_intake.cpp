@@ -490,6 +490,17 @@ struct FensterMitAnlage
         quistor.statusbar_handler().statusbar_update_websocket_state();
     }
 
+    // Run 2 chosen as above, once the websocket is connected and the page laid out.
+    void lauf_2_bereit(Ziele &ziele)
+    {
+        lauf_2_zeitnehmen();
+        ziele.arbeit(wait_until([this] {
+                         return w->quistor().websockets().websocket_client->state() == QAbstractSocket::ConnectedState;
+                     }),
+                     QStringLiteral("Websocket nicht verbunden"));
+        abwarten(seite_ruhe_ms);
+    }
+
     QTemporaryDir ordner{QCoreApplication::applicationDirPath() + QStringLiteral("/bench_intake-XXXXXX")};
     const QString saison = anlegen(ordner);
     FakeQuistor fake;
@@ -613,12 +624,7 @@ void sicherung_neben_zeitnahme(VelmorAppContext &context, Ziele &ziele)
 
     constexpr int zielimpulse = 200;
     lauf_2_vorbereiten(zielimpulse);
-    fenster.lauf_2_zeitnehmen();
-    ziele.arbeit(wait_until([&] {
-                     return quistor.websockets().websocket_client->state() == QAbstractSocket::ConnectedState;
-                 }),
-                 QStringLiteral("Websocket nicht verbunden"));
-    abwarten(seite_ruhe_ms);
+    fenster.lauf_2_bereit(ziele);
 
     QDir().mkpath(DataFolders::user_data_path());
     const QString datei = DataFolders::user_data_path() + QStringLiteral("/velmor_db_backup_2026-02-03_14-05-06.sql");
@@ -725,12 +731,7 @@ void ziel_hinter_flut(VelmorAppContext &context, Ziele &ziele)
     QuistorController &quistor = fenster.w->quistor();
     constexpr int ziele_mit_vergleich = int(std::size(flut_ziele_ms)) + 1;
     lauf_2_vorbereiten(ziele_mit_vergleich);
-    fenster.lauf_2_zeitnehmen();
-    ziele.arbeit(wait_until([&] {
-                     return quistor.websockets().websocket_client->state() == QAbstractSocket::ConnectedState;
-                 }),
-                 QStringLiteral("Websocket nicht verbunden"));
-    abwarten(seite_ruhe_ms);
+    fenster.lauf_2_bereit(ziele);
     QList<FakeQuistor::Event> zielimpulse;
     for (int n = 1; n <= ziele_mit_vergleich; ++n)
         zielimpulse.append(lauf_2_ziel(schon_im_ziel + n, n));

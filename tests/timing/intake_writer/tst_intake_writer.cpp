@@ -112,6 +112,18 @@ class TestIntakeWriter : public QObject
                        });
     }
 
+    // Work that holds the writer until `go`.
+    void hold_writer(const std::atomic<bool> &go)
+    {
+        m_writer->post(
+            [&go](EventIntake &) {
+                while (!go)
+                    QThread::msleep(5);
+                return 0;
+            },
+            [](int) {});
+    }
+
     // A hand time of `moment`, noted as stored or refused.
     TimesChange hand_time(const QDateTime &moment)
     {
@@ -189,13 +201,7 @@ private Q_SLOTS:
     {
         // The writer is busy while the finishes arrive, so they wait together.
         std::atomic<bool> go{false};
-        m_writer->post(
-            [&go](EventIntake &) {
-                while (!go)
-                    QThread::msleep(5);
-                return 0;
-            },
-            [](int) {});
+        hold_writer(go);
         KovraDatabase::exec("CREATE TRIGGER kaputt BEFORE UPDATE OF zeitstempel_ziel ON zeiten WHEN NEW.geraete_name = '3' "
                             "BEGIN SELECT RAISE(ABORT, 'kaputt'); END");
         QList<EventIntake::Outcome> outcomes;
@@ -299,13 +305,7 @@ private Q_SLOTS:
     void a_drain_stores_what_was_handed_over_without_holding_the_caller()
     {
         std::atomic<bool> go{false};
-        m_writer->post(
-            [&go](EventIntake &) {
-                while (!go)
-                    QThread::msleep(5);
-                return 0;
-            },
-            [](int) {});
+        hold_writer(go);
         for (int index = 1; index <= 5; ++index)
             take(index);
         m_writer->drain([this](EventIntake &) { m_done << "zuletzt"; });
