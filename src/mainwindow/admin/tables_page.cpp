@@ -11,10 +11,10 @@
 #include "mainwindow/table_reads.h"
 #include "mainwindow/table_services.h"
 #include "models/q_sql_table_models.h"
-#include "ui/form/page_datenbank.h"
 #include "ui/shell/guarded.h"
 #include "ui/shell/message_boxes.h"
 #include "ui/time_diff.h"
+#include "ui/widgets.h"
 
 #include <QButtonGroup>
 #include <QDebug>
@@ -29,7 +29,7 @@ namespace {
 // Tab i of the tables page shows catalogue entry i. The reference tables are never edited there,
 // nor the timing tables and the results view that writes them: times are written by the intake's
 // writer only, and the timing and results pages change them through it.
-QList<DatabaseTab> database_tabs(const Ui_PageDatenbank &f)
+QList<DatabaseTab> database_tabs(const RefreshingTabWidget &tab_widget)
 {
     const QStringList read_only_tables = {TableQuistorStationen::table_name, TableZeitenGueltigkeit::table_name,
                                           TableZeiten::table_name,           TableZeitenLog::table_name,
@@ -37,27 +37,27 @@ QList<DatabaseTab> database_tabs(const Ui_PageDatenbank &f)
     const QList<CatalogueEntry> &entries = table_catalogue();
     QList<DatabaseTab> tabs;
     for (int i = 0; i < entries.size(); ++i)
-        tabs.append({f.tabWidgetDatenbank->widget(i)->findChild<QTableView *>(),
+        tabs.append({tab_widget.widget(i)->findChild<QTableView *>(),
                      [make = entries[i].make] { return make(false); }, read_only_tables.contains(entries[i].table_name)});
     return tabs;
 }
 
 } // namespace
 
-TablesPage::TablesPage(QObject *parent, const WindowServices &services, Ui_PageDatenbank &page,
+TablesPage::TablesPage(QObject *parent, const WindowServices &services, const TablesPageWidgets &widgets,
                        QButtonGroup &display_type, QThreadPool &threadpool)
     : QObject(parent),
       m_services(services),
-      m_page(page),
+      m_widgets(widgets),
       m_display_type(display_type),
-      m_state{database_tabs(page)},
+      m_state{database_tabs(*widgets.tabWidgetDatenbank)},
       m_reads(new TableReads(this, services, threadpool))
 {
 }
 
 bool TablesPage::raw_display() const
 {
-    return m_display_type.checkedButton() == m_page.radioButtonDbRawData;
+    return m_display_type.checkedButton() == m_widgets.radioButtonDbRawData;
 }
 
 void TablesPage::fill_tab(const DatabaseTab &tab)
@@ -78,7 +78,7 @@ void TablesPage::fill_tab(const DatabaseTab &tab)
 void TablesPage::database_show()
 {
     m_services.show_page(Page::Datenbank);
-    RefreshingTabWidget *tabs = m_page.tabWidgetDatenbank;
+    RefreshingTabWidget *tabs = m_widgets.tabWidgetDatenbank;
     tabs->setCurrentIndex(0);
     connect(tabs, &RefreshingTabWidget::refresh_requested, this, &TablesPage::database_refresh,
             Qt::UniqueConnection);
@@ -87,7 +87,7 @@ void TablesPage::database_show()
 
 void TablesPage::database_tab_change_handler()
 {
-    const int index = m_page.tabWidgetDatenbank->currentIndex();
+    const int index = m_widgets.tabWidgetDatenbank->currentIndex();
     if (index < 0 || index >= m_state.tabs.size() || m_state.tabs[index].view->model())
         return;
     fill_tab(m_state.tabs[index]);
