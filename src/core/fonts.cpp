@@ -9,12 +9,12 @@
 
 namespace KovraFonts {
 
-QString urkunde()
+QString certificate()
 {
     return QStringLiteral("DejaVu Sans");
 }
 
-QString liste()
+QString list()
 {
     return QStringLiteral("DejaVu Sans Mono");
 }

@@ -8,8 +8,8 @@
 namespace KovraFonts {
 
 // The family of the certificates' plain lines ("DejaVu Sans") and of the lists ("DejaVu Sans Mono").
-QString urkunde();
-QString liste();
+QString certificate();
+QString list();
 
 // Registers the resource fonts. The script fonts' packages name their families otherwise; a
 // substitution keeps the program's names ("English Towne", "Playball") working. A file that does

@@ -163,7 +163,7 @@ void apply_settings(QSqlDatabase &db, bool writable, bool window = false)
     if (window)
         run_pragma(db, small_page_cache);
     if (sqlite3 *handle = handle_of(db))
-        WalCheckpointer::uebernehmen(handle, window);
+        WalCheckpointer::take_over(handle, window);
 }
 
 // Opens the default connection and gives it the program's settings.

@@ -17,8 +17,8 @@ struct sqlite3;
 namespace WalCheckpointer {
 
 // Takes the checkpoints of `connection` over from SQLite's own after every commit. The window's
-// connection (`fensterthread`) leaves them all to the checkpointer.
-void uebernehmen(sqlite3 *connection, bool fensterthread = false);
+// connection (`window_thread`) leaves them all to the checkpointer.
+void take_over(sqlite3 *connection, bool window_thread = false);
 
 // False while the checkpointer folds a log back, on a connection of its own to the file: the file
 // must not be replaced meanwhile.

@@ -744,7 +744,7 @@ ParticipantsFile CsvHelper::read_participants_file(const QString &path, WorkerPr
 }
 
 std::optional<ParticipantsPlan> CsvHelper::participant_questions(const ParticipantsFile &datei, bool race_chosen,
-                                                               const ImportFragen &fragen)
+                                                               const AskImportQuestion &ask)
 {
     const QList<ImportAnswer> yes_no{ImportAnswer::Ja, ImportAnswer::Nein};
     ParticipantsPlan plan;
@@ -753,7 +753,7 @@ std::optional<ParticipantsPlan> CsvHelper::participant_questions(const Participa
                              + u'\n'
                              + tr("Sollen die Wettkämpfer trotzdem, aber ohne Berücksichtigung der Startnummern, "
                                   "importiert werden?");
-        if (fragen(frage(tr("Startnummern zuweisen"), text, yes_no)) != ImportAnswer::Ja)
+        if (ask(frage(tr("Startnummern zuweisen"), text, yes_no)) != ImportAnswer::Ja)
             return std::nullopt;
     } else if (datei.has(kStartnummer)) {
         const QString text =
@@ -763,7 +763,7 @@ std::optional<ParticipantsPlan> CsvHelper::participant_questions(const Participa
             + QStringLiteral("\n\n") + tr("Wähle Ja/Yes, um die Startnummern zu berücksichtigen.") + u'\n'
             + tr("Wähle Nein/No, um die Wettkämpferdaten ohne Startnummern zu importieren.") + u'\n'
             + tr("Wähle Abbrechen/Cancel, um den Vorgang abzubrechen und nichts zu importieren.");
-        const ImportAnswer antwort = fragen(frage(tr("Startnummern zuweisen"), text,
+        const ImportAnswer antwort = ask(frage(tr("Startnummern zuweisen"), text,
                                                    {ImportAnswer::Ja, ImportAnswer::Nein, ImportAnswer::Abbrechen}));
         if (antwort == ImportAnswer::Ja) {
             plan.startnummern = true;
@@ -777,12 +777,12 @@ std::optional<ParticipantsPlan> CsvHelper::participant_questions(const Participa
             tr("Die Datei enthält eine Startposition-Spalte, aber keine Startnummern-Spalte.") + u'\n'
             + tr("Startpositionen können nur zusammen mit Startnummern importiert werden.") + QStringLiteral("\n\n")
             + tr("Sollen die Wettkämpfer trotzdem, aber ohne Berücksichtigung der Startposition, importiert werden?");
-        if (fragen(frage(tr("Startnummern fehlen"), text, yes_no)) != ImportAnswer::Ja)
+        if (ask(frage(tr("Startnummern fehlen"), text, yes_no)) != ImportAnswer::Ja)
             return std::nullopt;
     } else if (!datei.has(kDisziplinen) && !race_chosen) {
         const QString text = tr("Es ist kein Rennen ausgewählt. Sollen die Wettkämpfer trotzdem importiert werden, "
                                 "ohne sie einem Rennen zuzuweisen?");
-        if (fragen(frage(tr("Wettkämpfer importieren"), text, yes_no)) != ImportAnswer::Ja)
+        if (ask(frage(tr("Wettkämpfer importieren"), text, yes_no)) != ImportAnswer::Ja)
             return std::nullopt;
     } else {
         plan.rennen_als_disziplin = true;
@@ -860,24 +860,24 @@ ParticipantsStored CsvHelper::store_participants(const ParticipantsFile &datei, 
     });
 }
 
-void CsvHelper::warn_duplicate_bibs(const ImportFragen &fragen)
+void CsvHelper::warn_duplicate_bibs(const AskImportQuestion &ask)
 {
     const QString text = tr("Durch den Import mit Startnummern sind nun eine oder mehrere Startnummern in diesem Rennen "
                             "mehrfach vergeben.")
                          + QStringLiteral("\n\n") + tr("Bitte die Startliste nach dem letzten Import ggf. manuell korrigieren.");
-    fragen({true, tr("Startnummern mehrfach vergeben"), text, {ImportAnswer::Ok}, ImportAnswer::Ok});
+    ask({true, tr("Startnummern mehrfach vergeben"), text, {ImportAnswer::Ok}, ImportAnswer::Ok});
 }
 
 int CsvHelper::parse_participants_file_into_db(const QString &path, qint64 veranstaltungs_id, qint64 wettkampf_id,
-                                               const ImportFragen &fragen)
+                                               const AskImportQuestion &ask)
 {
     const ParticipantsFile datei = read_participants_file(path);
-    const std::optional<ParticipantsPlan> plan = participant_questions(datei, wettkampf_id > 0, fragen);
+    const std::optional<ParticipantsPlan> plan = participant_questions(datei, wettkampf_id > 0, ask);
     if (!plan)
         return 0;
     const ParticipantsStored gespeichert = store_participants(datei, *plan, veranstaltungs_id, wettkampf_id);
     if (gespeichert.startnummern_doppelt)
-        warn_duplicate_bibs(fragen);
+        warn_duplicate_bibs(ask);
     return gespeichert.anzahl;
 }
 

@@ -97,7 +97,7 @@ public:
 
     // The questions before anything is stored; nothing when the user stopped.
     static std::optional<ParticipantsPlan> participant_questions(const ParticipantsFile &datei, bool race_chosen,
-                                                               const ImportFragen &fragen);
+                                                               const AskImportQuestion &ask);
 
     // Stores the file into the event (and the race, `wettkampf_id` above 0) in one transaction on
     // the calling thread's connection: all rows or none, also when `progress` is cancelled before
@@ -110,12 +110,12 @@ public:
                                                     WorkerProgress *progress = nullptr);
 
     // The warning about bibs given twice in the race.
-    static void warn_duplicate_bibs(const ImportFragen &fragen);
+    static void warn_duplicate_bibs(const AskImportQuestion &ask);
 
     // The three steps in the calling thread. Returns the number of records imported (0 when the
     // user stopped).
     static int parse_participants_file_into_db(const QString &path, qint64 veranstaltungs_id, qint64 wettkampf_id,
-                                               const ImportFragen &fragen);
+                                               const AskImportQuestion &ask);
 
     // The file dialog's filter: the file types, named with the columns a file must have.
     static QString participant_file_filter();

@@ -32,8 +32,8 @@ QList<QStringList> run_2_lines(int wettkampf_id, bool alle, ResultModes::Reihenf
 {
     QList<QStringList> lines;
     try {
-        for (const Lauf2Gruppe &group : startliste_lauf_2(wettkampf_id, alle, order))
-            for (const Lauf2Starter &runner : group.starter)
+        for (const Run2Group &group : startliste_lauf_2(wettkampf_id, alle, order))
+            for (const Run2Runner &runner : group.starter)
                 lines.append({QString::number(runner.startnummer), runner.name, runner.altersklasse});
     } catch (const KovraLogicException &error) {
         qInfo().noquote() << error.message;

@@ -12,13 +12,13 @@ enum class ImportAnswer { Ja, Nein, Abbrechen, Ok };
 struct ImportQuestion
 {
     // A warning (only Ok) instead of a question.
-    bool warnung = false;
-    QString titel;
+    bool warning = false;
+    QString title;
     QString text;
     // The buttons in their order, and the one that is the default.
-    QList<ImportAnswer> antworten;
-    ImportAnswer vorgabe = ImportAnswer::Ja;
+    QList<ImportAnswer> answers;
+    ImportAnswer default_answer = ImportAnswer::Ja;
 };
 
 // Shows the question and returns the answer; a box closed without a button counts as Abbrechen.
-using ImportFragen = std::function<ImportAnswer(const ImportQuestion &)>;
+using AskImportQuestion = std::function<ImportAnswer(const ImportQuestion &)>;

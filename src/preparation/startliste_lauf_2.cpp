@@ -21,7 +21,7 @@ bool by_sex(Reihenfolge order)
 }
 
 // The entitled runners in the order the groups are built from.
-QList<Lauf2Starter> entitled_runners(int wettkampf_id, bool alle, Reihenfolge order)
+QList<Run2Runner> entitled_runners(int wettkampf_id, bool alle, Reihenfolge order)
 {
     const QString states = alle ? QStringLiteral("'OK', 'DQ', 'NiZ'") : QStringLiteral("'OK'");
     const QString sorting = by_sex(order)
@@ -34,7 +34,7 @@ QList<Lauf2Starter> entitled_runners(int wettkampf_id, bool alle, Reihenfolge or
                        " AND zeit_1_gueltig IN (%2) ORDER BY %3")
             .arg(lauf_1_ergebnisse_sql(), states, sorting),
         {{QStringLiteral(":wettkampf_id"), wettkampf_id}});
-    QList<Lauf2Starter> runners;
+    QList<Run2Runner> runners;
     if (!rows)
         return runners;
     const auto column = [&rows](const char *name) { return rows->column(QString::fromLatin1(name)); };
@@ -50,11 +50,11 @@ QList<Lauf2Starter> entitled_runners(int wettkampf_id, bool alle, Reihenfolge or
 
 // The best n of a sex reversed (all tied with the n-th among them), then the slower runners in
 // order, or without them.
-QList<Lauf2Starter> reversal_block(const QList<Lauf2Starter> &runners, int n, bool keep_slower)
+QList<Run2Runner> reversal_block(const QList<Run2Runner> &runners, int n, bool keep_slower)
 {
-    std::deque<Lauf2Starter> group;
+    std::deque<Run2Runner> group;
     int taken = 0;
-    for (const Lauf2Starter &runner : runners) {
+    for (const Run2Runner &runner : runners) {
         if (taken < n) {
             group.push_front(runner);
             ++taken;
@@ -64,10 +64,10 @@ QList<Lauf2Starter> reversal_block(const QList<Lauf2Starter> &runners, int n, bo
             group.push_back(runner);
         }
     }
-    return QList<Lauf2Starter>(group.begin(), group.end());
+    return QList<Run2Runner>(group.begin(), group.end());
 }
 
-QList<Lauf2Starter> ordered_group(QList<Lauf2Starter> runners, Reihenfolge order)
+QList<Run2Runner> ordered_group(QList<Run2Runner> runners, Reihenfolge order)
 {
     switch (order) {
     case Reihenfolge::Startnummern:
@@ -77,7 +77,7 @@ QList<Lauf2Starter> ordered_group(QList<Lauf2Starter> runners, Reihenfolge order
         return runners;
     case Reihenfolge::ZeitenProKlasse:
         std::stable_sort(runners.begin(), runners.end(),
-                         [](const Lauf2Starter &a, const Lauf2Starter &b) { return a.sortierwert > b.sortierwert; });
+                         [](const Run2Runner &a, const Run2Runner &b) { return a.sortierwert > b.sortierwert; });
         return runners;
     case Reihenfolge::Fis30:
         return reversal_block(runners, 30, true);
@@ -113,7 +113,7 @@ WHERE nr = 1
         .arg(ohne_gueltige_zeit);
 }
 
-Lauf2Startliste startliste_lauf_2(int wettkampf_id, bool alle_startberechtigt, Reihenfolge order)
+Run2StartList startliste_lauf_2(int wettkampf_id, bool alle_startberechtigt, Reihenfolge order)
 {
     const QVariantMap race{{QStringLiteral(":wettkampf_id"), wettkampf_id}};
     if (!KovraDatabase::select_one_field(
@@ -124,14 +124,14 @@ Lauf2Startliste startliste_lauf_2(int wettkampf_id, bool alle_startberechtigt, R
             .toInt()
         < 2)
         throw KovraLogicException(tr("Für diesen Wettkampf ist nur ein Lauf eingestellt"));
-    const QList<Lauf2Starter> runners = entitled_runners(wettkampf_id, alle_startberechtigt, order);
+    const QList<Run2Runner> runners = entitled_runners(wettkampf_id, alle_startberechtigt, order);
     if (runners.isEmpty())
         throw KovraLogicException(tr("Dieser Wettkampf hat keine gültigen Zeiten aus dem 1. Lauf"));
 
     // Groups in the order in which their first runner is met.
-    Lauf2Startliste groups;
+    Run2StartList groups;
     QHash<QString, qsizetype> index;
-    for (const Lauf2Starter &runner : runners) {
+    for (const Run2Runner &runner : runners) {
         const QString key = by_sex(order) ? runner.geschlecht : runner.altersklasse;
         const auto found = index.constFind(key);
         if (found == index.constEnd()) {
@@ -141,16 +141,16 @@ Lauf2Startliste startliste_lauf_2(int wettkampf_id, bool alle_startberechtigt, R
             groups[*found].starter.append(runner);
         }
     }
-    for (Lauf2Gruppe &group : groups)
+    for (Run2Group &group : groups)
         group.starter = ordered_group(group.starter, order);
     return groups;
 }
 
-QList<int> starter_ids(const Lauf2Startliste &startliste)
+QList<int> starter_ids(const Run2StartList &startliste)
 {
     QList<int> ids;
-    for (const Lauf2Gruppe &group : startliste)
-        for (const Lauf2Starter &runner : group.starter)
+    for (const Run2Group &group : startliste)
+        for (const Run2Runner &runner : group.starter)
             ids.append(runner.starter_id);
     return ids;
 }

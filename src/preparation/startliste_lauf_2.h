@@ -7,7 +7,7 @@
 #include <QString>
 
 // An entitled runner of run 2.
-struct Lauf2Starter
+struct Run2Runner
 {
     int starter_id = 0;
     int startnummer = 0;
@@ -19,14 +19,14 @@ struct Lauf2Starter
 };
 
 // One group of the order (an age group or a sex) with its runners in start order.
-struct Lauf2Gruppe
+struct Run2Group
 {
     QString key;
-    QList<Lauf2Starter> starter;
+    QList<Run2Runner> starter;
 };
 
 // The groups in start order.
-using Lauf2Startliste = QList<Lauf2Gruppe>;
+using Run2StartList = QList<Run2Group>;
 
 // The sort key of a runner without valid run-1 time.
 inline constexpr qint64 ohne_gueltige_zeit = 86400000;
@@ -35,11 +35,11 @@ inline constexpr qint64 ohne_gueltige_zeit = 86400000;
 // `alle_startberechtigt` also "DQ" and "NiZ"). Throws KovraLogicException "Dieser Wettkampf hat
 // keine Starter", "Für diesen Wettkampf ist nur ein Lauf eingestellt" or "Dieser Wettkampf hat
 // keine gültigen Zeiten aus dem 1. Lauf".
-Lauf2Startliste startliste_lauf_2(int wettkampf_id, bool alle_startberechtigt = false,
+Run2StartList startliste_lauf_2(int wettkampf_id, bool alle_startberechtigt = false,
                                   ResultModes::Reihenfolge order = ResultModes::Reihenfolge::Startnummern);
 
 // The starter ids in start order, for KovraDatabase::save_starting_order.
-QList<int> starter_ids(const Lauf2Startliste &startliste);
+QList<int> starter_ids(const Run2StartList &startliste);
 
 // The run-2 button: stores order and entitlement in the race (they stay whatever follows),
 // computes the order and stores it as the run-2 positions.

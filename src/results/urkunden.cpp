@@ -157,7 +157,7 @@ QString beschriftung(const QString &name, const QString &text)
 
 Schrift grundschrift(qreal punkt)
 {
-    return {KovraFonts::urkunde(), punkt};
+    return {KovraFonts::certificate(), punkt};
 }
 
 Schrift schreibschrift(qreal punkt, bool kursiv = false)
@@ -200,7 +200,7 @@ QString stylesheet()
 {
     return QStringLiteral("body { font-family: '%1'; color: black; }\n"
                           "td { color: black; font-family: '%1'; font-size: 16pt; font-weight: normal; }\n")
-        .arg(KovraFonts::urkunde());
+        .arg(KovraFonts::certificate());
 }
 
 QString urkunden_html(const QList<OrderedRecord> &zeilen, const CertificateTexts &texte, ModusVerband verband_modus)
@@ -215,7 +215,7 @@ QString urkunden_html(const QList<OrderedRecord> &zeilen, const CertificateTexts
     // The page break has a blank of its own: an empty block would hand its break to the next
     // certificate's first line.
     return QStringLiteral("<html><body style=\"font-family: '%1';\">\n%2</body></html>")
-        .arg(KovraFonts::urkunde(),
+        .arg(KovraFonts::certificate(),
              urkunden.join(QStringLiteral("<div style=\"page-break-after: always;\">&nbsp;</div>\n")));
 }
 

@@ -218,7 +218,7 @@ bool PagedPrint::begin(QPagedPaintDevice &device)
     if (!m_painter.begin(&device))
         return false;
     // Named, as every font of a printed document, so the footer looks the same on every machine.
-    m_painter.setFont(QFont(KovraFonts::liste(), footer_point_size));
+    m_painter.setFont(QFont(KovraFonts::list(), footer_point_size));
     return true;
 }
 

@@ -39,7 +39,7 @@ int pdf_schreiben(const PrintJob::Source &source, const PageSetup &setup, const 
     PdfOutput ausgabe(file);
     bool whole = false;
     {
-        QPdfWriter writer(ausgabe.temporaer());
+        QPdfWriter writer(ausgabe.temporary_file());
         writer.setResolution(setup.resolution);
         writer.setPageLayout(setup.layout);
         writer.setCreator(QString::fromUtf8(BuildSettings::APP_NAME) + QStringLiteral(" V") + BuildSettings::VERSION);
@@ -52,7 +52,7 @@ int pdf_schreiben(const PrintJob::Source &source, const PageSetup &setup, const 
         }
     }
     progress.check();
-    ausgabe.abschliessen(whole);
+    ausgabe.finish(whole);
     return pages.printed();
 }
 
@@ -121,7 +121,7 @@ void PrintJob::write_pdf()
                                   return QVariant(pdf_schreiben(source, setup, file, *progress));
                               });
     connect(worker->is_signals, &WorkerSignals::result, this,
-            guarded("pdf_geschrieben", [this] { finish(Printing::gespeichert(m_pdf_file)); }));
+            guarded("pdf_geschrieben", [this] { finish(Printing::saved_text(m_pdf_file)); }));
     connect(worker->is_signals, &WorkerSignals::error, this,
             guarded("pdf_schreiben", [this](const QString &text) { failed(text); }));
     m_environment.pool.start(worker);

@@ -55,11 +55,11 @@ QSizeF list_page_size(qreal screen_dpi, bool left_margin)
 QString print_message(const QPrinter &printer)
 {
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
-        return gespeichert(printer.outputFileName());
+        return saved_text(printer.outputFileName());
     return tr("Gedruckt: ") + printer.printerName();
 }
 
-QString gespeichert(const QString &path)
+QString saved_text(const QString &path)
 {
     return tr("Gespeichert: ") + QDir::toNativeSeparators(path);
 }
@@ -107,23 +107,23 @@ QString get_own_logo(int event_id)
 namespace {
 
 // The reason a PDF did not come out whole.
-QString pdf_grund(const QString &ordner)
+QString pdf_failure_reason(const QString &folder)
 {
     // The printer names no write error; an exhausted disk is the usual one.
-    if (QStorageInfo(ordner).bytesAvailable() < 64 * 1024)
+    if (QStorageInfo(folder).bytesAvailable() < 64 * 1024)
         return tr("Der Datenträger ist voll.");
     return tr("Die Datei wurde nicht vollständig geschrieben.");
 }
 
-[[noreturn]] void pdf_fehler(const QString &ziel, const QString &reason)
+[[noreturn]] void refuse_pdf(const QString &target, const QString &reason)
 {
     throw KovraRuntimeException(tr("Die PDF-Datei {0} konnte nicht gespeichert werden: {1}")
-                                    .replace(QLatin1String("{0}"), QDir::toNativeSeparators(ziel))
+                                    .replace(QLatin1String("{0}"), QDir::toNativeSeparators(target))
                                     .replace(QLatin1String("{1}"), reason));
 }
 
 // A whole PDF ends with its end-of-file marker (a line end may follow).
-bool ist_ganz(const QString &path)
+bool is_whole(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() == 0)
@@ -134,36 +134,36 @@ bool ist_ganz(const QString &path)
 
 } // namespace
 
-PdfOutput::PdfOutput(const QString &ziel) : m_ziel(ziel)
+PdfOutput::PdfOutput(const QString &target) : m_target(target)
 {
-    const QFileInfo info(m_ziel);
-    m_temporaer = std::make_unique<QTemporaryFile>(info.absolutePath() + QStringLiteral("/.") + info.fileName()
+    const QFileInfo info(m_target);
+    m_temporary = std::make_unique<QTemporaryFile>(info.absolutePath() + QStringLiteral("/.") + info.fileName()
                                                    + QStringLiteral(".XXXXXX"));
-    if (!m_temporaer->open())
-        pdf_fehler(m_ziel, file_error_text(*m_temporaer));
-    m_temporaer->close();
+    if (!m_temporary->open())
+        refuse_pdf(m_target, file_error_text(*m_temporary));
+    m_temporary->close();
 }
 
 PdfOutput::~PdfOutput() = default;
 
-QString PdfOutput::temporaer() const
+QString PdfOutput::temporary_file() const
 {
-    return m_temporaer->fileName();
+    return m_temporary->fileName();
 }
 
-void PdfOutput::abschliessen(bool ok)
+void PdfOutput::finish(bool ok)
 {
-    const QString temporaer = m_temporaer->fileName();
-    if (!ok || !ist_ganz(temporaer))
-        pdf_fehler(m_ziel, pdf_grund(QFileInfo(m_ziel).absolutePath()));
+    const QString temporary = m_temporary->fileName();
+    if (!ok || !is_whole(temporary))
+        refuse_pdf(m_target, pdf_failure_reason(QFileInfo(m_target).absolutePath()));
     // rename() replaces an earlier file of that name in one step.
-    std::error_code fehler;
-    std::filesystem::rename(QFile::encodeName(temporaer).toStdString(), QFile::encodeName(m_ziel).toStdString(),
-                            fehler);
-    if (fehler)
-        pdf_fehler(m_ziel, file_error_text(QString::fromLocal8Bit(fehler.message())));
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(temporary).toStdString(), QFile::encodeName(m_target).toStdString(),
+                            error);
+    if (error)
+        refuse_pdf(m_target, file_error_text(QString::fromLocal8Bit(error.message())));
     // The temporary file is gone; the target must not go with it.
-    m_temporaer->setAutoRemove(false);
+    m_temporary->setAutoRemove(false);
 }
 
 BusyBoxes::BusyBoxes(QWidget *parent) : m_parent(parent) {}

@@ -31,7 +31,7 @@ QSizeF list_page_size(qreal screen_dpi, bool left_margin = true);
 QString print_message(const QPrinter &printer);
 
 // "Gespeichert: <file>" with the path as the system writes it.
-QString gespeichert(const QString &path);
+QString saved_text(const QString &path);
 // "Druck abgebrochen: <reason>": nothing was printed or written.
 QString cancelled_text(const QString &reason);
 
@@ -51,22 +51,22 @@ QString get_own_logo(int event_id);
 class PdfOutput
 {
 public:
-    // Makes the temporary file beside `ziel`. Throws KovraRuntimeException, naming the file and
+    // Makes the temporary file beside `target`. Throws KovraRuntimeException, naming the file and
     // the reason, when none can be made there.
-    explicit PdfOutput(const QString &ziel);
+    explicit PdfOutput(const QString &target);
     // Removes a temporary file still there.
     ~PdfOutput();
 
     // After the painter ended (`ok`: its result): the temporary file becomes the target. Throws
     // KovraRuntimeException naming the file and the reason when it is not whole; no file is left
     // then and an earlier file of that name stays as it was.
-    void abschliessen(bool ok);
+    void finish(bool ok);
     // The file the writer writes; removed unless it became the target.
-    QString temporaer() const;
+    QString temporary_file() const;
 
 private:
-    QString m_ziel;
-    std::unique_ptr<QTemporaryFile> m_temporaer;
+    QString m_target;
+    std::unique_ptr<QTemporaryFile> m_temporary;
 };
 
 // The application-modal busy box of the main window's running download or import: at most one.

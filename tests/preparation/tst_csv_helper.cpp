@@ -299,7 +299,7 @@ private Q_SLOTS:
         QCOMPARE(import(file("t.csv", content), withRace ? m_race : 0), count);
         QStringList shown;
         for (const ImportQuestion &q : m_questions)
-            shown << q.titel;
+            shown << q.title;
         QCOMPARE(shown, titles);
         QCOMPARE(int(competitors().size()), count);
         if (count > 0)
@@ -316,8 +316,8 @@ private Q_SLOTS:
         import(file("t.csv", "Name;Vorname;Jahrgang;Geschlecht;Verein;Startnr\n"), m_race);
         QCOMPARE(m_questions.size(), 1);
         const ImportQuestion q = m_questions.first();
-        QCOMPARE(q.antworten, (QList<ImportAnswer>{ImportAnswer::Ja, ImportAnswer::Nein, ImportAnswer::Abbrechen}));
-        QCOMPARE(q.vorgabe, ImportAnswer::Ja);
+        QCOMPARE(q.answers, (QList<ImportAnswer>{ImportAnswer::Ja, ImportAnswer::Nein, ImportAnswer::Abbrechen}));
+        QCOMPARE(q.default_answer, ImportAnswer::Ja);
         QCOMPARE(q.text, "Die Datei enthält eine Startnummern-Spalte.\nSollen die Wettkämpfer dem oben ausgewählten "
                          "Rennen hinzugefügt, und ggf. bereits vorhandene Startnummern überschrieben werden?\n\n"
                          "Wähle Ja/Yes, um die Startnummern zu berücksichtigen.\nWähle Nein/No, um die "
@@ -797,9 +797,9 @@ private Q_SLOTS:
                m_race);
         QCOMPARE(m_questions.size(), 2);
         const ImportQuestion warning = m_questions.last();
-        QVERIFY(warning.warnung);
-        QCOMPARE(warning.titel, "Startnummern mehrfach vergeben");
-        QCOMPARE(warning.antworten, QList<ImportAnswer>{ImportAnswer::Ok});
+        QVERIFY(warning.warning);
+        QCOMPARE(warning.title, "Startnummern mehrfach vergeben");
+        QCOMPARE(warning.answers, QList<ImportAnswer>{ImportAnswer::Ok});
         QCOMPARE(warning.text, "Durch den Import mit Startnummern sind nun eine oder mehrere Startnummern in diesem "
                                "Rennen mehrfach vergeben.\n\nBitte die Startliste nach dem letzten Import ggf. "
                                "manuell korrigieren.");

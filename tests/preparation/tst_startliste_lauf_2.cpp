@@ -32,8 +32,8 @@ struct Race
     QList<int> bibs(bool alle, Order order)
     {
         QList<int> result;
-        for (const Lauf2Gruppe &group : startliste_lauf_2(id, alle, order))
-            for (const Lauf2Starter &runner : group.starter)
+        for (const Run2Group &group : startliste_lauf_2(id, alle, order))
+            for (const Run2Runner &runner : group.starter)
                 result.append(runner.startnummer);
         return result;
     }
@@ -76,7 +76,7 @@ void TestStartlisteLauf2::fis30_reverses_the_best_30_women_then_the_men()
         race.add(bib, "w", 5000 + bib * 10);
     race.add(101, "m", 4000);
     race.add(102, "m", 4100);
-    const Lauf2Startliste groups = startliste_lauf_2(race.id, false, Order::Fis30);
+    const Run2StartList groups = startliste_lauf_2(race.id, false, Order::Fis30);
     QCOMPARE(groups.size(), 2);
     QCOMPARE(groups.first().key, QStringLiteral("w"));
     QCOMPARE(race.bibs(false, Order::Fis30), (range(30, 1) + range(31, 35) + QList<int>{102, 101}));
@@ -155,7 +155,7 @@ void TestStartlisteLauf2::per_class_orders()
     race.add(6, "m", 4500);
     race.add(8, "w", 5100);
     race.add(9, "w", 5300);
-    const Lauf2Startliste groups = startliste_lauf_2(race.id, alle, Order(order));
+    const Run2StartList groups = startliste_lauf_2(race.id, alle, Order(order));
     QCOMPARE(groups.first().key, QStringLiteral("Damen"));
     QCOMPARE(race.bibs(alle, Order(order)), bibs);
 }
@@ -220,7 +220,7 @@ void TestStartlisteLauf2::starter_with_two_run_1_rows_gets_one_position()
     race.f.time(twice, 1, 5300);
     race.add(2, "w", 5250);
     QCOMPARE(race.f.value("SELECT count(*) FROM v_ergebnisliste WHERE starter_id = :s", {{":s", twice}}).toInt(), 3);
-    const Lauf2Startliste groups = startliste_lauf_2(race.id, false, Order::Fis30);
+    const Run2StartList groups = startliste_lauf_2(race.id, false, Order::Fis30);
     QCOMPARE(race.bibs(false, Order::Fis30), (QList<int>{1, 2}));
     QCOMPARE(groups.first().starter.first().sortierwert, 5300);
     startliste_lauf_2_erstellen(race.id, false, Order::Fis30);

@@ -119,7 +119,7 @@ void ResultFiles::ergebnisse_xml_speichern()
     if (path.isEmpty())
         return;
     DsvXmlExport::is_export(a.wettkampf_id, path);
-    m_services.show_status(Printing::gespeichert(path) + tr(" und ") + DsvXmlExport::zip_pfad(path));
+    m_services.show_status(Printing::saved_text(path) + tr(" und ") + DsvXmlExport::zip_pfad(path));
     m_services.boxes.msg_box(QMessageBox::Information, tr("Information"),
                              tr("Die XML Ergebnisdatei wurde in die Datei") + QLatin1Char('\n') + path
                                  + QLatin1Char('\n')
@@ -149,5 +149,5 @@ void ResultFiles::ergebnisse_ergebnisliste_csv_speichern()
     if (path.isEmpty())
         return;
     write_results_csv(rows, a.lauf, path);
-    m_services.show_status(Printing::gespeichert(path));
+    m_services.show_status(Printing::saved_text(path));
 }

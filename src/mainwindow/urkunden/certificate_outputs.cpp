@@ -66,7 +66,7 @@ void CertificateOutputs::urkunden_html_speichern()
     if (path.isEmpty())
         return;
     Urkunden::html_speichern(path, m_page.textEditUrkundenVorschau->toHtml());
-    m_services.show_status(Printing::gespeichert(path));
+    m_services.show_status(Printing::saved_text(path));
 }
 
 void CertificateOutputs::urkunden_export_serienbrief_csv()
@@ -79,5 +79,5 @@ void CertificateOutputs::urkunden_export_serienbrief_csv()
     if (path.isEmpty())
         return;
     Urkunden::serienbrief_csv_speichern(path, zeilen, m_handler.texte(), m_handler.verband_modus());
-    m_services.show_status(Printing::gespeichert(path));
+    m_services.show_status(Printing::saved_text(path));
 }

@@ -54,7 +54,7 @@ void ParticipantImport::wkv_wettkaempfer_csv_import()
 void ParticipantImport::teilnehmer_speichern(const ParticipantsFile &datei, qint64 event_id, qint64 race_id)
 {
     const std::optional<ParticipantsPlan> plan =
-        CsvHelper::participant_questions(datei, race_id > 0, import_fragen(m_services.boxes));
+        CsvHelper::participant_questions(datei, race_id > 0, ask_in_boxes(m_services.boxes));
     if (!plan) {
         teilnehmer_gespeichert({});
         return;
@@ -77,7 +77,7 @@ void ParticipantImport::teilnehmer_speichern(const ParticipantsFile &datei, qint
 void ParticipantImport::teilnehmer_gespeichert(const ParticipantsStored &gespeichert)
 {
     if (gespeichert.startnummern_doppelt)
-        CsvHelper::warn_duplicate_bibs(import_fragen(m_services.boxes));
+        CsvHelper::warn_duplicate_bibs(ask_in_boxes(m_services.boxes));
     m_services.boxes.msg_box(QMessageBox::Information, tr("Import aus Datei"),
                              tr("Es wurden %1 Teilnehmer importiert").arg(gespeichert.anzahl), QMessageBox::Ok,
                              QMessageBox::Ok);

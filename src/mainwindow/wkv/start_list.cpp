@@ -335,7 +335,7 @@ void StartList::wkv_startliste_csv_export()
                              tr("Es wurden %1 Starter in die Datei %2 geschrieben").arg(count).arg(path),
                              QMessageBox::Ok);
     if (count > 0)
-        m_services.show_status(Printing::gespeichert(path));
+        m_services.show_status(Printing::saved_text(path));
 }
 
 PreviewBuilder &StartList::built_for_print(PreviewBuilder &aufbau)

@@ -9,9 +9,9 @@ namespace {
 
 constexpr int duplicate_label_width = 700;
 
-QMessageBox::StandardButton button(ImportAnswer antwort)
+QMessageBox::StandardButton button(ImportAnswer answer)
 {
-    switch (antwort) {
+    switch (answer) {
     case ImportAnswer::Ja:
         return QMessageBox::Yes;
     case ImportAnswer::Nein:
@@ -24,7 +24,7 @@ QMessageBox::StandardButton button(ImportAnswer antwort)
     return QMessageBox::NoButton;
 }
 
-ImportAnswer antwort(int button)
+ImportAnswer answer_of(int button)
 {
     switch (button) {
     case QMessageBox::Yes:
@@ -40,14 +40,15 @@ ImportAnswer antwort(int button)
 
 } // namespace
 
-ImportFragen import_fragen(const MessageBoxes &boxes)
+AskImportQuestion ask_in_boxes(const MessageBoxes &boxes)
 {
-    return [&boxes](const ImportQuestion &frage) {
+    return [&boxes](const ImportQuestion &question) {
         QMessageBox::StandardButtons buttons;
-        for (const ImportAnswer a : frage.antworten)
+        for (const ImportAnswer a : question.answers)
             buttons |= button(a);
-        return antwort(boxes.msg_box(frage.warnung ? QMessageBox::Warning : QMessageBox::Question, frage.titel,
-                                     frage.text, buttons, button(frage.vorgabe)));
+        const QMessageBox::Icon icon = question.warning ? QMessageBox::Warning : QMessageBox::Question;
+        return answer_of(
+            boxes.msg_box(icon, question.title, question.text, buttons, button(question.default_answer)));
     };
 }
 
@@ -81,5 +82,5 @@ ImportAnswer DuplicateImport::ask(UserPrompts &prompts, QWidget *parent)
     DuplicateImport box(parent);
     prompts.run_message_box(box);
     QAbstractButton *clicked = box.clickedButton();
-    return clicked ? antwort(box.standardButton(clicked)) : ImportAnswer::Abbrechen;
+    return clicked ? answer_of(box.standardButton(clicked)) : ImportAnswer::Abbrechen;
 }

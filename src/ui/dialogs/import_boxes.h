@@ -11,7 +11,7 @@ class UserPrompts;
 
 // Answers the imports' questions with the window's boxes; a box closed without a button counts
 // as Abbrechen.
-ImportFragen import_fragen(const MessageBoxes &boxes);
+AskImportQuestion ask_in_boxes(const MessageBoxes &boxes);
 
 // The race of a federation race file exists in the event: replace it (Ja), update it (Nein) or
 // stop (Abbrechen, the default).
