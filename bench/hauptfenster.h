@@ -146,16 +146,18 @@ public:
         auto it = std::find_if(m_schritte.begin(), m_schritte.end(),
                                [&schritt](const Schritt &s) { return s.name == schritt; });
         if (it == m_schritte.end())
-            it = m_schritte.insert(m_schritte.end(), Schritt{schritt, {}, {}, {}, true});
+            it = m_schritte.insert(m_schritte.end(), Schritt{schritt, {}, {}, {}, {}, true});
         it->eigene.append(double(pause.eigene_ms));
+        it->rechenzeit.append(double(pause.rechenzeit_ms));
         it->wand.append(double(pause.laengste.wall_ms));
         it->warten.append(double(pause.laengste.runqueue_ms));
         it->fertig = it->fertig && pause.fertig;
     }
     void vergleich(const Pause &pause) { m_leerlauf.append(double(pause.eigene_ms)); }
 
-    // One line per step: the median and the longest of its runs, with the medians of the wall clock
-    // and of the wait for a processor. A step that did not finish misses its target.
+    // One line per step: the median and the longest of its runs, with the medians of the wall clock,
+    // of the wait for a processor and of the most processor time between two ticks (a pause much
+    // longer than that waited on a lock or the disk). A step that did not finish misses its target.
     void drucken(Ziele &ziele, double ziel_median_ms) const
     {
         std::printf("  Vergleich: die Oberfläche ohne Arbeit, Median %.0f ms aus %lld Läufen\n",
@@ -163,9 +165,9 @@ public:
         for (const Schritt &s : m_schritte) {
             const double mitte = median(s.eigene);
             std::printf("  %s: Median %.0f ms, längster Lauf %.0f ms (Wanduhr Median %.0f ms, davon %.0f ms Warten auf "
-                        "einen freien Prozessor) (Ziel: Median höchstens %.0f ms) - %s\n",
+                        "einen freien Prozessor, Rechenzeit %.0f ms) (Ziel: Median höchstens %.0f ms) - %s\n",
                         qPrintable(s.name), mitte, *std::max_element(s.eigene.cbegin(), s.eigene.cend()),
-                        median(s.wand), median(s.warten), ziel_median_ms,
+                        median(s.wand), median(s.warten), median(s.rechenzeit), ziel_median_ms,
                         ziele.pruefen(s.fertig && mitte <= ziel_median_ms));
             if (!s.fertig)
                 ziele.arbeit(false, s.name + QStringLiteral(": nicht fertig geworden"));
@@ -179,6 +181,7 @@ private:
         QList<double> eigene;
         QList<double> wand;
         QList<double> warten;
+        QList<double> rechenzeit;
         bool fertig;
     };
     QList<Schritt> m_schritte;

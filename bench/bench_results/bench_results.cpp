@@ -8,8 +8,8 @@
 // tables and views; and the PDF of the list written from the page, its longest pause of the window
 // and its time against a bare QTextDocument::print of the same HTML; and the preview and the PDF
 // of the race alone with 2,000 and with 30,000 starters (as a federation's race file brings),
-// their time and peak memory each in a process of its own, 30,000 against 2,000. "datenbank" runs
-// the database page alone, "liste" the long list.
+// their time and peak memory each in a process of its own, 30,000 against 2,000. "seite" runs the
+// results page alone, "datenbank" the database page alone, "liste" the long list.
 
 #include "bench_window.h"
 #include "hauptfenster.h"
@@ -29,6 +29,7 @@
 #include "results/ergebnisse.h"
 #include "ui/form/mainwindow_form.h"
 #include "ui/preview_builder.h"
+#include "ui/preview_pieces.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -161,6 +162,12 @@ Berechnung berechnen(const Liste &liste)
     berechnung.html = Ergebnisse::ergebnisliste_html(liste.druck, druckliste.daten, druckliste.starter);
     berechnung.zeilen = std::move(druckliste.starter);
     return berechnung;
+}
+
+QString html_des_rennens(const QString &rennen)
+{
+    const KovraReadConnection verbindung(rennen);
+    return berechnen(liste_des_rennens()).html;
 }
 
 void teil_berechnung(const QString &rennen, Ziele &ziele)
@@ -389,7 +396,7 @@ void ein_lauf(VelmorAppContext &context, const QString &saison, const QString &h
     QAbstractItemModel *tabelle = f.tableViewErgebnisliste->model();
     while (tabelle->canFetchMore({}))
         tabelle->fetchMore({});
-    const int fehlend = fehlende_namen(f.textEditErgebnisseVorschau->toPlainText());
+    const int fehlend = fehlende_namen(PreviewPieces::text(*f.textEditErgebnisseVorschau->document()));
     ziele.arbeit(tabelle->rowCount() == Saisondatenbank::grosses_rennen_starter,
                  QStringLiteral("die Ergebnistabelle zeigt %1 Zeilen").arg(tabelle->rowCount()));
     ziele.arbeit(fehlend == 0, QStringLiteral("%1 Starter fehlen in der Vorschau").arg(fehlend));
@@ -646,6 +653,10 @@ int main(int argc, char *argv[])
         teil_lange_liste(ziele);
         return ziele.exit_code();
     }
+    if (argc == 2 && QByteArray(argv[1]) == "seite") {
+        teil_seite(context.app(), saison, html_des_rennens(rennen), ordner.path(), ziele);
+        return ziele.exit_code();
+    }
     if (argc > 1 && QByteArray(argv[1]) == "datenbank") {
         Pausen pausen;
         auf_frischen_kopien(saison, ordner.path(), seiten_laeufe, import_zeilen, ziele,
@@ -662,12 +673,7 @@ int main(int argc, char *argv[])
     }
     teil_berechnung(rennen, ziele);
     teil_saison(rennen, saison, ziele);
-    QString html;
-    {
-        const KovraReadConnection verbindung(rennen);
-        html = berechnen(liste_des_rennens()).html;
-    }
-    teil_seite(context.app(), saison, html, ordner.path(), ziele);
+    teil_seite(context.app(), saison, html_des_rennens(rennen), ordner.path(), ziele);
     teil_pdf(context.app(), saison, ordner.path(), ziele);
     std::fflush(stdout);
     teil_lange_liste(ziele);

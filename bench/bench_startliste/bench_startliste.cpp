@@ -17,6 +17,7 @@
 #include "preparation/startliste_lauf_2.h"
 #include "ui/form/mainwindow_form.h"
 #include "ui/form/page_teilnehmer.h"
+#include "ui/preview_pieces.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -277,7 +278,7 @@ void ein_lauf(VelmorAppContext &context, const QString &saison, const QString &i
     pausen.vergleich(leerlauf());
 
     // The work: every starter in the preview, with the change.
-    const QString vorschau = f.textEditWkvStartlisteVorschau->toPlainText();
+    const QString vorschau = PreviewPieces::text(*f.textEditWkvStartlisteVorschau->document());
     const QVariantList namen =
         KovraDatabase::select(QStringLiteral("SELECT w.complete_name FROM starter s JOIN wettkaempfer w"
                                              " ON w.id = s.wettkaempfer_id WHERE s.wettkampf_id = :w"),

@@ -825,6 +825,7 @@ ParticipantsStored CsvHelper::store_participants(const ParticipantsFile &datei, 
             staging.commit();
         }
         ParticipantsStored gespeichert;
+        const CommitWithoutSync ohne_sync;
         KovraTransaction transaction;
         try {
             KovraTransaction all_rows;

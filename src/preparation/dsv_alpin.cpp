@@ -333,6 +333,7 @@ std::optional<int> DsvAlpinImporter::write(const DsvAlpinFile &datei, qint64 ver
         {
             const StagingTable stage(QStringLiteral("mdb_teilnehmer"), kStagedColumns);
             stage_teilnehmer(datei, stage, progress);
+            const CommitWithoutSync ohne_sync;
             KovraTransaction transaction;
             const std::optional<qlonglong> wettkampf_id = write_race(datei, veranstaltungs_id, modus);
             if (!wettkampf_id)

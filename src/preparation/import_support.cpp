@@ -111,6 +111,21 @@ void StarterTriggerSetAside::restore()
         KovraDatabase::exec(std::exchange(m_sql, QString()));
 }
 
+CommitWithoutSync::CommitWithoutSync()
+    : m_before(KovraDatabase::select_one_field(QStringLiteral("PRAGMA synchronous")).toString())
+{
+    KovraDatabase::exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+}
+
+CommitWithoutSync::~CommitWithoutSync()
+{
+    try {
+        KovraDatabase::exec(QStringLiteral("PRAGMA synchronous = ") + m_before);
+    } catch (const KovraError &e) {
+        qWarning().noquote() << "PRAGMA synchronous konnte nicht zurückgesetzt werden:" << e.message;
+    }
+}
+
 bool TextLines::next(QStringView &line)
 {
     if (m_start >= m_text.size())

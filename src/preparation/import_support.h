@@ -77,6 +77,23 @@ private:
 };
 
 
+// Lets the commits of the calling thread's connection, while it lives, leave the write-ahead log
+// unsynced (synchronous=NORMAL): a large store's commit would otherwise wait under the write lock
+// for the disk to take its whole log. The database stays whole on a power cut either way; the
+// store is on the disk with the checkpoint its log hands on to the checkpointer right after, or
+// with the next commit that syncs, such as the timing writer's. The setting before is restored.
+class CommitWithoutSync
+{
+public:
+    CommitWithoutSync();
+    ~CommitWithoutSync();
+    CommitWithoutSync(const CommitWithoutSync &) = delete;
+    CommitWithoutSync &operator=(const CommitWithoutSync &) = delete;
+
+private:
+    QString m_before;
+};
+
 // Runs `fn`. A failure is logged as "{what} fehlgeschlagen: {text}" and passed on as
 // KovraApplicationError with its text; a KovraConnectionError stays what it is, and the user's
 // Abbrechen (KovraCancelled) passes unchanged.

@@ -5,6 +5,7 @@
 #include "core/q_worker.h"
 #include "database/database.h"
 #include "ui/after_paint.h"
+#include "ui/preview_pieces.h"
 #include "ui/printing.h"
 #include "ui/shell/guarded.h"
 
@@ -32,20 +33,7 @@
 #include <optional>
 #include <set>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 namespace {
-
-// Gives the memory of a freed list back to the system: the many small blocks of a document stay
-// with the process otherwise.
-void speicher_zurueckgeben()
-{
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
-}
 
 // The window's share of one step of adding pieces.
 constexpr int schritt_ms = 8;
@@ -344,19 +332,19 @@ void PreviewBuilder::show_document(std::unique_ptr<QTextDocument> document)
     QTextDocument *preview = m_edit->document();
     // The edit's own first document goes with setDocument; a preview of ours is freed here.
     const bool unsere = preview->parent() == m_edit;
+    m_pieces = nullptr;
     document->setParent(m_edit);
     m_edit->setDocument(document.release());
     if (!unsere)
         return;
     preview->setParent(nullptr);
     // Freeing a long list takes longer than the window may pause: it leaves the window's thread,
-    // once the window has drawn the change.
+    // once the window has drawn the change. Its memory stays with the process for the next list:
+    // handing it back to the system (malloc_trim) holds the lock of every heap, the window's too,
+    // while it walks it, and the window waited for it up to a fifth of a second.
     preview->moveToThread(nullptr);
     start_after_paint(this, m_environment.pool, QStringLiteral("vorschau_freigeben"),
-                      [frueher = std::shared_ptr<QTextDocument>(preview)]() mutable {
-                          frueher.reset();
-                          speicher_zurueckgeben();
-                      });
+                      [frueher = std::shared_ptr<QTextDocument>(preview)]() mutable { frueher.reset(); });
 }
 
 bool PreviewBuilder::build(const QString &state, BuildList build_list)
@@ -448,7 +436,9 @@ void PreviewBuilder::install(quint64 number, const std::shared_ptr<Build> &build
     build->pieces.pop_front();
     // The pieces added later are no steps for the user to undo.
     document->setUndoRedoEnabled(false);
+    QTextDocument &shown = *document;
     show_document(std::move(document));
+    m_pieces = build->pieces.empty() ? nullptr : new PreviewPieces(shown);
     next_turn(number, build);
 }
 
@@ -472,21 +462,15 @@ void PreviewBuilder::add_pieces(quint64 number, const std::shared_ptr<Build> &bu
 {
     if (m_environment.closing() || number != m_build_number)
         return;
-    QTextDocument *document = m_edit->document();
     QElapsedTimer schritt;
     schritt.start();
     // A piece costs about what the one before it cost; the next one is left to the next turn when
     // it would take the step past its share.
     qint64 letztes_stueck_ms = 0;
-    while (!build->pieces.empty() && schritt.elapsed() + letztes_stueck_ms <= schritt_ms) {
+    while (!build->pieces.empty() && m_pieces && schritt.elapsed() + letztes_stueck_ms <= schritt_ms) {
         const qint64 vorher = schritt.elapsed();
-        QTextCursor ende(document);
-        ende.movePosition(QTextCursor::End);
-        ende.insertFragment(QTextDocumentFragment(build->pieces.front().get()));
+        m_pieces->append(std::move(build->pieces.front()), qreal(m_edit->lineWrapColumnOrWidth()));
         build->pieces.pop_front();
-        // Laid out now, piece by piece: left to the layout's own steps, a long list would be laid
-        // out later in steps that grow to the whole list.
-        document->documentLayout()->documentSize();
         letztes_stueck_ms = schritt.elapsed() - vorher;
     }
     next_turn(number, build);

@@ -19,6 +19,7 @@
 #include <memory>
 #include <utility>
 
+class PreviewPieces;
 class QLabel;
 class QTextDocument;
 class QTextEdit;
@@ -120,6 +121,8 @@ private:
     QString m_stylesheet;
     QString m_waiting_text;
     QPointer<QLabel> m_note;
+    // The later pieces of the list shown, when it has more than one; they go with its document.
+    QPointer<PreviewPieces> m_pieces;
     // Counts the builds; pieces of an older one are dropped.
     quint64 m_build_number = 0;
     // The choice and data state of the preview shown or under way, and the choice alone; empty

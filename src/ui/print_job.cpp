@@ -72,11 +72,17 @@ void PrintJob::preview_dialog(const Environment &environment, QPrinter &printer,
 {
     Printing::druckvorbereitung(printer, source.left_margin);
     QTextDocument document;
-    source.fill(document);
+    // A long list is paged through a few pages at a time, never laid out whole.
+    if (source.parts == 0)
+        source.fill(document);
     QPrintPreviewDialog dialog(&printer, &environment.window);
     connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
             guarded("print preview", [&document, &source](QPrinter *preview) {
-                PagedPrint(document, source.screen_dpi, PageSetup::of(*preview), source.options).print_all(*preview);
+                const PageSetup setup = PageSetup::of(*preview);
+                if (source.parts > 0)
+                    PagedPrint(source.parts, source.append, source.screen_dpi, setup, source.options).print_all(*preview);
+                else
+                    PagedPrint(document, source.screen_dpi, setup, source.options).print_all(*preview);
             }));
     environment.run_dialog(dialog);
 }
@@ -129,14 +135,23 @@ void PrintJob::write_pdf()
 
 void PrintJob::lay_out_for_paper()
 {
-    auto laid_out = std::make_shared<std::unique_ptr<QTextDocument>>();
+    auto laid_out = std::make_shared<Paper>();
     auto *worker = new Worker(QStringLiteral("druck_vorbereiten"),
                               [laid_out, source = m_source, setup = m_setup, window = thread()] {
+                                  // A long list's pages are counted here and laid out as they are
+                                  // painted, a few at a time.
+                                  if (source.parts > 0) {
+                                      laid_out->pages = std::make_unique<PagedPrint>(
+                                          source.parts, source.append, source.screen_dpi, setup, source.options);
+                                      return QVariant(true);
+                                  }
                                   auto document = std::make_unique<QTextDocument>();
                                   source.fill(*document);
                                   PagedPrint::prepare(*document, source.screen_dpi, setup, source.options.footer);
+                                  laid_out->pages = std::make_unique<PagedPrint>(*document, source.screen_dpi, setup,
+                                                                                 source.options);
                                   document->moveToThread(window);
-                                  *laid_out = std::move(document);
+                                  laid_out->document = std::move(document);
                                   return QVariant(true);
                               });
     connect(worker->is_signals, &WorkerSignals::result, this, guarded("druck_vorbereitet", [this, laid_out] {
@@ -148,10 +163,10 @@ void PrintJob::lay_out_for_paper()
     m_environment.pool.start(worker);
 }
 
-void PrintJob::print_on_paper(std::unique_ptr<QTextDocument> document)
+void PrintJob::print_on_paper(Paper paper)
 {
-    m_document = std::move(document);
-    m_pages = std::make_unique<PagedPrint>(*m_document, m_source.screen_dpi, m_setup, m_source.options);
+    m_document = std::move(paper.document);
+    m_pages = std::move(paper.pages);
     if (!m_pages->begin(m_printer)) {
         m_pages.reset();
         failed(tr("Der Drucker %1 nimmt keinen Druck an.").arg(m_printer.printerName()));

@@ -6,7 +6,8 @@
 // A PDF is made, laid out and painted on a worker of the application's pool, behind the busy box
 // with Abbrechen, and renamed into place only when whole (PdfOutput). A paper print has its
 // document made and laid out on a worker too; the window then paints it a page per turn of its
-// own, behind a box that names the page. The status bar says what was written or printed, or that
+// own, behind a box that names the page; a long list of parts is laid out there a few pages at a
+// time, its pages counted on the worker. The status bar says what was written or printed, or that
 // the print was cancelled; an error shows in the error box.
 
 #include "ui/paged_print.h"
@@ -78,7 +79,13 @@ private:
     void write_pdf();
     // On paper: the document laid out on a worker, then painted here.
     void lay_out_for_paper();
-    void print_on_paper(std::unique_ptr<QTextDocument> document);
+    // What a paper print paints: a document laid out whole, or a long list's parts.
+    struct Paper
+    {
+        std::unique_ptr<QTextDocument> document;
+        std::unique_ptr<PagedPrint> pages;
+    };
+    void print_on_paper(Paper paper);
     void print_next_page();
     // Closes the box, says `text` in the status bar and goes.
     void finish(const QString &text);

@@ -26,6 +26,7 @@
 #include "ui/add_record_dialog.h"
 #include "ui/dialogs/dialog_wettkampf_bearbeiten.h"
 #include "ui/form/mainwindow_form.h"
+#include "ui/preview_pieces.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -652,7 +653,7 @@ private slots:
                      .toInt(),
                  12);
         // The preview is built off the window's thread.
-        QTRY_VERIFY(f().textEditWkvStartlisteVorschau->toPlainText().contains("Riesenslalom (RS) - 1. Durchgang"));
+        QTRY_VERIFY(PreviewPieces::text(*f().textEditWkvStartlisteVorschau->document()).contains("Riesenslalom (RS) - 1. Durchgang"));
 
         QSqlQuery query;
         QVERIFY(query.exec(race("SELECT s.startnummer, w.name || ', ' || w.vorname, a.altersklasse, w.geschlecht FROM starter s "
@@ -686,7 +687,7 @@ private slots:
         f().radioButtonStartberechtigtLauf2Gueltige->setChecked(true);
         f().pushButtonWkvStartliste2erstellen->click();
         expect_boxes({});
-        QTRY_VERIFY(f().textEditWkvStartlisteVorschau->toPlainText().contains("2. Durchgang"));
+        QTRY_VERIFY(PreviewPieces::text(*f().textEditWkvStartlisteVorschau->document()).contains("2. Durchgang"));
 
         // The runners who finished run 1, each gender's reversed by their run-1 time.
         const QStringList order = start_order(2);
@@ -722,12 +723,12 @@ private slots:
         choose_data(f().comboBoxErgebnisseVeranstaltung, m_event_id);
         choose_data(f().comboBoxErgebnisseWettkampf, m_race_id);
         choose_data(f().comboBoxErgebnisseLauf, 2);
-        QTRY_VERIFY(f().textEditErgebnisseVorschau->toPlainText().contains("Nicht platzierte Teilnehmer"));
+        QTRY_VERIFY(PreviewPieces::text(*f().textEditErgebnisseVorschau->document()).contains("Nicht platzierte Teilnehmer"));
         expect_boxes({});
         if (qEnvironmentVariableIsSet("KOVRA_SCREENSHOT"))
             m_window->grab().save(qEnvironmentVariable("KOVRA_SCREENSHOT"));
 
-        const HtmlDocument preview(f().textEditErgebnisseVorschau->document()->toHtml());
+        const HtmlDocument preview(PreviewPieces::documents(*f().textEditErgebnisseVorschau->document()));
         const auto list = std::find_if(preview.tables.cbegin(), preview.tables.cend(), [](const HtmlTable &table) {
             return !table.rows.isEmpty() && table.texts(0).value(0) == "Rang";
         });

@@ -1,4 +1,5 @@
 #include "core/exceptions.h"
+#include "database/database.h"
 #include "preparation/csv_helper.h"
 
 #include "support/failuretext.h"
@@ -741,7 +742,8 @@ private Q_SLOTS:
 
     // A store with bibs gives every starter the calculated age group the schema's triggers give
     // (recomputed here by the competitors' one), a new starter as a known one, and leaves the
-    // starters' trigger in place, also after a refusal.
+    // starters' trigger in place, also after a refusal. Its connection syncs its commits again
+    // as before, once the store is done.
     void newStartersGetTheCalculatedAgeGroup()
     {
         const auto klasse = [this](const char *name, const char *geschlecht, int von, int bis) {
@@ -764,6 +766,8 @@ private Q_SLOTS:
         const QString gruppen = "SELECT w.name, s.berechnete_altersklassen_id FROM starter s "
                                 "JOIN wettkaempfer w ON w.id = s.wettkaempfer_id ORDER BY w.name";
 
+        const QString sync = "PRAGMA synchronous";
+        const QVariant sync_vorher = KovraDatabase::select_one_field(sync);
         m_db->query("CREATE TRIGGER gesperrt BEFORE INSERT ON starter WHEN NEW.startnummer = 9 "
                     "BEGIN SELECT RAISE(ABORT, 'Diese Startnummer ist gesperrt'); END");
         const QByteArray kopf = "Name;Vorname;Jahrgang;Geschlecht;Verein;Startnummer\n";
@@ -772,6 +776,7 @@ private Q_SLOTS:
                     .contains("Diese Startnummer ist gesperrt"));
         QCOMPARE(m_db->value("SELECT count(*) FROM starter"), QVariant(1));
         QCOMPARE(m_db->value(trigger), QVariant(1));
+        QCOMPARE(KovraDatabase::select_one_field(sync), sync_vorher);
         m_db->query("DROP TRIGGER gesperrt");
 
         m_answers.enqueue(ImportAnswer::Ja);
@@ -780,6 +785,7 @@ private Q_SLOTS:
                         m_race),
                  5);
         QCOMPARE(m_db->value(trigger), QVariant(1));
+        QCOMPARE(KovraDatabase::select_one_field(sync), sync_vorher);
         const QList<QVariantList> gespeichert = m_db->query(gruppen);
         QCOMPARE(gespeichert.size(), 5);
         m_db->query("UPDATE starter SET berechnete_altersklassen_id = NULL");

@@ -72,3 +72,13 @@ HtmlDocument::HtmlDocument(const QString &html)
     text = plain(document.toPlainText());
     collect(document.rootFrame(), &document, tables);
 }
+
+HtmlDocument::HtmlDocument(const QList<QTextDocument *> &documents)
+{
+    QStringList texts;
+    for (QTextDocument *document : documents) {
+        texts << plain(document->toPlainText()).remove(QChar::ObjectReplacementCharacter);
+        collect(document->rootFrame(), document, tables);
+    }
+    text = texts.join(QLatin1Char('\n'));
+}

@@ -20,9 +20,14 @@ struct HtmlTable
     QStringList texts(int row) const;
 };
 
+class QTextDocument;
+
 struct HtmlDocument
 {
     explicit HtmlDocument(const QString &html);
+    // Documents shown one below the other, as a preview's pieces: their text line by line, their
+    // tables in order.
+    explicit HtmlDocument(const QList<QTextDocument *> &documents);
 
     QString text;            // the whole plain text, non-breaking spaces as blanks
     QList<HtmlTable> tables; // in document order

@@ -5,20 +5,23 @@
 #include "mainwindow/quistor/admin_actions.h"
 
 #include "mainwindow/quistor/device_calls.h"
-#include "mainwindow/quistor/quistor_page.h"
 #include "mainwindow/quistor/system_tab.h"
 #include "timing/quistor.h"
 #include "timing/websockets.h"
 #include "ui/dialogs/quistor_admin_dialogs.h"
-#include "ui/form/page_quistor.h"
 #include "ui/shell/message_boxes.h"
 #include "ui/shell/windowseams.h"
 
 #include <QWebSocket>
 
-AdminActions::AdminActions(QObject *parent, const WindowServices &services, Ui_PageQuistor &page, DeviceCalls &calls,
+AdminActions::AdminActions(QObject *parent, const WindowServices &services, QWidget &dialog_parent, DeviceCalls &calls,
                            const DeviceState &device, KovraWebsockets &websockets)
-    : QObject(parent), m_services(services), m_page(page), m_device(calls), m_state(device), m_websockets(websockets)
+    : QObject(parent),
+      m_services(services),
+      m_dialog_parent(dialog_parent),
+      m_device(calls),
+      m_state(device),
+      m_websockets(websockets)
 {
 }
 
@@ -30,7 +33,7 @@ bool AdminActions::quistor_confirm(const QString &title, const QString &text) co
 void AdminActions::quistor_system_change_wlan_password_async()
 {
     const QString password = m_services.seams.prompts->masked_text_input(
-        QuistorPage::page_stack(m_page), tr("WLAN Passwort ändern"),
+        &m_dialog_parent, tr("WLAN Passwort ändern"),
         tr("Hinweis: durch 5 aufeinanderfolgende Neustarts kann das Passwort auf \"13572468\" zurückgesetzt werden.\n"
            "Hinweis: nach der Passwortänderung wird die WLAN-Verbindung abbrechen\n"
            "und muss manuell mit dem neuen Passwort wiederhergestellt werden.\n\n"
@@ -99,7 +102,7 @@ void AdminActions::quistor_system_set_clock_async()
 void AdminActions::quistor_system_set_loudspeaker_async()
 {
     const QStringList items = {tr("Aus"), tr("An")};
-    const QString chosen = m_services.seams.prompts->item_input(QuistorPage::page_stack(m_page), tr("Audio Signal"),
+    const QString chosen = m_services.seams.prompts->item_input(&m_dialog_parent, tr("Audio Signal"),
                                                                  tr("Audio Signal:"), items, m_state.loudspeaker ? 1 : 0);
     if (chosen.isNull())
         return;
@@ -116,7 +119,7 @@ void AdminActions::quistor_system_set_channel_async()
     const int known = m_state.channel.toInt(&whole);
     const int current = whole ? std::max(0, int(items.indexOf(QString::number(known)))) : 0;
     const QString channel = m_services.seams.prompts->item_input(
-        QuistorPage::page_stack(m_page), tr("Kanal wechseln"),
+        &m_dialog_parent, tr("Kanal wechseln"),
         tr("Achtung! Der Kanal sollte nur gewechselt werden, wenn alle Geräte miteinander verbunden sind.\n"
            "Sonst muss auf jedem nicht verbundenen Gerät der Kanalwechsel nachgeholt werden.\n"
            "Nach dem  Kanalwechsel starten alle Geräte neu.\n\n"
@@ -130,7 +133,7 @@ void AdminActions::quistor_system_set_channel_async()
 
 void AdminActions::quistor_system_manage_stations_async()
 {
-    QuistorStationsSelectDialog dialog(QuistorPage::page_stack(m_page), m_state.stations);
+    QuistorStationsSelectDialog dialog(&m_dialog_parent, m_state.stations);
     if (m_services.seams.run_dialog(dialog) != QDialog::Accepted)
         return;
     const StationFlags flags = dialog.get_flags();
@@ -142,7 +145,7 @@ void AdminActions::quistor_system_manage_stations_async()
 
 void AdminActions::quistor_system_set_time_window()
 {
-    DialogQuistorChangeWindow dialog(QuistorPage::page_stack(m_page));
+    DialogQuistorChangeWindow dialog(&m_dialog_parent);
     if (m_services.seams.run_dialog(dialog) != QDialog::Accepted)
         return;
     const QVariantMap inputs = dialog.get_inputs();
@@ -157,7 +160,7 @@ void AdminActions::quistor_system_set_time_window()
 
 void AdminActions::quistor_timing_set_concurrent_timers()
 {
-    IntegerInputDialog dialog(QuistorPage::page_stack(m_page));
+    IntegerInputDialog dialog(&m_dialog_parent);
     if (m_services.seams.run_dialog(dialog) != QDialog::Accepted)
         return;
     const int value = dialog.get_value();

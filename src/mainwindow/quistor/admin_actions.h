@@ -11,8 +11,8 @@
 
 class DeviceCalls;
 class KovraWebsockets;
+class QWidget;
 struct DeviceState;
-struct Ui_PageQuistor;
 
 class AdminActions : public QObject
 {
@@ -20,7 +20,7 @@ class AdminActions : public QObject
 
 public:
     // `device` is what the System tab read of the device: the choices start from it.
-    AdminActions(QObject *parent, const WindowServices &services, Ui_PageQuistor &page, DeviceCalls &calls,
+    AdminActions(QObject *parent, const WindowServices &services, QWidget &dialog_parent, DeviceCalls &calls,
                  const DeviceState &device, KovraWebsockets &websockets);
 
     void quistor_system_change_wlan_password_async();
@@ -40,7 +40,8 @@ private:
     bool quistor_confirm(const QString &title, const QString &text) const;
 
     WindowServices m_services;
-    Ui_PageQuistor &m_page;
+    // The parent of its dialogs: the window's page stack.
+    QWidget &m_dialog_parent;
     DeviceCalls &m_device;
     const DeviceState &m_state;
     KovraWebsockets &m_websockets;

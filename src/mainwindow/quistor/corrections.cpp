@@ -22,7 +22,6 @@
 #include "models/results_table_model.h"
 #include "timing/quistor.h"
 #include "timing/times_store.h"
-#include "ui/form/page_quistor.h"
 #include "ui/shell/guarded.h"
 #include "ui/shell/message_boxes.h"
 #include "ui/shell/windowseams.h"
@@ -40,12 +39,12 @@ bool device_row(const Corrections::ResultsRow &row)
 
 } // namespace
 
-Corrections::Corrections(QObject *parent, const WindowServices &services, Ui_PageQuistor &page, const Heat &heat,
-                         DeviceCalls &device, Intake &intake, StartQueue &queue, FinishSwap &swap,
+Corrections::Corrections(QObject *parent, const WindowServices &services, const QTableView &results_view,
+                         const Heat &heat, DeviceCalls &device, Intake &intake, StartQueue &queue, FinishSwap &swap,
                          TimingResults &results)
     : QObject(parent),
       m_services(services),
-      m_page(page),
+      m_results_view(results_view),
       m_heat(heat),
       m_device(device),
       m_intake(intake),
@@ -57,7 +56,7 @@ Corrections::Corrections(QObject *parent, const WindowServices &services, Ui_Pag
 
 std::optional<Corrections::ResultsRow> Corrections::quistor_results_row(int row) const
 {
-    const auto *model = qobject_cast<ResultsTableModel *>(m_page.tableViewQuistorErgebnisse->model());
+    const auto *model = qobject_cast<ResultsTableModel *>(m_results_view.model());
     if (!model)
         return std::nullopt;
     return ResultsRow{model->timing_index(row).toString(), model->bib(row),
@@ -67,7 +66,7 @@ std::optional<Corrections::ResultsRow> Corrections::quistor_results_row(int row)
 QList<int> Corrections::quistor_selected_results_rows() const
 {
     QList<int> rows;
-    const QTableView *view = m_page.tableViewQuistorErgebnisse;
+    const QTableView *view = &m_results_view;
     if (view->selectionModel())
         for (const QModelIndex &index : view->selectionModel()->selectedRows())
             rows << index.row();
@@ -76,8 +75,8 @@ QList<int> Corrections::quistor_selected_results_rows() const
 
 std::unique_ptr<QMenu> Corrections::quistor_timing_results_menu()
 {
-    QTableView *view = m_page.tableViewQuistorErgebnisse;
-    auto menu = std::make_unique<QMenu>(view);
+    const QTableView *view = &m_results_view;
+    auto menu = std::make_unique<QMenu>(&m_services.window);
     QFont font = menu->font();
     font.setPointSize(11);
     menu->setFont(font);
@@ -138,7 +137,7 @@ void Corrections::quistor_timing_results_context_menu(const QPoint &position)
 {
     const std::unique_ptr<QMenu> menu = quistor_timing_results_menu();
     if (menu)
-        m_services.seams.run_menu(*menu, m_page.tableViewQuistorErgebnisse->viewport()->mapToGlobal(position));
+        m_services.seams.run_menu(*menu, m_results_view.viewport()->mapToGlobal(position));
 }
 
 std::optional<Corrections::ResultsRow> Corrections::quistor_checked_row(bool needs_bib) const
@@ -243,7 +242,7 @@ void Corrections::quistor_timing_edit_name_for_tindex(const QModelIndex &index)
         tr("Kurzname (max. 5 Zeichen)/Startnummer für Index %1:").arg(tindex), QString());
     if (name.isEmpty())
         return;
-    const bool on_course = model == m_page.tableViewQuistorActive->model();
+    const bool on_course = m_queue.shows_on_course(model);
     const QString short_name = name.left(5);
     const int timing_index = tindex.toInt();
     m_device.start_device_call("timing_post_set_name",

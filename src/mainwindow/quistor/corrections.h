@@ -20,10 +20,10 @@ class Intake;
 class QMenu;
 class QModelIndex;
 class QPoint;
+class QTableView;
 class StartQueue;
 class TimingResults;
 struct Heat;
-struct Ui_PageQuistor;
 
 class Corrections : public QObject
 {
@@ -41,7 +41,8 @@ public:
         QVariant time;
     };
 
-    Corrections(QObject *parent, const WindowServices &services, Ui_PageQuistor &page, const Heat &heat,
+    // Corrections act on the rows selected in `results_view`, the times `results` shows.
+    Corrections(QObject *parent, const WindowServices &services, const QTableView &results_view, const Heat &heat,
                 DeviceCalls &device, Intake &intake, StartQueue &queue, FinishSwap &swap, TimingResults &results);
 
     // The menu for the current selection: only "Zeit manuell hinzufügen" unless exactly one row
@@ -68,7 +69,7 @@ private:
     void quistor_store_correction(const QString &name, const std::function<void()> &change);
 
     WindowServices m_services;
-    Ui_PageQuistor &m_page;
+    const QTableView &m_results_view;
     const Heat &m_heat;
     DeviceCalls &m_device;
     Intake &m_intake;

@@ -10,7 +10,6 @@
 #include "mainwindow/quistor/device_calls.h"
 #include "mainwindow/quistor/dialog_timestamps_importieren.h"
 #include "mainwindow/quistor/intake.h"
-#include "mainwindow/quistor/quistor_page.h"
 #include "mainwindow/quistor/timing_results.h"
 #include "mainwindow/quistor/system_tab.h"
 #include "timing/heat.h"
@@ -21,12 +20,12 @@
 
 #include <QDir>
 
-EventLogBackups::EventLogBackups(QObject *parent, const WindowServices &services, Ui_PageQuistor &page,
+EventLogBackups::EventLogBackups(QObject *parent, const WindowServices &services, QWidget &dialog_parent,
                                  const Heat &heat, DeviceCalls &device, const SystemTab &system, Intake &intake,
                                  TimingResults &results)
     : QObject(parent),
       m_services(services),
-      m_page(page),
+      m_dialog_parent(dialog_parent),
       m_heat(heat),
       m_device(device),
       m_system(system),
@@ -110,7 +109,7 @@ void EventLogBackups::quistor_timing_import_timestamps()
     try {
         const DataFrame table =
             QuistorTimestamps::read_timestamps_from_file(path, QuistorTimestamps::qsr_key(m_services.config));
-        DialogTimestampsImportieren dialog(QuistorPage::page_stack(m_page), table);
+        DialogTimestampsImportieren dialog(&m_dialog_parent, table);
         if (m_services.seams.run_dialog(dialog) != QDialog::Accepted)
             return;
         if (dialog.selected_timestamps.row_count() == 0) {

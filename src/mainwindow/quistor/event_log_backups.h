@@ -12,10 +12,10 @@
 
 class DeviceCalls;
 class Intake;
+class QWidget;
 class SystemTab;
 class TimingResults;
 struct Heat;
-struct Ui_PageQuistor;
 
 class EventLogBackups : public QObject
 {
@@ -23,7 +23,7 @@ class EventLogBackups : public QObject
 
 public:
     // The file names carry the name of the station `system` is connected to.
-    EventLogBackups(QObject *parent, const WindowServices &services, Ui_PageQuistor &page, const Heat &heat,
+    EventLogBackups(QObject *parent, const WindowServices &services, QWidget &dialog_parent, const Heat &heat,
                     DeviceCalls &device, const SystemTab &system, Intake &intake, TimingResults &results);
 
     void quistor_download_qsr();
@@ -36,7 +36,8 @@ private:
     void quistor_write_backup(QuistorTimestamps::Backup kind, const QByteArray &bytes);
 
     WindowServices m_services;
-    Ui_PageQuistor &m_page;
+    // The parent of its dialogs: the window's page stack.
+    QWidget &m_dialog_parent;
     const Heat &m_heat;
     DeviceCalls &m_device;
     const SystemTab &m_system;

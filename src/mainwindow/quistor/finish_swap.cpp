@@ -8,7 +8,6 @@
 #include "mainwindow/quistor/debug_box.h"
 #include "mainwindow/quistor/device_calls.h"
 #include "mainwindow/quistor/intake.h"
-#include "mainwindow/quistor/quistor_page.h"
 #include "mainwindow/quistor/timing_results.h"
 #include "timing/heat.h"
 #include "timing/intake.h"
@@ -20,7 +19,6 @@
 #include "timing/swap_runs.h"
 #include "timing/times_store.h"
 #include "ui/dialogs/dialog_switch_timestamps.h"
-#include "ui/form/page_quistor.h"
 #include "ui/shell/guarded.h"
 #include "ui/shell/message_boxes.h"
 #include "ui/shell/windowseams.h"
@@ -35,12 +33,12 @@ constexpr int fetch_after_swap_ms = 2500;
 
 } // namespace
 
-FinishSwap::FinishSwap(QObject *parent, const WindowServices &services, Ui_PageQuistor &page, const Heat &heat,
+FinishSwap::FinishSwap(QObject *parent, const WindowServices &services, QWidget &dialog_parent, const Heat &heat,
                        DeviceCalls &device, Intake &intake, TimingResults &results, DebugBox &debug,
                        QStatusBar &status_bar)
     : QObject(parent),
       m_services(services),
-      m_page(page),
+      m_dialog_parent(dialog_parent),
       m_heat(heat),
       m_device(device),
       m_intake(intake),
@@ -91,7 +89,7 @@ void FinishSwap::quistor_timing_swap(const QVariant &result, const QVariantMap &
         m_services.boxes.show_error_message(e.message);
         return;
     }
-    DialogQuistorSwitchTimestamps dialog(QuistorPage::page_stack(m_page), swap.runs, index);
+    DialogQuistorSwitchTimestamps dialog(&m_dialog_parent, swap.runs, index);
     if (m_services.seams.run_dialog(dialog) != QDialog::Accepted || dialog.get_inputs() < 0)
         return;
     const SwapRun reference = swap.runs.at(swap.reference);

@@ -14,16 +14,16 @@ class DebugBox;
 class DeviceCalls;
 class Intake;
 class QStatusBar;
+class QWidget;
 class TimingResults;
 struct Heat;
-struct Ui_PageQuistor;
 
 class FinishSwap : public QObject
 {
     Q_OBJECT
 
 public:
-    FinishSwap(QObject *parent, const WindowServices &services, Ui_PageQuistor &page, const Heat &heat,
+    FinishSwap(QObject *parent, const WindowServices &services, QWidget &dialog_parent, const Heat &heat,
                DeviceCalls &device, Intake &intake, TimingResults &results, DebugBox &debug, QStatusBar &status_bar);
 
     void quistor_timing_fetch_neighbors_for_swap(const QString &index);
@@ -35,7 +35,8 @@ private:
     QList<SwapResultRow> quistor_swap_result_rows() const;
 
     WindowServices m_services;
-    Ui_PageQuistor &m_page;
+    // The parent of its dialogs: the window's page stack.
+    QWidget &m_dialog_parent;
     const Heat &m_heat;
     DeviceCalls &m_device;
     Intake &m_intake;

@@ -8,37 +8,58 @@
 #include "mainwindow/quistor/device_calls.h"
 #include "mainwindow/quistor/intake.h"
 #include "mainwindow/quistor/quistor_page.h"
+#include "mainwindow/quistor/system_tab.h"
+#include "mainwindow/quistor/timing_results.h"
 #include "mainwindow/quistor/timing_start_list.h"
 #include "mainwindow/window_helpers.h"
 #include "timing/intake.h"
 #include "timing/quistor.h"
 #include "ui/comboboxes.h"
-#include "ui/form/page_quistor.h"
 #include "ui/palettes.h"
 #include "ui/statusbar.h"
 #include "ui/shell/message_boxes.h"
 #include "ui/shell/windowseams.h"
 
+#include <QComboBox>
+#include <QLabel>
 #include <QRegularExpression>
 
-HeatSelection::HeatSelection(QObject *parent, const WindowServices &services, Ui_PageQuistor &page,
+HeatSelection::HeatSelection(QObject *parent, const WindowServices &services, const HeatSelectionWidgets &widgets,
                              HeatChoice &choice, DeviceCalls &device, Intake &intake, StatusbarHandler &statusbar,
-                             TimingStartList &startlist, std::function<void(const QString &link)> open_link)
+                             const SystemTab &system, TimingStartList &startlist, TimingResults &results,
+                             std::function<void(const QString &link)> open_link)
     : QObject(parent),
       m_services(services),
-      m_page(page),
+      m_widgets(widgets),
       m_choice(choice),
       m_device(device),
       m_intake(intake),
       m_statusbar(statusbar),
+      m_system(system),
       m_startlist(startlist),
+      m_results(results),
       m_open_link(std::move(open_link))
 {
 }
 
+void HeatSelection::quistor_preselect_heat()
+{
+    const HeatSelectionWidgets &f = m_widgets;
+    const std::optional<Heat> shown = heat().is_chosen() ? heat() : m_choice.earlier();
+    if (!shown || QuistorPage::box_id(f.comboBoxQuistorWettkampf) != 0)
+        return;
+    const int event = KovraDatabase::select_one_field(QStringLiteral("SELECT veranstaltungs_id FROM wettkaempfe WHERE id = :id"),
+                                                      {{QStringLiteral(":id"), shown->wettkampf_id}})
+                          .toInt();
+    combobox_preselect(f.comboBoxQuistorVeranstaltung, event);
+    combobox_preselect(f.comboBoxQuistorWettkampf, shown->wettkampf_id);
+    if (heat().is_chosen())
+        combobox_preselect(f.comboBoxQuistorDurchgang, heat().lauf_nr);
+}
+
 void HeatSelection::quistor_ui_combobox_veranstaltungen_update()
 {
-    QComboBox *box = m_page.comboBoxQuistorVeranstaltung;
+    QComboBox *box = m_widgets.comboBoxQuistorVeranstaltung;
     const bool filled = ComboBoxes::combobox_veranstaltungen_update(
         *m_services.seams.prompts, box,
         {[this](int) { quistor_ui_combobox_wettkaempfe_update(); },
@@ -50,7 +71,7 @@ void HeatSelection::quistor_ui_combobox_veranstaltungen_update()
 
 void HeatSelection::quistor_ui_combobox_wettkaempfe_update()
 {
-    Ui_PageQuistor &f = m_page;
+    const HeatSelectionWidgets &f = m_widgets;
     ComboBoxes::combobox_wettkaempfe_update(*m_services.seams.prompts, f.comboBoxQuistorVeranstaltung,
                                             f.comboBoxQuistorWettkampf, f.comboBoxQuistorDurchgang,
                                             {[this](int) { quistor_ui_combobox_laeufe_update(); },
@@ -61,7 +82,7 @@ void HeatSelection::quistor_ui_combobox_wettkaempfe_update()
 
 void HeatSelection::quistor_ui_combobox_laeufe_update()
 {
-    Ui_PageQuistor &f = m_page;
+    const HeatSelectionWidgets &f = m_widgets;
     ComboBoxes::combobox_laeufe_update(f.comboBoxQuistorDurchgang, f.comboBoxQuistorWettkampf,
                                        {[this](int) { quistor_current_heat_changed(); }});
     quistor_ui_display_current_heat_info();
@@ -69,13 +90,13 @@ void HeatSelection::quistor_ui_combobox_laeufe_update()
 
 void HeatSelection::quistor_check_for_existing_times()
 {
-    Ui_PageQuistor &f = m_page;
+    const HeatSelectionWidgets &f = m_widgets;
     const int race = QuistorPage::box_id(f.comboBoxQuistorWettkampf);
     const int times = KovraDatabase::select_one_field(QStringLiteral("SELECT count(*) FROM zeiten WHERE wettkampf_id = :id"),
                                                       {{QStringLiteral(":id"), race}})
                           .toInt();
     static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
-    const QString next_index = f.nextIndexIDXLineEdit->text();
+    const QString next_index = m_system.next_index();
     if (race == 0 || times != 0 || !digits.match(next_index).hasMatch() || next_index.toLongLong() <= 10
         || m_advice_pending)
         return;
@@ -138,9 +159,9 @@ void HeatSelection::quistor_advise_on_device_events(const QVariant &result)
 
 void HeatSelection::quistor_current_heat_changed()
 {
-    Ui_PageQuistor &f = m_page;
+    const HeatSelectionWidgets &f = m_widgets;
     const int lauf = QuistorPage::box_id(f.comboBoxQuistorDurchgang);
-    QuistorPage::replace_model(f.tableViewQuistorErgebnisse, nullptr);
+    m_results.clear();
     if (lauf == 2) {
         const int orders =
             KovraDatabase::select_one_field(
@@ -170,7 +191,7 @@ void HeatSelection::quistor_current_heat_changed()
 
 void HeatSelection::quistor_ui_display_current_heat_info()
 {
-    Ui_PageQuistor &f = m_page;
+    const HeatSelectionWidgets &f = m_widgets;
     const int wettkampf_id = QuistorPage::box_id(f.comboBoxQuistorWettkampf);
     const int lauf = QuistorPage::box_id(f.comboBoxQuistorDurchgang);
     if (wettkampf_id > 0 && lauf > 0) {

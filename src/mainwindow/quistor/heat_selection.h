@@ -4,6 +4,7 @@
 // the local configuration. Only a complete choice changes the heat; every topic of the group reads
 // the one `Heat` value it holds, never the boxes.
 
+#include "mainwindow/quistor/quistor_widgets.h"
 #include "mainwindow/window_services.h"
 #include "timing/heat.h"
 
@@ -15,21 +16,27 @@
 class DeviceCalls;
 class Intake;
 class StatusbarHandler;
+class SystemTab;
+class TimingResults;
 class TimingStartList;
-struct Ui_PageQuistor;
 
 class HeatSelection : public QObject
 {
     Q_OBJECT
 
 public:
-    // `open_link` opens a page of the program by its internal link ("/wkv/startliste").
-    HeatSelection(QObject *parent, const WindowServices &services, Ui_PageQuistor &page, HeatChoice &choice,
-                  DeviceCalls &device, Intake &intake, StatusbarHandler &statusbar, TimingStartList &startlist,
+    // `system` tells the device's next timing index, which the old-times advice follows; `open_link`
+    // opens a page of the program by its internal link ("/wkv/startliste").
+    HeatSelection(QObject *parent, const WindowServices &services, const HeatSelectionWidgets &widgets,
+                  HeatChoice &choice, DeviceCalls &device, Intake &intake, StatusbarHandler &statusbar,
+                  const SystemTab &system, TimingStartList &startlist, TimingResults &results,
                   std::function<void(const QString &link)> open_link);
 
     const Heat &heat() const { return m_choice.current(); }
 
+    // After a restart the boxes show the heat being timed once they are filled. A heat of an
+    // earlier day shows its event and race only: one choice of its run takes it up again.
+    void quistor_preselect_heat();
     void quistor_ui_combobox_veranstaltungen_update();
     void quistor_ui_combobox_wettkaempfe_update();
     void quistor_ui_combobox_laeufe_update();
@@ -50,12 +57,14 @@ private:
     void quistor_advise_on_device_events(const QVariant &result);
 
     WindowServices m_services;
-    Ui_PageQuistor &m_page;
+    const HeatSelectionWidgets m_widgets;
     HeatChoice &m_choice;
     DeviceCalls &m_device;
     Intake &m_intake;
     StatusbarHandler &m_statusbar;
+    const SystemTab &m_system;
     TimingStartList &m_startlist;
+    TimingResults &m_results;
     std::function<void(const QString &)> m_open_link;
     // The old-times advice waits for the device's events.
     bool m_advice_pending = false;

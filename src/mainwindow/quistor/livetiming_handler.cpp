@@ -7,9 +7,9 @@ LivetimingHandler::LivetimingHandler(QObject *parent, const WindowServices &serv
                                      const LivetimingClients &clients, const Heat &heat,
                                      std::function<QList<int>()> runners_on_course)
     : QObject(parent),
-      m_velmor(new VelmorLivetiming(this, services, pages.quistor, pages.statusbar_livetiming_widget,
+      m_velmor(new VelmorLivetiming(this, services, pages.velmor, pages.statusbar_livetiming_widget,
                                     clients.webservices, clients.pool, heat)),
-      m_startwerk(new StartwerkLivetiming(this, services, pages.quistor, pages.swlt_typ_zeiten, clients.swlt,
+      m_startwerk(new StartwerkLivetiming(this, services, pages.startwerk, pages.chosen_event, clients.swlt,
                                           clients.swlt_pool, heat, std::move(runners_on_course)))
 {
 }

@@ -3,6 +3,8 @@
 // Both publish the heat being timed, the one the intake stores the times of; every stored finish,
 // intermediate and start reaches the automatic sends through the handler.
 
+#include "mainwindow/quistor/quistor_widgets.h"
+
 #include <QList>
 #include <QObject>
 #include <QStringList>
@@ -12,21 +14,21 @@
 #include <memory>
 
 class KovraWebservices;
-class QButtonGroup;
+class QComboBox;
 class QLabel;
 class QThreadPool;
 class StartwerkLivetiming;
 class SwltWebservices;
 class VelmorLivetiming;
 struct Heat;
-struct Ui_PageQuistor;
 struct WindowServices;
 
 struct LivetimingPages
 {
-    Ui_PageQuistor &quistor;
-    // The radio buttons of the portal's time mode.
-    QButtonGroup &swlt_typ_zeiten;
+    StartwerkWidgets startwerk;
+    VelmorWidgets velmor;
+    // The event box of the System tab, read while no heat is timed.
+    const QComboBox &chosen_event;
     // The status bar's live-timing label, hidden until a connect.
     QLabel &statusbar_livetiming_widget;
 };

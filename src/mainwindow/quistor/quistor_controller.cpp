@@ -1,6 +1,5 @@
 #include "mainwindow/quistor/quistor_controller.h"
 
-#include "database/database.h"
 #include "mainwindow/quistor/admin_actions.h"
 #include "mainwindow/quistor/event_log_backups.h"
 #include "mainwindow/quistor/corrections.h"
@@ -17,7 +16,6 @@
 #include "mainwindow/quistor/timing_start_list.h"
 #include "mainwindow/quistor/velmor_livetiming.h"
 #include "timing/websockets.h"
-#include "ui/comboboxes.h"
 #include "ui/form/page_quistor.h"
 #include "ui/shell/guarded.h"
 #include "ui/shell/message_boxes.h"
@@ -27,6 +25,97 @@
 #include <QDebug>
 #include <QTimer>
 #include <QWebSocket>
+
+namespace {
+
+// Each topic's part of the form; see quistor_widgets.h.
+SystemTabWidgets system_tab_widgets(const Ui_PageQuistor &f)
+{
+    return {
+        .aktuelleStationLineEdit = f.aktuelleStationLineEdit,
+        .akkuLadezustandLineEdit = f.akkuLadezustandLineEdit,
+        .kanalLineEdit = f.kanalLineEdit,
+        .uptimeLineEdit = f.uptimeLineEdit,
+        .systemSeriennummerLineEdit = f.systemSeriennummerLineEdit,
+        .systemDatumUhrzeitLineEdit = f.systemDatumUhrzeitLineEdit,
+        .firmwareVersionLineEdit = f.firmwareVersionLineEdit,
+        .nextIndexIDXLineEdit = f.nextIndexIDXLineEdit,
+        .audioSignalLineEdit = f.audioSignalLineEdit,
+        .letzteAktualisierungLineEdit = f.letzteAktualisierungLineEdit,
+        .lineEditWindowMin = f.lineEditWindowMin,
+        .lineEditWindowMax = f.lineEditWindowMax,
+        .systemSyncStartLabel = f.systemSyncStartLabel,
+        .systemSyncZielLabel = f.systemSyncZielLabel,
+        .systemSyncZz1Label = f.systemSyncZz1Label,
+        .systemSyncZz2Label = f.systemSyncZz2Label,
+        .systemSignalstaerkeStartLabel = f.systemSignalstaerkeStartLabel,
+        .systemSignalstaerkeZielLabel = f.systemSignalstaerkeZielLabel,
+        .systemSignalstaerkeZz1Label = f.systemSignalstaerkeZz1Label,
+        .systemSignalstaerkeZz2Label = f.systemSignalstaerkeZz2Label,
+        .systemSignalstaerkeWidget = f.systemSignalstaerkeWidget,
+        .systemSignalstaerkeZzWidget = f.systemSignalstaerkeZzWidget,
+        .widgetTabSystemButtons = f.widgetTabSystemButtons,
+        .pushButtonQuistorWlanPassword = f.pushButtonQuistorWlanPassword,
+        .pushButtonQuistorAudio = f.pushButtonQuistorAudio,
+        .pushButtonQuistorReset = f.pushButtonQuistorReset,
+        .pushButtonQuistorFullReset = f.pushButtonQuistorFullReset,
+        .pushButtonQuistorKanal = f.pushButtonQuistorKanal,
+        .pushButtonQuistorReconnectWebsocket = f.pushButtonQuistorReconnectWebsocket,
+        .pushButtonQuistorSync = f.pushButtonQuistorSync,
+        .pushButtonQuistorStations = f.pushButtonQuistorStations,
+        .pushButtonQuistorSetClock = f.pushButtonQuistorSetClock
+    };
+}
+
+HeatSelectionWidgets heat_selection_widgets(const Ui_PageQuistor &f)
+{
+    return {
+        .comboBoxQuistorVeranstaltung = f.comboBoxQuistorVeranstaltung,
+        .comboBoxQuistorWettkampf = f.comboBoxQuistorWettkampf,
+        .comboBoxQuistorDurchgang = f.comboBoxQuistorDurchgang,
+        .labelQuistorCurrentHeatInfo = f.labelQuistorCurrentHeatInfo
+    };
+}
+
+StartQueueWidgets start_queue_widgets(const Ui_PageQuistor &f)
+{
+    return {
+        .tableViewQuistorPending = f.tableViewQuistorPending,
+        .tableViewQuistorActive = f.tableViewQuistorActive
+    };
+}
+
+StartwerkWidgets startwerk_widgets(const QuistorPages &pages)
+{
+    return {
+        .swltBewerbsnummerLineEdit = pages.quistor.swltBewerbsnummerLineEdit,
+        .swltPasswortLineEdit = pages.quistor.swltPasswortLineEdit,
+        .comboBoxSwltRennen = pages.quistor.comboBoxSwltRennen,
+        .typ_zeiten = &pages.swlt_typ_zeiten,
+        .radioButtonSwltTypZeitenBest = pages.quistor.radioButtonSwltTypZeitenBest,
+        .spinBoxSwltDurchgaenge = pages.quistor.spinBoxSwltDurchgaenge,
+        .comboBoxSwltGruppierung = pages.quistor.comboBoxSwltGruppierung,
+        .swltInfotextLineEdit = pages.quistor.swltInfotextLineEdit,
+        .checkBoxSwltLogin = pages.quistor.checkBoxSwltLogin,
+        .checkBoxSwltConfig = pages.quistor.checkBoxSwltConfig,
+        .checkBoxSwltClasses = pages.quistor.checkBoxSwltClasses,
+        .checkBoxSwltParticipants = pages.quistor.checkBoxSwltParticipants,
+        .checkBoxSwltStartlist = pages.quistor.checkBoxSwltStartlist,
+        .labelSwltStatus = pages.quistor.labelSwltStatus,
+        .plainTextEditSwltResponse = pages.quistor.plainTextEditSwltResponse,
+        .plainTextEditSwltLetzteAntwort = pages.quistor.plainTextEditSwltLetzteAntwort
+    };
+}
+
+VelmorWidgets velmor_widgets(const Ui_PageQuistor &f)
+{
+    return {
+        .labelVltStatus = f.labelVltStatus,
+        .lineEditVltInfotext = f.lineEditVltInfotext
+    };
+}
+
+} // namespace
 
 QuistorController::QuistorController(QObject *parent, const WindowServices &services, const QuistorPages &pages,
                                      const QuistorFrame &frame)
@@ -40,33 +129,38 @@ QuistorController::QuistorController(QObject *parent, const WindowServices &serv
       m_debug(*pages.quistor.plainTextEditQuistorSystem, services.seams.clock),
       m_websockets(new KovraWebsockets(services.config, services.seams.clock, this))
 {
-    m_startlist = new TimingStartList(this, m_services, m_pages.quistor, heat());
-    m_results = new TimingResults(this, m_services, m_pages.quistor, heat(), *m_startlist);
+    // Each topic gets its own part of the page; the group's dialogs open over the page stack.
+    const Ui_PageQuistor &form = m_pages.quistor;
+    QWidget &dialog_parent = *form.pageQuistor->parentWidget();
+    m_startlist = new TimingStartList(this, m_services, *form.tableViewQuistorStartliste, heat());
+    m_results = new TimingResults(this, m_services, *form.tableViewQuistorErgebnisse, heat(), *m_startlist);
     m_statusbar = new StatusbarHandler({m_frame.status_bar, m_services.config, m_services.seams, m_frame.timers,
                                         m_frame.threadpool, *m_websockets, m_services.closing,
                                         [this] { return m_system->quistor_station_name(); }},
                                        this);
-    m_system = new SystemTab(this, m_services, m_pages.quistor, *m_device, m_debug, *m_statusbar, m_frame.timers,
-                             m_frame.firmware_notice);
-    m_admin_actions = new AdminActions(this, m_services, m_pages.quistor, *m_device, m_system->device(), *m_websockets);
+    m_system = new SystemTab(this, m_services, system_tab_widgets(form), *m_device, m_debug, *m_statusbar,
+                             m_frame.timers, m_frame.firmware_notice);
+    m_admin_actions = new AdminActions(this, m_services, dialog_parent, *m_device, m_system->device(), *m_websockets);
     m_intake = new Intake(this, m_services, heat(), *m_device, m_debug, *m_results, *m_websockets,
                           {m_frame.status_bar, *m_statusbar, m_frame.timers, m_frame.play_sound,
                            [this] { return m_system->device().device_clock.offset_ms(); }});
-    m_backups = new EventLogBackups(this, m_services, m_pages.quistor, heat(), *m_device, *m_system, *m_intake,
+    m_backups = new EventLogBackups(this, m_services, dialog_parent, heat(), *m_device, *m_system, *m_intake,
                                     *m_results);
-    m_queue = new StartQueue(this, m_services, m_pages.quistor, heat(), *m_device, m_debug, *m_intake, *m_results,
-                             *m_startlist, m_frame.timers);
+    m_queue = new StartQueue(this, m_services, start_queue_widgets(form), *form.tableViewQuistorStartliste, heat(),
+                             *m_device, m_debug, *m_intake, *m_results, *m_startlist, m_frame.timers);
     connect(m_intake, &Intake::impulse_taken, m_queue, guarded("quistor_timing_fetch_queue_pending_and_status_async", [this] {
                 m_queue->quistor_timing_fetch_queue_pending_and_status_async();
             }));
-    m_heat_selection = new HeatSelection(this, m_services, m_pages.quistor, m_heat, *m_device, *m_intake, *m_statusbar,
-                                         *m_startlist, m_frame.open_link);
-    m_swap = new FinishSwap(this, m_services, m_pages.quistor, heat(), *m_device, *m_intake, *m_results, m_debug,
+    m_heat_selection = new HeatSelection(this, m_services, heat_selection_widgets(form), m_heat, *m_device, *m_intake,
+                                         *m_statusbar, *m_system, *m_startlist, *m_results, m_frame.open_link);
+    m_swap = new FinishSwap(this, m_services, dialog_parent, heat(), *m_device, *m_intake, *m_results, m_debug,
                             m_frame.status_bar);
-    m_corrections = new Corrections(this, m_services, m_pages.quistor, heat(), *m_device, *m_intake, *m_queue, *m_swap,
-                                    *m_results);
+    m_corrections = new Corrections(this, m_services, *form.tableViewQuistorErgebnisse, heat(), *m_device, *m_intake,
+                                    *m_queue, *m_swap, *m_results);
     m_livetiming = new LivetimingHandler(
-        this, m_services, {m_pages.quistor, m_pages.swlt_typ_zeiten, *m_statusbar->statusbar_livetiming_widget},
+        this, m_services,
+        {startwerk_widgets(m_pages), velmor_widgets(form), *form.comboBoxQuistorVeranstaltung,
+         *m_statusbar->statusbar_livetiming_widget},
         {m_services.webservices(), m_frame.threadpool, m_services.swlt.client, *m_services.swlt.pool}, heat(),
         [this] { return m_startlist->coloured_ids(QStringLiteral("AdS")); });
     // Every stored time and every start reaches both live timings.
@@ -122,18 +216,7 @@ void QuistorController::quistor_system_show()
     m_services.show_page(Page::Quistor);
     f.tabWidgetQuistor->setCurrentIndex(f.tabWidgetQuistor->indexOf(f.tabQuistorSystem));
     m_system->quistor_system_poll_start();
-    // After a restart the boxes show the heat being timed once they are filled. A heat of an
-    // earlier day shows its event and race only: one choice of its run takes it up again.
-    const std::optional<Heat> shown = heat().is_chosen() ? heat() : m_heat.earlier();
-    if (shown && QuistorPage::box_id(f.comboBoxQuistorWettkampf) == 0) {
-        const int event = KovraDatabase::select_one_field(QStringLiteral("SELECT veranstaltungs_id FROM wettkaempfe WHERE id = :id"),
-                                                          {{QStringLiteral(":id"), shown->wettkampf_id}})
-                              .toInt();
-        combobox_preselect(f.comboBoxQuistorVeranstaltung, event);
-        combobox_preselect(f.comboBoxQuistorWettkampf, shown->wettkampf_id);
-        if (heat().is_chosen())
-            combobox_preselect(f.comboBoxQuistorDurchgang, heat().lauf_nr);
-    }
+    m_heat_selection->quistor_preselect_heat();
     m_heat_selection->quistor_ui_combobox_veranstaltungen_update();
     // The buttons line up with their fields once the page has its final layout.
     QTimer::singleShot(0, this, guarded("platform_adjustments", [this] { m_system->platform_adjustments(); }));

@@ -2,7 +2,6 @@
 
 #include "mainwindow/table_services.h"
 #include "models/q_custom_table_models.h"
-#include "ui/form/page_quistor.h"
 #include "ui/shell/guarded.h"
 
 #include <QComboBox>
@@ -11,11 +10,6 @@
 #include <QTimer>
 
 namespace QuistorPage {
-
-QWidget *page_stack(const Ui_PageQuistor &page)
-{
-    return page.pageQuistor->parentWidget();
-}
 
 int box_id(const QComboBox *box)
 {

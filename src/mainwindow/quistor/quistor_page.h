@@ -1,6 +1,6 @@
 #pragma once
-// What every topic of the device page shares: the page stack its dialogs open over, the models
-// of its tables and the group's named timers.
+// What every topic of the device page shares: the selection boxes' ids, the models of its tables
+// and the group's named timers.
 
 #include <QHash>
 #include <QObject>
@@ -13,13 +13,8 @@ class QAbstractItemModel;
 class QObject;
 class QTableView;
 class QTimer;
-class QWidget;
-struct Ui_PageQuistor;
 
 namespace QuistorPage {
-
-// The parent of the group's dialogs: the window's page stack.
-QWidget *page_stack(const Ui_PageQuistor &page);
 
 // The id chosen in one of the page's selection boxes; 0 while none is chosen.
 int box_id(const QComboBox *box);

@@ -15,13 +15,11 @@
 #include "mainwindow/quistor/timing_results.h"
 #include "mainwindow/quistor/timing_start_list.h"
 #include "models/queue_models.h"
-#include "models/results_table_model.h"
 #include "timing/heat.h"
 #include "timing/intake.h"
 #include "timing/next_runner.h"
 #include "timing/quistor.h"
 #include "timing/times_store.h"
-#include "ui/form/page_quistor.h"
 #include "ui/button_delegate.h"
 #include "ui/cached_text_delegate.h"
 #include "ui/shell/guarded.h"
@@ -29,6 +27,7 @@
 #include "ui/shell/windowseams.h"
 
 #include <QMenu>
+#include <QTableView>
 #include <QSet>
 #include <QTimer>
 
@@ -52,12 +51,14 @@ QStringList shown_names(const QTableView *view, int column)
 
 } // namespace
 
-StartQueue::StartQueue(QObject *parent, const WindowServices &services, Ui_PageQuistor &page, const Heat &heat,
-                       DeviceCalls &device, DebugBox &debug, Intake &intake, TimingResults &results,
-                       TimingStartList &startlist, QHash<QString, QTimer *> &timers)
+StartQueue::StartQueue(QObject *parent, const WindowServices &services, const StartQueueWidgets &widgets,
+                       const QTableView &startlist_view, const Heat &heat, DeviceCalls &device, DebugBox &debug,
+                       Intake &intake, TimingResults &results, TimingStartList &startlist,
+                       QHash<QString, QTimer *> &timers)
     : QObject(parent),
       m_services(services),
-      m_page(page),
+      m_widgets(widgets),
+      m_startlist_view(startlist_view),
       m_heat(heat),
       m_device(device),
       m_debug(debug),
@@ -69,7 +70,7 @@ StartQueue::StartQueue(QObject *parent, const WindowServices &services, Ui_PageQ
       m_dnf_button(new ButtonDelegate(::tr("NiZ (Aufgabe/DNF)"), this))
 {
     // Both tables change with every poll.
-    for (QTableView *view : {m_page.tableViewQuistorPending, m_page.tableViewQuistorActive})
+    for (QTableView *view : {m_widgets.tableViewQuistorPending, m_widgets.tableViewQuistorActive})
         view->setItemDelegate(new CachedTextDelegate(view));
     connect(m_remove_button, &ButtonDelegate::clicked, this,
             user_action(m_services.boxes, "quistor_timing_queue_remove_async", [this](const QModelIndex &cell) {
@@ -87,6 +88,11 @@ StartQueue::StartQueue(QObject *parent, const WindowServices &services, Ui_PageQ
     QuistorPage::create_timer(this, m_timers, QStringLiteral("quistor_animate_active_times"),
                               "quistor_timing_queue_active_times_update", m_services.closing,
                               [this] { quistor_timing_queue_active_times_update(); });
+}
+
+bool StartQueue::shows_on_course(const QAbstractItemModel *model) const
+{
+    return model == m_widgets.tableViewQuistorActive->model();
 }
 
 void StartQueue::quistor_timing_queue_pending_and_status_display(const QVariant &result)
@@ -111,7 +117,7 @@ void StartQueue::quistor_timing_queue_pending_and_status_display(const QVariant 
 
 void StartQueue::quistor_timing_queue_pending_display(const QVariant &result)
 {
-    QTableView *view = m_page.tableViewQuistorPending;
+    QTableView *view = m_widgets.tableViewQuistorPending;
     const QVariantList queue = result.toMap().value(QStringLiteral("r")).toMap().value(QStringLiteral("queue")).toList();
     if (!queue.isEmpty()) {
         int next = 0;
@@ -147,7 +153,7 @@ void StartQueue::quistor_timing_queue_status_display(const QVariant &result)
     QTimer *animation = m_timers.value(QStringLiteral("quistor_animate_active_times"));
     if (animation)
         animation->stop();
-    QTableView *view = m_page.tableViewQuistorActive;
+    QTableView *view = m_widgets.tableViewQuistorActive;
     QVariantList times = result.toMap().value(QStringLiteral("r")).toMap().value(QStringLiteral("times")).toList();
     const bool nobody = times.isEmpty()
                         || (times.size() == 1
@@ -207,7 +213,7 @@ void StartQueue::runners_now_on_course(const QSet<QString> &indexes)
 
 void StartQueue::quistor_timing_queue_active_times_update()
 {
-    if (auto *model = qobject_cast<QueueStatusTableModel *>(m_page.tableViewQuistorActive->model()))
+    if (auto *model = qobject_cast<QueueStatusTableModel *>(m_widgets.tableViewQuistorActive->model()))
         model->increase_time_column();
 }
 
@@ -224,7 +230,7 @@ void StartQueue::queue_add_checked(const QString &short_name)
 {
     try {
         QueuePendingTableModel::check_for_duplicate_runner(short_name, m_heat.wettkampf_id, m_heat.lauf_nr,
-                                                           m_page.tableViewQuistorPending);
+                                                           m_widgets.tableViewQuistorPending);
     } catch (const KovraDuplicateRunnerException &duplicate) {
         if (m_services.boxes.msg_box(QMessageBox::Question, ::tr("Läufer bereits am Start"), duplicate.message,
                                      QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
@@ -236,10 +242,9 @@ void StartQueue::queue_add_checked(const QString &short_name)
 
 void StartQueue::quistor_timing_queue_add_next()
 {
-    Ui_PageQuistor &f = m_page;
+    const StartQueueWidgets &f = m_widgets;
     ShownShortNames shown{shown_names<QueuePendingTableModel>(f.tableViewQuistorPending, 0),
-                          shown_names<QueueStatusTableModel>(f.tableViewQuistorActive, 2),
-                          shown_names<ResultsTableModel>(f.tableViewQuistorErgebnisse, 1)};
+                          shown_names<QueueStatusTableModel>(f.tableViewQuistorActive, 2), m_results.shown_bibs()};
     const QList<int> marked = m_startlist.coloured_ids(QStringLiteral("NaS"));
     const std::optional<QString> bib =
         NextRunner::next_bib(shown, m_startlist.runners(), QSet<int>(marked.cbegin(), marked.cend()));
@@ -283,7 +288,7 @@ void StartQueue::quistor_timing_queue_add_manual()
 
 void StartQueue::quistor_timing_queue_change_name(const QModelIndex &index)
 {
-    const auto *model = qobject_cast<const QueuePendingTableModel *>(m_page.tableViewQuistorPending->model());
+    const auto *model = qobject_cast<const QueuePendingTableModel *>(m_widgets.tableViewQuistorPending->model());
     if (!model || !index.isValid())
         return;
     const int queue_index = model->index(index.row(), 1).data().toInt();
@@ -336,10 +341,10 @@ void StartQueue::quistor_timing_queue_set_dnf_async(int timing_index, const QStr
 
 void StartQueue::quistor_timing_startlist_context_menu(const QPoint &position)
 {
-    QTableView *view = m_page.tableViewQuistorStartliste;
+    const QTableView *view = &m_startlist_view;
     if (!view->selectionModel())
         return;
-    QMenu menu(view);
+    QMenu menu(&m_services.window);
     QFont font = menu.font();
     font.setPointSize(11);
     menu.setFont(font);

@@ -3,6 +3,7 @@
 // few seconds while the tab is open (and after every impulse), the queue commands, not at start
 // and did not finish. A runner on course the live timings were not told of yet is announced.
 
+#include "mainwindow/quistor/quistor_widgets.h"
 #include "mainwindow/window_services.h"
 
 #include <QHash>
@@ -16,23 +17,28 @@ class ButtonDelegate;
 class DebugBox;
 class DeviceCalls;
 class Intake;
+class QAbstractItemModel;
 class QModelIndex;
 class QPoint;
 class QTimer;
 class TimingResults;
 class TimingStartList;
 struct Heat;
-struct Ui_PageQuistor;
 
 class StartQueue : public QObject
 {
     Q_OBJECT
 
 public:
-    // The poll's timers join the window's named timers.
-    StartQueue(QObject *parent, const WindowServices &services, Ui_PageQuistor &page, const Heat &heat,
-               DeviceCalls &device, DebugBox &debug, Intake &intake, TimingResults &results,
-               TimingStartList &startlist, QHash<QString, QTimer *> &timers);
+    // The start list's context menu opens over `startlist_view`; the poll's timers join the
+    // window's named timers.
+    StartQueue(QObject *parent, const WindowServices &services, const StartQueueWidgets &widgets,
+               const QTableView &startlist_view, const Heat &heat, DeviceCalls &device, DebugBox &debug,
+               Intake &intake, TimingResults &results, TimingStartList &startlist,
+               QHash<QString, QTimer *> &timers);
+
+    // Whether `model` is the one the on-course table shows.
+    bool shows_on_course(const QAbstractItemModel *model) const;
 
     void quistor_timing_fetch_queue_pending_and_status_async();
     // Starts the poll once; it runs until the window closes.
@@ -65,7 +71,8 @@ private:
     void runners_now_on_course(const QSet<QString> &indexes);
 
     WindowServices m_services;
-    Ui_PageQuistor &m_page;
+    const StartQueueWidgets m_widgets;
+    const QTableView &m_startlist_view;
     const Heat &m_heat;
     DeviceCalls &m_device;
     DebugBox &m_debug;

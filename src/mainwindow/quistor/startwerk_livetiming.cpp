@@ -14,15 +14,20 @@
 #include "mainwindow/window_helpers.h"
 #include "results/swlt_database.h"
 #include "timing/heat.h"
-#include "ui/form/page_quistor.h"
 #include "ui/palettes.h"
 #include "ui/shell/guarded.h"
 #include "ui/shell/message_boxes.h"
 #include "ui/shell/windowseams.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QSpinBox>
 
 namespace {
 
@@ -53,23 +58,23 @@ QVariantList zeiten_rows(const Heat &race)
 
 } // namespace
 
-StartwerkLivetiming::StartwerkLivetiming(QObject *parent, const WindowServices &services, Ui_PageQuistor &page,
-                                         QButtonGroup &typ_zeiten, std::shared_ptr<SwltWebservices> client,
-                                         QThreadPool &pool, const Heat &heat,
+StartwerkLivetiming::StartwerkLivetiming(QObject *parent, const WindowServices &services,
+                                         const StartwerkWidgets &widgets, const QComboBox &chosen_event,
+                                         std::shared_ptr<SwltWebservices> client, QThreadPool &pool, const Heat &heat,
                                          std::function<QList<int>()> runners_on_course)
     : QObject(parent),
       m_services(services),
-      m_page(page),
-      m_typ_zeiten(typ_zeiten),
+      m_widgets(widgets),
+      m_chosen_event(chosen_event),
       m_client(std::move(client)),
       m_pool(pool),
       m_heat(heat),
       m_runners_on_course(std::move(runners_on_course))
 {
-    m_page.swltPasswortLineEdit->setText(
+    m_widgets.swltPasswortLineEdit->setText(
         settings::get(m_services.config, settings::startwerk::test_passwort));
     // The race box is refilled here with its signals blocked, so this stays.
-    connect(m_page.comboBoxSwltRennen, &QComboBox::currentIndexChanged, this,
+    connect(m_widgets.comboBoxSwltRennen, &QComboBox::currentIndexChanged, this,
             user_action(m_services.boxes, "swlt_auswahl_rennen", [this] { swlt_auswahl_rennen(); }));
 }
 
@@ -83,7 +88,7 @@ void StartwerkLivetiming::start_swlt(const char *name, std::function<QVariant(Sw
 
 void StartwerkLivetiming::swlt_tab_show()
 {
-    Ui_PageQuistor &f = m_page;
+    const StartwerkWidgets &f = m_widgets;
     const QString number = f.swltBewerbsnummerLineEdit->text();
     if (!number.isEmpty() && number != QLatin1String(Kovra::SWLT_TEST_BEWERBSNR))
         return;
@@ -95,7 +100,7 @@ void StartwerkLivetiming::swlt_tab_show()
             : QStringLiteral("SELECT startwerk_de_bewerbsnr, startwerk_de_passwort FROM veranstaltungen "
                              "WHERE id = :id"),
         {{QStringLiteral(":id"),
-          m_heat.is_chosen() ? m_heat.wettkampf_id : QuistorPage::box_id(f.comboBoxQuistorVeranstaltung)}});
+          m_heat.is_chosen() ? m_heat.wettkampf_id : QuistorPage::box_id(&m_chosen_event)}});
     if (login && !login->isEmpty()) {
         const QVariantList row = login->first().toList();
         f.swltBewerbsnummerLineEdit->setText(row.value(0).toString());
@@ -115,7 +120,7 @@ StartwerkLivetiming::ResultSlot StartwerkLivetiming::swlt_reply_slot(bool with_s
 
 bool StartwerkLivetiming::swlt_check_rennen() const
 {
-    if (m_page.comboBoxSwltRennen->currentData().toInt() >= 1)
+    if (m_widgets.comboBoxSwltRennen->currentData().toInt() >= 1)
         return true;
     m_services.boxes.show_error_message(tr("Es muss ein Rennen ausgewählt sein!"));
     return false;
@@ -134,8 +139,8 @@ bool StartwerkLivetiming::swlt_check_race(bool with_run) const
 
 void StartwerkLivetiming::swlt_login()
 {
-    const QString bewerbs_nr = m_page.swltBewerbsnummerLineEdit->text();
-    const QString passwort = m_page.swltPasswortLineEdit->text();
+    const QString bewerbs_nr = m_widgets.swltBewerbsnummerLineEdit->text();
+    const QString passwort = m_widgets.swltPasswortLineEdit->text();
     if (bewerbs_nr.isEmpty() || passwort.isEmpty()) {
         m_services.boxes.show_error_message(tr("Die Felder Bewerbsnummer und Passwort müssen alle gefüllt sein!"));
         return;
@@ -162,7 +167,7 @@ void StartwerkLivetiming::swlt_login()
 
 void StartwerkLivetiming::swlt_process_login_response()
 {
-    QComboBox *rennen = m_page.comboBoxSwltRennen;
+    QComboBox *rennen = m_widgets.comboBoxSwltRennen;
     const QVariant chosen = rennen->currentData();
     const int remembered = chosen.isValid() ? chosen.toInt() : -1;
     {
@@ -179,7 +184,7 @@ void StartwerkLivetiming::swlt_process_login_response()
         }
     }
     swlt_auswahl_rennen();
-    QComboBox *gruppierung = m_page.comboBoxSwltGruppierung;
+    QComboBox *gruppierung = m_widgets.comboBoxSwltGruppierung;
     if (!gruppierung->currentData().isValid()) {
         gruppierung->addItem(QStringLiteral("Kategorie"), QStringLiteral("Kategorie"));
         gruppierung->setCurrentIndex(gruppierung->count() - 1);
@@ -188,7 +193,7 @@ void StartwerkLivetiming::swlt_process_login_response()
 
 void StartwerkLivetiming::swlt_auswahl_rennen()
 {
-    QComboBox *rennen = m_page.comboBoxSwltRennen;
+    QComboBox *rennen = m_widgets.comboBoxSwltRennen;
     const int nr = rennen->currentData().toInt();
     m_client->update_data([nr](SwltStruct &data) { data.VeranstNr = nr >= 1 ? QString::number(nr) : QString(); });
     WindowHelpers::combobox_adjust_label_styling(rennen);
@@ -197,19 +202,19 @@ void StartwerkLivetiming::swlt_auswahl_rennen()
 void StartwerkLivetiming::swlt_update_status_icons()
 {
     const SwltStatus status = m_client->status();
-    m_page.checkBoxSwltLogin->setChecked(!status.logged_in_bewerb.isEmpty());
-    m_page.checkBoxSwltConfig->setChecked(status.config_sent);
-    m_page.checkBoxSwltClasses->setChecked(status.klassen_sent);
-    m_page.checkBoxSwltParticipants->setChecked(status.teilnehmer_sent);
-    m_page.checkBoxSwltStartlist->setChecked(status.startliste_sent);
+    m_widgets.checkBoxSwltLogin->setChecked(!status.logged_in_bewerb.isEmpty());
+    m_widgets.checkBoxSwltConfig->setChecked(status.config_sent);
+    m_widgets.checkBoxSwltClasses->setChecked(status.klassen_sent);
+    m_widgets.checkBoxSwltParticipants->setChecked(status.teilnehmer_sent);
+    m_widgets.checkBoxSwltStartlist->setChecked(status.startliste_sent);
 }
 
 void StartwerkLivetiming::swlt_start_livetiming()
 {
     if (!swlt_check_rennen())
         return;
-    const Ui_PageQuistor &f = m_page;
-    const QAbstractButton *typ = m_typ_zeiten.checkedButton();
+    const StartwerkWidgets &f = m_widgets;
+    const QAbstractButton *typ = m_widgets.typ_zeiten->checkedButton();
     m_client->update_data([&f, typ](SwltStruct &data) {
         data.Durchgaenge = QString::number(f.spinBoxSwltDurchgaenge->value());
         if (typ)
@@ -380,7 +385,7 @@ void StartwerkLivetiming::swlt_auto_send_failed(const QString &text)
 
 void StartwerkLivetiming::swlt_show_auto_send_state()
 {
-    QLabel *label = m_page.labelSwltStatus;
+    QLabel *label = m_widgets.labelSwltStatus;
     label->setText(m_auto_send.state_text());
     label->setStyleSheet(m_auto_send.failing() ? CurrentTheme::theme().STATUS_WARN
                                                           : CurrentTheme::theme().STATUS_OK);
@@ -389,7 +394,7 @@ void StartwerkLivetiming::swlt_show_auto_send_state()
 void StartwerkLivetiming::swlt_auto_send_laufzeiten()
 {
     const Heat race = m_heat;
-    if (m_page.comboBoxSwltRennen->currentData().toInt() < 1 || race.wettkampf_id == 0
+    if (m_widgets.comboBoxSwltRennen->currentData().toInt() < 1 || race.wettkampf_id == 0
         || race.lauf_nr == 0 || !m_client->is_ready())
         return;
     swlt_send_laufzeiten(false);
@@ -399,7 +404,7 @@ void StartwerkLivetiming::swlt_send_infotext()
 {
     if (!swlt_check_rennen())
         return;
-    const QString text = m_page.swltInfotextLineEdit->text();
+    const QString text = m_widgets.swltInfotextLineEdit->text();
     if (text.isEmpty()) {
         m_services.boxes.show_error_message(tr("Das Feld Infotext muss gefüllt sein!"));
         return;
@@ -429,12 +434,12 @@ void StartwerkLivetiming::swlt_response_display(const QVariant &result)
     for (auto it = headers.cbegin(); it != headers.cend(); ++it)
         lines << it.key() + QStringLiteral(": ") + it.value().toString();
     lines << reply.value(QStringLiteral("raw")).toString() << data.text() << teilnehmer.text();
-    m_page.plainTextEditSwltResponse->setPlainText(lines.join(QLatin1Char('\n')));
+    m_widgets.plainTextEditSwltResponse->setPlainText(lines.join(QLatin1Char('\n')));
     const QString type = reply.value(QStringLiteral("type")).toString();
     if (type == QLatin1String("data"))
-        m_page.plainTextEditSwltLetzteAntwort->setPlainText(data.Fehlermeldung);
+        m_widgets.plainTextEditSwltLetzteAntwort->setPlainText(data.Fehlermeldung);
     else if (type == QLatin1String("teilnehmer"))
-        m_page.plainTextEditSwltLetzteAntwort->setPlainText(teilnehmer.Fehlermeldung);
+        m_widgets.plainTextEditSwltLetzteAntwort->setPlainText(teilnehmer.Fehlermeldung);
 }
 
 void StartwerkLivetiming::swlt_show_send_file_response(const QVariant &result)

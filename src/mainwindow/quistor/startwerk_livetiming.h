@@ -4,6 +4,7 @@
 // portal's own one-thread pool, so uploads reach the portal in the order started; the window owns
 // the client and the pool.
 
+#include "mainwindow/quistor/quistor_widgets.h"
 #include "mainwindow/window_services.h"
 #include "results/swlt.h"
 
@@ -15,21 +16,20 @@
 #include <memory>
 #include <optional>
 
-class QButtonGroup;
+class QComboBox;
 class QThreadPool;
 struct Heat;
-struct Ui_PageQuistor;
 
 class StartwerkLivetiming : public QObject
 {
     Q_OBJECT
 
 public:
-    // `typ_zeiten` holds the radio buttons of the portal's time mode; `runners_on_course` gives
-    // the starter ids the device page marks as on course.
-    StartwerkLivetiming(QObject *parent, const WindowServices &services, Ui_PageQuistor &page, QButtonGroup &typ_zeiten,
-                        std::shared_ptr<SwltWebservices> client, QThreadPool &pool, const Heat &heat,
-                        std::function<QList<int>()> runners_on_course);
+    // `chosen_event` is the event box of the System tab, whose login the tab takes while no heat
+    // is timed; `runners_on_course` gives the starter ids the device page marks as on course.
+    StartwerkLivetiming(QObject *parent, const WindowServices &services, const StartwerkWidgets &widgets,
+                        const QComboBox &chosen_event, std::shared_ptr<SwltWebservices> client, QThreadPool &pool,
+                        const Heat &heat, std::function<QList<int>()> runners_on_course);
 
     const SwltAutoSendReport &swlt_auto_send() const { return m_auto_send; }
 
@@ -70,8 +70,8 @@ private:
     void swlt_show_auto_send_state();
 
     WindowServices m_services;
-    Ui_PageQuistor &m_page;
-    QButtonGroup &m_typ_zeiten;
+    const StartwerkWidgets m_widgets;
+    const QComboBox &m_chosen_event;
     std::shared_ptr<SwltWebservices> m_client;
     QThreadPool &m_pool;
     const Heat &m_heat;

@@ -11,13 +11,15 @@
 #include "mainwindow/quistor/device_calls.h"
 #include "mainwindow/quistor/quistor_page.h"
 #include "timing/quistor.h"
-#include "ui/form/page_quistor.h"
 #include "ui/palettes.h"
 #include "ui/shell/message_boxes.h"
 #include "ui/shell/windowseams.h"
 #include "ui/statusbar.h"
 
 #include <QDateTime>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 
 namespace {
@@ -62,18 +64,23 @@ void show_icon(QLabel *label, const QString &image, const QString &tip)
 
 } // namespace
 
-SystemTab::SystemTab(QObject *parent, const WindowServices &services, Ui_PageQuistor &page, DeviceCalls &device,
-                     DebugBox &debug, StatusbarHandler &statusbar, QHash<QString, QTimer *> &timers,
+SystemTab::SystemTab(QObject *parent, const WindowServices &services, const SystemTabWidgets &widgets,
+                     DeviceCalls &device, DebugBox &debug, StatusbarHandler &statusbar, QHash<QString, QTimer *> &timers,
                      std::function<QString(const QString &version)> firmware_notice)
     : QObject(parent),
       m_services(services),
-      m_page(page),
+      m_widgets(widgets),
       m_device(device),
       m_debug(debug),
       m_statusbar(statusbar),
       m_timers(timers),
       m_firmware_notice(std::move(firmware_notice))
 {
+}
+
+QString SystemTab::next_index() const
+{
+    return m_widgets.nextIndexIDXLineEdit->text();
 }
 
 QHash<QString, QString> SystemTab::quistor_station_names()
@@ -133,7 +140,7 @@ void SystemTab::quistor_system_display(const QVariant &result)
 {
     if (m_services.closing())
         return;
-    Ui_PageQuistor &ui = m_page;
+    const SystemTabWidgets &ui = m_widgets;
     const bool record = result.typeId() == QMetaType::QVariantMap;
     if (record)
         m_debug.show_webservice_result_debug_info(result, "GET " + settings::get(m_services.config, settings::quistor::host) + "/system/");
@@ -219,16 +226,16 @@ void SystemTab::compare_clocks(const QVariantMap &answer)
 
 void SystemTab::quistor_enable_master_only_buttons(bool enabled)
 {
-    m_page.pushButtonQuistorStations->setEnabled(enabled);
-    m_page.pushButtonQuistorSync->setEnabled(enabled);
-    m_page.pushButtonQuistorSetClock->setEnabled(enabled);
+    m_widgets.pushButtonQuistorStations->setEnabled(enabled);
+    m_widgets.pushButtonQuistorSync->setEnabled(enabled);
+    m_widgets.pushButtonQuistorSetClock->setEnabled(enabled);
 }
 
 void SystemTab::platform_adjustments()
 {
     if (m_services.closing())
         return;
-    Ui_PageQuistor &ui = m_page;
+    const SystemTabWidgets &ui = m_widgets;
     const QList<std::pair<QWidget *, QPushButton *>> partners = {
         {ui.aktuelleStationLineEdit, ui.pushButtonQuistorWlanPassword},
         {ui.audioSignalLineEdit, ui.pushButtonQuistorAudio},

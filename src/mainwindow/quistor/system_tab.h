@@ -4,6 +4,7 @@
 // What the answers tell of the device (its station, channel, loudspeaker and stations) is kept
 // for the device commands.
 
+#include "mainwindow/quistor/quistor_widgets.h"
 #include "mainwindow/window_services.h"
 #include "timing/device_clock.h"
 #include "timing/station_flags.h"
@@ -21,7 +22,6 @@ class DebugBox;
 class DeviceCalls;
 class QTimer;
 class StatusbarHandler;
-struct Ui_PageQuistor;
 
 // What the group knows of the device from its latest system answers.
 struct DeviceState
@@ -46,11 +46,13 @@ class SystemTab : public QObject
 
 public:
     // `firmware_notice` gives the firmware version with the notice about the latest one.
-    SystemTab(QObject *parent, const WindowServices &services, Ui_PageQuistor &page, DeviceCalls &device,
+    SystemTab(QObject *parent, const WindowServices &services, const SystemTabWidgets &widgets, DeviceCalls &device,
               DebugBox &debug, StatusbarHandler &statusbar, QHash<QString, QTimer *> &timers,
               std::function<QString(const QString &version)> firmware_notice);
 
     const DeviceState &device() const { return m_state; }
+    // The device's next timing index as the tab shows it; empty before the first answer.
+    QString next_index() const;
 
     // Display names of the station codes ("0" Master, "1" Start, "128" Ziel, "2" to "64"
     // Zwischenzeit 1 to 6), built on each call so a language switch shows at once.
@@ -76,7 +78,7 @@ private:
     void compare_clocks(const QVariantMap &answer);
 
     WindowServices m_services;
-    Ui_PageQuistor &m_page;
+    const SystemTabWidgets m_widgets;
     DeviceCalls &m_device;
     DebugBox &m_debug;
     StatusbarHandler &m_statusbar;

@@ -7,7 +7,6 @@
 #include "models/results_table_model.h"
 #include "timing/heat.h"
 #include "ui/delegates.h"
-#include "ui/form/page_quistor.h"
 
 #include <QItemSelectionModel>
 #include <QTableView>
@@ -21,9 +20,9 @@ constexpr qsizetype few_indexes = 3;
 
 } // namespace
 
-TimingResults::TimingResults(QObject *parent, const WindowServices &services, Ui_PageQuistor &page, const Heat &heat,
+TimingResults::TimingResults(QObject *parent, const WindowServices &services, QTableView &view, const Heat &heat,
                              TimingStartList &startlist)
-    : QObject(parent), m_services(services), m_page(page), m_heat(heat), m_startlist(startlist)
+    : QObject(parent), m_services(services), m_view(view), m_heat(heat), m_startlist(startlist)
 {
 }
 
@@ -31,7 +30,7 @@ void TimingResults::quistor_timing_results_display(const QStringList &geraete_in
 {
     if (m_services.closing())
         return;
-    QTableView *view = m_page.tableViewQuistorErgebnisse;
+    QTableView *view = &m_view;
     const int wettkampf_id = m_heat.wettkampf_id;
     const int lauf = m_heat.lauf_nr;
     if (wettkampf_id == 0 || lauf == 0) {
@@ -74,6 +73,20 @@ void TimingResults::quistor_timing_results_display(const QStringList &geraete_in
         m_startlist.colour_results(states, false);
     }
     KovraDatabase::release_read_pages();
+}
+
+void TimingResults::clear()
+{
+    QuistorPage::replace_model(&m_view, nullptr);
+}
+
+QStringList TimingResults::shown_bibs() const
+{
+    QStringList bibs;
+    if (const auto *model = qobject_cast<const ResultsTableModel *>(m_view.model()))
+        for (int row = 0; row < model->rowCount(); ++row)
+            bibs << model->index(row, 1).data().toString();
+    return bibs;
 }
 
 void TimingResults::show_results_model(QTableView *view, ResultsTableModel *model)

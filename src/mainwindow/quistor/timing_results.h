@@ -14,19 +14,22 @@ class QTableView;
 class ResultsTableModel;
 class TimingStartList;
 struct Heat;
-struct Ui_PageQuistor;
 
 class TimingResults : public QObject
 {
     Q_OBJECT
 
 public:
-    TimingResults(QObject *parent, const WindowServices &services, Ui_PageQuistor &page, const Heat &heat,
+    TimingResults(QObject *parent, const WindowServices &services, QTableView &view, const Heat &heat,
                   TimingStartList &startlist);
 
     // Keeps the selected row selected; a placeholder while the heat has no times. After a change
     // to the times of a few timing indexes (a finish, a swap) only their rows are read again.
     void quistor_timing_results_display(const QStringList &geraete_indizes = {});
+    // Lets the shown times go while another heat is chosen.
+    void clear();
+    // The bibs of the rows shown, newest first; empty while no times are shown.
+    QStringList shown_bibs() const;
 
 private:
     // Shows a new results model with the delegate, the column widths and the selection kept.
@@ -36,7 +39,7 @@ private:
     static bool read_again(ResultsTableModel &model, const QStringList &geraete_indizes);
 
     WindowServices m_services;
-    Ui_PageQuistor &m_page;
+    QTableView &m_view;
     const Heat &m_heat;
     TimingStartList &m_startlist;
 };

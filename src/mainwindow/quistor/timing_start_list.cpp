@@ -8,27 +8,26 @@
 #include "timing/heat.h"
 #include "timing/next_runner.h"
 #include "ui/delegates.h"
-#include "ui/form/page_quistor.h"
 
 #include <QItemSelectionModel>
 #include <QTableView>
 
 #include <algorithm>
 
-TimingStartList::TimingStartList(QObject *parent, const WindowServices &services, Ui_PageQuistor &page,
+TimingStartList::TimingStartList(QObject *parent, const WindowServices &services, QTableView &view,
                                  const Heat &heat)
-    : QObject(parent), m_services(services), m_page(page), m_heat(heat)
+    : QObject(parent), m_services(services), m_view(view), m_heat(heat)
 {
 }
 
 KovraSqlTableModel *TimingStartList::model() const
 {
-    return qobject_cast<KovraSqlTableModel *>(m_page.tableViewQuistorStartliste->model());
+    return qobject_cast<KovraSqlTableModel *>(m_view.model());
 }
 
 void TimingStartList::show(int wettkampf_id, int lauf)
 {
-    QTableView *view = m_page.tableViewQuistorStartliste;
+    QTableView *view = &m_view;
     if (!model()) {
         m_services.tables.show_table_contents(std::make_unique<TableVStartliste>(true), view,
                                               QStringLiteral("wettkampf_id = NULL"));
@@ -155,7 +154,7 @@ QList<StartlistRunner> TimingStartList::runners() const
 
 QString TimingStartList::selected_bib() const
 {
-    const QTableView *view = m_page.tableViewQuistorStartliste;
+    const QTableView *view = &m_view;
     const KovraSqlTableModel *list = model();
     const QModelIndexList selected = list && view->selectionModel() ? view->selectionModel()->selectedRows()
                                                                     : QModelIndexList();

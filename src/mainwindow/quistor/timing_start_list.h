@@ -17,16 +17,16 @@
 #include <utility>
 
 class KovraSqlTableModel;
+class QTableView;
 struct Heat;
 struct StartlistRunner;
-struct Ui_PageQuistor;
 
 class TimingStartList : public QObject
 {
     Q_OBJECT
 
 public:
-    TimingStartList(QObject *parent, const WindowServices &services, Ui_PageQuistor &page, const Heat &heat);
+    TimingStartList(QObject *parent, const WindowServices &services, QTableView &view, const Heat &heat);
 
     // Shows the starters of race `wettkampf_id` in the start order of run `lauf`, coloured by who is
     // not at start; while no race and run are chosen, an empty list.
@@ -77,7 +77,7 @@ private:
     void forget_rows();
 
     WindowServices m_services;
-    Ui_PageQuistor &m_page;
+    QTableView &m_view;
     const Heat &m_heat;
     QPointer<const KovraSqlTableModel> m_rows_model;
     QList<QMetaObject::Connection> m_rows_connections;

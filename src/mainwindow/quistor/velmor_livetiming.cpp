@@ -9,12 +9,12 @@
 #include "mainwindow/quistor/livetiming_jobs.h"
 #include "results/ergebnisse.h"
 #include "timing/heat.h"
-#include "ui/form/page_quistor.h"
 #include "ui/palettes.h"
 #include "ui/shell/message_boxes.h"
 #include "webservices/kovra.h"
 
 #include <QLabel>
+#include <QLineEdit>
 
 namespace {
 
@@ -30,12 +30,12 @@ QString long_time(const QVariant &hundertstel)
 
 } // namespace
 
-VelmorLivetiming::VelmorLivetiming(QObject *parent, const WindowServices &services, Ui_PageQuistor &page,
+VelmorLivetiming::VelmorLivetiming(QObject *parent, const WindowServices &services, const VelmorWidgets &widgets,
                                    QLabel &statusbar_label, std::shared_ptr<KovraWebservices> client, QThreadPool &pool,
                                    const Heat &heat)
     : QObject(parent),
       m_services(services),
-      m_page(page),
+      m_widgets(widgets),
       m_statusbar_label(statusbar_label),
       m_client(std::move(client)),
       m_pool(pool),
@@ -52,14 +52,14 @@ void VelmorLivetiming::start_vlt(const char *name, std::function<QVariant()> fn,
 
 void VelmorLivetiming::set_vlt_status(const QString &status, const QString &style, const QString &text)
 {
-    m_page.labelVltStatus->setText(status);
+    m_widgets.labelVltStatus->setText(status);
     m_statusbar_label.setStyleSheet(style);
     m_statusbar_label.setText(text);
 }
 
 void VelmorLivetiming::vlt_tab_show()
 {
-    m_page.labelVltStatus->setText(m_race_id ? tr("Status: Verbindung zum Livetiming aktiv")
+    m_widgets.labelVltStatus->setText(m_race_id ? tr("Status: Verbindung zum Livetiming aktiv")
                                                                 : tr("Status: Das Livetiming wurde noch nicht gestartet."));
 }
 
@@ -83,7 +83,7 @@ void VelmorLivetiming::vlt_connect()
     start_vlt(
         "live_timing_connect",
         [web = m_client, w = *wettkampf, v = *veranstaltung,
-         info = m_page.lineEditVltInfotext->text()] { return QVariant(web->live_timing_connect(w, v, info)); },
+         info = m_widgets.lineEditVltInfotext->text()] { return QVariant(web->live_timing_connect(w, v, info)); },
         [this, id = race.wettkampf_id](const QVariant &result) { vlt_connected(result, id); });
 }
 

@@ -3,6 +3,7 @@
 // timed, sending its list or one runner after an impulse, disconnecting and deleting it. Its calls
 // run on the application pool and may overlap; the window owns the client.
 
+#include "mainwindow/quistor/quistor_widgets.h"
 #include "mainwindow/window_services.h"
 
 #include <QObject>
@@ -15,7 +16,6 @@ class KovraWebservices;
 class QLabel;
 class QThreadPool;
 struct Heat;
-struct Ui_PageQuistor;
 
 class VelmorLivetiming : public QObject
 {
@@ -23,8 +23,9 @@ class VelmorLivetiming : public QObject
 
 public:
     // `statusbar_label` is the status bar's live-timing label, hidden until a connect.
-    VelmorLivetiming(QObject *parent, const WindowServices &services, Ui_PageQuistor &page, QLabel &statusbar_label,
-                     std::shared_ptr<KovraWebservices> client, QThreadPool &pool, const Heat &heat);
+    VelmorLivetiming(QObject *parent, const WindowServices &services, const VelmorWidgets &widgets,
+                     QLabel &statusbar_label, std::shared_ptr<KovraWebservices> client, QThreadPool &pool,
+                     const Heat &heat);
 
     // The service's id of the connected race; none while not connected (also after a restart).
     const std::optional<qint64> &vlt_race_id() const { return m_race_id; }
@@ -54,7 +55,7 @@ private:
     void set_vlt_status(const QString &status, const QString &style, const QString &text);
 
     WindowServices m_services;
-    Ui_PageQuistor &m_page;
+    const VelmorWidgets m_widgets;
     QLabel &m_statusbar_label;
     std::shared_ptr<KovraWebservices> m_client;
     QThreadPool &m_pool;

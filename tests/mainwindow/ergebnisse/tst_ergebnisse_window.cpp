@@ -17,6 +17,7 @@
 #include "ui/form/mainwindow_form.h"
 #include "ui/form/page_ergebnisse.h"
 #include "ui/paged_print.h"
+#include "ui/preview_pieces.h"
 #include "ui/printing.h"
 #include "ui/progress_box.h"
 
@@ -32,6 +33,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
@@ -76,7 +78,7 @@ private:
     bool m_follow_data = false;
 
     Ui_MainWindow &f() const { return m_window->form(); }
-    QString vorschau() const { return f().textEditErgebnisseVorschau->toPlainText(); }
+    QString vorschau() const { return PreviewPieces::text(*f().textEditErgebnisseVorschau->document()); }
 
     // The window on the fixture's database, which from now on is the window's connection.
     void open_window()
@@ -358,7 +360,7 @@ private slots:
         f().comboBoxErgebnisseLauf->setCurrentIndex(2);
         QVERIFY(fertig.wait(20000));
         QVERIFY(vorschau().contains("Nicht platzierte Teilnehmer"));
-        const HtmlDocument document(f().textEditErgebnisseVorschau->document()->toHtml());
+        const HtmlDocument document(PreviewPieces::documents(*f().textEditErgebnisseVorschau->document()));
         const auto row_of = [&document](const QString &first, const QString &name) {
             for (const HtmlTable &table : document.tables)
                 if (table.texts(0).value(0) == first)
@@ -403,19 +405,19 @@ private slots:
         QVERIFY(fertig.wait(20000));
         QVERIFY2(vorschau().contains("10:00") && !vorschau().contains("00:00"), qPrintable(vorschau()));
 
-        QTextDocument *document = f().textEditErgebnisseVorschau->document();
         static const QRegularExpression zeit("^[+*]?(\\d+:)?\\d+,\\d\\d$");
         QStringList umbrochen;
         int zeiten = 0;
-        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-            const QString inhalt = block.text().remove(QChar::Nbsp).trimmed();
-            if (!zeit.match(inhalt).hasMatch())
-                continue;
-            ++zeiten;
-            document->documentLayout()->blockBoundingRect(block);
-            if (block.layout()->lineCount() != 1)
-                umbrochen << inhalt;
-        }
+        for (QTextDocument *document : PreviewPieces::documents(*f().textEditErgebnisseVorschau->document()))
+            for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+                const QString inhalt = block.text().remove(QChar::Nbsp).trimmed();
+                if (!zeit.match(inhalt).hasMatch())
+                    continue;
+                ++zeiten;
+                document->documentLayout()->blockBoundingRect(block);
+                if (block.layout()->lineCount() != 1)
+                    umbrochen << inhalt;
+            }
         QVERIFY(zeiten >= 40 * 3);
         QVERIFY2(umbrochen.isEmpty(), qPrintable(umbrochen.join(", ")));
     }
@@ -707,19 +709,24 @@ private slots:
         QTextDocument *document = f().textEditErgebnisseVorschau->document();
         // The pieces of the result table: the table headed "Rang" and the ones of its width after it.
         QList<QTextTable *> stuecke;
-        for (QTextFrame *frame : document->rootFrame()->childFrames()) {
-            auto *table = qobject_cast<QTextTable *>(frame);
-            if (table && (stuecke.isEmpty() ? table->cellAt(0, 0).firstCursorPosition().block().text() == "Rang"
-                                            : table->columns() == stuecke.first()->columns()))
-                stuecke.append(table);
-        }
+        for (QTextDocument *teil : PreviewPieces::documents(*document))
+            for (QTextFrame *frame : teil->rootFrame()->childFrames()) {
+                auto *table = qobject_cast<QTextTable *>(frame);
+                if (table && (stuecke.isEmpty() ? table->cellAt(0, 0).firstCursorPosition().block().text() == "Rang"
+                                                : table->columns() == stuecke.first()->columns()))
+                    stuecke.append(table);
+            }
         QVERIFY(stuecke.size() > 2);
-        const auto spalten = [document](QTextTable *table) {
+        // A later piece stands within the margins of the document shown.
+        const QTextFrameFormat rand = document->rootFrame()->frameFormat();
+        const qreal versatz = rand.leftMargin() + rand.border() + rand.padding();
+        const auto spalten = [document, versatz](QTextTable *table) {
             QList<qreal> links;
             for (int column = 0; column < table->columns(); ++column)
-                links << document->documentLayout()
-                             ->blockBoundingRect(table->cellAt(table->rows() - 1, column).firstCursorPosition().block())
-                             .left();
+                links << table->document()->documentLayout()
+                                 ->blockBoundingRect(table->cellAt(table->rows() - 1, column).firstCursorPosition().block())
+                                 .left()
+                             + (table->document() == document ? 0 : versatz);
             return links;
         };
         for (QTextTable *table : stuecke)
@@ -835,22 +842,45 @@ private slots:
         QVERIFY(!status_text().startsWith("Gespeichert"));
     }
 
+    // A long list's print preview is paged through its parts; it has the pages of the list laid
+    // out in one piece.
+    void print_preview_paints_the_list_data()
+    {
+        QTest::addColumn<int>("starters");
+        QTest::newRow("one page") << 0;
+        QTest::newRow("a long list") << 400;
+    }
     void print_preview_paints_the_list()
     {
-        one_run_race();
+        QFETCH(int, starters);
+        if (starters == 0)
+            one_run_race();
+        else
+            long_race(starters);
         int pages = 0;
-        m_run_dialog = [&pages](QDialog &dialog) {
+        int whole_pages = 0;
+        bool parts = false;
+        m_run_dialog = [&](QDialog &dialog) {
             if (auto *preview = dialog.findChild<QPrintPreviewWidget *>()) {
                 preview->updatePreview();
                 pages = preview->pageCount();
             }
+            const PrintJob::Source source = m_window->ergebnisse().preview().builder().print_source();
+            parts = source.parts > 0;
+            QTextDocument whole;
+            source.fill(whole);
+            QPrinter &printer = *static_cast<QPrintPreviewDialog &>(dialog).printer();
+            whole_pages = PagedPrint(whole, source.screen_dpi, PageSetup::of(printer), source.options).pages();
             return int(QDialog::Rejected);
         };
         open_window();
+        QSignalSpy fertig(&m_window->ergebnisse(), &ErgebnisseController::preview_done);
         open_page();
-        QTRY_VERIFY(vorschau().contains("Maier"));
+        QVERIFY(fertig.wait(60000));
         f().pushButtonErgebnislisteDruckvorschau->click();
-        QCOMPARE(pages, 1);
+        QCOMPARE(parts, starters > 0);
+        QCOMPARE(pages, whole_pages);
+        QCOMPARE(pages > 1, starters > 0);
         QVERIFY(m_prompts->boxes.isEmpty());
     }
 

@@ -19,6 +19,7 @@
 #include "ui/form/mainwindow_form.h"
 #include "ui/palettes.h"
 #include "ui/preview_builder.h"
+#include "ui/preview_pieces.h"
 
 #include <QBrush>
 #include <QComboBox>
@@ -508,7 +509,7 @@ private slots:
         QCOMPARE(value("SELECT modus_auslosung FROM wettkaempfe WHERE id = 1").toInt(), 6);
         wait_for_the_previews();
         QCOMPARE(f.tableViewWkvStartliste->model()->rowCount(), 3);
-        const QString preview = f.textEditWkvStartlisteVorschau->toPlainText();
+        const QString preview = PreviewPieces::text(*f.textEditWkvStartlisteVorschau->document());
         QVERIFY2(preview.contains("Startliste") && preview.contains("12 Slalom (SL) - 1. Durchgang")
                      && preview.contains("Adler, Anna") && preview.contains("Conrad, Cleo <C&C>"),
                  qPrintable(preview));
@@ -517,7 +518,7 @@ private slots:
         QVERIFY(f.textEditWkvVerteilliste->document()->isEmpty());
         f.pushButtonWkvStnrVerteillisteDruckvorschau->click();
         wait_for_the_previews();
-        QVERIFY(f.textEditWkvVerteilliste->toPlainText().contains("Startnummern-Verteilliste"));
+        QVERIFY(PreviewPieces::text(*f.textEditWkvVerteilliste->document()).contains("Startnummern-Verteilliste"));
 
         // A second draw asks first; declining keeps the bibs.
         m_prompts->answer(QMessageBox::Cancel);
@@ -579,12 +580,12 @@ private slots:
         QCOMPARE(m_prompts->boxes.first().text, QString("Dieser Wettkampf hat keine gültigen Zeiten aus dem 1. Lauf"));
         QCOMPARE(value("SELECT modus_auslosung_2 || '/' || alle_startberechtigt_2 FROM wettkaempfe WHERE id = 1"),
                  QVariant("5/0"));
-        QVERIFY(f.textEditWkvStartlisteVorschau->toPlainText().isEmpty());
+        QVERIFY(PreviewPieces::text(*f.textEditWkvStartlisteVorschau->document()).isEmpty());
 
         f.radioButtonStartlisteLauf1->setChecked(true);
         QCOMPARE(f.stackedWidgetWkvStartliste->currentIndex(), 0);
         wait_for_the_previews();
-        QVERIFY(f.textEditWkvStartlisteVorschau->toPlainText().contains("1. Durchgang"));
+        QVERIFY(PreviewPieces::text(*f.textEditWkvStartlisteVorschau->document()).contains("1. Durchgang"));
     }
 
     // The family names in the view's `column`, in the order shown.
@@ -693,7 +694,7 @@ private slots:
         wait_for_the_previews();
         pauses.stop();
         QVERIFY2(pauses.longest_own_ms() < max_own_pause_ms, qPrintable(QString::number(pauses.longest_own_ms())));
-        const QString preview = f.textEditWkvStartlisteVorschau->toPlainText();
+        const QString preview = PreviewPieces::text(*f.textEditWkvStartlisteVorschau->document());
         for (int bib = 101; bib <= 2100; ++bib)
             QVERIFY2(preview.contains(QStringLiteral("Läufer %1, Vorname").arg(bib)), qPrintable(QString::number(bib)));
         QVERIFY(preview.contains("Skiclub Neu"));
@@ -804,8 +805,8 @@ private slots:
         wait_for_the_tables();
         QCOMPARE(rows(), shown);
         wait_for_the_previews();
-        QVERIFY2(f.textEditWkvStartlisteVorschau->toPlainText().contains("Torlauf"),
-                 qPrintable(f.textEditWkvStartlisteVorschau->toPlainText()));
+        QVERIFY2(PreviewPieces::text(*f.textEditWkvStartlisteVorschau->document()).contains("Torlauf"),
+                 qPrintable(PreviewPieces::text(*f.textEditWkvStartlisteVorschau->document())));
 
         // Each leave and return leaves nothing behind in the views.
         const auto kept = [&views] {
@@ -846,7 +847,7 @@ private slots:
             return names;
         };
         const auto preview_lists = [&f](const QStringList &names) {
-            const QString text = f.textEditWkvStartlisteVorschau->toPlainText();
+            const QString text = PreviewPieces::text(*f.textEditWkvStartlisteVorschau->document());
             for (qsizetype i = 1; i < names.size(); ++i)
                 if (text.indexOf(names.at(i - 1) + ",") < 0 || text.indexOf(names.at(i - 1) + ",") > text.indexOf(names.at(i) + ","))
                     return false;
@@ -854,13 +855,13 @@ private slots:
         };
         wait_for_the_previews();
         QCOMPARE(table(), (QStringList{"Conrad", "Adler", "Berg"}));
-        QVERIFY2(preview_lists(table()), qPrintable(f.textEditWkvStartlisteVorschau->toPlainText()));
+        QVERIFY2(preview_lists(table()), qPrintable(PreviewPieces::text(*f.textEditWkvStartlisteVorschau->document())));
 
         f.radioButtonStartlisteLauf2->setChecked(true);
         wait_for_the_previews();
         QCOMPARE(table(), (QStringList{"Berg", "Conrad", "Adler"}));
-        QVERIFY2(preview_lists({"Berg", "Conrad"}), qPrintable(f.textEditWkvStartlisteVorschau->toPlainText()));
-        QVERIFY(!f.textEditWkvStartlisteVorschau->toPlainText().contains("Adler"));
+        QVERIFY2(preview_lists({"Berg", "Conrad"}), qPrintable(PreviewPieces::text(*f.textEditWkvStartlisteVorschau->document())));
+        QVERIFY(!PreviewPieces::text(*f.textEditWkvStartlisteVorschau->document()).contains("Adler"));
     }
 
     // The start list's rows come from a worker; an edit of them is written, and the next read
@@ -895,7 +896,7 @@ private slots:
         m_window->wkv().participants().wkv_tab_click_handler(3);
         wait_for_the_previews();
         QCOMPARE(rows(), (QStringList{"Adler 2", "Berg 3", "Conrad 5"}));
-        const QString preview = f.textEditWkvStartlisteVorschau->toPlainText();
+        const QString preview = PreviewPieces::text(*f.textEditWkvStartlisteVorschau->document());
         QVERIFY2(preview.indexOf("Adler, Anna") < preview.indexOf("Conrad, Cleo"), qPrintable(preview));
         QVERIFY2(m_prompts->boxes.isEmpty(), qPrintable(shown_texts()));
     }
@@ -947,7 +948,7 @@ private slots:
         QTRY_VERIFY(QList<QString>({cancelled, "Gespeichert: " + path})
                         .contains(m_window->statusBar()->currentMessage()));
         wait_for_the_previews();
-        QVERIFY(f.textEditWkvStartlisteVorschau->toPlainText().contains("Super-G"));
+        QVERIFY(PreviewPieces::text(*f.textEditWkvStartlisteVorschau->document()).contains("Super-G"));
         m_window->threadpool().waitForDone();
         if (m_window->statusBar()->currentMessage() == cancelled) {
             QVERIFY(m_dialog);
@@ -989,7 +990,7 @@ private slots:
         m_window->wkv().participants().wkv_tab_click_handler(3);
         wait_for_the_previews();
         QCOMPARE(column(f.tableViewWkvStartliste->model(), "name"), german);
-        const QString preview = f.textEditWkvStartlisteVorschau->toPlainText();
+        const QString preview = PreviewPieces::text(*f.textEditWkvStartlisteVorschau->document());
         QList<qsizetype> positions;
         for (const QString &name : german)
             positions << preview.indexOf(name + ", A");
