@@ -5,7 +5,8 @@
 // meanwhile; then oversized frames through the real window, and the longest pause they cause;
 // then finishes through the real window while a worker stores a big participant list and a big
 // race file (finishes_beside_stores.h); then the backup of a season's database through the real
-// window while the device sends finishes.
+// window while the device sends finishes; then finishes through the real window behind a flood
+// of 100,000 start impulses, and the heap the flood leaves behind.
 // Last the real window on a season's database timing a heat of 2,000 starters: the longest pause
 // per finish, the memory the window holds while timing and after a walk over the big pages, and
 // the size of the write-ahead log after all runs.
@@ -40,6 +41,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QStorageInfo>
@@ -55,6 +57,9 @@
 
 #include <sqlite3.h>
 
+#include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <thread>
 
@@ -110,9 +115,11 @@ public:
                 committed();
                 return;
             }
-            m_writer.post([impulse = *impulse, heat = Heat{wettkampf_id, lauf, {}}](
-                              EventIntake &intake) { return intake.take(impulse, heat); },
-                          [this](const EventIntake::Outcome &) { committed(); });
+            m_writer.take(*impulse, Heat{wettkampf_id, lauf, {}});
+        });
+        QObject::connect(&m_writer, &IntakeWriter::impulses_taken, [this](const EventIntake::Outcome &outcome) {
+            for (qsizetype n = 0; n < outcome.stored.size() + outcome.dropped.size(); ++n)
+                committed();
         });
         clock.start();
     }
@@ -483,6 +490,17 @@ struct FensterMitAnlage
         quistor.statusbar_handler().statusbar_update_websocket_state();
     }
 
+    // Run 2 chosen as above, once the websocket is connected and the page laid out.
+    void lauf_2_bereit(Ziele &ziele)
+    {
+        lauf_2_zeitnehmen();
+        ziele.arbeit(wait_until([this] {
+                         return w->quistor().websockets().websocket_client->state() == QAbstractSocket::ConnectedState;
+                     }),
+                     QStringLiteral("Websocket nicht verbunden"));
+        abwarten(seite_ruhe_ms);
+    }
+
     QTemporaryDir ordner{QCoreApplication::applicationDirPath() + QStringLiteral("/bench_intake-XXXXXX")};
     const QString saison = anlegen(ordner);
     FakeQuistor fake;
@@ -606,12 +624,7 @@ void sicherung_neben_zeitnahme(VelmorAppContext &context, Ziele &ziele)
 
     constexpr int zielimpulse = 200;
     lauf_2_vorbereiten(zielimpulse);
-    fenster.lauf_2_zeitnehmen();
-    ziele.arbeit(wait_until([&] {
-                     return quistor.websockets().websocket_client->state() == QAbstractSocket::ConnectedState;
-                 }),
-                 QStringLiteral("Websocket nicht verbunden"));
-    abwarten(seite_ruhe_ms);
+    fenster.lauf_2_bereit(ziele);
 
     QDir().mkpath(DataFolders::user_data_path());
     const QString datei = DataFolders::user_data_path() + QStringLiteral("/velmor_db_backup_2026-02-03_14-05-06.sql");
@@ -681,6 +694,162 @@ void sicherung_neben_zeitnahme(VelmorAppContext &context, Ziele &ziele)
     ziele.arbeit(w.prompts->boxes.size() == 1 && box.startsWith(QStringLiteral("Ein Backup der Datenbank wurde")),
                  QStringLiteral("unerwartete Boxen: ") + box.left(200));
     QFile::remove(datei);
+}
+
+// The flood: start impulses as a device sends them when every start is sent again, 10,000 a
+// second for 10 s, 100 every 10 ms from a thread of its own; among them a real finish 3, 6 and 9 s in.
+constexpr int flut_je_sekunde = 10000;
+constexpr int flut_sekunden = 10;
+constexpr int flut_abstand_ms = 10;
+constexpr int flut_rahmen = flut_je_sekunde * flut_sekunden;
+constexpr qint64 flut_ziele_ms[] = {3000, 6000, 9000};
+// The timing indexes of the flood's starts, past every runner of the large race.
+constexpr int flut_erster_index = 100000;
+constexpr double target_flut_mb = 20.0;
+
+// What the process holds resident, in bytes: the heap in use plus what its arenas keep free.
+qint64 resident_bytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return 0;
+}
+
+// A finish behind a flood of frames through the real window with its own timers: each finish
+// must be stored within a second of being sent, every frame must be stored, and the heap after
+// the flood must be within 20 MB of the heap before it. Beside it the same window's finish sent
+// with no flood.
+void ziel_hinter_flut(VelmorAppContext &context, Ziele &ziele)
+{
+    frueheres_freigegeben();
+    FensterMitAnlage fenster(context);
+    FakeQuistor &fake = fenster.fake;
+    QuistorController &quistor = fenster.w->quistor();
+    constexpr int ziele_mit_vergleich = int(std::size(flut_ziele_ms)) + 1;
+    lauf_2_vorbereiten(ziele_mit_vergleich);
+    fenster.lauf_2_bereit(ziele);
+    QList<FakeQuistor::Event> zielimpulse;
+    for (int n = 1; n <= ziele_mit_vergleich; ++n)
+        zielimpulse.append(lauf_2_ziel(schon_im_ziel + n, n));
+    const auto gespeichert = [](const FakeQuistor::Event &ziel) {
+        return KovraDatabase::select_one_field(
+                   QStringLiteral("SELECT zeitstempel_ziel FROM zeiten WHERE wettkampf_id = 1 AND lauf_nr = 2 AND "
+                                  "geraete_index = :i"),
+                   {{QStringLiteral(":i"), ziel.i}})
+                   .toString()
+               == ziel.m;
+    };
+    const auto eins = [] {
+        QEventLoop tick;
+        QTimer::singleShot(tick_ms, &tick, &QEventLoop::quit);
+        tick.exec();
+    };
+    QElapsedTimer uhr;
+    uhr.start();
+
+    // The reference: the first finish with no flood.
+    fake.send_frames({FakeQuistor::timestamp_frame(zielimpulse.first())});
+    while (!gespeichert(zielimpulse.first()) && uhr.elapsed() < patience_ms)
+        eins();
+    const qint64 ohne_flut_ms = uhr.elapsed();
+    abwarten(seite_ruhe_ms);
+    fake.clear_journal();
+    frueheres_freigegeben();
+    const qint64 heap_vorher = heap_bytes();
+    const qint64 resident_vorher = resident_bytes();
+
+    std::array<std::atomic<qint64>, std::size(flut_ziele_ms)> gesendet;
+    for (std::atomic<qint64> &ms : gesendet)
+        ms = -1;
+    std::atomic<bool> flut_gesendet{false};
+    const QString tag = QStringLiteral("2025-03-15");
+    uhr.restart();
+    PauseMeter pauses(tick_ms);
+    std::thread sender([&] {
+        std::size_t naechstes = 0;
+        for (int runde = 0; runde < flut_rahmen / (flut_je_sekunde * flut_abstand_ms / 1000); ++runde) {
+            while (uhr.elapsed() < qint64(runde) * flut_abstand_ms)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            QStringList frames;
+            const int je_runde = flut_je_sekunde * flut_abstand_ms / 1000;
+            for (int k = 0; k < je_runde; ++k) {
+                const int index = flut_erster_index + runde * je_runde + k;
+                const qint64 stamp = lauf_2_start + index;
+                frames << FakeQuistor::timestamp_frame(
+                    {QString::number(index), QStringLiteral("1"), QString::number(stamp), QString::number(index),
+                     QTime(0, 0).addMSecs(int(stamp / 10)).toString(QStringLiteral("HH:mm:ss.zzz")) + QLatin1Char('0'),
+                     tag, QString()});
+                if (k == je_runde / 2 && naechstes < std::size(flut_ziele_ms)
+                    && uhr.elapsed() >= flut_ziele_ms[naechstes]) {
+                    frames << FakeQuistor::timestamp_frame(zielimpulse.at(qsizetype(naechstes) + 1));
+                    gesendet[naechstes++] = uhr.elapsed();
+                }
+            }
+            fake.send_frames(frames);
+        }
+        flut_gesendet = true;
+    });
+    QList<double> gespeichert_nach(qsizetype(std::size(flut_ziele_ms)), -1.0);
+    const auto alle_ziele = [&] {
+        return std::none_of(gespeichert_nach.cbegin(), gespeichert_nach.cend(), [](double ms) { return ms < 0; });
+    };
+    const auto flut_im_protokoll = [] {
+        return zahl(QStringLiteral("SELECT count(*) FROM ereignis_log WHERE station = 1 AND geraete_index >= %1")
+                        .arg(flut_erster_index));
+    };
+    int protokolliert = 0;
+    qint64 zuletzt_gezaehlt = 0;
+    while (!(flut_gesendet && alle_ziele() && protokolliert == flut_rahmen) && uhr.elapsed() < patience_ms) {
+        eins();
+        for (qsizetype n = 0; n < gespeichert_nach.size(); ++n)
+            if (gespeichert_nach.at(n) < 0 && gesendet[std::size_t(n)] >= 0 && gespeichert(zielimpulse.at(n + 1)))
+                gespeichert_nach[n] = double(uhr.elapsed() - gesendet[std::size_t(n)]);
+        if (flut_gesendet && uhr.elapsed() - zuletzt_gezaehlt >= 200) {
+            zuletzt_gezaehlt = uhr.elapsed();
+            protokolliert = flut_im_protokoll();
+        }
+    }
+    const qint64 alle_ms = uhr.elapsed();
+    pauses.stop();
+    sender.join();
+    // What the window does after the last frame (the polls the impulses triggered) belongs to the flood.
+    abwarten(rundgang_ruhe_ms);
+    fake.clear_journal();
+    fake.clear_events();
+    frueheres_freigegeben();
+    const qint64 heap_nachher = heap_bytes();
+    const qint64 resident_nachher = resident_bytes();
+    const bool alarm = quistor.statusbar_handler().statusbar_websocket_widget->text().startsWith(
+        QStringLiteral("Zeiten werden nicht gespeichert"));
+
+    std::printf("Zielimpulse hinter einer Flut von %d Startimpulsen (%d je Sekunde, %d s) durch das Fenster mit seinen "
+                "Zeitgebern:\n",
+                flut_rahmen, flut_je_sekunde, flut_sekunden);
+    std::printf("  Zielimpuls ohne Flut gespeichert nach %lld ms\n", qlonglong(ohne_flut_ms));
+    QStringList nach;
+    for (qsizetype n = 0; n < gespeichert_nach.size(); ++n)
+        nach << (gespeichert_nach.at(n) < 0 ? QStringLiteral("nicht gespeichert")
+                                            : QStringLiteral("%1 ms").arg(gespeichert_nach.at(n), 0, 'f', 0));
+    std::printf("  Zielimpulse nach %s s gespeichert nach %s (Ziel: höchstens %lld ms) - %s\n",
+                qPrintable(QStringLiteral("%1, %2 und %3").arg(flut_ziele_ms[0] / 1000).arg(flut_ziele_ms[1] / 1000).arg(flut_ziele_ms[2] / 1000)),
+                qPrintable(nach.join(QStringLiteral(", "))), qlonglong(target_gespeichert_ms),
+                ziele.pruefen(alle_ziele() && percentile(gespeichert_nach, 1.0) <= double(target_gespeichert_ms)));
+    std::printf("  %d von %d Startimpulsen gespeichert, alle nach %lld ms - %s\n", protokolliert, flut_rahmen,
+                qlonglong(alle_ms), ziele.pruefen(protokolliert == flut_rahmen));
+    std::printf("  längste Pause der Oberfläche ohne Warten auf einen freien Prozessor %lld ms (%lld ms Rechenzeit) "
+                "(Ziel: höchstens %.0f ms) - %s\n",
+                qlonglong(pauses.longest_own_ms()), qlonglong(pauses.longest().cpu_ms), target_pause_ms,
+                ziele.pruefen(double(pauses.longest_own_ms()) <= target_pause_ms));
+    const double mehr_mb = double(heap_nachher - heap_vorher) / 1e6;
+    std::printf("  belegter Speicher vor der Flut %.1f MB, danach %+.1f MB (Ziel: höchstens %+.0f MB) - %s\n",
+                double(heap_vorher) / 1e6, mehr_mb, target_flut_mb, ziele.pruefen(mehr_mb <= target_flut_mb));
+    std::printf("  Prozess im Speicher vor der Flut %.1f MB, danach %+.1f MB\n", double(resident_vorher) / 1e6,
+                double(resident_nachher - resident_vorher) / 1e6);
+    std::printf("  Speicheralarm: %s - %s\n", alarm ? "gezeigt" : "keiner", ziele.pruefen(!alarm));
 }
 
 constexpr int strecke_zielimpulse = 300;
@@ -954,6 +1123,11 @@ int main(int argc, char *argv[])
         sicherung_neben_zeitnahme(context.app(), ziele);
         return ziele.exit_code();
     }
+    // "flut" times only the finishes behind a flood of frames, for a quick look.
+    if (argc > 1 && QByteArray(argv[1]) == "flut") {
+        ziel_hinter_flut(context.app(), ziele);
+        return ziele.exit_code();
+    }
     // A first number gives another number of finishes for the window, for a quick look.
     const int zielimpulse = argc > 1 ? std::max(101, QString::fromLocal8Bit(argv[1]).toInt()) : fenster_zielimpulse;
     const qint64 wal = intake_figures(ziele);
@@ -962,6 +1136,8 @@ int main(int argc, char *argv[])
     finishes_beside_stores(context.app(), ziele);
     std::fflush(stdout);
     sicherung_neben_zeitnahme(context.app(), ziele);
+    std::fflush(stdout);
+    ziel_hinter_flut(context.app(), ziele);
     std::fflush(stdout);
 
     strecke();

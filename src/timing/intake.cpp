@@ -155,6 +155,13 @@ EventIntake::Outcome EventIntake::take(const Impulse &impulse, const Heat &heat)
     return store_kept();
 }
 
+EventIntake::Outcome EventIntake::take(const QList<std::pair<Impulse, Heat>> &impulses)
+{
+    for (const auto &[impulse, heat] : impulses)
+        m_kept.enqueue({impulse, {}, heat, {}});
+    return store_kept();
+}
+
 EventIntake::Outcome EventIntake::take_starts(const QVariantList &on_course, const Heat &heat)
 {
     QVariantList changed = on_course;
@@ -176,9 +183,8 @@ EventIntake::Outcome EventIntake::take_change(const TimesChange &change)
     return store_kept();
 }
 
-void EventIntake::drop_head(Outcome &outcome, const QString &reason, bool by_database)
+void EventIntake::drop(Outcome &outcome, const Waiting &refused, const QString &reason, bool by_database)
 {
-    const Waiting refused = m_kept.dequeue();
     if (refused.change) {
         qWarning().noquote() << QStringLiteral("Änderung der Zeiten \"%1\" nicht gespeichert: %2").arg(refused.change->name, reason);
         if (refused.change->refused)
@@ -196,46 +202,125 @@ void EventIntake::drop_head(Outcome &outcome, const QString &reason, bool by_dat
         outcome.dropped << line;
 }
 
+void EventIntake::keep(Outcome &outcome, const KovraDatabaseException &error) const
+{
+    qWarning().noquote() << QStringLiteral("%1 Zeitstempel im Speicher gehalten, die Datenbank nimmt sie nicht: %2")
+                                .arg(m_kept.size())
+                                .arg(error.message);
+    outcome.refused = error;
+}
+
+bool EventIntake::store_head(Outcome &outcome)
+{
+    const auto drop_head = [&](const QString &reason, bool by_database) { drop(outcome, m_kept.dequeue(), reason, by_database); };
+    try {
+        require_connection();
+        if (const std::optional<TimesChange> &change = m_kept.head().change) {
+            KovraTransaction transaction;
+            const std::function<void()> answer = change->write();
+            transaction.commit();
+            m_kept.dequeue();
+            outcome.wrote = true;
+            if (answer)
+                outcome.answers << answer;
+            return true;
+        }
+        const StampVerdict verdict = store(m_kept.head());
+        const Waiting stored = m_kept.dequeue();
+        outcome.wrote = true;
+        if (stored.on_course.isEmpty())
+            outcome.stored.append({stored.impulse, stored.heat, verdict});
+    } catch (const KovraDatabaseException &error) {
+        if (!passes_later(error)) {
+            drop_head(error.message, true);
+            return true;
+        }
+        keep(outcome, error);
+        return false;
+    } catch (const KovraError &error) {
+        drop_head(error.message, false);
+    } catch (const std::exception &error) {
+        drop_head(QString::fromUtf8(error.what()), false);
+    } catch (...) {
+        drop_head(tr("unbekannter Fehler"), false);
+    }
+    return true;
+}
+
+EventIntake::Batch EventIntake::store_batch(Outcome &outcome, qsizetype count)
+{
+    // Per impulse its verdict, or why it was refused for good (and whether by the database);
+    // told only once the transaction holds.
+    struct Result
+    {
+        StampVerdict verdict;
+        std::optional<std::pair<QString, bool>> refusal;
+    };
+    QList<Result> results;
+    results.reserve(count);
+    try {
+        require_connection();
+        KovraTransaction transaction;
+        for (qsizetype n = 0; n < count; ++n) {
+            try {
+                results.append({store(m_kept.at(n)), std::nullopt});
+            } catch (const KovraDatabaseException &error) {
+                // One impulse the database may take later: each is stored alone then, as far
+                // as the database takes them.
+                if (passes_later(error))
+                    return Batch::Alone;
+                results.append({{}, std::pair{error.message, true}});
+            } catch (const KovraError &error) {
+                results.append({{}, std::pair{error.message, false}});
+            } catch (const std::exception &error) {
+                results.append({{}, std::pair{QString::fromUtf8(error.what()), false}});
+            }
+        }
+        transaction.commit();
+    } catch (const KovraDatabaseException &error) {
+        // The transaction itself was refused (not opened, or not committed): all are kept.
+        if (passes_later(error)) {
+            keep(outcome, error);
+            return Batch::Kept;
+        }
+        return Batch::Alone;
+    } catch (...) {
+        return Batch::Alone;
+    }
+    for (const Result &result : std::as_const(results)) {
+        const Waiting waiting = m_kept.dequeue();
+        if (result.refusal) {
+            drop(outcome, waiting, result.refusal->first, result.refusal->second);
+            continue;
+        }
+        outcome.wrote = true;
+        if (waiting.on_course.isEmpty())
+            outcome.stored.append({waiting.impulse, waiting.heat, result.verdict});
+    }
+    return Batch::Stored;
+}
+
 EventIntake::Outcome EventIntake::store_kept()
 {
     Outcome outcome;
-    while (!m_kept.isEmpty()) {
-        try {
-            require_connection();
-            if (const std::optional<TimesChange> &change = m_kept.head().change) {
-                KovraTransaction transaction;
-                const std::function<void()> answer = change->write();
-                transaction.commit();
-                m_kept.dequeue();
-                outcome.wrote = true;
-                if (answer)
-                    outcome.answers << answer;
-                continue;
-            }
-            const StampVerdict verdict = store(m_kept.head());
-            const Waiting stored = m_kept.dequeue();
-            outcome.wrote = true;
-            if (stored.on_course.isEmpty())
-                outcome.stored.append({stored.impulse, stored.heat, verdict});
-        } catch (const KovraDatabaseException &error) {
-            if (!passes_later(error)) {
-                drop_head(outcome, error.message, true);
-                continue;
-            }
-            qWarning().noquote() << QStringLiteral("%1 Zeitstempel im Speicher gehalten, die Datenbank nimmt sie nicht: %2")
-                                        .arg(m_kept.size())
-                                        .arg(error.message);
-            outcome.refused = error;
+    bool refused = false;
+    while (!m_kept.isEmpty() && !refused) {
+        qsizetype impulses = 0;
+        while (impulses < m_kept.size() && impulses < batch_limit && !m_kept.at(impulses).change)
+            ++impulses;
+        const Batch batch = impulses > 1 ? store_batch(outcome, impulses) : Batch::Alone;
+        if (batch == Batch::Kept)
             break;
-        } catch (const KovraError &error) {
-            drop_head(outcome, error.message, false);
-        } catch (const std::exception &error) {
-            drop_head(outcome, QString::fromUtf8(error.what()), false);
-        } catch (...) {
-            drop_head(outcome, tr("unbekannter Fehler"), false);
-        }
+        if (batch == Batch::Stored)
+            continue;
+        // Alone: a change, or impulses the database did not take together.
+        for (qsizetype n = 0; n < std::max<qsizetype>(impulses, 1) && !refused; ++n)
+            refused = !store_head(outcome);
     }
     outcome.kept = m_kept.size();
+    // The room of what an outage kept is given back.
+    if (m_kept.isEmpty())
+        m_kept.squeeze();
     return outcome;
 }
 

@@ -7,8 +7,9 @@
 // busy database) is kept in memory, and so is every later one and every later change, in arrival
 // order, until the database takes them again. An impulse refused for a cause of its own (a
 // constraint, or any other failure) is logged with its frame and left to the device's list; the
-// next one goes on. Each impulse is stored with its event-log row in one transaction, each change
-// in one of its own.
+// next one goes on. Each impulse is stored with its event-log row all or nothing (a savepoint of
+// its own), and impulses waiting together share a transaction, so a flood of them costs few
+// commits; each change is stored in a transaction of its own.
 
 #include "core/exceptions.h"
 #include "core/orderedrecord.h"
@@ -122,10 +123,16 @@ public:
         // What is still kept afterwards.
         qsizetype kept = 0;
     };
+    // The most impulses one transaction stores: a finish behind a flood waits for one such
+    // commit at most.
+    static constexpr qsizetype batch_limit = 500;
+
     explicit EventIntake(Clock clock) : m_clock(std::move(clock)) {}
 
     // Stores the impulse for `heat` after the kept ones, or keeps it.
     Outcome take(const Impulse &impulse, const Heat &heat);
+    // Stores the impulses, each for its heat, in their order after the kept ones, or keeps them.
+    Outcome take(const QList<std::pair<Impulse, Heat>> &impulses);
     // Stores the starts of the runners on course that the device's poll reported (`start`,
     // `index`, `name`) in the timing log and in the heat's times, after the kept impulses, or
     // keeps them. Only starts the database lacks (or holds with another name) are written, so a
@@ -163,8 +170,19 @@ private:
         std::optional<TimesChange> change;
     };
     StampVerdict store(const Waiting &waiting) const;
-    // Drops the head of the queue, refused for good with `reason`, into the outcome.
-    void drop_head(Outcome &outcome, const QString &reason, bool by_database);
+    // Stores the head of the queue in a transaction of its own; false when the database refused
+    // it for a cause that passes, which keeps it.
+    bool store_head(Outcome &outcome);
+    // What became of impulses stored together: stored (or refused for good, each for itself),
+    // kept since the database refused their transaction for a cause that passes, or to be stored
+    // alone, with nothing stored or dropped yet.
+    enum class Batch { Stored, Kept, Alone };
+    // Stores the first `count` of the queue, none of them a change, in one transaction.
+    Batch store_batch(Outcome &outcome, qsizetype count);
+    // Keeps what the database refused for a cause that passes, with a line in the log.
+    void keep(Outcome &outcome, const KovraDatabaseException &error) const;
+    // Tells of `refused`, refused for good with `reason`, in the outcome.
+    static void drop(Outcome &outcome, const Waiting &refused, const QString &reason, bool by_database);
 
     Clock m_clock;
     QQueue<Waiting> m_kept;

@@ -12,8 +12,10 @@
 //   makes them, hands each topic the others it uses and gives them out by accessor; a topic
 //   never reaches another through MainWindow.
 // - A topic's constructor takes the WindowServices (configuration, data folders, seams, message
-//   boxes, table services, page switching, closing flag) and the form pages it works on, never
-//   the window itself. It touches neither the database nor a client while it is constructed.
+//   boxes, table services, page switching, closing flag) and its part of the form: a struct of
+//   the widgets it owns (<group>/<group>_widgets.h), built by the controller from the generated
+//   form, or the one widget it owns; a widget of another part only by const reference. Only the
+//   controller takes the whole form page, and never the window itself. It touches neither the database nor a client while it is constructed.
 //   The methods keep the names and prefixes the group is known by.
 // - Its rows of the table of user commands live in wiring/actions_<group>.cpp, each tagged with
 //   its kind and bound to the topic object; every row runs through user_action, so a failure

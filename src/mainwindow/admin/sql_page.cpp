@@ -4,20 +4,22 @@
 
 #include "core/helper.h"
 #include "database/initdb.h"
-#include "ui/form/page_dbschema.h"
-#include "ui/form/page_sql.h"
 #include "ui/sql_console.h"
 
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSqlQuery>
+#include <QTextEdit>
 
-SqlPage::SqlPage(QObject *parent, const WindowServices &services, Ui_PageSql &sql, Ui_PageDbSchema &schema)
-    : QObject(parent), m_services(services), m_sql(sql), m_schema(schema)
+SqlPage::SqlPage(QObject *parent, const WindowServices &services, const SqlPageWidgets &widgets)
+    : QObject(parent), m_services(services), m_widgets(widgets)
 {
 }
 
 void SqlPage::database_show_sql_form()
 {
-    Ui_PageSql &f = m_sql;
+    const SqlPageWidgets &f = m_widgets;
     if (f.labelSqlSqliteVersion->text().isEmpty()) {
         QSqlQuery query;
         const QString application =
@@ -30,7 +32,7 @@ void SqlPage::database_show_sql_form()
 
 void SqlPage::database_execute_sql()
 {
-    Ui_PageSql &f = m_sql;
+    const SqlPageWidgets &f = m_widgets;
     f.textEditSqlResult->clear();
     InitKovraDatabase schema(m_services.db_path);
     f.textEditSqlResult->setPlainText(SqlConsole::execute(f.textEditSql->toPlainText(), QSqlDatabase::database(), schema));
@@ -39,7 +41,7 @@ void SqlPage::database_execute_sql()
 void SqlPage::database_show_schema_check()
 {
     m_services.show_page(Page::DbSchema);
-    Ui_PageDbSchema &f = m_schema;
+    const SqlPageWidgets &f = m_widgets;
     const QMap<QString, QString> report = InitKovraDatabase(m_services.db_path).check_schema();
     f.DbSchemaTabellenLineEdit->setText(report.value(QStringLiteral("tables")));
     f.DbSchemaIndizesLineEdit->setText(report.value(QStringLiteral("indexes")));

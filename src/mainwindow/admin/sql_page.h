@@ -1,19 +1,18 @@
 #pragma once
 // The SQL page (page 5) and the schema check (page 8) of the administration group.
 
+#include "mainwindow/admin/admin_widgets.h"
 #include "mainwindow/window_services.h"
 
 #include <QObject>
 
-struct Ui_PageDbSchema;
-struct Ui_PageSql;
 
 class SqlPage : public QObject
 {
     Q_OBJECT
 
 public:
-    SqlPage(QObject *parent, const WindowServices &services, Ui_PageSql &sql, Ui_PageDbSchema &schema);
+    SqlPage(QObject *parent, const WindowServices &services, const SqlPageWidgets &widgets);
 
     // The SQL console, with both SQLite versions named once.
     void database_show_sql_form();
@@ -23,6 +22,5 @@ public:
 
 private:
     WindowServices m_services;
-    Ui_PageSql &m_sql;
-    Ui_PageDbSchema &m_schema;
+    const SqlPageWidgets m_widgets;
 };

@@ -10,10 +10,10 @@
 #include "mainwindow/table_reads.h"
 #include "mainwindow/table_services.h"
 #include "models/q_sql_table_models.h"
-#include "ui/form/page_datenbank.h"
 #include "ui/shell/guarded.h"
 #include "ui/shell/message_boxes.h"
 #include "ui/time_diff.h"
+#include "ui/widgets.h"
 
 #include <QButtonGroup>
 #include <QDebug>
@@ -26,33 +26,33 @@
 namespace {
 
 // Tab i of the tables page shows catalogue entry i; the reference tables are never edited there.
-QList<DatabaseTab> database_tabs(const Ui_PageDatenbank &f)
+QList<DatabaseTab> database_tabs(const RefreshingTabWidget &tab_widget)
 {
     const QStringList reference_tables = {TableQuistorStationen::table_name, TableZeitenGueltigkeit::table_name};
     const QList<CatalogueEntry> &entries = table_catalogue();
     QList<DatabaseTab> tabs;
     for (int i = 0; i < entries.size(); ++i)
-        tabs.append({f.tabWidgetDatenbank->widget(i)->findChild<QTableView *>(),
+        tabs.append({tab_widget.widget(i)->findChild<QTableView *>(),
                      [make = entries[i].make] { return make(false); }, reference_tables.contains(entries[i].table_name)});
     return tabs;
 }
 
 } // namespace
 
-TablesPage::TablesPage(QObject *parent, const WindowServices &services, Ui_PageDatenbank &page,
+TablesPage::TablesPage(QObject *parent, const WindowServices &services, const TablesPageWidgets &widgets,
                        QButtonGroup &display_type, QThreadPool &threadpool)
     : QObject(parent),
       m_services(services),
-      m_page(page),
+      m_widgets(widgets),
       m_display_type(display_type),
-      m_state{database_tabs(page)},
+      m_state{database_tabs(*widgets.tabWidgetDatenbank)},
       m_reads(new TableReads(this, services, threadpool))
 {
 }
 
 bool TablesPage::raw_display() const
 {
-    return m_display_type.checkedButton() == m_page.radioButtonDbRawData;
+    return m_display_type.checkedButton() == m_widgets.radioButtonDbRawData;
 }
 
 void TablesPage::fill_tab(const DatabaseTab &tab)
@@ -73,7 +73,7 @@ void TablesPage::fill_tab(const DatabaseTab &tab)
 void TablesPage::database_show()
 {
     m_services.show_page(Page::Datenbank);
-    RefreshingTabWidget *tabs = m_page.tabWidgetDatenbank;
+    RefreshingTabWidget *tabs = m_widgets.tabWidgetDatenbank;
     tabs->setCurrentIndex(0);
     connect(tabs, &RefreshingTabWidget::refresh_requested, this, &TablesPage::database_refresh,
             Qt::UniqueConnection);
@@ -82,7 +82,7 @@ void TablesPage::database_show()
 
 void TablesPage::database_tab_change_handler()
 {
-    const int index = m_page.tabWidgetDatenbank->currentIndex();
+    const int index = m_widgets.tabWidgetDatenbank->currentIndex();
     if (index < 0 || index >= m_state.tabs.size() || m_state.tabs[index].view->model())
         return;
     fill_tab(m_state.tabs[index]);

@@ -3,6 +3,7 @@
 // shown, its rows read on a worker; raw display shows every column with SQL names and no editors.
 // And the time difference of two rows of the timing or event log.
 
+#include "mainwindow/admin/admin_widgets.h"
 #include "mainwindow/window_services.h"
 
 #include <QList>
@@ -17,7 +18,6 @@ class QButtonGroup;
 class QTableView;
 class QThreadPool;
 class TableReads;
-struct Ui_PageDatenbank;
 
 // One tab of the tables page: its view and the catalogue entry it shows.
 struct DatabaseTab
@@ -41,8 +41,8 @@ class TablesPage : public QObject
 public:
     // `display_type` is the display mode of the page: formatted or "Rohdaten". The tables are read
     // on `threadpool`.
-    TablesPage(QObject *parent, const WindowServices &services, Ui_PageDatenbank &page, QButtonGroup &display_type,
-               QThreadPool &threadpool);
+    TablesPage(QObject *parent, const WindowServices &services, const TablesPageWidgets &widgets,
+               QButtonGroup &display_type, QThreadPool &threadpool);
 
     void database_show();
     void database_tab_change_handler();
@@ -61,7 +61,7 @@ private:
     void fill_tab(const DatabaseTab &tab);
 
     WindowServices m_services;
-    Ui_PageDatenbank &m_page;
+    const TablesPageWidgets m_widgets;
     QButtonGroup &m_display_type;
     TablesState m_state;
     TableReads *m_reads;

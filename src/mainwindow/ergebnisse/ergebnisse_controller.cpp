@@ -9,6 +9,27 @@
 #include "ui/form/page_ergebnisse.h"
 #include "ui/shell/windowseams.h"
 
+namespace {
+
+ResultsPageWidgets page_widgets(const Ui_PageErgebnisse &f)
+{
+    return {.comboBoxErgebnisseVeranstaltung = f.comboBoxErgebnisseVeranstaltung,
+            .comboBoxErgebnisseWettkampf = f.comboBoxErgebnisseWettkampf,
+            .comboBoxErgebnisseLauf = f.comboBoxErgebnisseLauf,
+            .comboBoxErgebnisseVerbaende = f.comboBoxErgebnisseVerbaende,
+            .comboBoxErgebnisseVerbandModus = f.comboBoxErgebnisseVerbandModus,
+            .comboBoxErgebnisseAltersklassen = f.comboBoxErgebnisseAltersklassen,
+            .spinBoxErgebnisseTeamwertung = f.spinBoxErgebnisseTeamwertung,
+            .checkBoxErgebnisseZwischenzeitenAnzeigen = f.checkBoxErgebnisseZwischenzeitenAnzeigen,
+            .stackedWidgetErgebnisseVerbandswertung = f.stackedWidgetErgebnisseVerbandswertung,
+            .tableViewErgebnisliste = f.tableViewErgebnisliste,
+            .labelErgebnisseHinweisKontextmenu = f.labelErgebnisseHinweisKontextmenu,
+            .widgetErgebnisseVorschau = f.widgetErgebnisseVorschau,
+            .pushButtonErgebnisseXmlSpeichern = f.pushButtonErgebnisseXmlSpeichern};
+}
+
+} // namespace
+
 ErgebnisseController::ErgebnisseController(QObject *parent, const WindowServices &services,
                                            const ErgebnissePages &pages)
     : QObject(parent),
@@ -16,11 +37,11 @@ ErgebnisseController::ErgebnisseController(QObject *parent, const WindowServices
                                    {pages.threadpool, services.closing, services.status_text},
                                    services.seams.start_timer)),
       m_reads(new TableReads(this, services, pages.threadpool)),
-      m_page(new ResultsPage(this, services, pages.ergebnisse, *m_preview, *m_reads)),
-      m_files(new ResultFiles(this, services, pages.ergebnisse)),
-      m_printing(new ResultsPrinting(this, services, pages.ergebnisse, *m_page, *m_preview, pages.printer,
-                                     pages.threadpool)),
-      m_uncounted_time(new UncountedTime(this, services, pages.ergebnisse, *m_page))
+      m_page(new ResultsPage(this, services, page_widgets(pages.ergebnisse), *m_preview, *m_reads)),
+      m_files(new ResultFiles(this, services, *m_page)),
+      m_printing(new ResultsPrinting(this, services, *pages.ergebnisse.checkBoxErgebnisseLogoDrucken, *m_page,
+                                     *m_preview, pages.printer, pages.threadpool)),
+      m_uncounted_time(new UncountedTime(this, services, *pages.ergebnisse.tableViewErgebnisliste, *m_page))
 {
     connect(&m_preview->builder(), &PreviewBuilder::done, this, &ErgebnisseController::preview_done);
 }

@@ -5,8 +5,9 @@
 //
 // The group is a composition of topic classes, each with its own header, state and private
 // members (results_page.h, results_preview.h, result_files.h, results_printing.h,
-// uncounted_time.h); they share the page's choices through results_choice.h. The controller
-// makes them, hands each the others it uses and gives them to the wiring and the window.
+// uncounted_time.h). ResultsPage owns the choice boxes and answers the choice (results_choice.h)
+// to the others. The controller makes them, hands each the widgets of the form it owns or reads
+// and the others it uses, and gives them to the wiring and the window.
 
 #include "mainwindow/window_services.h"
 

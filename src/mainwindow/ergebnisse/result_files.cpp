@@ -5,15 +5,14 @@
 #include "core/exceptions.h"
 #include "core/helper.h"
 #include "database/database.h"
+#include "mainwindow/ergebnisse/results_page.h"
 #include "mainwindow/window_helpers.h"
 #include "results/dsv_xml_export.h"
 #include "results/ergebnisse_csv.h"
-#include "ui/form/page_ergebnisse.h"
 #include "ui/printing.h"
 #include "ui/shell/message_boxes.h"
 #include "ui/shell/windowseams.h"
 
-#include <QComboBox>
 
 namespace {
 
@@ -42,8 +41,8 @@ std::pair<QString, QString> eingabe(const DsvXmlExport::Pflichtfeld &feld)
 
 } // namespace
 
-ResultFiles::ResultFiles(QObject *parent, const WindowServices &services, const Ui_PageErgebnisse &page)
-    : QObject(parent), m_services(services), m_page(page)
+ResultFiles::ResultFiles(QObject *parent, const WindowServices &services, const ResultsPage &results_page)
+    : QObject(parent), m_services(services), m_results_page(results_page)
 {
 }
 
@@ -74,7 +73,7 @@ bool ResultFiles::xml_pflichtfelder_vollstaendig(int wettkampf_id) const
 
 void ResultFiles::ergebnisse_xml_speichern()
 {
-    const ResultsChoice a = ErgebnissePage::auswahl(m_page);
+    const ResultsChoice a = m_results_page.auswahl();
     if (a.wettkampf_id == 0) {
         m_services.boxes.show_error_message(tr("Bitte wählen Sie zuerst einen Wettkampf aus"));
         return;
@@ -129,7 +128,7 @@ void ResultFiles::ergebnisse_xml_speichern()
 
 void ResultFiles::ergebnisse_ergebnisliste_csv_speichern()
 {
-    const ResultsChoice a = ErgebnissePage::auswahl(m_page);
+    const ResultsChoice a = m_results_page.auswahl();
     if (a.wettkampf_id == 0) {
         m_services.boxes.show_error_message(tr("Bitte wählen Sie zuerst einen Wettkampf aus"));
         return;

@@ -9,14 +9,15 @@
 #include <QObject>
 #include <QString>
 
-struct Ui_PageErgebnisse;
+class ResultsPage;
 
 class ResultFiles : public QObject
 {
     Q_OBJECT
 
 public:
-    ResultFiles(QObject *parent, const WindowServices &services, const Ui_PageErgebnisse &page);
+    // The files are written for the choice of `results_page`.
+    ResultFiles(QObject *parent, const WindowServices &services, const ResultsPage &results_page);
 
     // The federation XML file of the chosen race with its ZIP archive.
     void ergebnisse_xml_speichern();
@@ -31,5 +32,5 @@ private:
     bool xml_pflichtfelder_vollstaendig(int wettkampf_id) const;
 
     WindowServices m_services;
-    const Ui_PageErgebnisse &m_page;
+    const ResultsPage &m_results_page;
 };

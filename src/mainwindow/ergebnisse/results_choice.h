@@ -1,6 +1,6 @@
 #pragma once
-// What every topic of the results page reads from its boxes: the chosen race, run, association,
-// modes, team size and intermediates, and the name stem of the files written from it.
+// What every topic of the results page works on: the chosen race, run, association, modes, team
+// size and intermediates. ResultsPage, the owner of the boxes, reads it from them for the others.
 
 #include "database/table_definitions_base.h"
 #include "results/ergebnisse.h"
@@ -9,7 +9,6 @@
 #include <QVariantMap>
 
 class QComboBox;
-struct Ui_PageErgebnisse;
 
 // The page's current choices.
 struct ResultsChoice
@@ -32,11 +31,5 @@ namespace ErgebnissePage {
 
 // The box's item data, or `fallback` for none or 0.
 int combobox_data(const QComboBox *box, int fallback);
-ResultsChoice auswahl(const Ui_PageErgebnisse &page);
-int wettkampf_id(const Ui_PageErgebnisse &page);
-// The chosen association, "" for none.
-QString verband(const Ui_PageErgebnisse &page);
-// "ergebnisliste_<event>_<race>" without extension, or "" without event or race.
-QString file_stem(const Ui_PageErgebnisse &page);
 
 } // namespace ErgebnissePage

@@ -16,13 +16,13 @@
 #include "ui/shell/windowseams.h"
 #include "models/q_sql_table_models.h"
 #include "ui/comboboxes.h"
-#include "ui/form/page_ergebnisse.h"
 #include "ui/shell/guarded.h"
 #include "ui/shell/message_boxes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -33,15 +33,61 @@
 
 #include <memory>
 
-ResultsPage::ResultsPage(QObject *parent, const WindowServices &services, Ui_PageErgebnisse &page,
+ResultsPage::ResultsPage(QObject *parent, const WindowServices &services, const ResultsPageWidgets &widgets,
                          ResultsPreview &vorschau, TableReads &reads)
-    : QObject(parent), m_services(services), m_page(page), m_vorschau(vorschau), m_reads(reads)
+    : QObject(parent), m_services(services), m_widgets(widgets), m_vorschau(vorschau), m_reads(reads)
 {
+}
+
+int ResultsPage::wettkampf_id() const
+{
+    return ErgebnissePage::combobox_data(m_widgets.comboBoxErgebnisseWettkampf, 0);
+}
+
+int ResultsPage::veranstaltung_id() const
+{
+    return m_widgets.comboBoxErgebnisseVeranstaltung->currentData().toInt();
+}
+
+QString ResultsPage::verband() const
+{
+    const QComboBox *box = m_widgets.comboBoxErgebnisseVerbaende;
+    return box->currentIndex() > 0 ? box->currentText() : QString();
+}
+
+ResultsChoice ResultsPage::auswahl() const
+{
+    const ResultsPageWidgets &f = m_widgets;
+    ResultsChoice a;
+    a.wettkampf_id = wettkampf_id();
+    a.lauf = ErgebnissePage::combobox_data(f.comboBoxErgebnisseLauf, 1);
+    if (a.wettkampf_id != 0)
+        if (const auto race = KovraDatabase::fetch_entity<TableWettkaempfe>(a.wettkampf_id))
+            a.wettkampf = *race;
+    a.verband = verband();
+    a.verband_modus = static_cast<Ergebnisse::ModusVerband>(f.comboBoxErgebnisseVerbandModus->currentData().toInt());
+    a.team_size = f.spinBoxErgebnisseTeamwertung->value();
+    a.zwischenzeiten = f.checkBoxErgebnisseZwischenzeitenAnzeigen->isChecked();
+    a.ak_modus = a.verband_modus == Ergebnisse::ModusVerband::Teamwertung
+                     ? Ergebnisse::ModusKlasse::AlleZusammen
+                     : static_cast<Ergebnisse::ModusKlasse>(f.comboBoxErgebnisseAltersklassen->currentData().toInt());
+    return a;
+}
+
+QString ResultsPage::file_stem() const
+{
+    const QVariant veranstaltung = m_widgets.comboBoxErgebnisseVeranstaltung->currentData();
+    const int race = wettkampf_id();
+    if (!veranstaltung.isValid() || veranstaltung.toInt() == 0 || race == 0)
+        return {};
+    return QStringLiteral("ergebnisliste_%1_%2")
+        .arg(KovraDatabase::get_veranstaltung_short_name(veranstaltung).toString(),
+             KovraDatabase::get_wettkampf_short_name(race).toString());
 }
 
 void ResultsPage::ergebnisse_show()
 {
-    Ui_PageErgebnisse &f = m_page;
+    const ResultsPageWidgets &f = m_widgets;
     f.labelErgebnisseHinweisKontextmenu->hide();
     m_services.show_page(Page::Ergebnisse);
     const QList<Ergebnisse::ModusVerband> verband_modi = {
@@ -62,7 +108,7 @@ void ResultsPage::ergebnisse_show()
 
 void ResultsPage::ergebnisse_verlassen()
 {
-    m_reads.let_go(m_page.tableViewErgebnisliste);
+    m_reads.let_go(m_widgets.tableViewErgebnisliste);
     m_vorschau.builder().clear(tr("Die Seite wurde verlassen, bevor die Liste fertig war."));
     m_state.model = nullptr;
 }
@@ -84,7 +130,7 @@ void ResultsPage::restore_choice()
     m_state.stored_choice = {wettkampf_id, lauf};
     const QVariant event = KovraDatabase::select_one_field(
         QStringLiteral("SELECT veranstaltungs_id FROM wettkaempfe WHERE id = :id"), {{QStringLiteral(":id"), wettkampf_id}});
-    Ui_PageErgebnisse &f = m_page;
+    const ResultsPageWidgets &f = m_widgets;
     if (!event.isValid() || ErgebnissePage::combobox_data(f.comboBoxErgebnisseWettkampf, 0) != 0)
         return;
     combobox_preselect(f.comboBoxErgebnisseVeranstaltung, event.toInt());
@@ -113,7 +159,7 @@ void ResultsPage::connect_signals_once()
     if (m_state.signals_connected)
         return;
     m_state.signals_connected = true;
-    Ui_PageErgebnisse &f = m_page;
+    const ResultsPageWidgets &f = m_widgets;
     const auto update = user_action(m_services.boxes, "ergebnisse_update", [this] { ergebnisse_update(); });
     connect(f.comboBoxErgebnisseVerbandModus, &QComboBox::currentIndexChanged, this, update);
     connect(f.comboBoxErgebnisseAltersklassen, &QComboBox::currentIndexChanged, this, update);
@@ -140,7 +186,7 @@ void ResultsPage::show_results_table()
     // Made without the chosen race's rows: those come with the refresh's own read.
     auto info = std::make_unique<TableVErgebnisliste>(true);
     info->sortiert_nach = QStringLiteral("startnummer");
-    m_state.model = m_reads.make(m_page.tableViewErgebnisliste, std::move(info));
+    m_state.model = m_reads.make(m_widgets.tableViewErgebnisliste, std::move(info));
     // Queued: the refresh reselects the model, which must not happen inside its own submit.
     connect(m_state.model, &KovraSqlTableModel::submitted, this,
             user_action(m_services.boxes, "ergebnisse_update", [this] { ergebnisse_update(); }), Qt::QueuedConnection);
@@ -148,7 +194,7 @@ void ResultsPage::show_results_table()
 
 void ResultsPage::read_posted_table()
 {
-    m_reads.read_now(m_page.tableViewErgebnisliste);
+    m_reads.read_now(m_widgets.tableViewErgebnisliste);
 }
 
 void ResultsPage::read_table(const ResultsChoice &a)
@@ -157,7 +203,7 @@ void ResultsPage::read_table(const ResultsChoice &a)
         m_vorschau.builder().clear();
         return;
     }
-    m_reads.read(m_page.tableViewErgebnisliste, table_filter(a), [this, a] { table_shown(a); });
+    m_reads.read(m_widgets.tableViewErgebnisliste, table_filter(a), [this, a] { table_shown(a); });
 }
 
 void ResultsPage::table_shown(const ResultsChoice &a)
@@ -172,13 +218,13 @@ void ResultsPage::table_shown(const ResultsChoice &a)
 
 void ResultsPage::ergebnisse_toggle_vorschau()
 {
-    QWidget *vorschau = m_page.widgetErgebnisseVorschau;
+    QWidget *vorschau = m_widgets.widgetErgebnisseVorschau;
     vorschau->setVisible(!vorschau->isVisible());
 }
 
 void ResultsPage::ergebnisse_combobox_veranstaltungen_update()
 {
-    QComboBox *box = m_page.comboBoxErgebnisseVeranstaltung;
+    QComboBox *box = m_widgets.comboBoxErgebnisseVeranstaltung;
     ComboBoxes::combobox_veranstaltungen_update(
         *m_services.seams.prompts, box,
         {[this](int) { ergebnisse_combobox_wettkaempfe_update(); },
@@ -189,7 +235,7 @@ void ResultsPage::ergebnisse_combobox_veranstaltungen_update()
 
 void ResultsPage::ergebnisse_combobox_wettkaempfe_update()
 {
-    Ui_PageErgebnisse &f = m_page;
+    const ResultsPageWidgets &f = m_widgets;
     ComboBoxes::combobox_wettkaempfe_update(*m_services.seams.prompts, f.comboBoxErgebnisseVeranstaltung,
                                             f.comboBoxErgebnisseWettkampf, nullptr,
                                             {[this](int) { ergebnisse_update(); }});
@@ -198,7 +244,7 @@ void ResultsPage::ergebnisse_combobox_wettkaempfe_update()
 
 void ResultsPage::laeufe_update(int laeufe)
 {
-    QComboBox *box = m_page.comboBoxErgebnisseLauf;
+    QComboBox *box = m_widgets.comboBoxErgebnisseLauf;
     if (box->count() == laeufe)
         return;
     const int previous = ErgebnissePage::combobox_data(box, 1);
@@ -214,7 +260,7 @@ void ResultsPage::laeufe_update(int laeufe)
 
 void ResultsPage::show_columns_of_runs(int laeufe)
 {
-    QTableView *view = m_page.tableViewErgebnisliste;
+    QTableView *view = m_widgets.tableViewErgebnisliste;
     for (int lauf = 1; lauf <= Kovra::MAX_LAEUFE; ++lauf) {
         const QString zeit = QStringLiteral("zeit_%1").arg(lauf);
         for (const QString &column : {zeit, zeit + QStringLiteral("_gueltig"), QStringLiteral("kommentar_%1").arg(lauf),
@@ -228,15 +274,15 @@ void ResultsPage::ergebnisse_update()
     if (m_services.closing())
         return;
     ++m_state.refresh;
-    Ui_PageErgebnisse &f = m_page;
-    ResultsChoice a = ErgebnissePage::auswahl(m_page);
+    const ResultsPageWidgets &f = m_widgets;
+    ResultsChoice a = auswahl();
     laeufe_update(a.laeufe());
     a.lauf = ErgebnissePage::combobox_data(f.comboBoxErgebnisseLauf, 1);
     store_choice(a.wettkampf_id, a.lauf);
 
     ComboBoxes::combobox_verbaende_update(f.comboBoxErgebnisseVerbaende, a.wettkampf_id,
                                           {[this](int) { ergebnisse_update(); }});
-    a.verband = ErgebnissePage::verband(m_page);
+    a.verband = verband();
     // Read in a turn of its own, so that a large race does not add its read to the work of the
     // turn that switched the page or the choice; refreshes until then read once.
     read_table(a);
@@ -277,7 +323,7 @@ void ResultsPage::mark_multiple_times(int race)
     if (m_state.model)
         m_state.model->set_ids_to_color(columns_by_startnummer);
     // The hint to the menu stays only while a marked cell offers it.
-    m_page.labelErgebnisseHinweisKontextmenu->setVisible(!columns_by_startnummer.isEmpty());
+    m_widgets.labelErgebnisseHinweisKontextmenu->setVisible(!columns_by_startnummer.isEmpty());
     if (!rows || rows->isEmpty())
         return;
 

@@ -4,6 +4,7 @@
 // run, and the refresh that rebuilds table and preview from the boxes.
 
 #include "mainwindow/ergebnisse/results_choice.h"
+#include "mainwindow/ergebnisse/ergebnisse_widgets.h"
 #include "mainwindow/window_services.h"
 #include "models/q_sql_table_models.h"
 
@@ -13,7 +14,6 @@
 
 class ResultsPreview;
 class TableReads;
-struct Ui_PageErgebnisse;
 
 struct ErgebnisseState
 {
@@ -36,10 +36,16 @@ class ResultsPage : public QObject
 
 public:
     // The table's rows are read by `reads`.
-    ResultsPage(QObject *parent, const WindowServices &services, Ui_PageErgebnisse &page, ResultsPreview &vorschau,
-                TableReads &reads);
+    ResultsPage(QObject *parent, const WindowServices &services, const ResultsPageWidgets &widgets,
+                ResultsPreview &vorschau, TableReads &reads);
 
     const ErgebnisseState &state() const { return m_state; }
+    // The page's current choice.
+    ResultsChoice auswahl() const;
+    // The chosen event's id, 0 for none.
+    int veranstaltung_id() const;
+    // "ergebnisliste_<event>_<race>" without extension, or "" without event or race.
+    QString file_stem() const;
 
     void ergebnisse_show();
     // Leaving the page lets the results table and the preview go; they are made anew.
@@ -54,6 +60,9 @@ public:
     void read_posted_table();
 
 private:
+    int wettkampf_id() const;
+    // The chosen association, "" for none.
+    QString verband() const;
     void connect_signals_once();
     // The race and run shown last, also across a restart (local configuration, "Ergebnisse").
     void restore_choice();
@@ -72,7 +81,7 @@ private:
     void mark_multiple_times(int wettkampf_id);
 
     WindowServices m_services;
-    Ui_PageErgebnisse &m_page;
+    const ResultsPageWidgets m_widgets;
     ResultsPreview &m_vorschau;
     ErgebnisseState m_state;
     TableReads &m_reads;

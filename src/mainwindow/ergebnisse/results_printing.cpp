@@ -8,17 +8,15 @@
 #include "mainwindow/ergebnisse/results_preview.h"
 #include "mainwindow/window_helpers.h"
 
-#include "ui/form/page_ergebnisse.h"
 #include "ui/printing.h"
 #include "ui/shell/guarded.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 
-ResultsPrinting::ResultsPrinting(QObject *parent, const WindowServices &services, Ui_PageErgebnisse &page,
+ResultsPrinting::ResultsPrinting(QObject *parent, const WindowServices &services, const QCheckBox &logo_box,
                                  ResultsPage &results_page, ResultsPreview &vorschau,
                                  std::function<QPrinter &()> printer, QThreadPool &threadpool)
-    : QObject(parent), m_services(services), m_page(page), m_results_page(results_page), m_vorschau(vorschau),
+    : QObject(parent), m_services(services), m_logo_box(logo_box), m_results_page(results_page), m_vorschau(vorschau),
       m_printer(std::move(printer)), m_druck(WindowHelpers::print_environment(services, threadpool))
 {
 }
@@ -35,15 +33,14 @@ void ResultsPrinting::wenn_die_liste_steht(const char *name, std::function<void(
 
 QString ResultsPrinting::own_logo() const
 {
-    if (!m_page.checkBoxErgebnisseLogoDrucken->isChecked())
+    if (!m_logo_box.isChecked())
         return {};
-    const QVariant veranstaltung = m_page.comboBoxErgebnisseVeranstaltung->currentData();
-    return Printing::get_own_logo(veranstaltung.isValid() ? veranstaltung.toInt() : 0);
+    return Printing::get_own_logo(m_results_page.veranstaltung_id());
 }
 
 void ResultsPrinting::ergebnisse_ergebnisliste_drucken()
 {
-    const QString stem = ErgebnissePage::file_stem(m_page);
+    const QString stem = m_results_page.file_stem();
     const QString name = stem.isEmpty() ? QStringLiteral("ergebnisliste.pdf")
                                         : WindowHelpers::sanitize_filename(stem + QStringLiteral(".pdf"));
     // A PDF lands in the program's documents folder unless the user picks another.

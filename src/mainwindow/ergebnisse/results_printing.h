@@ -12,9 +12,9 @@
 
 class ResultsPage;
 class ResultsPreview;
+class QCheckBox;
 class QPrinter;
 class QThreadPool;
-struct Ui_PageErgebnisse;
 
 class ResultsPrinting : public QObject
 {
@@ -23,7 +23,8 @@ class ResultsPrinting : public QObject
 public:
     // `printer` is the window's printer of all print and preview actions, made after the groups;
     // PDFs are written on `threadpool`.
-    ResultsPrinting(QObject *parent, const WindowServices &services, Ui_PageErgebnisse &page,
+    // "Logo drucken" is `logo_box`.
+    ResultsPrinting(QObject *parent, const WindowServices &services, const QCheckBox &logo_box,
                     ResultsPage &results_page, ResultsPreview &vorschau, std::function<QPrinter &()> printer,
                     QThreadPool &threadpool);
 
@@ -37,7 +38,7 @@ private:
     void wenn_die_liste_steht(const char *name, std::function<void(const PrintJob::Source &)> aktion);
 
     WindowServices m_services;
-    Ui_PageErgebnisse &m_page;
+    const QCheckBox &m_logo_box;
     ResultsPage &m_results_page;
     ResultsPreview &m_vorschau;
     std::function<QPrinter &()> m_printer;

@@ -8,7 +8,6 @@
 #include "models/q_sql_table_models.h"
 #include "timing/intake.h"
 #include "timing/times_store.h"
-#include "ui/form/page_ergebnisse.h"
 #include "ui/palettes.h"
 #include "ui/shell/message_boxes.h"
 #include "ui/shell/windowseams.h"
@@ -18,15 +17,15 @@
 #include <QMenu>
 #include <QTableView>
 
-UncountedTime::UncountedTime(QObject *parent, const WindowServices &services, Ui_PageErgebnisse &page,
+UncountedTime::UncountedTime(QObject *parent, const WindowServices &services, const QTableView &results_table,
                              ResultsPage &results_page)
-    : QObject(parent), m_services(services), m_page(page), m_results_page(results_page)
+    : QObject(parent), m_services(services), m_results_table(results_table), m_results_page(results_page)
 {
 }
 
 void UncountedTime::ergebnisliste_context_menu(const QPoint &position)
 {
-    QTableView *view = m_page.tableViewErgebnisliste;
+    const QTableView *view = &m_results_table;
     const QModelIndex index = view->indexAt(position);
     if (!index.isValid())
         return;
@@ -37,7 +36,8 @@ void UncountedTime::ergebnisliste_context_menu(const QPoint &position)
     const QBrush brush = background.value<QBrush>();
     if (brush.style() != Qt::SolidPattern || brush.color() != multiple->background())
         return;
-    QMenu menu(view);
+    // Over the cells, where it opens.
+    QMenu menu(view->viewport());
     QFont font = menu.font();
     font.setPointSize(11);
     menu.setFont(font);

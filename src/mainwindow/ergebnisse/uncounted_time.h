@@ -9,14 +9,16 @@
 class ResultsPage;
 class QModelIndex;
 class QPoint;
-struct Ui_PageErgebnisse;
+class QTableView;
 
 class UncountedTime : public QObject
 {
     Q_OBJECT
 
 public:
-    UncountedTime(QObject *parent, const WindowServices &services, Ui_PageErgebnisse &page, ResultsPage &results_page);
+    // `results_table` is the page's table, which `results_page` fills.
+    UncountedTime(QObject *parent, const WindowServices &services, const QTableView &results_table,
+                  ResultsPage &results_page);
 
     // Only a run-time cell marked for several times offers "Zeit nicht werten".
     void ergebnisliste_context_menu(const QPoint &position);
@@ -25,6 +27,6 @@ public:
 
 private:
     WindowServices m_services;
-    Ui_PageErgebnisse &m_page;
+    const QTableView &m_results_table;
     ResultsPage &m_results_page;
 };

@@ -57,6 +57,11 @@ Intake::Intake(QObject *parent, const WindowServices &services, const Heat &heat
                 if (!m_services.closing())
                     quistor_timing_store_kept();
             }));
+    connect(m_writer, &IntakeWriter::impulses_taken, this,
+            guarded("quistor_impulse_stored", [this](const EventIntake::Outcome &outcome) {
+                intake_outcome(outcome);
+                emit impulse_taken();
+            }));
     connect(m_writer, &IntakeWriter::failed, this, guarded("quistor_writer_failed", [this](const QString &line) {
                 m_frame.status_bar.showMessage(line, 20000);
                 m_debug.debug_line(line);
@@ -133,11 +138,7 @@ void Intake::quistor_message_received(const QString &message)
         return;
     if (!impulse->sound().isEmpty())
         m_frame.play_sound(impulse->sound());
-    m_writer->post([impulse = *impulse, heat = m_heat](EventIntake &intake) { return intake.take(impulse, heat); },
-                   guarded("quistor_impulse_stored", [this](const EventIntake::Outcome &outcome) {
-                       intake_outcome(outcome);
-                       emit impulse_taken();
-                   }));
+    m_writer->take(*impulse, m_heat);
 }
 
 void Intake::intake_outcome(const EventIntake::Outcome &outcome, bool fetch_on_recovery)

@@ -31,6 +31,8 @@
 #include <QSet>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 constexpr int animation_interval_ms = 1000;
@@ -376,7 +378,18 @@ void StartQueue::quistor_timing_fetch_queue_pending_and_status_async()
 {
     if (m_services.closing() || !m_heat.is_chosen())
         return;
-    const auto display = [this](const QVariant &answer) { quistor_timing_queue_pending_and_status_display(answer); };
+    // One poll at a time, and one more after its answer for all asked for meanwhile: a flood of
+    // impulses brings no flood of polls.
+    if (std::exchange(m_polling, true)) {
+        m_poll_again = true;
+        return;
+    }
+    const auto display = [this](const QVariant &answer) {
+        m_polling = false;
+        quistor_timing_queue_pending_and_status_display(answer);
+        if (std::exchange(m_poll_again, false))
+            quistor_timing_fetch_queue_pending_and_status_async();
+    };
     m_device.start_device_call("timing_get_queue_pending_and_status",
         [](const QuistorWebservices &client) { return client.timing_get_queue_pending_and_status(); },
         [display](const QVariant &result, const QVariantMap &) { display(result); },

@@ -89,4 +89,7 @@ private:
     QSet<QString> m_announced_on_course;
     // The timing indexes on course of the latest answer of the device.
     QSet<QString> m_on_course;
+    // A poll is on its way, and another was asked for meanwhile.
+    bool m_polling = false;
+    bool m_poll_again = false;
 };

@@ -7,7 +7,6 @@
 #include "database/table_definitions.h"
 #include "mainwindow/urkunden/urkunden_handler.h"
 #include "mainwindow/window_helpers.h"
-#include "ui/form/page_urkunden.h"
 #include "ui/printing.h"
 #include "ui/shell/message_boxes.h"
 #include "ui/shell/windowseams.h"
@@ -15,10 +14,10 @@
 #include <QPrinter>
 #include <QTextEdit>
 
-CertificateOutputs::CertificateOutputs(QObject *parent, const WindowServices &services, Ui_PageUrkunden &page,
+CertificateOutputs::CertificateOutputs(QObject *parent, const WindowServices &services,
                                        const UrkundenHandler &handler, std::function<QPrinter &()> printer,
                                        QThreadPool &threadpool)
-    : QObject(parent), m_services(services), m_page(page), m_handler(handler), m_printer(std::move(printer)),
+    : QObject(parent), m_services(services), m_handler(handler), m_printer(std::move(printer)),
       m_druck(WindowHelpers::print_environment(services, threadpool))
 {
 }
@@ -65,7 +64,7 @@ void CertificateOutputs::urkunden_html_speichern()
         speicherort(::tr("HTML-Datei mit Urkunden speichern"), QStringLiteral(".html"), ::tr("HTML-Dateien (*.html)"));
     if (path.isEmpty())
         return;
-    Urkunden::html_speichern(path, m_page.textEditUrkundenVorschau->toHtml());
+    Urkunden::html_speichern(path, m_handler.preview_html());
     m_services.show_status(Printing::saved_text(path));
 }
 

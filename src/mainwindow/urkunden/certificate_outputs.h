@@ -14,7 +14,6 @@
 class QPrinter;
 class QThreadPool;
 class UrkundenHandler;
-struct Ui_PageUrkunden;
 
 class CertificateOutputs : public QObject
 {
@@ -22,8 +21,8 @@ class CertificateOutputs : public QObject
 
 public:
     // `printer` is the window's printer, made after the groups; PDFs are written on `threadpool`.
-    CertificateOutputs(QObject *parent, const WindowServices &services, Ui_PageUrkunden &page,
-                       const UrkundenHandler &handler, std::function<QPrinter &()> printer, QThreadPool &threadpool);
+    CertificateOutputs(QObject *parent, const WindowServices &services, const UrkundenHandler &handler,
+                       std::function<QPrinter &()> printer, QThreadPool &threadpool);
 
     // The certificates of the preview on A4 without footer.
     void urkunden_drucken();
@@ -40,7 +39,6 @@ private:
     QString speicherort(const QString &titel, const QString &suffix, const QString &filter) const;
 
     WindowServices m_services;
-    Ui_PageUrkunden &m_page;
     const UrkundenHandler &m_handler;
     std::function<QPrinter &()> m_printer;
     PrintJob::Environment m_druck;

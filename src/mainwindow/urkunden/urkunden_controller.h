@@ -1,7 +1,8 @@
 #pragma once
 // The certificates group: the page of one race's certificates with its text fields saved per
 // event and the preview (UrkundenHandler), and its outputs: printing, the print preview, the
-// HTML file and the mail-merge CSV (CertificateOutputs), which read what the page shows.
+// HTML file and the mail-merge CSV (CertificateOutputs), which ask the handler for what the page
+// shows. The handler alone gets the page's widgets (urkunden_widgets.h).
 
 #include "mainwindow/window_services.h"
 

@@ -4,50 +4,53 @@
 #include "core/helper.h"
 #include "mainwindow/window_helpers.h"
 #include "ui/comboboxes.h"
-#include "ui/form/page_urkunden.h"
 #include "ui/shell/guarded.h"
 #include "ui/shell/windowseams.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QLabel>
+#include <QLineEdit>
 #include <QSignalBlocker>
+#include <QSpinBox>
 #include <QTextEdit>
 
 #include <iterator>
 
-UrkundenHandler::UrkundenHandler(QObject *parent, const WindowServices &services, Ui_PageUrkunden &page)
-    : QObject(parent), m_services(services), m_page(page)
+UrkundenHandler::UrkundenHandler(QObject *parent, const WindowServices &services, const UrkundenHandlerWidgets &widgets)
+    : QObject(parent), m_services(services), m_widgets(widgets)
 {
 }
 
 int UrkundenHandler::veranstaltung_id() const
 {
-    return m_page.comboBoxUrkundenVeranstaltung->currentData().toInt();
+    return m_widgets.comboBoxUrkundenVeranstaltung->currentData().toInt();
 }
 
 int UrkundenHandler::wettkampf_id() const
 {
-    return m_page.comboBoxUrkundenWettkampf->currentData().toInt();
+    return m_widgets.comboBoxUrkundenWettkampf->currentData().toInt();
 }
 
 Ergebnisse::ModusVerband UrkundenHandler::verband_modus() const
 {
-    return Ergebnisse::ModusVerband(m_page.comboBoxUrkundenVerbandModus->currentData().toInt());
+    return Ergebnisse::ModusVerband(m_widgets.comboBoxUrkundenVerbandModus->currentData().toInt());
 }
 
 Ergebnisse::ModusKlasse UrkundenHandler::ak_modus() const
 {
-    return Ergebnisse::ModusKlasse(m_page.comboBoxUrkundenAltersklassen->currentData().toInt());
+    return Ergebnisse::ModusKlasse(m_widgets.comboBoxUrkundenAltersklassen->currentData().toInt());
 }
 
 QString UrkundenHandler::verband() const
 {
-    const QComboBox *box = m_page.comboBoxUrkundenVerbaende;
+    const QComboBox *box = m_widgets.comboBoxUrkundenVerbaende;
     return box->currentIndex() > 0 ? box->currentText() : QString();
 }
 
 CertificateTexts UrkundenHandler::texte() const
 {
-    const Ui_PageUrkunden &f = m_page;
+    const UrkundenHandlerWidgets &f = m_widgets;
     const QComboBox *bild = f.comboBoxUrkundenBild;
     return {.veranstalter = f.lineEditUrkundenVeranstalter->text(),
             .veranstaltung = f.lineEditUrkundenVeranstaltung->text(),
@@ -63,7 +66,7 @@ CertificateTexts UrkundenHandler::texte() const
 
 void UrkundenHandler::felder_setzen(const CertificateTexts &texte)
 {
-    Ui_PageUrkunden &f = m_page;
+    const UrkundenHandlerWidgets &f = m_widgets;
     f.lineEditUrkundenVeranstalter->setText(texte.veranstalter);
     f.lineEditUrkundenVeranstaltung->setText(texte.veranstaltung);
     f.lineEditUrkundenDisziplin->setText(texte.disziplin);
@@ -79,13 +82,13 @@ void UrkundenHandler::bilder_update()
 {
     const QString ordner = m_services.user_data_path + QStringLiteral("/Urkunden");
     QDir().mkpath(ordner);
-    ComboBoxes::combobox_bilder_update(m_page.comboBoxUrkundenBild, ordner,
+    ComboBoxes::combobox_bilder_update(m_widgets.comboBoxUrkundenBild, ordner,
                                        {[this](int) { urkunden_update(QStringLiteral("image_path")); }});
 }
 
 void UrkundenHandler::bild_waehlen(const QString &path)
 {
-    QComboBox *box = m_page.comboBoxUrkundenBild;
+    QComboBox *box = m_widgets.comboBoxUrkundenBild;
     const int index = path.isEmpty() ? -1 : box->findText(path, Qt::MatchExactly);
     if (index < 0)
         return;
@@ -95,7 +98,7 @@ void UrkundenHandler::bild_waehlen(const QString &path)
 
 void UrkundenHandler::verbinde_modi()
 {
-    Ui_PageUrkunden &f = m_page;
+    const UrkundenHandlerWidgets &f = m_widgets;
     using MV = Ergebnisse::ModusVerband;
     using MK = Ergebnisse::ModusKlasse;
     const MV verband_modi[] = {MV::Alle, MV::MitVerbandswertung, MV::NurEinVerband};
@@ -121,7 +124,7 @@ void UrkundenHandler::urkunden_show()
 
 void UrkundenHandler::urkunden_combobox_veranstaltungen_update()
 {
-    QComboBox *box = m_page.comboBoxUrkundenVeranstaltung;
+    QComboBox *box = m_widgets.comboBoxUrkundenVeranstaltung;
     ComboBoxes::combobox_veranstaltungen_update(*m_services.seams.prompts, box,
                                                 {[this](int) { urkunden_combobox_wettkaempfe_update(); },
                                                  [box](int) { WindowHelpers::combobox_adjust_label_styling(box); }});
@@ -131,7 +134,7 @@ void UrkundenHandler::urkunden_combobox_veranstaltungen_update()
 
 void UrkundenHandler::urkunden_combobox_wettkaempfe_update()
 {
-    Ui_PageUrkunden &f = m_page;
+    const UrkundenHandlerWidgets &f = m_widgets;
     ComboBoxes::combobox_wettkaempfe_update(*m_services.seams.prompts, f.comboBoxUrkundenVeranstaltung,
                                             f.comboBoxUrkundenWettkampf, nullptr,
                                             {[this](int) { urkunden_wettkampf_changed(); }});
@@ -142,7 +145,7 @@ void UrkundenHandler::urkunden_combobox_wettkaempfe_update()
 
 void UrkundenHandler::urkunden_wettkampf_changed()
 {
-    Ui_PageUrkunden &f = m_page;
+    const UrkundenHandlerWidgets &f = m_widgets;
     WindowHelpers::combobox_adjust_label_styling(f.comboBoxUrkundenWettkampf);
     f.lineEditUrkundenDisziplin->clear();
     f.lineEditUrkundenVeranstaltung->clear();
@@ -152,7 +155,7 @@ void UrkundenHandler::urkunden_wettkampf_changed()
 
 void UrkundenHandler::urkunden_update(const QString &changed_field)
 {
-    Ui_PageUrkunden &f = m_page;
+    const UrkundenHandlerWidgets &f = m_widgets;
     f.labelUrkundenSchriftenwarnung->setText(Urkunden::schriftenwarnung());
     const int wettkampf = wettkampf_id();
     if (wettkampf == 0) {
@@ -194,4 +197,9 @@ void UrkundenHandler::urkunden_update(const QString &changed_field)
 QList<OrderedRecord> UrkundenHandler::ergebnisliste() const
 {
     return Urkunden::ergebnisliste(wettkampf_id(), verband(), verband_modus(), ak_modus());
+}
+
+QString UrkundenHandler::preview_html() const
+{
+    return m_widgets.textEditUrkundenVorschau->toHtml();
 }

@@ -2,6 +2,7 @@
 // The certificates page: every rebuild reads the database afresh, saves the field that was
 // edited into the event's settings and sets the preview document from the result rows.
 
+#include "mainwindow/urkunden/urkunden_widgets.h"
 #include "mainwindow/window_services.h"
 #include "results/ergebnisse.h"
 #include "results/urkunden.h"
@@ -12,7 +13,6 @@
 
 #include <optional>
 
-struct Ui_PageUrkunden;
 
 struct UrkundenState
 {
@@ -27,7 +27,7 @@ class UrkundenHandler : public QObject
     Q_OBJECT
 
 public:
-    UrkundenHandler(QObject *parent, const WindowServices &services, Ui_PageUrkunden &page);
+    UrkundenHandler(QObject *parent, const WindowServices &services, const UrkundenHandlerWidgets &widgets);
 
     // Page 4 with the event and race of the last visit where they still exist.
     void urkunden_show();
@@ -45,6 +45,8 @@ public:
     Ergebnisse::ModusVerband verband_modus() const;
     CertificateTexts texte() const;
     QList<OrderedRecord> ergebnisliste() const;
+    // The preview's certificates as HTML.
+    QString preview_html() const;
 
 private:
     Ergebnisse::ModusKlasse ak_modus() const;
@@ -56,6 +58,6 @@ private:
     void verbinde_modi();
 
     WindowServices m_services;
-    Ui_PageUrkunden &m_page;
+    const UrkundenHandlerWidgets m_widgets;
     UrkundenState m_state;
 };

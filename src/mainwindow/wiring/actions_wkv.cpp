@@ -45,7 +45,7 @@ void assign_events_actions(ActionTable &table, EventsAndRaces &events, Participa
                               [&events](const QPoint &position) { events.wkv_wettkaempfe_context_menu(position); });
 }
 
-void assign_participants_actions(ActionTable &table, Participants &participants)
+void assign_participants_actions(ActionTable &table, Participants &participants, AgeGroups &age_groups)
 {
     table.menu_action("actionTeilnehmer", "wkv_wettkaempfer_show",
                       [&participants] { participants.wkv_wettkaempfer_show(); });
@@ -59,13 +59,13 @@ void assign_participants_actions(ActionTable &table, Participants &participants)
                                   participants.wkv_teilnehmer_context_menu(position);
                               });
     table.button("pushButtonWkvAlleTeilnehmerHinzufuegen", "wkv_wettkaempfer_activate_all",
-                 [&participants] { participants.wkv_wettkaempfer_activate_all(); });
+                 [&age_groups] { age_groups.wkv_wettkaempfer_activate_all(); });
     table.button("pushButtonWkvDisziplinTeilnehmerHinzufuegen", "wkv_wettkaempfer_activate_discipline",
-                 [&participants] { participants.wkv_wettkaempfer_activate_discipline(); });
+                 [&age_groups] { age_groups.wkv_wettkaempfer_activate_discipline(); });
     table.context_action("tableViewWkvAkAlleTeilnehmer", ::tr("Zum Rennen hinzufügen..."), "wkv_wettkaempfer_activate",
-                         [&participants] { participants.wkv_wettkaempfer_activate(); });
+                         [&age_groups] { age_groups.wkv_wettkaempfer_activate(); });
     table.context_action("tableViewWkvAkAlleTeilnehmer", ::tr("Vom Rennen entfernen..."), "wkv_wettkaempfer_deactivate",
-                         [&participants] { participants.wkv_wettkaempfer_deactivate(); });
+                         [&age_groups] { age_groups.wkv_wettkaempfer_deactivate(); });
 }
 
 void assign_age_group_actions(ActionTable &table, AgeGroups &age_groups)
@@ -172,7 +172,7 @@ void assign_import_actions(ActionTable &table, WkvController &wkv)
 void assign_wkv_actions(ActionTable &table, WkvController &wkv)
 {
     assign_events_actions(table, wkv.events(), wkv.participants());
-    assign_participants_actions(table, wkv.participants());
+    assign_participants_actions(table, wkv.participants(), wkv.age_groups());
     assign_age_group_actions(table, wkv.age_groups());
     assign_start_list_actions(table, wkv.start_list(), wkv.participants());
     assign_import_actions(table, wkv);

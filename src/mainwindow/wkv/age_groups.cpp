@@ -13,14 +13,15 @@
 #include "mainwindow/wkv/start_list.h"
 #include "models/q_sql_table_models.h"
 #include "preparation/altersklassen_vorlagen.h"
+#include "preparation/starter.h"
 #include "ui/comboboxes.h"
 #include "ui/dialogs/dialog_altersklasse_hinzufuegen.h"
-#include "ui/form/page_teilnehmer.h"
 #include "ui/shell/guarded.h"
 #include "ui/shell/message_boxes.h"
 #include "ui/shell/userprompts.h"
 #include "ui/shell/windowseams.h"
 
+#include <QComboBox>
 #include <QMenu>
 #include <QSqlRecord>
 #include <QSqlTableModel>
@@ -28,7 +29,7 @@
 
 namespace {
 
-int vorlage_id(const Ui_PageTeilnehmer &f)
+int vorlage_id(const AgeGroupsWidgets &f)
 {
     return f.comboBoxWkvVorlageBearbeiten->currentData().toInt();
 }
@@ -41,12 +42,13 @@ void colour(QTableView *view, const QList<int> &ids)
 
 } // namespace
 
-AgeGroups::AgeGroups(QObject *parent, const WindowServices &services, QWidget &page_stack, Ui_PageTeilnehmer &page,
-                     const ChosenRace &chosen, StartList &start_list, TableReads &reads)
+AgeGroups::AgeGroups(QObject *parent, const WindowServices &services, QWidget &page_stack,
+                     const AgeGroupsWidgets &widgets, const ChosenRace &chosen, StartList &start_list,
+                     TableReads &reads)
     : QObject(parent),
       m_services(services),
       m_page_stack(page_stack),
-      m_page(page),
+      m_widgets(widgets),
       m_chosen(chosen),
       m_start_list(start_list),
       m_reads(reads)
@@ -55,7 +57,7 @@ AgeGroups::AgeGroups(QObject *parent, const WindowServices &services, QWidget &p
 
 void AgeGroups::wkv_altersklassen_vorlage_update()
 {
-    Ui_PageTeilnehmer &f = m_page;
+    const AgeGroupsWidgets &f = m_widgets;
     const QString filter = QStringLiteral("vorlagen_id = %1").arg(vorlage_id(f));
     const auto [model, created] = WkvPage::filtered_model(
         m_services.tables, f.tableViewWkvVorlagen,
@@ -67,7 +69,7 @@ void AgeGroups::wkv_altersklassen_vorlage_update()
 
 void AgeGroups::vorlagen_box_update(const QString &current_name)
 {
-    Ui_PageTeilnehmer &f = m_page;
+    const AgeGroupsWidgets &f = m_widgets;
     ComboBoxes::combobox_altersklassen_vorlagen_update(
         *m_services.seams.prompts, f.comboBoxWkvVorlageBearbeiten,
         {user_action(m_services.boxes, "wkv_altersklassen_vorlage_update", [this] { wkv_altersklassen_vorlage_update(); })});
@@ -88,7 +90,7 @@ void AgeGroups::wkv_vorlage_anlegen()
 
 void AgeGroups::wkv_vorlage_kopieren()
 {
-    Ui_PageTeilnehmer &f = m_page;
+    const AgeGroupsWidgets &f = m_widgets;
     const int id = vorlage_id(f);
     if (id == 0)
         return;
@@ -105,7 +107,7 @@ void AgeGroups::wkv_vorlage_kopieren()
 
 void AgeGroups::wkv_vorlage_umbenennen()
 {
-    Ui_PageTeilnehmer &f = m_page;
+    const AgeGroupsWidgets &f = m_widgets;
     const int id = vorlage_id(f);
     if (id == 0)
         return;
@@ -121,7 +123,7 @@ void AgeGroups::wkv_vorlage_umbenennen()
 
 void AgeGroups::wkv_vorlage_loeschen()
 {
-    Ui_PageTeilnehmer &f = m_page;
+    const AgeGroupsWidgets &f = m_widgets;
     if (AltersklassenVorlagen::loeschen(vorlage_id(f), f.comboBoxWkvVorlageBearbeiten->currentText(),
                                         WkvPage::bestaetigung(m_services.boxes, QMessageBox::Yes,
                                                               QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
@@ -131,7 +133,7 @@ void AgeGroups::wkv_vorlage_loeschen()
 
 void AgeGroups::wkv_altersklassen_set_from_template()
 {
-    const int vorlage = vorlage_id(m_page);
+    const int vorlage = vorlage_id(m_widgets);
     if (vorlage == 0)
         throw KovraRuntimeException(
             tr("Bitte zuerst auf der linken Seite eine Vorlage aus der Dropdown-Liste auswählen."));
@@ -163,7 +165,7 @@ void AgeGroups::wkv_altersklassen_activate(Altersklassen::Aktivierung mode)
         return;
     QList<int> marked;
     if (mode == Altersklassen::Aktivierung::marked) {
-        marked = WkvPage::selected_ids(m_page.tableViewWkvAkAltersklassen);
+        marked = WkvPage::selected_ids(m_widgets.tableViewWkvAkAltersklassen);
         if (marked.isEmpty())
             throw KovraRuntimeException(tr("Es wurden keine Zeilen zum Hinzufügen markiert"));
     }
@@ -173,7 +175,7 @@ void AgeGroups::wkv_altersklassen_activate(Altersklassen::Aktivierung mode)
 
 void AgeGroups::wkv_altersklassen_deactivate()
 {
-    const QList<int> marked = WkvPage::selected_ids(m_page.tableViewWkvAkAltersklassen);
+    const QList<int> marked = WkvPage::selected_ids(m_widgets.tableViewWkvAkAltersklassen);
     if (marked.isEmpty())
         throw KovraRuntimeException(tr("Es wurden keine Zeilen zum Entfernen markiert"));
     const auto refresh = qScopeGuard([this] { wkv_altersklassen_wettkaempfer_update(); });
@@ -184,7 +186,7 @@ void AgeGroups::wkv_altersklassen_zuordnen(bool alle)
 {
     const int race = m_chosen.current_wettkampf();
     const auto refresh = qScopeGuard([this] {
-        m_reads.reread(m_page.tableViewWkvAkStarter);
+        m_reads.reread(m_widgets.tableViewWkvAkStarter);
         wkv_altersklassen_mark_active_rows();
     });
     if (race > 0)
@@ -193,7 +195,7 @@ void AgeGroups::wkv_altersklassen_zuordnen(bool alle)
 
 void AgeGroups::wkv_altersklassen_wettkaempfer_update()
 {
-    Ui_PageTeilnehmer &f = m_page;
+    const AgeGroupsWidgets &f = m_widgets;
     if (!WkvPage::in_front(*f.pageTeilnehmerAltersklassen))
         return;
     const int race = m_chosen.current_wettkampf();
@@ -233,9 +235,65 @@ void AgeGroups::wkv_altersklassen_wettkaempfer_update()
 void AgeGroups::wkv_altersklassen_mark_active_rows()
 {
     const int race = m_chosen.current_wettkampf();
-    Ui_PageTeilnehmer &f = m_page;
+    const AgeGroupsWidgets &f = m_widgets;
     colour(f.tableViewWkvAkAltersklassen, race > 0 ? Altersklassen::aktive_altersklassen(race) : QList<int>());
     colour(f.tableViewWkvAkAlleTeilnehmer, race > 0 ? Altersklassen::starter_wettkaempfer(race) : QList<int>());
+}
+
+void AgeGroups::wkv_wettkaempfer_activate()
+{
+    QTableView *view = m_widgets.tableViewWkvAkAlleTeilnehmer;
+    const QList<int> ids = WkvPage::selected_ids(view);
+    if (ids.isEmpty())
+        throw KovraRuntimeException(tr("Es wurden keine Zeilen zum Hinzufügen markiert"));
+    const int race = m_chosen.current_wettkampf();
+    const auto refresh = qScopeGuard([this, view] {
+        m_reads.reread(view);
+        wkv_altersklassen_zuordnen(false);
+    });
+    Starter::hinzufuegen(race, ids);
+}
+
+void AgeGroups::wkv_wettkaempfer_activate_all()
+{
+    QTableView *view = m_widgets.tableViewWkvAkAlleTeilnehmer;
+    // "alle" are the rows of the event, also those a read is still bringing.
+    m_reads.read_now(view);
+    view->selectAll();
+    wkv_wettkaempfer_activate();
+}
+
+void AgeGroups::wkv_wettkaempfer_activate_discipline()
+{
+    const int race = m_chosen.current_wettkampf();
+    if (race < 1)
+        throw KovraRuntimeException(tr("Bitte zuerst eine Veranstaltung mit Rennen auswählen."));
+    QTableView *view = m_widgets.tableViewWkvAkAlleTeilnehmer;
+    const auto refresh = qScopeGuard([this, view] {
+        m_reads.reread(view);
+        wkv_altersklassen_zuordnen(false);
+    });
+    Starter::gemeldete_hinzufuegen(race);
+}
+
+void AgeGroups::wkv_wettkaempfer_deactivate()
+{
+    const AgeGroupsWidgets &f = m_widgets;
+    const QList<int> ids = WkvPage::selected_ids(f.tableViewWkvAkAlleTeilnehmer);
+    if (ids.isEmpty())
+        throw KovraRuntimeException(tr("Es wurden keine Zeilen zum Entfernen markiert"));
+    const auto refresh = qScopeGuard([this, &f] {
+        for (QTableView *view : {f.tableViewWkvAkAlleTeilnehmer, f.tableViewWkvAkStarter})
+            m_reads.reread(view);
+        wkv_altersklassen_mark_active_rows();
+    });
+    Starter::entfernen(m_chosen.current_wettkampf(), ids);
+}
+
+void AgeGroups::teilnehmer_verlassen()
+{
+    for (QTableView *view : {m_widgets.tableViewWkvAkAlleTeilnehmer, m_widgets.tableViewWkvAkStarter})
+        m_reads.let_go(view);
 }
 
 std::unique_ptr<QMenu> AgeGroups::age_group_menu(QTableView *view, bool can_add,
@@ -263,9 +321,9 @@ std::unique_ptr<QMenu> AgeGroups::age_group_menu(QTableView *view, bool can_add,
 
 std::unique_ptr<QMenu> AgeGroups::wkv_altersklassen_vorlagen_menu()
 {
-    const int vorlage = vorlage_id(m_page);
+    const int vorlage = vorlage_id(m_widgets);
     return age_group_menu(
-        m_page.tableViewWkvVorlagen, vorlage != 0,
+        m_widgets.tableViewWkvVorlagen, vorlage != 0,
         [vorlage](const AgeGroupInput &eingabe) {
             AltersklassenVorlagen::altersklasse_hinzufuegen(vorlage, eingabe);
         },
@@ -276,18 +334,18 @@ std::unique_ptr<QMenu> AgeGroups::wkv_wettkampf_altersklassen_menu()
 {
     const int race = m_chosen.current_wettkampf();
     return age_group_menu(
-        m_page.tableViewWkvWettkampfAltersklassen, race > 0,
+        m_widgets.tableViewWkvWettkampfAltersklassen, race > 0,
         [race](const AgeGroupInput &eingabe) { Altersklassen::altersklasse_hinzufuegen(race, eingabe); },
         [this] { wkv_starter_altersklassen_berechnen(); });
 }
 
 void AgeGroups::wkv_altersklassen_vorlagen_context_menu(const QPoint &position)
 {
-    WkvPage::exec_menu(m_services.seams, wkv_altersklassen_vorlagen_menu(), m_page.tableViewWkvVorlagen, position);
+    WkvPage::exec_menu(m_services.seams, wkv_altersklassen_vorlagen_menu(), m_widgets.tableViewWkvVorlagen, position);
 }
 
 void AgeGroups::wkv_wettkampf_altersklassen_context_menu(const QPoint &position)
 {
-    WkvPage::exec_menu(m_services.seams, wkv_wettkampf_altersklassen_menu(), m_page.tableViewWkvWettkampfAltersklassen,
-                       position);
+    WkvPage::exec_menu(m_services.seams, wkv_wettkampf_altersklassen_menu(),
+                       m_widgets.tableViewWkvWettkampfAltersklassen, position);
 }

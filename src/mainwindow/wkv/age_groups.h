@@ -1,9 +1,11 @@
 #pragma once
 // Age groups: the templates on the left of tab 1, the race's groups on its right, and on tab 2
-// the activation of groups and the assignment of the starters. A recomputation of the starters'
-// age groups refreshes the start list.
+// the competitors made starters of the race or taken off it, the activation of groups and the
+// assignment of the starters. A recomputation of the starters' age groups refreshes the start
+// list.
 
 #include "mainwindow/window_services.h"
+#include "mainwindow/wkv/wkv_widgets.h"
 #include "preparation/altersklassen.h"
 
 #include <QObject>
@@ -20,7 +22,6 @@ class QWidget;
 class StartList;
 class TableReads;
 struct AgeGroupInput;
-struct Ui_PageTeilnehmer;
 
 class AgeGroups : public QObject
 {
@@ -28,7 +29,7 @@ class AgeGroups : public QObject
 
 public:
     // The competitors and the starters are read by `reads`; the groups are few and read at once.
-    AgeGroups(QObject *parent, const WindowServices &services, QWidget &page_stack, Ui_PageTeilnehmer &page,
+    AgeGroups(QObject *parent, const WindowServices &services, QWidget &page_stack, const AgeGroupsWidgets &widgets,
               const ChosenRace &chosen, StartList &start_list, TableReads &reads);
 
     void wkv_altersklassen_vorlage_update();
@@ -45,6 +46,14 @@ public:
     void wkv_altersklassen_zuordnen(bool alle);
     void wkv_altersklassen_wettkaempfer_update();
     void wkv_altersklassen_mark_active_rows();
+    // The competitors marked on tab 2 (or all of them, or those registered for the race's
+    // discipline) made starters of the race, or the marked ones taken off it.
+    void wkv_wettkaempfer_activate();
+    void wkv_wettkaempfer_activate_all();
+    void wkv_wettkaempfer_activate_discipline();
+    void wkv_wettkaempfer_deactivate();
+    // Leaving the participants page lets tab 2's big tables go.
+    void teilnehmer_verlassen();
     // The menus of the template's and the race's groups; nothing while the view has no model.
     std::unique_ptr<QMenu> wkv_altersklassen_vorlagen_menu();
     std::unique_ptr<QMenu> wkv_wettkampf_altersklassen_menu();
@@ -60,7 +69,7 @@ private:
 
     WindowServices m_services;
     QWidget &m_page_stack;
-    Ui_PageTeilnehmer &m_page;
+    const AgeGroupsWidgets m_widgets;
     const ChosenRace &m_chosen;
     StartList &m_start_list;
     TableReads &m_reads;

@@ -10,13 +10,13 @@
 #include "preparation/wettkampf.h"
 #include "ui/delegates.h"
 #include "ui/dialogs/dialog_wettkampf_bearbeiten.h"
-#include "ui/form/page_veranstaltungen.h"
 #include "ui/shell/guarded.h"
 #include "ui/shell/message_boxes.h"
 #include "ui/shell/windowseams.h"
 
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QPushButton>
 #include <QSqlRecord>
 #include <QSqlTableModel>
 #include <QTableView>
@@ -28,15 +28,15 @@ const char *no_races_tooltip = QT_TRANSLATE_NOOP("MainWindow", "Bitte erst Renne
 
 } // namespace
 
-EventsAndRaces::EventsAndRaces(QObject *parent, const WindowServices &services, Ui_PageVeranstaltungen &page,
+EventsAndRaces::EventsAndRaces(QObject *parent, const WindowServices &services, const EventsAndRacesWidgets &widgets,
                                Participants &participants)
-    : QObject(parent), m_services(services), m_page(page), m_participants(participants)
+    : QObject(parent), m_services(services), m_widgets(widgets), m_participants(participants)
 {
 }
 
 void EventsAndRaces::wkv_veranstaltungen_show()
 {
-    Ui_PageVeranstaltungen &f = m_page;
+    const EventsAndRacesWidgets &f = m_widgets;
     m_services.show_page(Page::Veranstaltungen);
     QTableView *view = f.tableViewWkvVeranstaltungen;
     if (!view->model()) {
@@ -65,7 +65,7 @@ void EventsAndRaces::wkv_veranstaltungen_tab_click_handler(int index)
 
 void EventsAndRaces::wkv_wettkaempfe_show()
 {
-    Ui_PageVeranstaltungen &f = m_page;
+    const EventsAndRacesWidgets &f = m_widgets;
     const QModelIndexList selected = f.tableViewWkvVeranstaltungen->selectionModel()->selectedRows();
     if (selected.isEmpty()) {
         f.pushButtonWkvTeilnehmerAkStartliste->setEnabled(false);
@@ -98,7 +98,7 @@ void EventsAndRaces::wkv_wettkaempfe_show()
 
 void EventsAndRaces::wkv_wettkaempfe_teilnehmer_button_state(QTableView *races_view)
 {
-    QPushButton *button = m_page.pushButtonWkvTeilnehmerAkStartliste;
+    QPushButton *button = m_widgets.pushButtonWkvTeilnehmerAkStartliste;
     const bool races = races_view->model() && races_view->model()->rowCount() > 0;
     button->setEnabled(races);
     button->setToolTip(races ? QString() : tr(no_races_tooltip));
@@ -106,13 +106,13 @@ void EventsAndRaces::wkv_wettkaempfe_teilnehmer_button_state(QTableView *races_v
 
 void EventsAndRaces::wkv_veranstaltung_hinzufuegen()
 {
-    m_services.tables.database_add_record(m_page.tableViewWkvVeranstaltungen, &m_services.window, {},
+    m_services.tables.database_add_record(m_widgets.tableViewWkvVeranstaltungen, &m_services.window, {},
                                           QStringLiteral("description"), tr("Veranstaltung hinzufügen"));
 }
 
 std::unique_ptr<QMenu> EventsAndRaces::wkv_veranstaltungen_menu()
 {
-    QTableView *view = m_page.tableViewWkvVeranstaltungen;
+    QTableView *view = m_widgets.tableViewWkvVeranstaltungen;
     if (!view->model())
         return nullptr;
     auto menu = WkvPage::view_menu(view);
@@ -124,7 +124,7 @@ std::unique_ptr<QMenu> EventsAndRaces::wkv_veranstaltungen_menu()
 
 std::unique_ptr<QMenu> EventsAndRaces::wkv_wettkaempfe_menu()
 {
-    QTableView *view = m_page.tableViewWkvWettkaempfe;
+    QTableView *view = m_widgets.tableViewWkvWettkaempfe;
     if (!view->model())
         return nullptr;
     const QModelIndexList rows = view->selectionModel()->selectedRows();
@@ -142,17 +142,17 @@ std::unique_ptr<QMenu> EventsAndRaces::wkv_wettkaempfe_menu()
 
 void EventsAndRaces::wkv_veranstaltungen_context_menu(const QPoint &position)
 {
-    WkvPage::exec_menu(m_services.seams, wkv_veranstaltungen_menu(), m_page.tableViewWkvVeranstaltungen, position);
+    WkvPage::exec_menu(m_services.seams, wkv_veranstaltungen_menu(), m_widgets.tableViewWkvVeranstaltungen, position);
 }
 
 void EventsAndRaces::wkv_wettkaempfe_context_menu(const QPoint &position)
 {
-    WkvPage::exec_menu(m_services.seams, wkv_wettkaempfe_menu(), m_page.tableViewWkvWettkaempfe, position);
+    WkvPage::exec_menu(m_services.seams, wkv_wettkaempfe_menu(), m_widgets.tableViewWkvWettkaempfe, position);
 }
 
 void EventsAndRaces::wkv_wettkampf_edit(const QVariant &wettkampf_id)
 {
-    Ui_PageVeranstaltungen &f = m_page;
+    const EventsAndRacesWidgets &f = m_widgets;
     QVariant event_id;
     if (wettkampf_id.isNull()) {
         QTableView *events = f.tableViewWkvVeranstaltungen;

@@ -3,6 +3,7 @@
 // the views' context menus.
 
 #include "mainwindow/window_services.h"
+#include "mainwindow/wkv/wkv_widgets.h"
 
 #include <QObject>
 #include <QVariant>
@@ -13,7 +14,6 @@ class Participants;
 class QMenu;
 class QPoint;
 class QTableView;
-struct Ui_PageVeranstaltungen;
 
 class EventsAndRaces : public QObject
 {
@@ -21,7 +21,7 @@ class EventsAndRaces : public QObject
 
 public:
     // An edit of the events or races refills the header boxes of `participants`.
-    EventsAndRaces(QObject *parent, const WindowServices &services, Ui_PageVeranstaltungen &page,
+    EventsAndRaces(QObject *parent, const WindowServices &services, const EventsAndRacesWidgets &widgets,
                    Participants &participants);
 
     void wkv_veranstaltungen_show();
@@ -44,6 +44,6 @@ signals:
 
 private:
     WindowServices m_services;
-    Ui_PageVeranstaltungen &m_page;
+    const EventsAndRacesWidgets m_widgets;
     Participants &m_participants;
 };

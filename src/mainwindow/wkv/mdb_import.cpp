@@ -11,7 +11,6 @@
 #include "mainwindow/wkv/events_and_races.h"
 #include "preparation/dsv_alpin.h"
 #include "ui/dialogs/import_boxes.h"
-#include "ui/form/page_veranstaltungen.h"
 #include "ui/shell/message_boxes.h"
 #include "ui/shell/windowseams.h"
 
@@ -19,11 +18,11 @@
 #include <QTableView>
 
 MdbImport::MdbImport(QObject *parent, const WindowServices &services, QWidget &page_stack,
-                     const Ui_PageVeranstaltungen &events_page, BusyWorkers &workers, EventsAndRaces &events)
+                     const QTableView &events_view, BusyWorkers &workers, EventsAndRaces &events)
     : QObject(parent),
       m_services(services),
       m_page_stack(page_stack),
-      m_events_page(events_page),
+      m_events_view(events_view),
       m_workers(workers),
       m_events(events)
 {
@@ -31,7 +30,7 @@ MdbImport::MdbImport(QObject *parent, const WindowServices &services, QWidget &p
 
 void MdbImport::wkv_wettkampf_mdb_import()
 {
-    const QTableView *events = m_events_page.tableViewWkvVeranstaltungen;
+    const QTableView *events = &m_events_view;
     if (!events->model() || events->model()->rowCount() == 0) {
         m_services.boxes.show_error_message(tr("Bitte zuerst eine Veranstaltung anlegen"));
         return;

@@ -10,8 +10,8 @@
 
 class BusyWorkers;
 class EventsAndRaces;
+class QTableView;
 class QWidget;
-struct Ui_PageVeranstaltungen;
 
 class MdbImport : public QObject
 {
@@ -19,7 +19,7 @@ class MdbImport : public QObject
 
 public:
     MdbImport(QObject *parent, const WindowServices &services, QWidget &page_stack,
-              const Ui_PageVeranstaltungen &events_page, BusyWorkers &workers, EventsAndRaces &events);
+              const QTableView &events_view, BusyWorkers &workers, EventsAndRaces &events);
 
     void wkv_wettkampf_mdb_import();
 
@@ -29,7 +29,7 @@ private:
 
     WindowServices m_services;
     QWidget &m_page_stack;
-    const Ui_PageVeranstaltungen &m_events_page;
+    const QTableView &m_events_view;
     BusyWorkers &m_workers;
     EventsAndRaces &m_events;
 };

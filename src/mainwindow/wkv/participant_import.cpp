@@ -7,20 +7,19 @@
 
 #include "database/database.h"
 #include "mainwindow/wkv/busy_workers.h"
+#include "mainwindow/wkv/chosen_race.h"
 #include "mainwindow/wkv/participants.h"
 #include "ui/dialogs/import_boxes.h"
-#include "ui/form/page_teilnehmer.h"
 #include "ui/shell/message_boxes.h"
 #include "ui/shell/windowseams.h"
 
-#include <QComboBox>
 
 ParticipantImport::ParticipantImport(QObject *parent, const WindowServices &services, QWidget &page_stack,
-                                     const Ui_PageTeilnehmer &page, BusyWorkers &workers, Participants &participants)
+                                     const ChosenRace &chosen, BusyWorkers &workers, Participants &participants)
     : QObject(parent),
       m_services(services),
       m_page_stack(page_stack),
-      m_page(page),
+      m_chosen(chosen),
       m_workers(workers),
       m_participants(participants)
 {
@@ -28,8 +27,8 @@ ParticipantImport::ParticipantImport(QObject *parent, const WindowServices &serv
 
 void ParticipantImport::wkv_wettkaempfer_csv_import()
 {
-    const qint64 event_id = m_page.comboBoxWkvAktuelleVeranstaltung->currentData().toLongLong();
-    const qint64 race_id = m_page.comboBoxWkvAkWettkampf->currentData().toLongLong();
+    const qint64 event_id = m_chosen.current_veranstaltung();
+    const qint64 race_id = m_chosen.current_wettkampf();
     if (event_id < 1) {
         m_services.boxes.show_error_message(tr("Es ist keine Veranstaltung ausgewählt!"));
         return;

@@ -9,9 +9,9 @@
 #include <QObject>
 
 class BusyWorkers;
+class ChosenRace;
 class Participants;
 class QWidget;
-struct Ui_PageTeilnehmer;
 
 class ParticipantImport : public QObject
 {
@@ -19,7 +19,7 @@ class ParticipantImport : public QObject
 
 public:
     ParticipantImport(QObject *parent, const WindowServices &services, QWidget &page_stack,
-                      const Ui_PageTeilnehmer &page, BusyWorkers &workers, Participants &participants);
+                      const ChosenRace &chosen, BusyWorkers &workers, Participants &participants);
 
     void wkv_wettkaempfer_csv_import();
 
@@ -30,7 +30,7 @@ private:
 
     WindowServices m_services;
     QWidget &m_page_stack;
-    const Ui_PageTeilnehmer &m_page;
+    const ChosenRace &m_chosen;
     BusyWorkers &m_workers;
     Participants &m_participants;
 };

@@ -1,5 +1,5 @@
 // The participants page: its event and race boxes, the tabs, the competitors of the event and
-// the starters of the race.
+// the starters' list points.
 
 #include "mainwindow/wkv/participants.h"
 
@@ -12,17 +12,16 @@
 #include "mainwindow/wkv/start_list.h"
 #include "mainwindow/window_helpers.h"
 #include "preparation/listenpunkte.h"
-#include "preparation/starter.h"
 #include "preparation/wettkampf.h"
 #include "ui/comboboxes.h"
-#include "ui/form/page_teilnehmer.h"
-#include "ui/form/page_veranstaltungen.h"
 #include "ui/shell/guarded.h"
 #include "ui/shell/message_boxes.h"
 #include "ui/shell/windowseams.h"
 
+#include <QComboBox>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QTabWidget>
 #include <QTableView>
 
 namespace {
@@ -38,13 +37,12 @@ QVariant selected_id(const QTableView *view)
 } // namespace
 
 Participants::Participants(QObject *parent, const WindowServices &services, QWidget &page_stack,
-                           Ui_PageTeilnehmer &page, const Ui_PageVeranstaltungen &events_page, const ChosenRace &chosen,
-                           AgeGroups &age_groups, StartList &start_list, TableReads &reads)
+                           const ParticipantsWidgets &widgets, const ChosenRace &chosen, AgeGroups &age_groups,
+                           StartList &start_list, TableReads &reads)
     : QObject(parent),
       m_services(services),
       m_page_stack(page_stack),
-      m_page(page),
-      m_events_page(events_page),
+      m_widgets(widgets),
       m_chosen(chosen),
       m_age_groups(age_groups),
       m_start_list(start_list),
@@ -64,17 +62,17 @@ void Participants::show_marked_race()
 
 void Participants::show(bool marked)
 {
-    Ui_PageTeilnehmer &f = m_page;
+    const ParticipantsWidgets &f = m_widgets;
     m_services.show_page(Page::Teilnehmer);
     // Filled with the page rather than at start-up: an empty database shows no error before it is used.
     m_age_groups.vorlagen_box_update();
     wkv_veranstaltungen_combobox_update();
     if (marked || m_chosen.current_veranstaltung() == 0) {
-        const QVariant event = selected_id(m_events_page.tableViewWkvVeranstaltungen);
+        const QVariant event = selected_id(f.tableViewWkvVeranstaltungen);
         if (!event.isNull()) {
             // Choosing the event runs the box's handlers: they show the page for it and refill the races.
             combobox_set_current_data(f.comboBoxWkvAktuelleVeranstaltung, event.toInt());
-            const QVariant race = selected_id(m_events_page.tableViewWkvWettkaempfe);
+            const QVariant race = selected_id(f.tableViewWkvWettkaempfe);
             if (!race.isNull())
                 combobox_set_current_data(f.comboBoxWkvAkWettkampf, race.toInt());
         }
@@ -92,22 +90,20 @@ void Participants::show(bool marked)
 
 void Participants::teilnehmer_verlassen()
 {
-    Ui_PageTeilnehmer &f = m_page;
-    for (QTableView *view :
-         {f.tableViewWkvTeilnehmer, f.tableViewWkvAkAlleTeilnehmer, f.tableViewWkvAkStarter, f.tableViewWkvStartliste})
-        m_reads.let_go(view);
+    m_reads.let_go(m_widgets.tableViewWkvTeilnehmer);
+    m_age_groups.teilnehmer_verlassen();
     m_start_list.teilnehmer_verlassen();
 }
 
 void Participants::wkv_startliste_show()
 {
-    m_page.tabWidgetWkvTeilnehmer->setCurrentIndex(3);
+    m_widgets.tabWidgetWkvTeilnehmer->setCurrentIndex(3);
     wkv_wettkaempfer_show();
 }
 
 void Participants::wkv_veranstaltungen_combobox_update()
 {
-    QComboBox *box = m_page.comboBoxWkvAktuelleVeranstaltung;
+    QComboBox *box = m_widgets.comboBoxWkvAktuelleVeranstaltung;
     ComboBoxes::combobox_veranstaltungen_update(
         *m_services.seams.prompts, box,
         {user_action(m_services.boxes, "wkv_wettkaempfer_show", [this] { wkv_wettkaempfer_show(); }),
@@ -119,7 +115,7 @@ void Participants::wkv_veranstaltungen_combobox_update()
 
 void Participants::wkv_wettkaempfe_combobox_update()
 {
-    QComboBox *box = m_page.comboBoxWkvAkWettkampf;
+    QComboBox *box = m_widgets.comboBoxWkvAkWettkampf;
     disconnect(box, &QComboBox::currentIndexChanged, nullptr, nullptr);
     const int remembered = box->currentData().isValid() ? box->currentData().toInt() : -1;
     box->clear();
@@ -159,7 +155,7 @@ void Participants::wkv_tab_click_handler(int index)
 
 std::unique_ptr<QMenu> Participants::wkv_teilnehmer_menu()
 {
-    QTableView *view = m_page.tableViewWkvTeilnehmer;
+    QTableView *view = m_widgets.tableViewWkvTeilnehmer;
     if (!view->model())
         return nullptr;
     auto menu = WkvPage::view_menu(view);
@@ -171,7 +167,7 @@ std::unique_ptr<QMenu> Participants::wkv_teilnehmer_menu()
 
 void Participants::wkv_teilnehmer_context_menu(const QPoint &position)
 {
-    WkvPage::exec_menu(m_services.seams, wkv_teilnehmer_menu(), m_page.tableViewWkvTeilnehmer, position);
+    WkvPage::exec_menu(m_services.seams, wkv_teilnehmer_menu(), m_widgets.tableViewWkvTeilnehmer, position);
 }
 
 void Participants::wkv_wettkaempfer_add()
@@ -180,7 +176,7 @@ void Participants::wkv_wettkaempfer_add()
     if (event == 0)
         throw KovraRuntimeException(tr("Bitte zuerst in der Dropdown-Liste eine Veranstaltung wählen"));
     m_services.tables.database_add_record(
-        m_page.tableViewWkvTeilnehmer, &m_page_stack,
+        m_widgets.tableViewWkvTeilnehmer, &m_page_stack,
         {QStringLiteral("veranstaltungs_id"), QStringLiteral("id_meldesystem"),
          QStringLiteral("disziplinen_meldesystem"), QStringLiteral("bezeichnung"), QStringLiteral("complete_name"),
          QStringLiteral("berechnete_ak"), QStringLiteral("bezeichnung_kurz"), QStringLiteral("altersklasse_kurz")},
@@ -189,56 +185,6 @@ void Participants::wkv_wettkaempfer_add()
            "href=\"/wkv/punktelisten\">Punktelisten</a> selektiert und mit der rechten Maustaste in diese "
            "Veranstaltung übernommen werden"),
         {{QStringLiteral("veranstaltungs_id"), QString::number(event)}});
-}
-
-void Participants::wkv_wettkaempfer_activate()
-{
-    QTableView *view = m_page.tableViewWkvAkAlleTeilnehmer;
-    const QList<int> ids = WkvPage::selected_ids(view);
-    if (ids.isEmpty())
-        throw KovraRuntimeException(tr("Es wurden keine Zeilen zum Hinzufügen markiert"));
-    const int race = m_chosen.current_wettkampf();
-    const auto refresh = qScopeGuard([this, view] {
-        m_reads.reread(view);
-        m_age_groups.wkv_altersklassen_zuordnen(false);
-    });
-    Starter::hinzufuegen(race, ids);
-}
-
-void Participants::wkv_wettkaempfer_activate_all()
-{
-    QTableView *view = m_page.tableViewWkvAkAlleTeilnehmer;
-    // "alle" are the rows of the event, also those a read is still bringing.
-    m_reads.read_now(view);
-    view->selectAll();
-    wkv_wettkaempfer_activate();
-}
-
-void Participants::wkv_wettkaempfer_activate_discipline()
-{
-    const int race = m_chosen.current_wettkampf();
-    if (race < 1)
-        throw KovraRuntimeException(tr("Bitte zuerst eine Veranstaltung mit Rennen auswählen."));
-    QTableView *view = m_page.tableViewWkvAkAlleTeilnehmer;
-    const auto refresh = qScopeGuard([this, view] {
-        m_reads.reread(view);
-        m_age_groups.wkv_altersklassen_zuordnen(false);
-    });
-    Starter::gemeldete_hinzufuegen(race);
-}
-
-void Participants::wkv_wettkaempfer_deactivate()
-{
-    Ui_PageTeilnehmer &f = m_page;
-    const QList<int> ids = WkvPage::selected_ids(f.tableViewWkvAkAlleTeilnehmer);
-    if (ids.isEmpty())
-        throw KovraRuntimeException(tr("Es wurden keine Zeilen zum Entfernen markiert"));
-    const auto refresh = qScopeGuard([this, &f] {
-        for (QTableView *view : {f.tableViewWkvAkAlleTeilnehmer, f.tableViewWkvAkStarter})
-            m_reads.reread(view);
-        m_age_groups.wkv_altersklassen_mark_active_rows();
-    });
-    Starter::entfernen(m_chosen.current_wettkampf(), ids);
 }
 
 void Participants::wkv_listenpunkte_aktualisieren()

@@ -1,9 +1,10 @@
 #pragma once
-// The participants page: its event and race boxes, its tabs, the competitors of the event, the
-// starters of the race and their list points. Choosing an event or race refreshes the age groups
-// and the start list of the page.
+// The participants page: its event and race boxes, its tabs, the competitors of the event and the
+// starters' list points. Choosing an event or race refreshes the age groups and the start list of
+// the page.
 
 #include "mainwindow/window_services.h"
+#include "mainwindow/wkv/wkv_widgets.h"
 
 #include <QObject>
 
@@ -16,18 +17,16 @@ class QPoint;
 class QWidget;
 class StartList;
 class TableReads;
-struct Ui_PageTeilnehmer;
-struct Ui_PageVeranstaltungen;
 
 class Participants : public QObject
 {
     Q_OBJECT
 
 public:
-    // Without a chosen event the page takes over the event and race marked on `events_page`. The
-    // page's large tables are read by `reads`.
-    Participants(QObject *parent, const WindowServices &services, QWidget &page_stack, Ui_PageTeilnehmer &page,
-                 const Ui_PageVeranstaltungen &events_page, const ChosenRace &chosen, AgeGroups &age_groups,
+    // Without a chosen event the page takes over the event and race marked on the events page.
+    // The page's large tables are read by `reads`.
+    Participants(QObject *parent, const WindowServices &services, QWidget &page_stack,
+                 const ParticipantsWidgets &widgets, const ChosenRace &chosen, AgeGroups &age_groups,
                  StartList &start_list, TableReads &reads);
 
     void wkv_wettkaempfer_show();
@@ -44,10 +43,6 @@ public:
     std::unique_ptr<QMenu> wkv_teilnehmer_menu();
     void wkv_teilnehmer_context_menu(const QPoint &position);
     void wkv_wettkaempfer_add();
-    void wkv_wettkaempfer_activate();
-    void wkv_wettkaempfer_activate_all();
-    void wkv_wettkaempfer_activate_discipline();
-    void wkv_wettkaempfer_deactivate();
     // The starters' points from the stored points lists, after a question.
     void wkv_listenpunkte_aktualisieren();
 
@@ -58,8 +53,7 @@ private:
 
     WindowServices m_services;
     QWidget &m_page_stack;
-    Ui_PageTeilnehmer &m_page;
-    const Ui_PageVeranstaltungen &m_events_page;
+    const ParticipantsWidgets m_widgets;
     const ChosenRace &m_chosen;
     AgeGroups &m_age_groups;
     StartList &m_start_list;

@@ -12,17 +12,18 @@
 #include "database/table_definitions_base.h"
 #include "mainwindow/table_services.h"
 #include "mainwindow/wkv/busy_workers.h"
+#include "mainwindow/wkv/chosen_race.h"
 #include "preparation/dsv_punktelisten.h"
 #include "preparation/punktelisten.h"
 #include "ui/comboboxes.h"
-#include "ui/form/page_punktelisten.h"
-#include "ui/form/page_teilnehmer.h"
 #include "ui/shell/guarded.h"
 #include "ui/shell/message_boxes.h"
 #include "ui/shell/windowseams.h"
 
+#include <QComboBox>
 #include <QDebug>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -54,19 +55,19 @@ PointsListEntry eintrag(const QSqlRecord &record)
 } // namespace
 
 PointsLists::PointsLists(QObject *parent, const WindowServices &services, QWidget &page_stack,
-                         Ui_PagePunktelisten &page, const Ui_PageTeilnehmer &participants_page, BusyWorkers &workers)
+                         const PointsListsWidgets &widgets, const ChosenRace &chosen, BusyWorkers &workers)
     : QObject(parent),
       m_services(services),
       m_page_stack(page_stack),
-      m_page(page),
-      m_participants_page(participants_page),
+      m_widgets(widgets),
+      m_chosen(chosen),
       m_workers(workers)
 {
 }
 
 void PointsLists::wkv_dsv_punktelisten_show()
 {
-    Ui_PagePunktelisten &page = m_page;
+    const PointsListsWidgets &page = m_widgets;
     m_services.show_page(Page::Punktelisten);
     ComboBoxes::combobox_dsv_listen_update(
         *m_services.seams.prompts, page.comboBoxWkvDSVPunktelisten,
@@ -99,7 +100,7 @@ void PointsLists::wkv_dsv_punktelisten_show()
 
 void PointsLists::punktelisten_verlassen()
 {
-    TableServices::clear_model(m_page.tableViewWkvDSVPunktelisten);
+    TableServices::clear_model(m_widgets.tableViewWkvDSVPunktelisten);
     m_punkte_model = nullptr;
 }
 
@@ -202,13 +203,11 @@ void PointsLists::wkv_dsv_punktelisten_file_import()
 
 void PointsLists::wkv_punktelisten_context_menu(const QPoint &position)
 {
-    QTableView *view = m_page.tableViewWkvDSVPunktelisten;
+    QTableView *view = m_widgets.tableViewWkvDSVPunktelisten;
     if (!view->model())
         return;
-    const QComboBox *event_box = m_participants_page.comboBoxWkvAktuelleVeranstaltung;
-    const QComboBox *race_box = m_participants_page.comboBoxWkvAkWettkampf;
-    const qint64 event_id = event_box->currentData().toLongLong();
-    const qint64 race_id = race_box->currentData().toLongLong();
+    const qint64 event_id = m_chosen.current_veranstaltung();
+    const qint64 race_id = m_chosen.current_wettkampf();
     const bool selected = view->selectionModel() && view->selectionModel()->hasSelection();
 
     QMenu menu(view);
@@ -216,13 +215,13 @@ void PointsLists::wkv_punktelisten_context_menu(const QPoint &position)
     font.setPointSize(context_menu_font_pt);
     menu.setFont(font);
     QAction *take_over = menu.addAction(
-        event_id > 0 ? tr("Als Teilnehmer in Veranstaltung \"%1\" übernehmen").arg(event_box->currentText())
+        event_id > 0 ? tr("Als Teilnehmer in Veranstaltung \"%1\" übernehmen").arg(m_chosen.veranstaltung_text())
                      : tr("(zum Übernehmen von Teilnehmern zuerst eine Veranstaltung im Dropdown auf der Seite WKV "
                           "-> Teilnehmer auswählen)"));
     take_over->setEnabled(event_id > 0 && selected);
     QAction *as_starters = menu.addAction(
         race_id > 0 ? tr("In Veranstaltung \"%1\" übernehmen und als Starter zu \"%2\" hinzufügen")
-                          .arg(event_box->currentText(), race_box->currentText())
+                          .arg(m_chosen.veranstaltung_text(), m_chosen.wettkampf_text())
                     : tr("(zum Übernehmen als Starter zuerst ein Rennen im Dropdown auf der Seite WKV -> Teilnehmer "
                          "auswählen)"));
     as_starters->setEnabled(event_id > 0 && race_id > 0 && selected);
@@ -235,7 +234,7 @@ void PointsLists::wkv_punktelisten_context_menu(const QPoint &position)
 
 void PointsLists::punktelisten_uebernehmen(qint64 event_id, qint64 race_id)
 {
-    QTableView *view = m_page.tableViewWkvDSVPunktelisten;
+    QTableView *view = m_widgets.tableViewWkvDSVPunktelisten;
     const auto *model = qobject_cast<const QSqlTableModel *>(view->model());
     QList<PointsListEntry> rows;
     for (const QModelIndex &index : view->selectionModel()->selectedRows())
@@ -243,12 +242,12 @@ void PointsLists::punktelisten_uebernehmen(qint64 event_id, qint64 race_id)
     const int count = WkvTransfer::wettkaempfer_uebernehmen(rows, event_id, race_id);
     if (count <= 0)
         return;
-    const QString event = m_participants_page.comboBoxWkvAktuelleVeranstaltung->currentText();
+    const QString event = m_chosen.veranstaltung_text();
     const QString text = race_id > 0
         ? tr("Es wurden %1 Wettkämpfer aus der Punkteliste zur Veranstaltung \"%2\" und als Starter "
              "zum Rennen \"%3\" hinzugefügt")
               .arg(count)
-              .arg(event, m_participants_page.comboBoxWkvAkWettkampf->currentText())
+              .arg(event, m_chosen.wettkampf_text())
         : tr("Es wurden %1 Wettkämpfer aus der Punkteliste zur Veranstaltung \"%2\" hinzugefügt").arg(count).arg(event);
     m_services.boxes.msg_box(QMessageBox::Information, tr("Import aus Datei"), text, QMessageBox::Ok,
                              QMessageBox::Ok);

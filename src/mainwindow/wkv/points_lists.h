@@ -4,6 +4,7 @@
 // race chosen on the participants page. Downloads and stores run behind the group's busy box.
 
 #include "mainwindow/window_services.h"
+#include "mainwindow/wkv/wkv_widgets.h"
 
 #include <QObject>
 #include <QStringList>
@@ -11,21 +12,21 @@
 #include <functional>
 
 class BusyWorkers;
+class ChosenRace;
 class QPoint;
 class QSqlTableModel;
 class QWidget;
 class WorkerProgress;
 struct Punkteliste;
-struct Ui_PagePunktelisten;
-struct Ui_PageTeilnehmer;
 
 class PointsLists : public QObject
 {
     Q_OBJECT
 
 public:
-    PointsLists(QObject *parent, const WindowServices &services, QWidget &page_stack, Ui_PagePunktelisten &page,
-                const Ui_PageTeilnehmer &participants_page, BusyWorkers &workers);
+    // Rows are taken over into the event and race of `chosen`.
+    PointsLists(QObject *parent, const WindowServices &services, QWidget &page_stack, const PointsListsWidgets &widgets,
+                const ChosenRace &chosen, BusyWorkers &workers);
 
     // The chosen points list, filtered by the search text from its third character on.
     void wkv_dsv_punktelisten_show();
@@ -50,8 +51,8 @@ private:
 
     WindowServices m_services;
     QWidget &m_page_stack;
-    Ui_PagePunktelisten &m_page;
-    const Ui_PageTeilnehmer &m_participants_page;
+    const PointsListsWidgets m_widgets;
+    const ChosenRace &m_chosen;
     BusyWorkers &m_workers;
     // The entries of the chosen list, made when page 9 is first shown.
     QSqlTableModel *m_punkte_model = nullptr;

@@ -8,17 +8,16 @@
 #include "core/q_worker.h"
 #include "database/database.h"
 #include "mainwindow/wkv/age_groups.h"
+#include "mainwindow/wkv/chosen_race.h"
 #include "mainwindow/wkv/start_list.h"
 #include "mainwindow/wkv/participants.h"
 #include "mainwindow/wkv/events_and_races.h"
 #include "preparation/registration_import.h"
-#include "ui/form/page_teilnehmer.h"
 #include "ui/shell/guarded.h"
 #include "ui/shell/message_boxes.h"
 #include "ui/shell/windowseams.h"
 #include "webservices/kovra.h"
 
-#include <QComboBox>
 #include <QDate>
 #include <QThreadPool>
 
@@ -27,13 +26,13 @@ constexpr int first_import_year = 2000;
 } // namespace
 
 Registration::Registration(QObject *parent, const WindowServices &services, QWidget &page_stack,
-                           const Ui_PageTeilnehmer &page, EventsAndRaces &events, Participants &participants,
+                           const ChosenRace &chosen, EventsAndRaces &events, Participants &participants,
                            AgeGroups &age_groups, StartList &start_list, QThreadPool &threadpool)
     : QObject(parent),
       m_services(services),
       m_threadpool(threadpool),
       m_page_stack(page_stack),
-      m_page(page),
+      m_chosen(chosen),
       m_events(events),
       m_participants(participants),
       m_age_groups(age_groups),
@@ -99,8 +98,7 @@ void Registration::wkv_veranstaltungen_meldesystem_to_db(const QVariant &answer)
 
 void Registration::wkv_wettkaempfer_rkm_meldesystem_import_async()
 {
-    const QComboBox *event_box = m_page.comboBoxWkvAktuelleVeranstaltung;
-    const qint64 event_id = event_box->currentData().toLongLong();
+    const qint64 event_id = m_chosen.current_veranstaltung();
     const qint64 meldesystem_id =
         event_id > 0 ? KovraDatabase::select_one_field(QStringLiteral("SELECT id_meldesystem FROM veranstaltungen "
                                                                       "WHERE id = :id"),
@@ -116,7 +114,7 @@ void Registration::wkv_wettkaempfer_rkm_meldesystem_import_async()
         QMessageBox::Question, tr("Wettkaempfer importieren?"),
         tr("Sollen alle gemeldeten Wettkämpfer der Veranstaltung %1 aus dem Meldesystem importiert werden?\n"
            "Bereits zuvor importierte Wettkämpfer werden NICHT überschrieben")
-            .arg(event_box->currentText()));
+            .arg(m_chosen.veranstaltung_text()));
     if (answer != QMessageBox::Ok || m_services.closing())
         return;
     const std::shared_ptr<KovraWebservices> web = m_services.webservices();

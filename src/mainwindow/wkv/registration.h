@@ -12,12 +12,12 @@
 #include <functional>
 
 class AgeGroups;
+class ChosenRace;
 class EventsAndRaces;
 class Participants;
 class QThreadPool;
 class QWidget;
 class StartList;
-struct Ui_PageTeilnehmer;
 
 class Registration : public QObject
 {
@@ -25,7 +25,7 @@ class Registration : public QObject
 
 public:
     // The pages shown after an import.
-    Registration(QObject *parent, const WindowServices &services, QWidget &page_stack, const Ui_PageTeilnehmer &page,
+    Registration(QObject *parent, const WindowServices &services, QWidget &page_stack, const ChosenRace &chosen,
                  EventsAndRaces &events, Participants &participants, AgeGroups &age_groups, StartList &start_list,
                  QThreadPool &threadpool);
 
@@ -40,7 +40,7 @@ private:
     WindowServices m_services;
     QThreadPool &m_threadpool;
     QWidget &m_page_stack;
-    const Ui_PageTeilnehmer &m_page;
+    const ChosenRace &m_chosen;
     EventsAndRaces &m_events;
     Participants &m_participants;
     AgeGroups &m_age_groups;

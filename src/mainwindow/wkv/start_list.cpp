@@ -18,7 +18,6 @@
 #include "preparation/start_list_documents.h"
 #include "preparation/startliste_lauf_2.h"
 #include "ui/comboboxes.h"
-#include "ui/form/page_teilnehmer.h"
 #include "ui/printing.h"
 #include "ui/shell/guarded.h"
 #include "ui/shell/message_boxes.h"
@@ -27,22 +26,27 @@
 #include "ui/preview_builder.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPrinter>
+#include <QRadioButton>
 #include <QSqlRecord>
 #include <QSqlTableModel>
+#include <QStackedWidget>
 #include <QTableView>
+#include <QTextEdit>
 
 namespace {
 
 using Reihenfolge = ResultModes::Reihenfolge;
 
-Reihenfolge lauf_2_order(const Ui_PageTeilnehmer &f)
+Reihenfolge lauf_2_order(const StartListWidgets &f)
 {
     const int value = f.comboBoxWkvStartreihenfolgeLauf2->currentData().toInt();
     return value > 0 ? Reihenfolge(value) : Reihenfolge::Startnummern;
 }
 
-bool lauf_2(const Ui_PageTeilnehmer &f)
+bool lauf_2(const StartListWidgets &f)
 {
     return f.radioButtonStartlisteLauf2->isChecked();
 }
@@ -60,7 +64,7 @@ constexpr int zeilen_je_teil = 15;
 
 // The table lists the starters in the order of the preview beside it: by the start positions of
 // the run shown, by bib in the mode that draws groups of equal start order.
-QString preview_order(const Ui_PageTeilnehmer &f)
+QString preview_order(const StartListWidgets &f)
 {
     if (lauf_2(f))
         return QStringLiteral("startposition_2");
@@ -71,40 +75,41 @@ QString preview_order(const Ui_PageTeilnehmer &f)
 }
 
 // Only the order: the next read brings the rows in it.
-void sort_like_preview(QSqlTableModel *model, const Ui_PageTeilnehmer &f)
+void sort_like_preview(QSqlTableModel *model, const StartListWidgets &f)
 {
     model->setSort(model->record().indexOf(preview_order(f)), Qt::AscendingOrder);
 }
 
 } // namespace
 
-StartList::StartList(QObject *parent, const WindowServices &services, QWidget &page_stack, Ui_PageTeilnehmer &page,
-                     const ChosenRace &chosen, QPrinter &printer, QThreadPool &threadpool, TableReads &reads)
+StartList::StartList(QObject *parent, const WindowServices &services, QWidget &page_stack,
+                     const StartListWidgets &widgets, const ChosenRace &chosen, QPrinter &printer,
+                     QThreadPool &threadpool, TableReads &reads)
     : QObject(parent),
       m_services(services),
       m_page_stack(page_stack),
-      m_page(page),
+      m_widgets(widgets),
       m_chosen(chosen),
       m_printer(printer),
       m_druck(WindowHelpers::print_environment(services, threadpool)),
       m_reads(reads)
 {
     const PreviewBuilder::Environment umgebung{threadpool, services.closing, services.status_text};
-    m_state.startliste = new PreviewBuilder(page.textEditWkvStartlisteVorschau, umgebung, QString(),
+    m_state.startliste = new PreviewBuilder(widgets.textEditWkvStartlisteVorschau, umgebung, QString(),
                                             ::tr("Startliste wird aufgebaut …"), this);
-    m_state.verteilliste = new PreviewBuilder(page.textEditWkvVerteilliste, umgebung, QString(),
+    m_state.verteilliste = new PreviewBuilder(widgets.textEditWkvVerteilliste, umgebung, QString(),
                                               ::tr("Startnummern-Verteillisten werden aufgebaut …"), this);
     // The bib distribution lists are only printed, so they are built when a print or print preview
     // asks for them, not with every start list the tab shows: their pieces would take turns of the
     // window beside those of the start list's preview. Print and preview lay them out for the
     // printer: laid out for it beforehand, a long list would be laid out again, all of it, on the
     // window's thread after every build.
-    page.textEditWkvVerteilliste->hide();
+    widgets.textEditWkvVerteilliste->hide();
 }
 
 void StartList::wkv_startliste_reset_options()
 {
-    Ui_PageTeilnehmer &f = m_page;
+    const StartListWidgets &f = m_widgets;
     f.comboBoxWkvStartreihenfolgeLauf1->setCurrentIndex(0);
     f.comboBoxWkvStartreihenfolgeLauf2->setCurrentIndex(0);
     f.radioButtonStartberechtigtLauf2Gueltige->setChecked(true);
@@ -119,7 +124,7 @@ void StartList::wkv_startliste_update(bool)
 
 void StartList::wkv_startliste_starter_show()
 {
-    Ui_PageTeilnehmer &f = m_page;
+    const StartListWidgets &f = m_widgets;
     if (!WkvPage::in_front(*f.pageTeilnehmerAltersklassen))
         return;
     ComboBoxes::combobox_startreihenfolge_1_init(
@@ -171,14 +176,14 @@ void StartList::wkv_startliste_starter_show()
 
 bool StartList::is_done() const
 {
-    return !m_reads.reading(m_page.tableViewWkvStartliste) && m_state.startliste->is_done()
+    return !m_reads.reading(m_widgets.tableViewWkvStartliste) && m_state.startliste->is_done()
            && m_state.verteilliste->is_done();
 }
 
 void StartList::wkv_startliste_auslosung()
 {
-    Ui_PageTeilnehmer &f = m_page;
-    const Startliste::Auslosungsauftrag auftrag{m_chosen.current_wettkampf(), f.comboBoxWkvAkWettkampf->currentText(),
+    const StartListWidgets &f = m_widgets;
+    const Startliste::Auslosungsauftrag auftrag{m_chosen.current_wettkampf(), m_chosen.wettkampf_text(),
                                                 f.comboBoxWkvStartreihenfolgeLauf1->currentData().toInt(),
                                                 f.lineEditWkvStartlisteNummernAuslassen->text()};
     // The tab shows what was drawn, also after a refusal.
@@ -194,13 +199,13 @@ void StartList::wkv_startliste_auslosung()
 void StartList::wkv_startliste_modus_auslosung_changed()
 {
     const int race = m_chosen.current_wettkampf();
-    const int mode = m_page.comboBoxWkvStartreihenfolgeLauf1->currentData().toInt();
+    const int mode = m_widgets.comboBoxWkvStartreihenfolgeLauf1->currentData().toInt();
     if (race < 1 || mode == 0)
         return;
     Startliste::modus_speichern(race, mode);
-    QTableView *view = m_page.tableViewWkvStartliste;
+    QTableView *view = m_widgets.tableViewWkvStartliste;
     if (auto *model = qobject_cast<QSqlTableModel *>(view->model())) {
-        sort_like_preview(model, m_page);
+        sort_like_preview(model, m_widgets);
         m_reads.reread(view, [this] { wkv_startliste_druckvorschau_update(); });
         return;
     }
@@ -209,7 +214,7 @@ void StartList::wkv_startliste_modus_auslosung_changed()
 
 void StartList::wkv_startliste_lauf2_erstellen()
 {
-    Ui_PageTeilnehmer &f = m_page;
+    const StartListWidgets &f = m_widgets;
     try {
         startliste_lauf_2_erstellen(m_chosen.current_wettkampf(), f.radioButtonStartberechtigtLauf2Alle->isChecked(),
                                     lauf_2_order(f));
@@ -223,7 +228,7 @@ void StartList::wkv_startliste_lauf2_erstellen()
 
 void StartList::wkv_startliste_druckvorschau_update()
 {
-    Ui_PageTeilnehmer &f = m_page;
+    const StartListWidgets &f = m_widgets;
     if (lauf_2(f)) {
         wkv_startliste_druckvorschau_update_2();
         return;
@@ -236,7 +241,7 @@ void StartList::wkv_startliste_druckvorschau_update()
         return;
     }
     const int mode = f.comboBoxWkvStartreihenfolgeLauf1->currentData().toInt();
-    const QString text = f.comboBoxWkvAkWettkampf->currentText();
+    const QString text = m_chosen.wettkampf_text();
     m_state.startliste->build(
         QStringLiteral("1|%1|%2|%3|%4").arg(m_chosen.current_veranstaltung()).arg(race).arg(mode).arg(text),
         [kopf = *kopf, text, mode, race] {
@@ -253,14 +258,14 @@ void StartList::wkv_startliste_druckvorschau_update()
 
 void StartList::wkv_startliste_druckvorschau_update_2()
 {
-    Ui_PageTeilnehmer &f = m_page;
+    const StartListWidgets &f = m_widgets;
     const int race = m_chosen.current_wettkampf();
     const auto kopf = StartListDocuments::veranstaltung(m_chosen.current_veranstaltung());
     if (race < 1 || !kopf) {
         empty(*m_state.startliste);
         return;
     }
-    const QString text = f.comboBoxWkvAkWettkampf->currentText();
+    const QString text = m_chosen.wettkampf_text();
     const Reihenfolge order = lauf_2_order(f);
     m_state.startliste->build(
         QStringLiteral("2|%1|%2|%3|%4").arg(m_chosen.current_veranstaltung()).arg(race).arg(int(order)).arg(text),
@@ -275,6 +280,7 @@ void StartList::wkv_startliste_druckvorschau_update_2()
 
 void StartList::teilnehmer_verlassen()
 {
+    m_reads.let_go(m_widgets.tableViewWkvStartliste);
     const QString grund = tr("Die Seite wurde verlassen, bevor die Liste fertig war.");
     empty(*m_state.startliste, grund);
     empty(*m_state.verteilliste, grund);
@@ -282,7 +288,7 @@ void StartList::teilnehmer_verlassen()
 
 void StartList::wkv_verteilliste_update()
 {
-    Ui_PageTeilnehmer &f = m_page;
+    const StartListWidgets &f = m_widgets;
     const QAbstractItemModel *list = f.tableViewWkvStartliste->model();
     const auto kopf = StartListDocuments::veranstaltung(m_chosen.current_veranstaltung());
     if (!list || list->rowCount() == 0 || !kopf) {
@@ -290,7 +296,7 @@ void StartList::wkv_verteilliste_update()
         return;
     }
     const int race = m_chosen.current_wettkampf();
-    const QString text = f.comboBoxWkvAkWettkampf->currentText();
+    const QString text = m_chosen.wettkampf_text();
     m_state.verteilliste->build(QStringLiteral("%1|%2|%3").arg(m_chosen.current_veranstaltung()).arg(race).arg(text),
                                    [kopf = *kopf, text, race] {
                                        const QList<StartListRow> zeilen =
@@ -311,12 +317,12 @@ QString StartList::output_name(const QString &prefix, const QString &suffix) con
         QStringLiteral("%1_%2_%3_%4%5")
             .arg(prefix, KovraDatabase::get_veranstaltung_short_name(event).toString(),
                  KovraDatabase::get_wettkampf_short_name(race).toString(),
-                 lauf_2(m_page) ? QStringLiteral("2") : QStringLiteral("1"), suffix));
+                 lauf_2(m_widgets) ? QStringLiteral("2") : QStringLiteral("1"), suffix));
 }
 
 void StartList::wkv_startliste_csv_export()
 {
-    Ui_PageTeilnehmer &f = m_page;
+    const StartListWidgets &f = m_widgets;
     if (m_chosen.current_veranstaltung() == 0)
         throw KovraRuntimeException(tr("Bitte zuerst eine Veranstaltung wählen"));
     if (m_chosen.current_wettkampf() < 1)
@@ -341,7 +347,7 @@ void StartList::wkv_startliste_csv_export()
 PreviewBuilder &StartList::built_for_print(PreviewBuilder &aufbau)
 {
     // A read of the table that waits starts the start list's build; the bib lists are built here.
-    m_reads.read_now(m_page.tableViewWkvStartliste);
+    m_reads.read_now(m_widgets.tableViewWkvStartliste);
     if (&aufbau == m_state.verteilliste)
         wkv_verteilliste_update();
     return aufbau;
@@ -373,7 +379,7 @@ PagedPrint::Options StartList::list_options(bool logos) const
 {
     return {.footer = true,
             .quistor_logo = logos,
-            .own_logo = logos && m_page.checkBoxStartlisteLogoDrucken->isChecked()
+            .own_logo = logos && m_widgets.checkBoxStartlisteLogoDrucken->isChecked()
                             ? Printing::get_own_logo(m_chosen.current_veranstaltung())
                             : QString()};
 }

@@ -4,6 +4,7 @@
 // CSV file. The previews are built off the window's thread.
 
 #include "mainwindow/window_services.h"
+#include "mainwindow/wkv/wkv_widgets.h"
 #include "ui/print_job.h"
 
 #include <QObject>
@@ -12,12 +13,11 @@
 #include <random>
 
 class ChosenRace;
+class PreviewBuilder;
 class QPrinter;
 class QThreadPool;
 class QWidget;
 class TableReads;
-class PreviewBuilder;
-struct Ui_PageTeilnehmer;
 
 struct StartListState
 {
@@ -35,7 +35,7 @@ class StartList : public QObject
 public:
     // `printer` is the window's one printer of all print and preview actions; the previews are
     // built on `threadpool`, the start list's table is read by `reads`.
-    StartList(QObject *parent, const WindowServices &services, QWidget &page_stack, Ui_PageTeilnehmer &page,
+    StartList(QObject *parent, const WindowServices &services, QWidget &page_stack, const StartListWidgets &widgets,
               const ChosenRace &chosen, QPrinter &printer, QThreadPool &threadpool, TableReads &reads);
 
     const StartListState &state() const { return m_state; }
@@ -57,7 +57,8 @@ public:
     void wkv_startliste_druckvorschau();
     void wkv_verteilliste_drucken();
     void wkv_verteilliste_druckvorschau();
-    // Leaving the participants page lets the start list's documents go; they are built anew.
+    // Leaving the participants page lets the start list's table and documents go; they are made
+    // anew.
     void teilnehmer_verlassen();
 
 private:
@@ -76,7 +77,7 @@ private:
 
     WindowServices m_services;
     QWidget &m_page_stack;
-    Ui_PageTeilnehmer &m_page;
+    const StartListWidgets m_widgets;
     const ChosenRace &m_chosen;
     QPrinter &m_printer;
     PrintJob::Environment m_druck;

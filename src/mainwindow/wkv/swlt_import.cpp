@@ -6,28 +6,27 @@
 #include "core/helper.h"
 #include "core/q_worker.h"
 #include "database/database.h"
+#include "mainwindow/wkv/chosen_race.h"
 #include "mainwindow/wkv/participants.h"
 #include "results/swlt.h"
 #include "results/swlt_database.h"
-#include "ui/form/page_teilnehmer.h"
 #include "ui/shell/guarded.h"
 #include "ui/shell/message_boxes.h"
 
 #include <QThreadPool>
 
-SwltImport::SwltImport(QObject *parent, const WindowServices &services, const Ui_PageTeilnehmer &page,
+SwltImport::SwltImport(QObject *parent, const WindowServices &services, const ChosenRace &chosen,
                        Participants &participants)
-    : QObject(parent), m_services(services), m_page(page), m_participants(participants)
+    : QObject(parent), m_services(services), m_chosen(chosen), m_participants(participants)
 {
 }
 
 void SwltImport::wkv_wettkaempfer_swlt_import_async()
 {
-    const Ui_PageTeilnehmer &f = m_page;
     // Kept as stored: the portal and the local lookup both know the number with its leading zeros.
     const QString bewerb = KovraDatabase::select_one_field(
                                QStringLiteral("SELECT startwerk_de_bewerbsnr FROM veranstaltungen WHERE id = :id"),
-                               {{QStringLiteral(":id"), f.comboBoxWkvAktuelleVeranstaltung->currentData()}})
+                               {{QStringLiteral(":id"), m_chosen.current_veranstaltung()}})
                                .toString();
     const QVariant bewerbs_nr = to_whole_number(bewerb);
     if (!bewerbs_nr.isValid() || bewerbs_nr.toLongLong() < 1) {
@@ -37,7 +36,7 @@ void SwltImport::wkv_wettkaempfer_swlt_import_async()
     }
     const QVariant vnr = to_whole_number(KovraDatabase::select_one_field(
         QStringLiteral("SELECT startwerk_de_vnr FROM wettkaempfe WHERE id = :id"),
-        {{QStringLiteral(":id"), f.comboBoxWkvAkWettkampf->currentData()}}));
+        {{QStringLiteral(":id"), m_chosen.current_wettkampf()}}));
     if (!vnr.isValid() || vnr.toLongLong() < 1) {
         m_services.boxes.show_error_message(
             tr("Die gewählte Disziplin hat keine Startwerk Veranstaltungsnr (vnr), Import nicht möglich!"));
@@ -46,8 +45,8 @@ void SwltImport::wkv_wettkaempfer_swlt_import_async()
     const int answer = m_services.boxes.msg_box(
         QMessageBox::Question, tr("Wettkaempfer importieren?"),
         tr("Sollen alle gemeldeten Wettkämpfer der Veranstaltung {} von Startwerk importiert werden?")
-                .replace(QLatin1String("{}"), f.comboBoxWkvAktuelleVeranstaltung->currentText() + QStringLiteral(", ")
-                                                  + f.comboBoxWkvAkWettkampf->currentText())
+                .replace(QLatin1String("{}"), m_chosen.veranstaltung_text() + QStringLiteral(", ")
+                                                  + m_chosen.wettkampf_text())
             + QLatin1Char('\n') + tr("Bereits zuvor importierte Wettkämpfer werden NICHT überschrieben"));
     if (answer != QMessageBox::Ok || m_services.closing())
         return;
@@ -60,7 +59,7 @@ void SwltImport::wkv_wettkaempfer_swlt_import_async()
                               [client = swlt.client] { return QVariant(client->get_teilnehmer()); });
     connect(worker->is_signals, &WorkerSignals::result, this,
             guarded("wkv_wettkaempfer_write_swlt_meldungen_to_db",
-                    [this, bewerb, disziplin = f.comboBoxWkvAkWettkampf->currentText()] {
+                    [this, bewerb, disziplin = m_chosen.wettkampf_text()] {
                         wkv_wettkaempfer_write_swlt_meldungen_to_db(bewerb, disziplin);
                     }));
     connect(worker->is_signals, &WorkerSignals::error, this,

@@ -7,15 +7,15 @@
 
 #include <QObject>
 
+class ChosenRace;
 class Participants;
-struct Ui_PageTeilnehmer;
 
 class SwltImport : public QObject
 {
     Q_OBJECT
 
 public:
-    SwltImport(QObject *parent, const WindowServices &services, const Ui_PageTeilnehmer &page,
+    SwltImport(QObject *parent, const WindowServices &services, const ChosenRace &chosen,
                Participants &participants);
 
     // After a question; competitors the event has already are kept as they are.
@@ -25,6 +25,6 @@ public:
 
 private:
     WindowServices m_services;
-    const Ui_PageTeilnehmer &m_page;
+    const ChosenRace &m_chosen;
     Participants &m_participants;
 };

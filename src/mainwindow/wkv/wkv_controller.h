@@ -1,8 +1,8 @@
 #pragma once
 // The preparation group: events and races, competitors and starters, age groups and their
 // templates, the draw and the start lists, the points lists and the imports of participants.
-// The group makes one object of each topic (wkv/<topic>.h) and hands them to each other; its
-// rows in wiring/actions_wkv.cpp bind the topics.
+// The group makes one object of each topic (wkv/<topic>.h), hands each its part of the form
+// (wkv_widgets.h) and the others it uses; its rows in wiring/actions_wkv.cpp bind the topics.
 
 #include "mainwindow/wkv/chosen_race.h"
 #include "mainwindow/window_services.h"

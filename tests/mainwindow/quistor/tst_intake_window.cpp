@@ -2,7 +2,8 @@
 // a full disk, a dropped link, a writer that cannot open the database, the database file gone
 // while timing, stamps that cannot be times, the fetch and its merge, an oversized frame, the
 // backup while finishes come in, closing with frames waiting, a restore of the database, the
-// old-times advice and a restart in the middle of the day or on the next day.
+// old-times advice and a restart in the middle of the day or on the next day; a finish is not held
+// behind the impulses waiting before it.
 
 #include "database/database.h"
 #include "mainwindow/ergebnisse/ergebnisse_controller.h"
@@ -267,6 +268,54 @@ private slots:
         // Far below the wait; wide for a loaded machine.
         QVERIFY2(pauses.longest_own_ms() <= 500, qPrintable(QString::number(pauses.longest_own_ms()) + " ms"));
         QTRY_VERIFY(!m.window->timers().value("quistor_store_retry")->isActive());
+    }
+
+    void a_finish_is_not_held_behind_the_impulses_waiting_before_it()
+    {
+        time_run_one();
+        const FakeQuistor::Event runner = start("1");
+        // The writer is busy meanwhile: the others and the finish wait for it.
+        std::atomic<bool> go{false};
+        quistor().intake().store_change(TimesChange::of(
+            "lange Änderung",
+            [&go] {
+                while (!go)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            },
+            [] {}, {}));
+        const auto impulse = [&](const QString &index, const QString &station, qint64 stamp) {
+            FakeQuistor::Event event = runner;
+            event.i = index;
+            event.n = index;
+            event.c = station;
+            event.m = QString::number(stamp);
+            quistor().websockets().quistor_websocket_message_received(FakeQuistor::timestamp_frame(event));
+        };
+        const qint64 begin = runner.m.toLongLong();
+        constexpr int others = 2000;
+        for (int n = 1; n <= others; ++n) {
+            // The runner's own start once more among them, as a repeated radio message: it stays
+            // before the finish.
+            if (n == others / 2)
+                impulse(runner.i, "1", begin);
+            impulse(QString::number(1000 + n), "1", begin + 10 + n);
+        }
+        impulse(runner.i, "128", begin + 450000);
+        QTRY_VERIFY(form().plainTextEditQuistorSystem->toPlainText().contains(
+            QStringLiteral("\"m\":\"%1\"").arg(begin + 450000)));
+        go = true;
+        QTRY_COMPARE_WITH_TIMEOUT(m.value("SELECT count(*) FROM ereignis_log").toInt(), others + 3, 60000);
+        QCOMPARE(m.value("SELECT gueltig FROM zeiten WHERE geraete_name = '1'").toString(), QString("OK"));
+        const QString finish_id = m.value("SELECT id FROM ereignis_log WHERE station = 128").toString();
+        const int others_before = m.value("SELECT count(*) FROM ereignis_log WHERE geraete_index > 1000 AND id < " + finish_id).toInt();
+        // Stored before most of those that waited before it.
+        QVERIFY2(others_before < others / 2, qPrintable(QString::number(others_before)));
+        QCOMPARE(m.value("SELECT count(*) FROM ereignis_log WHERE geraete_index = " + runner.i + " AND station = 1 AND id < "
+                         + finish_id)
+                     .toInt(),
+                 2);
+        QTRY_COMPARE(results_rows(), 1);
+        QVERIFY(m.prompts->boxes.isEmpty());
     }
 
     void a_writer_that_cannot_open_the_database_keeps_the_finishes_until_it_can()

@@ -1,7 +1,8 @@
 // The writer of the race day's times on its own thread: what it made of the work comes back in
 // the order the work was handed over, a refusal that passes keeps impulses and changes in that
-// order until the database takes them, a piece of work that throws is dropped with a line and the
-// next goes on, and a drain stores what was handed over without holding the caller.
+// order until the database takes them, impulses stored together are each stored all or nothing, a
+// piece of work that throws is dropped with a line and the next goes on, and a drain stores what
+// was handed over without holding the caller.
 
 #include "database/database.h"
 #include "database/initdb.h"
@@ -111,6 +112,18 @@ class TestIntakeWriter : public QObject
                        });
     }
 
+    // Work that holds the writer until `go`.
+    void hold_writer(const std::atomic<bool> &go)
+    {
+        m_writer->post(
+            [&go](EventIntake &) {
+                while (!go)
+                    QThread::msleep(5);
+                return 0;
+            },
+            [](int) {});
+    }
+
     // A hand time of `moment`, noted as stored or refused.
     TimesChange hand_time(const QDateTime &moment)
     {
@@ -184,6 +197,58 @@ private Q_SLOTS:
                  pressed.toString("yyyy-MM-dd HH:mm:ss.zzz"));
     }
 
+    void impulses_stored_together_are_each_stored_all_or_nothing()
+    {
+        // The writer is busy while the finishes arrive, so they wait together.
+        std::atomic<bool> go{false};
+        hold_writer(go);
+        KovraDatabase::exec("CREATE TRIGGER kaputt BEFORE UPDATE OF zeitstempel_ziel ON zeiten WHEN NEW.geraete_name = '3' "
+                            "BEGIN SELECT RAISE(ABORT, 'kaputt'); END");
+        QList<EventIntake::Outcome> outcomes;
+        connect(m_writer.get(), &IntakeWriter::impulses_taken, this,
+                [&outcomes](const EventIntake::Outcome &outcome) { outcomes << outcome; });
+        for (int index = 1; index <= 5; ++index)
+            m_writer->take(finish(index), m_heat);
+        go = true;
+        QTRY_COMPARE(outcomes.size(), 1);
+        QStringList stored;
+        for (const StoredImpulse &impulse : outcomes.first().stored)
+            stored << impulse.impulse.record.value("i").toString();
+        QCOMPARE(stored, (QStringList{"1", "2", "4", "5"}));
+        QCOMPARE(outcomes.first().dropped.size(), 1);
+        QVERIFY2(outcomes.first().dropped.first().contains("kaputt") && outcomes.first().dropped.first().contains("\"i\":\"3\""),
+                 qPrintable(outcomes.first().dropped.first()));
+        QCOMPARE(outcomes.first().kept, 0);
+        // The refused finish took its event-log row back with it.
+        QCOMPARE(value("SELECT group_concat(geraete_index) FROM (SELECT geraete_index FROM ereignis_log ORDER BY id)").toString(),
+                 QString("1,2,4,5"));
+        QCOMPARE(value("SELECT group_concat(gueltig) FROM (SELECT gueltig FROM zeiten ORDER BY geraete_index)").toString(),
+                 QString("OK,OK,AdS,OK,OK"));
+    }
+
+    void impulses_a_busy_database_refuses_are_kept_in_order_until_it_takes_them()
+    {
+        WriteLock lock(m_db->path());
+        QVERIFY(lock.taken);
+        qsizetype kept = 0;
+        QStringList stored;
+        connect(m_writer.get(), &IntakeWriter::impulses_taken, this, [&](const EventIntake::Outcome &outcome) {
+            kept = outcome.kept;
+            for (const StoredImpulse &impulse : outcome.stored)
+                stored << impulse.impulse.record.value("i").toString();
+        });
+        for (int index = 1; index <= 3; ++index)
+            m_writer->take(finish(index), m_heat);
+        QTRY_COMPARE(kept, 3);
+        QVERIFY(stored.isEmpty());
+        lock.release();
+        m_writer->take(finish(4), m_heat);
+        QTRY_COMPARE(stored, (QStringList{"1", "2", "3", "4"}));
+        QCOMPARE(kept, 0);
+        QCOMPARE(value("SELECT group_concat(geraete_index) FROM (SELECT geraete_index FROM ereignis_log ORDER BY id)").toString(),
+                 QString("1,2,3,4"));
+    }
+
     void work_that_fails_is_dropped_with_a_line_and_the_next_goes_on_data()
     {
         QTest::addColumn<QString>("fault");
@@ -240,13 +305,7 @@ private Q_SLOTS:
     void a_drain_stores_what_was_handed_over_without_holding_the_caller()
     {
         std::atomic<bool> go{false};
-        m_writer->post(
-            [&go](EventIntake &) {
-                while (!go)
-                    QThread::msleep(5);
-                return 0;
-            },
-            [](int) {});
+        hold_writer(go);
         for (int index = 1; index <= 5; ++index)
             take(index);
         m_writer->drain([this](EventIntake &) { m_done << "zuletzt"; });
