@@ -12,6 +12,7 @@ AbstractTableInfo::AbstractTableInfo(const QString &table_name, bool apply_maxle
 
 void AbstractTableInfo::add_column(ColumnInfo column)
 {
+    column.position = int(column_positions.size());
     if (column.has_relation()) {
         has_relations = true;
         if (column.delegate.kind == EditorKind::None)

@@ -43,6 +43,8 @@ struct DelegateInfo
 // of a relation's display column. Built with designated initializers in field order.
 struct ColumnInfo
 {
+    // The entry's place in its table, given by add_column in the order the entries are added:
+    // a column added between two others moves those after it without a number to change.
     int position = 0;
     QString name{};
     QString display_name{};
@@ -76,7 +78,8 @@ public:
     explicit AbstractTableInfo(const QString &table_name, bool apply_maxlength = false);
     virtual ~AbstractTableInfo() = default;
 
-    // Gives a relation column without an editor the relational editor.
+    // Appends the entry at the next position; gives a relation column without an editor the
+    // relational editor.
     void add_column(ColumnInfo column);
 
     // Column name -> label (translated when the entry was built), in position order, one pair per
@@ -104,6 +107,9 @@ public:
     // The column the view is sorted by (ascending) from its first read on; empty for the table's
     // own order. Sorting after the first read would read all rows a second time.
     QString sortiert_nach;
+    // The column whose value names a row, as the models' colour lists do; one the entry does not
+    // hold gives no row an id.
+    QString id_column = QStringLiteral("id");
 };
 
 // Record convention: an `Entity` has one QVariant per table column, in column order, named as the

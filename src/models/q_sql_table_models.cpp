@@ -24,7 +24,6 @@
 
 #include <algorithm>
 #include <array>
-#include <stdexcept>
 
 void IdsToColor::note(const QString &state)
 {
@@ -69,8 +68,19 @@ void IdsToColor::set_multiple(const QHash<int, QList<int>> &columns_by_startnumm
     ++m_version;
 }
 
+namespace {
+
+int column_of(const AbstractTableInfo &info, const QString &name)
+{
+    return info.columns.contains(name) ? info.get_column_number(name) : -1;
+}
+
+} // namespace
+
 KovraModelRules::KovraModelRules(std::unique_ptr<AbstractTableInfo> info)
-    : table_info(std::move(info)), m_real_columns(int(table_info->real_column_names().size()))
+    : table_info(std::move(info)), m_real_columns(int(table_info->real_column_names().size())),
+      m_id_column(column_of(*table_info, table_info->id_column)),
+      m_bib_column(column_of(*table_info, QStringLiteral("startnummer")))
 {
 }
 
@@ -173,22 +183,19 @@ QVariant KovraModelRules::font(int column) const
     return bold;
 }
 
-QVariant KovraModelRules::state_brush(const std::function<QVariant(int column)> &cell, int column, bool background,
-                                      bool multiple) const
+QVariant KovraModelRules::state_brush(int id, const std::function<QVariant(int column)> &cell, int column,
+                                      bool background, bool multiple) const
 {
     const KovraThemeAbstract &theme = CurrentTheme::theme();
-    const int id = cell(0).toInt();
     for (const QString &state : ids_to_color.states()) {
         if (multiple && state == Kovra::RunnerState::MULTIPLE) {
             // Cells of several times keep the view's text colour.
             if (!background)
                 return QVariant();
-            try {
-                const int snColumn = table_info->get_column_number(QStringLiteral("startnummer"));
-                const auto it = ids_to_color.multiple().constFind(cell(snColumn).toInt());
-                if (it != ids_to_color.multiple().constEnd() && column != snColumn && it->contains(column))
+            if (m_bib_column >= 0) {
+                const auto it = ids_to_color.multiple().constFind(cell(m_bib_column).toInt());
+                if (it != ids_to_color.multiple().constEnd() && column != m_bib_column && it->contains(column))
                     return QBrush(theme.color_pair(state)->background());
-            } catch (const std::out_of_range &) {
             }
             continue;
         }
@@ -520,12 +527,13 @@ QVariant KovraSqlTableModel::data(const QModelIndex &index, int role) const
         if (ids_to_color.isEmpty())
             return QVariant();
         const auto cell = [&](int c) { return QSqlRelationalTableModel::data(this->index(index.row(), c)); };
-        const QVariant brush = state_brush(cell, column, role == Qt::BackgroundRole, !m_relational);
+        const QVariant brush =
+            state_brush(cell(m_id_column).toInt(), cell, column, role == Qt::BackgroundRole, !m_relational);
         return brush.isValid() ? brush : QSqlRelationalTableModel::data(index, role);
     }
     if (role == RunnerStateHighlightedRowDelegate::RunnerStatesRole) {
         QStringList states;
-        const int id = QSqlRelationalTableModel::data(this->index(index.row(), 0)).toInt();
+        const int id = QSqlRelationalTableModel::data(this->index(index.row(), m_id_column)).toInt();
         for (const QString &state : ids_to_color.states())
             if (ids_to_color.contains(state, id))
                 states << state;
@@ -583,7 +591,7 @@ void KovraSqlTableModel::announce_colours(const QSet<int> &ids)
         return announce_colours();
     if (m_row_of_id.isEmpty()) {
         for (int row = 0; row < rowCount(); ++row)
-            m_row_of_id.insert(record(row).value(0).toInt(), row);
+            m_row_of_id.insert(QSqlRelationalTableModel::data(index(row, m_id_column)).toInt(), row);
     }
     for (const int id : ids) {
         const auto row = m_row_of_id.constFind(id);
@@ -701,11 +709,10 @@ const QList<int> &KovraSqlTableModel::unplaced_starters(int run)
     if (known != m_unplaced_by_run.cend())
         return *known;
     QList<int> &starters = m_unplaced_by_run[run];
-    const int idColumn = table_info->get_column_number(QStringLiteral("starter_id"));
-    const int positionColumn = table_info->get_column_number(TableVStartliste::startposition(run));
+    const int position = table_info->get_column_number(TableVStartliste::startposition(run));
     for (int row = 0; row < rowCount(); ++row)
-        if (to_whole_number(QSqlTableModel::data(index(row, positionColumn)), 0).toInt() > 9998)
-            starters.append(QSqlTableModel::data(index(row, idColumn)).toInt());
+        if (to_whole_number(QSqlTableModel::data(index(row, position)), 0).toInt() > 9998)
+            starters.append(QSqlTableModel::data(index(row, m_id_column)).toInt());
     return starters;
 }
 

@@ -18,8 +18,8 @@
 #include <memory>
 #include <optional>
 
-// The colour lists of a model: runner state -> row ids (column 0), and for "Multiple" start
-// number -> the column numbers to colour. The order in which a state was first given is kept.
+// The colour lists of a model: runner state -> row ids (the model's id column), and for
+// "Multiple" start number -> the column numbers to colour. The order in which a state was first given is kept.
 class IdsToColor
 {
 public:
@@ -86,10 +86,10 @@ protected:
     QVariant alignment(int column) const;
     QVariant font(int column) const;
     bool is_shortened(int column, const QString &text) const;
-    // The brush of the first state in `ids_to_color` that holds the cell's row (by the id in
-    // column 0); `cell` gives the raw value of a column of that row. With `multiple`, the
-    // "Multiple" state colours only its listed time cells and gives no text colour.
-    QVariant state_brush(const std::function<QVariant(int column)> &cell, int column, bool background,
+    // The brush of the first state in `ids_to_color` that holds the row of `id`; `cell` gives the
+    // raw value of a column of that row. With `multiple`, the "Multiple" state colours only its
+    // listed time cells and gives no text colour.
+    QVariant state_brush(int id, const std::function<QVariant(int column)> &cell, int column, bool background,
                          bool multiple) const;
     // The statement that writes the changed fields of `values` into the row(s) whose key columns
     // hold `old_values`; nothing when no field changed.
@@ -106,6 +106,12 @@ protected:
 private:
     // The catalogue's stored columns, counted once: every cell shown asks for them.
     const int m_real_columns;
+
+protected:
+    // The columns of the row's id and of the bib, found by their names once: the colour lists
+    // hold ids, and every cell painted asks for its row's. -1 where the catalogue has none.
+    const int m_id_column;
+    const int m_bib_column;
 };
 
 // The editable model over a catalogue table or view. Qt's relational model with no relation set
@@ -181,6 +187,8 @@ public:
     // Colours the starters of a start list who are not at start in `run` (start-list view only).
     // For another heat than before, the result colours (OK, DQ, NiZ) of the former heat go first.
     void set_startlist_not_at_start(int race_id, int run);
+    // The column of the row's id (the catalogue's `id_column`); -1 when the catalogue has none.
+    int id_column() const { return m_id_column; }
 
 Q_SIGNALS:
     void submitted();
@@ -204,8 +212,8 @@ private:
     // Repaints the rows of these ids only, when the rows of the ids are known and they are few.
     void announce_colours(const QSet<int> &ids);
 
-    // The row of each id (column 0), found once per read: a poll recolours a few rows of a long
-    // start list several times a second.
+    // The row of each id, found once per read: a poll recolours a few rows of a long start list
+    // several times a second.
     QHash<int, int> m_row_of_id;
     // The starters of a start list's rows without a place in a run's start order, by run; found
     // once per read, as the not-at-start colours follow every stored time.

@@ -4,6 +4,7 @@
 #include "core/orderedrecord.h"
 #include "database/database.h"
 #include "timing/times_store.h"
+#include "ui/delegates.h"
 #include "ui/palettes.h"
 
 #include <QDebug>
@@ -390,6 +391,10 @@ QVariant ResultsTableModel::data(const QModelIndex &index, int role) const
                                                : theme.OK.background();
     case Qt::ForegroundRole:
         return state == QLatin1String("DQ") ? theme.DQ.text() : theme.OK.text();
+    case RunnerStateHighlightedRowDelegate::RunnerStatesRole:
+        // A selected row is highlighted by its state, wherever the status column stands.
+        return state == ok || state == QLatin1String("DQ") || state == QLatin1String("NiZ") ? QStringList{state}
+                                                                                             : QStringList();
     default:
         return QVariant();
     }

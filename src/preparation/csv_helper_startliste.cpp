@@ -14,13 +14,17 @@ namespace {
 QList<QStringList> run_1_lines(int wettkampf_id)
 {
     QList<QStringList> lines;
-    const auto rows = KovraDatabase::select(QStringLiteral(
-        "SELECT startnummer, name, wettkampf_altersklasse FROM v_startliste WHERE wettkampf_id = :wettkampf_id"),
-                                            {{QStringLiteral(":wettkampf_id"), wettkampf_id}});
-    for (const QVariant &row : rows.value_or(QVariantList())) {
-        const QVariantList v = row.toList();
-        lines.append({v.at(0).toString(), v.at(1).toString(), v.at(2).toString()});
-    }
+    const auto rows = KovraDatabase::select_table(
+        QStringLiteral(
+            "SELECT startnummer, name, wettkampf_altersklasse FROM v_startliste WHERE wettkampf_id = :wettkampf_id"),
+        {{QStringLiteral(":wettkampf_id"), wettkampf_id}});
+    if (!rows)
+        return lines;
+    const int startnummer = rows->column(QStringLiteral("startnummer"));
+    const int name = rows->column(QStringLiteral("name"));
+    const int altersklasse = rows->column(QStringLiteral("wettkampf_altersklasse"));
+    for (const QVariantList &v : rows->rows)
+        lines.append({v.value(startnummer).toString(), v.value(name).toString(), v.value(altersklasse).toString()});
     return lines;
 }
 

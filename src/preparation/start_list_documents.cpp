@@ -118,9 +118,11 @@ QPair<QString, QString> group_of(const StartListRow &zeile, int modus, const QMa
     }
 }
 
-std::optional<QVariantList> rows_of(const QString &sql, int wettkampf_id)
+// The race's rows, read by column name: a column the list gains moves no other.
+KovraDatabase::Table rows_of(const QString &sql, int wettkampf_id)
 {
-    return KovraDatabase::select(sql, {{QStringLiteral(":wettkampf_id"), wettkampf_id}});
+    return KovraDatabase::select_table(sql, {{QStringLiteral(":wettkampf_id"), wettkampf_id}})
+        .value_or(KovraDatabase::Table());
 }
 
 } // namespace
@@ -276,14 +278,16 @@ QStringList StartListDocuments::lauf_2_teile(const EventHeading &kopf, const QSt
 
 std::optional<EventHeading> StartListDocuments::veranstaltung(int veranstaltungs_id)
 {
-    const auto rows = KovraDatabase::select(
+    const auto rows = KovraDatabase::select_table(
         QStringLiteral("SELECT bezeichnung, ort, datum_von FROM veranstaltungen WHERE id = :id"),
         {{QStringLiteral(":id"), veranstaltungs_id}});
-    if (!rows || rows->isEmpty())
+    if (!rows || rows->rows.isEmpty())
         return std::nullopt;
-    const QVariantList values = rows->first().toList();
-    return EventHeading{values.at(0).toString(), values.at(1).toString(),
-                              QDate::fromString(values.at(2).toString().left(10), QStringLiteral("yyyy-MM-dd"))};
+    const QVariantList &values = rows->rows.first();
+    return EventHeading{values.value(rows->column(QStringLiteral("bezeichnung"))).toString(),
+                        values.value(rows->column(QStringLiteral("ort"))).toString(),
+                        QDate::fromString(values.value(rows->column(QStringLiteral("datum_von"))).toString().left(10),
+                                          QStringLiteral("yyyy-MM-dd"))};
 }
 
 QList<StartListRow> StartListDocuments::zeilen_lauf_1(int wettkampf_id, int modus)
@@ -292,40 +296,49 @@ QList<StartListRow> StartListDocuments::zeilen_lauf_1(int wettkampf_id, int modu
         ? QStringLiteral("v.startnummer")
         : QStringLiteral("CASE WHEN substr(v.startnummer, 1, 1) GLOB '[A-Za-z]' THEN 0 ELSE 1 END,"
                          " v.startposition_1, v.startnummer, v.name COLLATE deutsch");
-    QList<StartListRow> zeilen;
-    for (const QVariant &row : rows_of(QStringLiteral(R"(
-SELECT v.startnummer, v.wettkampf_altersklasse, v.name, v.jahrgang, v.verein, v.verband, lower(v.geschlecht),
-    v.punkte, v.code, wak.startreihenfolge_a
+    const KovraDatabase::Table rows = rows_of(QStringLiteral(R"(
+SELECT v.startnummer, v.wettkampf_altersklasse, v.name, v.jahrgang, v.verein, v.verband,
+    lower(v.geschlecht) AS geschlecht, v.punkte, v.code, wak.startreihenfolge_a
 FROM v_startliste v
 LEFT JOIN wettkampf_altersklassen wak ON wak.id = v.wettkampf_altersklassen_id
 WHERE v.wettkampf_id = :wettkampf_id
 ORDER BY %1
 )")
-                                           .arg(order),
-                                       wettkampf_id)
-                                   .value_or(QVariantList())) {
-        const QVariantList v = row.toList();
-        zeilen.append({v.at(0), v.at(1).toString(), v.at(2).toString(), v.at(3), v.at(4).toString(), v.at(5).toString(),
-                       v.at(6).toString(), v.at(7), v.at(8).toString(), v.at(9)});
-    }
+                                                  .arg(order),
+                                              wettkampf_id);
+    const auto column = [&rows](const char *name) { return rows.column(QString::fromLatin1(name)); };
+    const int startnummer = column("startnummer"), altersklasse = column("wettkampf_altersklasse"),
+              name = column("name"), jahrgang = column("jahrgang"), verein = column("verein"),
+              verband = column("verband"), geschlecht = column("geschlecht"), punkte = column("punkte"),
+              code = column("code"), startreihenfolge_a = column("startreihenfolge_a");
+    QList<StartListRow> zeilen;
+    zeilen.reserve(rows.rows.size());
+    for (const QVariantList &v : rows.rows)
+        zeilen.append({v.value(startnummer), v.value(altersklasse).toString(), v.value(name).toString(),
+                       v.value(jahrgang), v.value(verein).toString(), v.value(verband).toString(),
+                       v.value(geschlecht).toString(), v.value(punkte), v.value(code).toString(),
+                       v.value(startreihenfolge_a)});
     return zeilen;
 }
 
 QList<StartListRow> StartListDocuments::zeilen_verteilliste(int wettkampf_id)
 {
+    const KovraDatabase::Table rows = rows_of(QStringLiteral("SELECT startnummer, name, jahrgang, verein, verband"
+                                                             " FROM v_startliste WHERE wettkampf_id = :wettkampf_id"
+                                                             " ORDER BY verein COLLATE deutsch, startnummer"),
+                                              wettkampf_id);
+    const auto column = [&rows](const char *name) { return rows.column(QString::fromLatin1(name)); };
+    const int startnummer = column("startnummer"), name = column("name"), jahrgang = column("jahrgang"),
+              verein = column("verein"), verband = column("verband");
     QList<StartListRow> zeilen;
-    for (const QVariant &row : rows_of(QStringLiteral("SELECT startnummer, name, jahrgang, verein, verband"
-                                                      " FROM v_startliste WHERE wettkampf_id = :wettkampf_id"
-                                                      " ORDER BY verein COLLATE deutsch, startnummer"),
-                                       wettkampf_id)
-                                   .value_or(QVariantList())) {
-        const QVariantList v = row.toList();
+    zeilen.reserve(rows.rows.size());
+    for (const QVariantList &v : rows.rows) {
         StartListRow zeile;
-        zeile.startnummer = v.at(0);
-        zeile.name = v.at(1).toString();
-        zeile.jahrgang = v.at(2);
-        zeile.verein = v.at(3).toString();
-        zeile.verband = v.at(4).toString();
+        zeile.startnummer = v.value(startnummer);
+        zeile.name = v.value(name).toString();
+        zeile.jahrgang = v.value(jahrgang);
+        zeile.verein = v.value(verein).toString();
+        zeile.verband = v.value(verband).toString();
         zeilen.append(zeile);
     }
     return zeilen;
@@ -333,22 +346,26 @@ QList<StartListRow> StartListDocuments::zeilen_verteilliste(int wettkampf_id)
 
 QList<Run2Row> StartListDocuments::zeilen_lauf_2(int wettkampf_id)
 {
-    QList<Run2Row> zeilen;
-    for (const QVariant &row : rows_of(QStringLiteral(R"(
-SELECT e.startnummer, e.name, e.jahrgang, e.verein, e.verband, e.altersklasse, lower(e.geschlecht), e.zeit_1,
-    e.zeit_1_gueltig
+    const KovraDatabase::Table rows = rows_of(QStringLiteral(R"(
+SELECT e.startnummer, e.name, e.jahrgang, e.verein, e.verband, e.altersklasse, lower(e.geschlecht) AS geschlecht,
+    e.zeit_1, e.zeit_1_gueltig
 FROM (%1) e
 JOIN startreihenfolge sr ON sr.starter_id = e.starter_id AND sr.lauf = 2
 WHERE sr.startposition < 9999
 ORDER BY sr.startposition
 )")
-                                           .arg(lauf_1_ergebnisse_sql()),
-                                       wettkampf_id)
-                                   .value_or(QVariantList())) {
-        const QVariantList v = row.toList();
-        zeilen.append({v.at(0), v.at(1).toString(), v.at(2), v.at(3).toString(), v.at(4).toString(), v.at(5).toString(),
-                       v.at(6).toString(), v.at(7), v.at(8).toString()});
-    }
+                                                  .arg(lauf_1_ergebnisse_sql()),
+                                              wettkampf_id);
+    const auto column = [&rows](const char *name) { return rows.column(QString::fromLatin1(name)); };
+    const int startnummer = column("startnummer"), name = column("name"), jahrgang = column("jahrgang"),
+              verein = column("verein"), verband = column("verband"), altersklasse = column("altersklasse"),
+              geschlecht = column("geschlecht"), zeit_1 = column("zeit_1"), zeit_1_gueltig = column("zeit_1_gueltig");
+    QList<Run2Row> zeilen;
+    zeilen.reserve(rows.rows.size());
+    for (const QVariantList &v : rows.rows)
+        zeilen.append({v.value(startnummer), v.value(name).toString(), v.value(jahrgang), v.value(verein).toString(),
+                       v.value(verband).toString(), v.value(altersklasse).toString(), v.value(geschlecht).toString(),
+                       v.value(zeit_1), v.value(zeit_1_gueltig).toString()});
     return zeilen;
 }
 

@@ -27,18 +27,24 @@ QList<Run2Runner> entitled_runners(int wettkampf_id, bool alle, Reihenfolge orde
     const QString sorting = by_sex(order)
         ? QStringLiteral("CASE lower(geschlecht) WHEN 'w' THEN 0 ELSE 1 END, sortierwert, startnummer")
         : QStringLiteral("startnummer");
-    const auto rows = KovraDatabase::select(
-        QStringLiteral("SELECT starter_id, startnummer, name, altersklasse, lower(geschlecht), zeit_1_gueltig, sortierwert"
+    const auto rows = KovraDatabase::select_table(
+        QStringLiteral("SELECT starter_id, startnummer, name, altersklasse, lower(geschlecht) AS geschlecht,"
+                       " zeit_1_gueltig, sortierwert"
                        " FROM (%1) WHERE IFNULL(startnummer, '') != '' AND startnummer NOT GLOB '[A-Za-z]*'"
                        " AND zeit_1_gueltig IN (%2) ORDER BY %3")
             .arg(lauf_1_ergebnisse_sql(), states, sorting),
         {{QStringLiteral(":wettkampf_id"), wettkampf_id}});
     QList<Run2Runner> runners;
-    for (const QVariant &row : rows.value_or(QVariantList())) {
-        const QVariantList v = row.toList();
-        runners.append({v.at(0).toInt(), v.at(1).toInt(), v.at(2).toString(), v.at(3).toString(), v.at(4).toString(),
-                        v.at(5).toString(), v.at(6).toLongLong()});
-    }
+    if (!rows)
+        return runners;
+    const auto column = [&rows](const char *name) { return rows->column(QString::fromLatin1(name)); };
+    const int starter_id = column("starter_id"), startnummer = column("startnummer"), name = column("name"),
+              altersklasse = column("altersklasse"), geschlecht = column("geschlecht"),
+              zeit_1_gueltig = column("zeit_1_gueltig"), sortierwert = column("sortierwert");
+    for (const QVariantList &v : rows->rows)
+        runners.append({v.value(starter_id).toInt(), v.value(startnummer).toInt(), v.value(name).toString(),
+                        v.value(altersklasse).toString(), v.value(geschlecht).toString(),
+                        v.value(zeit_1_gueltig).toString(), v.value(sortierwert).toLongLong()});
     return runners;
 }
 

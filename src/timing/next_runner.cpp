@@ -27,16 +27,18 @@ std::optional<QString> first_bib(QList<StartlistRunner>::const_iterator from, QL
 QList<StartlistRunner> fetch_startlist(int wettkampf_id, int lauf_nr)
 {
     const QString position = TableVStartliste::startposition(lauf_nr);
-    const auto rows = KovraDatabase::select(
+    const auto rows = KovraDatabase::select_table(
         QStringLiteral("SELECT starter_id, startnummer FROM v_startliste WHERE wettkampf_id = :wettkampf_id "
                        "ORDER BY %1, starter_id")
             .arg(position),
         {{QStringLiteral(":wettkampf_id"), wettkampf_id}});
     QList<StartlistRunner> startlist;
-    for (const QVariant &row : rows.value_or(QVariantList())) {
-        const QVariantList values = row.toList();
-        startlist.append({values.at(0).toInt(), values.at(1).toString()});
-    }
+    if (!rows)
+        return startlist;
+    const int starter_id = rows->column(QStringLiteral("starter_id"));
+    const int startnummer = rows->column(QStringLiteral("startnummer"));
+    for (const QVariantList &values : rows->rows)
+        startlist.append({values.value(starter_id).toInt(), values.value(startnummer).toString()});
     return startlist;
 }
 

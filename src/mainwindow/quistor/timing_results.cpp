@@ -91,22 +91,25 @@ QStringList TimingResults::shown_bibs() const
 
 void TimingResults::show_results_model(QTableView *view, ResultsTableModel *model)
 {
+    // The selection follows the timing index, found by its key in either model.
+    const QString index_key = QStringLiteral("i");
     QString selected_index;
-    if (qobject_cast<ResultsTableModel *>(view->model()) && view->selectionModel()) {
-        const QModelIndexList rows = view->selectionModel()->selectedRows(0);
+    if (const auto *old = qobject_cast<ResultsTableModel *>(view->model()); old && view->selectionModel()) {
+        const QModelIndexList rows = view->selectionModel()->selectedRows(old->get_column_number(index_key));
         if (!rows.isEmpty())
             selected_index = rows.last().data().toString();
     }
     QuistorPage::replace_model(view, model);
     if (!qobject_cast<RunnerStateHighlightedRowDelegate *>(view->itemDelegate()))
         view->setItemDelegate(new RunnerStateHighlightedRowDelegate(view));
-    view->setColumnHidden(0, !m_services.config.debug_mode());
+    const int index_column = model->get_column_number(index_key);
+    view->setColumnHidden(index_column, !m_services.config.debug_mode());
     view->resizeColumnsToContents();
     if (selected_index.isEmpty())
         return;
     for (int row = 0; row < model->rowCount(); ++row)
-        if (model->index(row, 0).data().toString() == selected_index)
-            view->selectionModel()->select(model->index(row, 0),
+        if (model->index(row, index_column).data().toString() == selected_index)
+            view->selectionModel()->select(model->index(row, index_column),
                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 

@@ -145,9 +145,10 @@ QList<StartlistRunner> TimingStartList::runners() const
     const KovraSqlTableModel *list = model();
     if (!list)
         return runners;
+    const int id_column = list->id_column();
     const int bib_column = list->fieldIndex(QStringLiteral("startnummer"));
     for (int row = 0; row < list->rowCount(); ++row)
-        runners.append({list->index(row, 0).data().toInt(), list->index(row, bib_column).data().toString()});
+        runners.append({list->index(row, id_column).data().toInt(), list->index(row, bib_column).data().toString()});
     return runners;
 }
 
@@ -184,12 +185,13 @@ const QHash<QString, QList<TimingStartList::Row>> &TimingStartList::rows()
                         forget_rows();
                 }),
     };
+    const int id_column = list->id_column();
     const int bib_column = list->fieldIndex(QStringLiteral("startnummer"));
     m_rows.reserve(list->rowCount());
     // The stored values, without the display's formatting and colours.
     for (int row = 0; row < list->rowCount(); ++row)
         m_rows[list->QSqlTableModel::data(list->index(row, bib_column)).toString()].append(
-            {row, list->QSqlTableModel::data(list->index(row, 0)).toInt()});
+            {row, list->QSqlTableModel::data(list->index(row, id_column)).toInt()});
     return m_rows;
 }
 
