@@ -116,31 +116,32 @@ QVariant CustomTableModel::data(const QModelIndex &index, int role) const
     }
 }
 
-void CustomTableModel::zeilen_ersetzen(QList<OrderedRecord> rows)
+void CustomTableModel::replace_rows(QList<OrderedRecord> rows)
 {
-    const qsizetype alt = m_rows.size();
-    const qsizetype neu = rows.size();
-    qsizetype anfang = 0;
-    while (anfang < alt && anfang < neu && m_rows.at(anfang) == rows.at(anfang))
-        ++anfang;
-    qsizetype ende = 0;
-    while (ende < alt - anfang && ende < neu - anfang && m_rows.at(alt - 1 - ende) == rows.at(neu - 1 - ende))
-        ++ende;
-    const qsizetype weg = alt - anfang - ende;
-    const qsizetype dazu = neu - anfang - ende;
-    const qsizetype ersetzt = std::min(weg, dazu);
-    for (qsizetype i = anfang; i < anfang + ersetzt; ++i)
+    const qsizetype old_count = m_rows.size();
+    const qsizetype new_count = rows.size();
+    qsizetype head = 0;
+    while (head < old_count && head < new_count && m_rows.at(head) == rows.at(head))
+        ++head;
+    qsizetype tail = 0;
+    while (tail < old_count - head && tail < new_count - head
+           && m_rows.at(old_count - 1 - tail) == rows.at(new_count - 1 - tail))
+        ++tail;
+    const qsizetype removed = old_count - head - tail;
+    const qsizetype added = new_count - head - tail;
+    const qsizetype replaced = std::min(removed, added);
+    for (qsizetype i = head; i < head + replaced; ++i)
         m_rows[i] = rows.at(i);
-    if (ersetzt > 0)
-        emit dataChanged(index(int(anfang), 0), index(int(anfang + ersetzt - 1), columnCount() - 1));
-    if (dazu > weg) {
-        beginInsertRows({}, int(anfang + ersetzt), int(anfang + dazu - 1));
-        for (qsizetype i = anfang + ersetzt; i < anfang + dazu; ++i)
+    if (replaced > 0)
+        emit dataChanged(index(int(head), 0), index(int(head + replaced - 1), columnCount() - 1));
+    if (added > removed) {
+        beginInsertRows({}, int(head + replaced), int(head + added - 1));
+        for (qsizetype i = head + replaced; i < head + added; ++i)
             m_rows.insert(i, rows.at(i));
         endInsertRows();
-    } else if (weg > dazu) {
-        beginRemoveRows({}, int(anfang + ersetzt), int(anfang + weg - 1));
-        m_rows.remove(anfang + ersetzt, weg - dazu);
+    } else if (removed > added) {
+        beginRemoveRows({}, int(head + replaced), int(head + removed - 1));
+        m_rows.remove(head + replaced, removed - added);
         endRemoveRows();
     }
 }

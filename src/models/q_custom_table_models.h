@@ -59,7 +59,7 @@ public:
     // Replaces the rows by `rows` of the same keys and announces only the rows that differ: those
     // the two lists begin and end with stay, the ones between are replaced, so a view keeps its
     // selection, position and column widths.
-    void zeilen_ersetzen(QList<OrderedRecord> rows);
+    void replace_rows(QList<OrderedRecord> rows);
     // Replaces the rows by `rows` of the same keys, matched by their value under `key` (unique per
     // row): rows that stay keep their place and are announced only when they changed, new ones
     // are inserted and gone ones removed, so a view's selection and pressed cell stay with their

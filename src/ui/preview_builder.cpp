@@ -36,96 +36,98 @@
 namespace {
 
 // The window's share of one step of adding pieces.
-constexpr int schritt_ms = 8;
+constexpr int step_ms = 8;
 
-void fuellen(QTextDocument &document, const QString &html, QTextOption::WrapMode umbruch, const QString &stylesheet)
+void fill_document(QTextDocument &document, const QString &html, QTextOption::WrapMode wrap_mode,
+                   const QString &stylesheet)
 {
     QTextOption option = document.defaultTextOption();
-    option.setWrapMode(umbruch);
+    option.setWrapMode(wrap_mode);
     document.setDefaultTextOption(option);
     document.setDefaultStyleSheet(stylesheet);
     document.setHtml(html);
 }
 
-std::unique_ptr<QTextDocument> dokument(const QString &html, QTextOption::WrapMode umbruch, const QString &stylesheet)
+std::unique_ptr<QTextDocument> make_document(const QString &html, QTextOption::WrapMode wrap_mode,
+                                             const QString &stylesheet)
 {
     auto document = std::make_unique<QTextDocument>();
-    fuellen(*document, html, umbruch, stylesheet);
+    fill_document(*document, html, wrap_mode, stylesheet);
     return document;
 }
 
-QString ohne_eintraege()
+QString no_entries_text()
 {
     return tr("Die Liste hat keine Einträge.");
 }
 
-QList<QTextTable *> tabellen(const QTextDocument &document)
+QList<QTextTable *> tables_of(const QTextDocument &document)
 {
-    QList<QTextTable *> tabellen;
+    QList<QTextTable *> tables;
     for (QTextFrame *frame : document.rootFrame()->childFrames())
         if (auto *table = qobject_cast<QTextTable *>(frame))
-            tabellen.append(table);
-    return tabellen;
+            tables.append(table);
+    return tables;
 }
 
 // The column widths of a laid-out table, read from a row without spans: shares of its width for a
 // table that takes a share of the page, its own widths for a table as wide as its content. Empty
 // when no row lacks spans.
-QList<QTextLength> spaltenbreiten(QTextDocument &document, QTextTable *table)
+QList<QTextLength> column_widths(QTextDocument &document, QTextTable *table)
 {
     QAbstractTextDocumentLayout *layout = document.documentLayout();
-    const QRectF rahmen = layout->frameBoundingRect(table);
-    const bool anteilig = table->format().width().type() == QTextLength::PercentageLength;
+    const QRectF bounds = layout->frameBoundingRect(table);
+    const bool proportional = table->format().width().type() == QTextLength::PercentageLength;
     for (int row = 0; row < table->rows(); ++row) {
-        QList<qreal> links;
+        QList<qreal> edges;
         for (int column = 0; column < table->columns(); ++column) {
             const QTextTableCell cell = table->cellAt(row, column);
             if (cell.columnSpan() != 1)
                 break;
-            links.append(layout->blockBoundingRect(cell.firstCursorPosition().block()).left());
+            edges.append(layout->blockBoundingRect(cell.firstCursorPosition().block()).left());
         }
-        if (links.size() != table->columns() || rahmen.width() <= 0)
+        if (edges.size() != table->columns() || bounds.width() <= 0)
             continue;
-        links.append(rahmen.right());
-        QList<QTextLength> breiten;
-        for (qsizetype column = 0; column + 1 < links.size(); ++column) {
-            const qreal breite = links[column + 1] - links[column];
-            breiten.append(anteilig ? QTextLength(QTextLength::PercentageLength, 100.0 * breite / rahmen.width())
-                                    : QTextLength(QTextLength::FixedLength, breite));
+        edges.append(bounds.right());
+        QList<QTextLength> widths;
+        for (qsizetype column = 0; column + 1 < edges.size(); ++column) {
+            const qreal width = edges[column + 1] - edges[column];
+            widths.append(proportional ? QTextLength(QTextLength::PercentageLength, 100.0 * width / bounds.width())
+                                       : QTextLength(QTextLength::FixedLength, width));
         }
-        return breiten;
+        return widths;
     }
     return {};
 }
 
 // The text length of a cell's widest line and of its longest unbreakable run: Qt sizes a column by
 // the widest and by the least width its cells need, and the lists are set in a monospace font.
-std::pair<qsizetype, qsizetype> zellbreiten(const QTextTableCell &cell)
+std::pair<qsizetype, qsizetype> cell_lengths(const QTextTableCell &cell)
 {
-    qsizetype zeile = 0;
-    qsizetype wort = 0;
+    qsizetype line = 0;
+    qsizetype word = 0;
     for (QTextFrame::iterator it = cell.begin(); !it.atEnd(); ++it) {
         const QTextBlock block = it.currentBlock();
         if (!block.isValid())
             continue;
         const QString text = block.text();
-        zeile = std::max(zeile, text.size());
+        line = std::max(line, text.size());
         if (block.blockFormat().nonBreakableLines()) {
-            wort = std::max(wort, text.size());
+            word = std::max(word, text.size());
             continue;
         }
-        for (const QStringView teil : QStringView(text).split(u' '))
-            wort = std::max(wort, teil.size());
+        for (const QStringView part : QStringView(text).split(u' '))
+            word = std::max(word, part.size());
     }
-    return {zeile, wort};
+    return {line, word};
 }
 
 // The rows of the table a piece's HTML begins at `tag` (a "<table" of it), up to its end.
-QStringView tabellenzeilen(const QString &html, qsizetype tag)
+QStringView table_rows(const QString &html, qsizetype tag)
 {
-    const qsizetype anfang = html.indexOf(QLatin1Char('>'), tag) + 1;
-    const qsizetype ende = html.indexOf(QLatin1String("</table>"), anfang);
-    return anfang <= 0 || ende < 0 ? QStringView() : QStringView(html).sliced(anfang, ende - anfang);
+    const qsizetype start = html.indexOf(QLatin1Char('>'), tag) + 1;
+    const qsizetype end = html.indexOf(QLatin1String("</table>"), start);
+    return start <= 0 || end < 0 ? QStringView() : QStringView(html).sliced(start, end - start);
 }
 
 // A table cut into pieces would size its columns piece by piece; each piece gets the columns the
@@ -133,48 +135,48 @@ QStringView tabellenzeilen(const QString &html, qsizetype tag)
 // without laying out the whole list: one table is laid out of the rows of the pieces that hold each
 // column's widest cell and its longest unbreakable text, and of the widest cell of each span; it
 // sizes its columns as the whole table would.
-void spalten_angleichen(const std::deque<std::unique_ptr<QTextDocument>> &pieces, const QStringList &html,
-                        QTextOption::WrapMode umbruch, const QString &stylesheet, const QSizeF &seite)
+void align_columns(const std::deque<std::unique_ptr<QTextDocument>> &pieces, const QStringList &html,
+                   QTextOption::WrapMode wrap_mode, const QString &stylesheet, const QSizeF &page_size)
 {
     // The tables of the pieces in order, numbered by the table of the whole they belong to: the
     // first table of every piece after the first goes on from the piece before, in which it is
     // the last.
-    struct Stueck
+    struct TablePiece
     {
         QTextTable *table;
         qsizetype number;
         std::size_t piece;
     };
-    QList<Stueck> stuecke;
-    QHash<qsizetype, std::size_t> anfang;
-    QSet<qsizetype> geteilt;
+    QList<TablePiece> table_pieces;
+    QHash<qsizetype, std::size_t> first_piece;
+    QSet<qsizetype> cut_tables;
     qsizetype number = -1;
     for (std::size_t t = 0; t < pieces.size(); ++t) {
-        const QList<QTextTable *> eigene = tabellen(*pieces[t]);
-        for (qsizetype i = 0; i < eigene.size(); ++i) {
+        const QList<QTextTable *> own_tables = tables_of(*pieces[t]);
+        for (qsizetype i = 0; i < own_tables.size(); ++i) {
             if (t > 0 && i == 0) {
-                geteilt.insert(number);
+                cut_tables.insert(number);
             } else {
                 ++number;
-                anfang.insert(number, t);
+                first_piece.insert(number, t);
             }
-            stuecke.append({eigene.at(i), number, t});
+            table_pieces.append({own_tables.at(i), number, t});
         }
     }
     if (qsizetype(pieces.size()) != html.size())
         return;
-    for (const qsizetype n : std::as_const(geteilt)) {
+    for (const qsizetype n : std::as_const(cut_tables)) {
         // Per column the longest line and the longest unbreakable run, per span the longest line:
         // (length, piece).
-        QHash<int, std::pair<qsizetype, std::size_t>> zeilen, woerter;
-        QHash<std::pair<int, int>, std::pair<qsizetype, std::size_t>> spannen;
-        const auto merken = [](auto &hash, const auto &key, qsizetype laenge, std::size_t piece) {
+        QHash<int, std::pair<qsizetype, std::size_t>> lines, words;
+        QHash<std::pair<int, int>, std::pair<qsizetype, std::size_t>> spans;
+        const auto keep_longest = [](auto &hash, const auto &key, qsizetype length, std::size_t piece) {
             auto it = hash.find(key);
-            if (it == hash.end() || it->first < laenge)
-                hash.insert(key, {laenge, piece});
+            if (it == hash.end() || it->first < length)
+                hash.insert(key, {length, piece});
         };
-        std::set<std::size_t> gewaehlt{anfang.value(n)};
-        for (const Stueck &s : std::as_const(stuecke)) {
+        std::set<std::size_t> chosen{first_piece.value(n)};
+        for (const TablePiece &s : std::as_const(table_pieces)) {
             if (s.number != n)
                 continue;
             for (int row = 0; row < s.table->rows(); ++row)
@@ -182,46 +184,46 @@ void spalten_angleichen(const std::deque<std::unique_ptr<QTextDocument>> &pieces
                     const QTextTableCell cell = s.table->cellAt(row, column);
                     if (cell.row() != row || cell.column() != column)
                         continue;
-                    const auto [zeile, wort] = zellbreiten(cell);
+                    const auto [line, word] = cell_lengths(cell);
                     if (cell.columnSpan() == 1) {
-                        merken(zeilen, column, zeile, s.piece);
-                        merken(woerter, column, wort, s.piece);
+                        keep_longest(lines, column, line, s.piece);
+                        keep_longest(words, column, word, s.piece);
                     } else {
-                        merken(spannen, std::pair(column, cell.columnSpan()), zeile, s.piece);
+                        keep_longest(spans, std::pair(column, cell.columnSpan()), line, s.piece);
                     }
                 }
         }
-        for (const auto &laengen : {zeilen.values(), woerter.values(), spannen.values()})
-            for (const auto &[laenge, piece] : laengen)
-                gewaehlt.insert(piece);
+        for (const auto &lengths : {lines.values(), words.values(), spans.values()})
+            for (const auto &[length, piece] : lengths)
+                chosen.insert(piece);
         // The table as a piece after its first begins it, then the chosen pieces' rows.
-        const std::size_t zweites = anfang.value(n) + 1;
-        const QString &folge = html.at(qsizetype(zweites));
-        const qsizetype tag = folge.indexOf(QLatin1String("<table"));
+        const std::size_t second = first_piece.value(n) + 1;
+        const QString &next_html = html.at(qsizetype(second));
+        const qsizetype tag = next_html.indexOf(QLatin1String("<table"));
         if (tag < 0)
             return;
-        QString probe = folge.left(folge.indexOf(QLatin1Char('>'), tag) + 1);
-        for (const std::size_t piece : gewaehlt) {
+        QString sample_html = next_html.left(next_html.indexOf(QLatin1Char('>'), tag) + 1);
+        for (const std::size_t piece : chosen) {
             const QString &text = html.at(qsizetype(piece));
-            probe += tabellenzeilen(text, piece == anfang.value(n) ? text.lastIndexOf(QLatin1String("<table"))
-                                                                    : text.indexOf(QLatin1String("<table")));
+            sample_html += table_rows(text, piece == first_piece.value(n) ? text.lastIndexOf(QLatin1String("<table"))
+                                                                          : text.indexOf(QLatin1String("<table")));
         }
-        probe += QLatin1String("</table>");
-        const std::unique_ptr<QTextDocument> muster = dokument(probe, umbruch, stylesheet);
-        muster->setPageSize(seite);
-        muster->documentLayout()->documentSize();
-        QTextTable *table = tabellen(*muster).value(0);
+        sample_html += QLatin1String("</table>");
+        const std::unique_ptr<QTextDocument> sample = make_document(sample_html, wrap_mode, stylesheet);
+        sample->setPageSize(page_size);
+        sample->documentLayout()->documentSize();
+        QTextTable *table = tables_of(*sample).value(0);
         if (!table)
             continue;
-        const QList<QTextLength> breiten = spaltenbreiten(*muster, table);
-        const qreal gesamt = muster->documentLayout()->frameBoundingRect(table).width();
-        for (const Stueck &s : std::as_const(stuecke)) {
-            if (s.number != n || breiten.size() != s.table->columns())
+        const QList<QTextLength> widths = column_widths(*sample, table);
+        const qreal total_width = sample->documentLayout()->frameBoundingRect(table).width();
+        for (const TablePiece &s : std::as_const(table_pieces)) {
+            if (s.number != n || widths.size() != s.table->columns())
                 continue;
             QTextTableFormat format = s.table->format();
-            format.setColumnWidthConstraints(breiten);
+            format.setColumnWidthConstraints(widths);
             if (format.width().type() != QTextLength::PercentageLength)
-                format.setWidth(QTextLength(QTextLength::FixedLength, gesamt));
+                format.setWidth(QTextLength(QTextLength::FixedLength, total_width));
             s.table->setFormat(format);
         }
     }
@@ -233,43 +235,43 @@ void spalten_angleichen(const std::deque<std::unique_ptr<QTextDocument>> &pieces
 // table took from the whole list (none for a table that is not cut).
 struct PreviewBuilder::Pieces
 {
-    struct Spalten
+    struct Columns
     {
-        QList<QTextLength> breiten;
-        QTextLength breite;
+        QList<QTextLength> widths;
+        QTextLength width;
     };
     QStringList html;
-    QList<std::pair<std::optional<Spalten>, std::optional<Spalten>>> spalten;
+    QList<std::pair<std::optional<Columns>, std::optional<Columns>>> columns;
 
-    static std::optional<Spalten> of(QTextTable *table)
+    static std::optional<Columns> of(QTextTable *table)
     {
         if (!table || table->format().columnWidthConstraints().isEmpty())
             return std::nullopt;
-        return Spalten{table->format().columnWidthConstraints(), table->format().width()};
+        return Columns{table->format().columnWidthConstraints(), table->format().width()};
     }
-    static void set(QTextTable *table, const std::optional<Spalten> &spalten)
+    static void set(QTextTable *table, const std::optional<Columns> &columns)
     {
-        if (!table || !spalten || spalten->breiten.size() != table->columns())
+        if (!table || !columns || columns->widths.size() != table->columns())
             return;
         QTextTableFormat format = table->format();
-        format.setColumnWidthConstraints(spalten->breiten);
-        format.setWidth(spalten->breite);
+        format.setColumnWidthConstraints(columns->widths);
+        format.setWidth(columns->width);
         table->setFormat(format);
     }
     // Piece `i` parsed as the preview parses it, added at the end of `document`; the first brings
     // the list's own margins.
-    void append(qsizetype i, QTextDocument &document, QTextOption::WrapMode umbruch, const QString &stylesheet) const
+    void append(qsizetype i, QTextDocument &document, QTextOption::WrapMode wrap_mode, const QString &stylesheet) const
     {
-        const std::unique_ptr<QTextDocument> teil = dokument(html.at(i), umbruch, stylesheet);
-        const QList<QTextTable *> eigene = tabellen(*teil);
-        set(eigene.value(0), spalten.at(i).first);
-        if (eigene.size() > 1)
-            set(eigene.last(), spalten.at(i).second);
+        const std::unique_ptr<QTextDocument> part = make_document(html.at(i), wrap_mode, stylesheet);
+        const QList<QTextTable *> own_tables = tables_of(*part);
+        set(own_tables.value(0), columns.at(i).first);
+        if (own_tables.size() > 1)
+            set(own_tables.last(), columns.at(i).second);
         if (i == 0)
-            document.rootFrame()->setFrameFormat(teil->rootFrame()->frameFormat());
-        QTextCursor ende(&document);
-        ende.movePosition(QTextCursor::End);
-        ende.insertFragment(QTextDocumentFragment(teil.get()));
+            document.rootFrame()->setFrameFormat(part->rootFrame()->frameFormat());
+        QTextCursor end(&document);
+        end.movePosition(QTextCursor::End);
+        end.insertFragment(QTextDocumentFragment(part.get()));
     }
 };
 
@@ -278,7 +280,7 @@ struct PreviewBuilder::Pieces
 struct PreviewBuilder::Build
 {
     std::deque<std::unique_ptr<QTextDocument>> pieces;
-    PrintTemplate vorlage;
+    PrintTemplate print_template;
 };
 
 PreviewBuilder::PreviewBuilder(QTextEdit *edit, const Environment &environment, const QString &stylesheet,
@@ -331,11 +333,11 @@ void PreviewBuilder::show_document(std::unique_ptr<QTextDocument> document)
 {
     QTextDocument *preview = m_edit->document();
     // The edit's own first document goes with setDocument; a preview of ours is freed here.
-    const bool unsere = preview->parent() == m_edit;
+    const bool ours = preview->parent() == m_edit;
     m_pieces = nullptr;
     document->setParent(m_edit);
     m_edit->setDocument(document.release());
-    if (!unsere)
+    if (!ours)
         return;
     preview->setParent(nullptr);
     // Freeing a long list takes longer than the window may pause: it leaves the window's thread,
@@ -344,19 +346,19 @@ void PreviewBuilder::show_document(std::unique_ptr<QTextDocument> document)
     // while it walks it, and the window waited for it up to a fifth of a second.
     preview->moveToThread(nullptr);
     start_after_paint(this, m_environment.pool, QStringLiteral("vorschau_freigeben"),
-                      [frueher = std::shared_ptr<QTextDocument>(preview)]() mutable { frueher.reset(); });
+                      [earlier = std::shared_ptr<QTextDocument>(preview)]() mutable { earlier.reset(); });
 }
 
 bool PreviewBuilder::build(const QString &state, BuildList build_list)
 {
-    const QString neuer_stand = state + QLatin1Char('|') + KovraDatabase::data_mark();
-    if (neuer_stand == m_state)
+    const QString new_state = state + QLatin1Char('|') + KovraDatabase::data_mark();
+    if (new_state == m_state)
         return false;
     // A print waits for the list of its choice, which newer data only bring up to date.
     if (state != m_choice)
         cancel_wait(tr("Eine andere Liste wurde gewählt, bevor die Liste fertig war."));
     ++m_build_number;
-    m_state = neuer_stand;
+    m_state = new_state;
     m_choice = state;
     m_template = {};
     m_listed = false;
@@ -364,35 +366,37 @@ bool PreviewBuilder::build(const QString &state, BuildList build_list)
     show_note(true);
     const quint64 number = m_build_number;
     auto build = std::make_shared<Build>();
-    const QTextOption::WrapMode umbruch = m_edit->wordWrapMode();
-    const QSizeF seite = Printing::list_page_size(m_edit->logicalDpiX());
+    const QTextOption::WrapMode wrap_mode = m_edit->wordWrapMode();
+    const QSizeF page_size = Printing::list_page_size(m_edit->logicalDpiX());
     const QString db_file = QSqlDatabase::database().databaseName();
     const QString stylesheet = m_stylesheet;
     QThread *gui = thread();
-    auto *worker = new Worker(QStringLiteral("vorschau_aufbauen"), [build, build_list = std::move(build_list), umbruch, seite,
-                                                                     db_file, stylesheet, gui]() mutable {
-        List liste;
+    auto *worker = new Worker(QStringLiteral("vorschau_aufbauen"), [build, build_list = std::move(build_list),
+                                                                    wrap_mode, page_size, db_file, stylesheet,
+                                                                    gui]() mutable {
+        List list;
         {
             // A large list takes longer to read than the window may pause.
-            const KovraReadConnection verbindung(db_file);
-            liste = build_list();
+            const KovraReadConnection connection(db_file);
+            list = build_list();
         }
-        build->vorlage = {liste.whole.isEmpty() ? liste.pieces.value(0) : liste.whole, liste.empty, liste.message, {}};
-        for (const QString &html : std::as_const(liste.pieces))
-            build->pieces.push_back(dokument(html, umbruch, stylesheet));
+        build->print_template = {list.whole.isEmpty() ? list.pieces.value(0) : list.whole, list.empty, list.message,
+                                 {}};
+        for (const QString &html : std::as_const(list.pieces))
+            build->pieces.push_back(make_document(html, wrap_mode, stylesheet));
         if (build->pieces.size() > 1) {
-            spalten_angleichen(build->pieces, liste.pieces, umbruch, stylesheet, seite);
-            auto druckteile = std::make_shared<Pieces>();
-            druckteile->html = liste.pieces;
-            for (const auto &teil : build->pieces) {
-                const QList<QTextTable *> eigene = tabellen(*teil);
-                druckteile->spalten.append({Pieces::of(eigene.value(0)), eigene.size() > 1 ? Pieces::of(eigene.last())
-                                                                                           : std::nullopt});
+            align_columns(build->pieces, list.pieces, wrap_mode, stylesheet, page_size);
+            auto print_pieces = std::make_shared<Pieces>();
+            print_pieces->html = list.pieces;
+            for (const auto &piece : build->pieces) {
+                const QList<QTextTable *> own_tables = tables_of(*piece);
+                print_pieces->columns.append({Pieces::of(own_tables.value(0)),
+                                              own_tables.size() > 1 ? Pieces::of(own_tables.last()) : std::nullopt});
             }
-            build->vorlage.pieces = std::move(druckteile);
+            build->print_template.pieces = std::move(print_pieces);
         }
-        for (const auto &teil : build->pieces)
-            teil->moveToThread(gui);
+        for (const auto &piece : build->pieces)
+            piece->moveToThread(gui);
         return QVariant(true);
     });
     connect(worker->is_signals, &WorkerSignals::result, this,
@@ -417,7 +421,7 @@ void PreviewBuilder::install(quint64 number, const std::shared_ptr<Build> &build
 {
     if (m_environment.closing() || number != m_build_number)
         return;
-    m_template = build->vorlage;
+    m_template = build->print_template;
     m_listed = true;
     // A print needs the list, not its preview, which may take long to fill.
     end_wait();
@@ -462,16 +466,16 @@ void PreviewBuilder::add_pieces(quint64 number, const std::shared_ptr<Build> &bu
 {
     if (m_environment.closing() || number != m_build_number)
         return;
-    QElapsedTimer schritt;
-    schritt.start();
+    QElapsedTimer step;
+    step.start();
     // A piece costs about what the one before it cost; the next one is left to the next turn when
     // it would take the step past its share.
-    qint64 letztes_stueck_ms = 0;
-    while (!build->pieces.empty() && m_pieces && schritt.elapsed() + letztes_stueck_ms <= schritt_ms) {
-        const qint64 vorher = schritt.elapsed();
+    qint64 last_piece_ms = 0;
+    while (!build->pieces.empty() && m_pieces && step.elapsed() + last_piece_ms <= step_ms) {
+        const qint64 before = step.elapsed();
         m_pieces->append(std::move(build->pieces.front()), qreal(m_edit->lineWrapColumnOrWidth()));
         build->pieces.pop_front();
-        letztes_stueck_ms = schritt.elapsed() - vorher;
+        last_piece_ms = step.elapsed() - before;
     }
     next_turn(number, build);
 }
@@ -522,23 +526,25 @@ void PreviewBuilder::cancel_wait(const QString &reason)
 void PreviewBuilder::run_print(const WaitingPrint &waiting) const
 {
     if (m_template.html.isEmpty() || m_template.empty)
-        waiting.report(Printing::cancelled_text(m_template.message.isEmpty() ? ohne_eintraege() : m_template.message));
+        waiting.report(Printing::cancelled_text(m_template.message.isEmpty() ? no_entries_text() : m_template.message));
     else
         waiting.print(print_source());
 }
 
 PrintJob::Source PreviewBuilder::print_source() const
 {
-    PrintJob::Source quelle;
-    quelle.fill = [html = m_template.html, umbruch = m_edit->wordWrapMode(), stylesheet = m_stylesheet](
-                      QTextDocument &document) { fuellen(document, html, umbruch, stylesheet); };
-    if (const std::shared_ptr<const Pieces> teile = m_template.pieces) {
-        quelle.parts = teile->html.size();
-        quelle.append = [teile, umbruch = m_edit->wordWrapMode(), stylesheet = m_stylesheet](
-                            qsizetype i, QTextDocument &document) { teile->append(i, document, umbruch, stylesheet); };
+    PrintJob::Source source;
+    source.fill = [html = m_template.html, wrap_mode = m_edit->wordWrapMode(), stylesheet = m_stylesheet](
+                      QTextDocument &document) { fill_document(document, html, wrap_mode, stylesheet); };
+    if (const std::shared_ptr<const Pieces> pieces = m_template.pieces) {
+        source.parts = pieces->html.size();
+        source.append = [pieces, wrap_mode = m_edit->wordWrapMode(), stylesheet = m_stylesheet](
+                            qsizetype i, QTextDocument &document) {
+            pieces->append(i, document, wrap_mode, stylesheet);
+        };
     }
-    quelle.screen_dpi = m_edit->logicalDpiX();
-    return quelle;
+    source.screen_dpi = m_edit->logicalDpiX();
+    return source;
 }
 
 void PreviewBuilder::show_note(bool visible)

@@ -23,8 +23,8 @@ namespace {
 
 // Writes the PDF of `source` into `file`, page by page, reporting to `progress` and stopping on
 // Abbrechen (KovraCancelled, and no file). Runs on a worker.
-int pdf_schreiben(const PrintJob::Source &source, const PageSetup &setup, const QString &file,
-                  WorkerProgress &progress)
+int write_pdf_file(const PrintJob::Source &source, const PageSetup &setup, const QString &file,
+                   WorkerProgress &progress)
 {
     QTextDocument document;
     std::optional<PagedPrint> paged;
@@ -36,10 +36,10 @@ int pdf_schreiben(const PrintJob::Source &source, const PageSetup &setup, const 
     }
     PagedPrint &pages = *paged;
     const int total = pages.pages_chosen();
-    PdfOutput ausgabe(file);
+    PdfOutput output(file);
     bool whole = false;
     {
-        QPdfWriter writer(ausgabe.temporary_file());
+        QPdfWriter writer(output.temporary_file());
         writer.setResolution(setup.resolution);
         writer.setPageLayout(setup.layout);
         writer.setCreator(QString::fromUtf8(BuildSettings::APP_NAME) + QStringLiteral(" V") + BuildSettings::VERSION);
@@ -52,7 +52,7 @@ int pdf_schreiben(const PrintJob::Source &source, const PageSetup &setup, const 
         }
     }
     progress.check();
-    ausgabe.finish(whole);
+    output.finish(whole);
     return pages.printed();
 }
 
@@ -124,7 +124,7 @@ void PrintJob::write_pdf()
 {
     auto *worker = new Worker(QStringLiteral("pdf_schreiben"),
                               [source = m_source, setup = m_setup, file = m_pdf_file, progress = m_progress] {
-                                  return QVariant(pdf_schreiben(source, setup, file, *progress));
+                                  return QVariant(write_pdf_file(source, setup, file, *progress));
                               });
     connect(worker->is_signals, &WorkerSignals::result, this,
             guarded("pdf_geschrieben", [this] { finish(Printing::saved_text(m_pdf_file)); }));
