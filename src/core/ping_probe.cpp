@@ -9,16 +9,6 @@
 
 #include <sqlite3.h>
 
-namespace {
-
-qint64 heap_in_use()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return qint64(info.uordblks + info.hblkhd);
-}
-
-} // namespace
-
 std::unique_ptr<PingProbe> PingProbe::from_environment(QObject *parent)
 {
     bool ok = false;
@@ -26,6 +16,12 @@ std::unique_ptr<PingProbe> PingProbe::from_environment(QObject *parent)
     if (!ok || port == 0 || port > 65535)
         return nullptr;
     return std::unique_ptr<PingProbe>(new PingProbe(quint16(port), parent));
+}
+
+qint64 PingProbe::heap_in_use()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
 }
 
 PingProbe::PingProbe(quint16 port, QObject *parent) : QObject(parent), m_server(new QTcpServer(this))

@@ -20,6 +20,9 @@ public:
     static std::unique_ptr<PingProbe> from_environment(QObject *parent = nullptr);
     ~PingProbe() override;
 
+    // The heap in use in bytes, as "h" answers it.
+    static qint64 heap_in_use();
+
 private:
     PingProbe(quint16 port, QObject *parent);
     void answer_connection();

@@ -58,6 +58,8 @@ class PagedPrint::Window
 public:
     Window(qsizetype count, const Parts &append, const QSizeF &page) : m_count(count), m_append(append)
     {
+        // Its undo stack would keep every page dropped, so the whole list after all.
+        m_document.setUndoRedoEnabled(false);
         m_document.setPageSize(page);
     }
 

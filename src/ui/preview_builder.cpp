@@ -380,8 +380,7 @@ bool PreviewBuilder::build(const QString &state, BuildList build_list)
             const KovraReadConnection connection(db_file);
             list = build_list();
         }
-        build->print_template = {list.whole.isEmpty() ? list.pieces.value(0) : list.whole, list.empty, list.message,
-                                 {}};
+        build->print_template = {list.pieces.value(0), list.empty, list.message, {}};
         for (const QString &html : std::as_const(list.pieces))
             build->pieces.push_back(make_document(html, wrap_mode, stylesheet));
         if (build->pieces.size() > 1) {
@@ -534,14 +533,15 @@ void PreviewBuilder::run_print(const WaitingPrint &waiting) const
 PrintJob::Source PreviewBuilder::print_source() const
 {
     PrintJob::Source source;
-    source.fill = [html = m_template.html, wrap_mode = m_edit->wordWrapMode(), stylesheet = m_stylesheet](
-                      QTextDocument &document) { fill_document(document, html, wrap_mode, stylesheet); };
     if (const std::shared_ptr<const Pieces> pieces = m_template.pieces) {
         source.parts = pieces->html.size();
         source.append = [pieces, wrap_mode = m_edit->wordWrapMode(), stylesheet = m_stylesheet](
                             qsizetype i, QTextDocument &document) {
             pieces->append(i, document, wrap_mode, stylesheet);
         };
+    } else {
+        source.fill = [html = m_template.html, wrap_mode = m_edit->wordWrapMode(), stylesheet = m_stylesheet](
+                          QTextDocument &document) { fill_document(document, html, wrap_mode, stylesheet); };
     }
     source.screen_dpi = m_edit->logicalDpiX();
     return source;

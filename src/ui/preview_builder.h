@@ -4,8 +4,8 @@
 // adds them a few milliseconds at a time, so no step of it reads or lays out the whole list. A
 // newer build drops an older one, also while the older one's pieces are still being added, and a
 // build of what the preview shows already is left out. While the list fills, a note over the
-// preview says so; printing waits only for the list, not for its preview to fill, and prints a
-// document of its own made from the whole list.
+// preview says so; printing waits only for the list, not for its preview to fill, and pages
+// through copies of the list's pieces, never the documents shown.
 
 #include "ui/print_job.h"
 
@@ -31,14 +31,12 @@ class PreviewBuilder : public QObject
 
 public:
     // What a build gives: the list as documents of a few rows each (a table cut into pieces gets
-    // in each the columns the whole table has on the printed page), and the same list as one
-    // document, from which a print is made (a list of one piece may leave it out). When the list
-    // cannot be made, `message` says why and stands in the preview. A list of no rows (`empty`)
-    // is shown but not printed.
+    // in each the columns the whole table has on the printed page), which a print pages through
+    // as well. When the list cannot be made, `message` says why and stands in the preview. A list
+    // of no rows (`empty`) is shown but not printed.
     struct List
     {
         QStringList pieces;
-        QString whole;
         QString message;
         bool empty = false;
     };
@@ -86,14 +84,15 @@ signals:
 
 private:
     struct Build;
-    // What the list installed last is printed from; no `html` without a list to print.
+    // What the list installed last is printed from: its first piece (the list, when it has one
+    // piece) and its pieces; no `html` without a list to print.
     struct Pieces;
     struct PrintTemplate
     {
         QString html;
         bool empty = false;
         QString message;
-        // The list's pieces with their columns, which a PDF pages through.
+        // The list's pieces with their columns, which a print pages through.
         std::shared_ptr<const Pieces> pieces;
     };
     struct WaitingPrint

@@ -36,11 +36,11 @@ class PrintJob : public QObject
 public:
     struct Source
     {
-        // Fills a new document with what is printed. Runs on a worker: it holds copies of all it
-        // uses and reads no database.
+        // Fills a new document with what is printed, for a source without parts. Runs on a worker:
+        // it holds copies of all it uses and reads no database.
         std::function<void(QTextDocument &)> fill;
-        // The same as `parts` parts, which a PDF takes a few pages at a time (PagedPrint); none:
-        // the PDF is made of `fill`.
+        // What is printed as `parts` parts, which a print takes a few pages at a time (PagedPrint);
+        // none: the print is made of `fill`.
         qsizetype parts = 0;
         PagedPrint::Parts append;
         // The logical resolution of the screen the document is laid out for.

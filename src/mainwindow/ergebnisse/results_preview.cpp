@@ -114,10 +114,9 @@ void ResultsPreview::vorschau_update(const ResultsChoice &a)
         } catch (const KovraRuntimeException &error) {
             // A race the list cannot be computed for (a stored penalty percentage above 100): the
             // preview says why and the page stays usable.
-            return PreviewBuilder::List{{}, {}, error.message};
+            return PreviewBuilder::List{{}, error.message};
         }
         QStringList teile;
-        QStringList ganz;
         bool leer = true;
         for (const Vorschauliste &liste : listen) {
             leer = leer && liste.starter.isEmpty();
@@ -126,8 +125,7 @@ void ResultsPreview::vorschau_update(const ResultsChoice &a)
             if (!teile.isEmpty())
                 teile.last() += seitenumbruch + eigene.takeFirst();
             teile += eigene;
-            ganz << Ergebnisse::ergebnisliste_html(liste.auswahl, liste.daten, liste.starter);
         }
-        return PreviewBuilder::List{teile, ganz.join(seitenumbruch), {}, leer};
+        return PreviewBuilder::List{teile, {}, leer};
     });
 }

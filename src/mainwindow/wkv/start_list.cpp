@@ -251,8 +251,7 @@ void StartList::wkv_startliste_druckvorschau_update()
             const QList<StartListRow> zeilen = StartListDocuments::zeilen_lauf_1(race, mode);
             const int f_wert = StartListDocuments::f_wert(race);
             return PreviewBuilder::List{
-                StartListDocuments::lauf_1_teile(kopf, text, mode, f_wert, zeilen, gruppen, zeilen_je_teil),
-                StartListDocuments::lauf_1(kopf, text, mode, f_wert, zeilen, gruppen), {}};
+                StartListDocuments::lauf_1_teile(kopf, text, mode, f_wert, zeilen, gruppen, zeilen_je_teil), {}};
         });
 }
 
@@ -273,8 +272,7 @@ void StartList::wkv_startliste_druckvorschau_update_2()
             const QList<Run2Row> zeilen = StartListDocuments::zeilen_lauf_2(race);
             if (zeilen.isEmpty())
                 return PreviewBuilder::List{};
-            return PreviewBuilder::List{StartListDocuments::lauf_2_teile(kopf, text, order, zeilen, zeilen_je_teil),
-                                         StartListDocuments::lauf_2(kopf, text, order, zeilen), {}};
+            return PreviewBuilder::List{StartListDocuments::lauf_2_teile(kopf, text, order, zeilen, zeilen_je_teil), {}};
         });
 }
 
@@ -302,8 +300,7 @@ void StartList::wkv_verteilliste_update()
                                        const QList<StartListRow> zeilen =
                                            StartListDocuments::zeilen_verteilliste(race);
                                        return PreviewBuilder::List{
-                                           StartListDocuments::verteilliste_teile(kopf, text, zeilen, zeilen_je_teil),
-                                           StartListDocuments::verteilliste(kopf, text, zeilen), {}};
+                                           StartListDocuments::verteilliste_teile(kopf, text, zeilen, zeilen_je_teil), {}};
                                    });
 }
 

@@ -892,7 +892,11 @@ private slots:
             const PrintJob::Source source = m_window->ergebnisse().preview().builder().print_source();
             parts = source.parts > 0;
             QTextDocument whole;
-            source.fill(whole);
+            if (parts)
+                for (qsizetype i = 0; i < source.parts; ++i)
+                    source.append(i, whole);
+            else
+                source.fill(whole);
             QPrinter &printer = *static_cast<QPrintPreviewDialog &>(dialog).printer();
             whole_pages = PagedPrint(whole, source.screen_dpi, PageSetup::of(printer), source.options).pages();
             return int(QDialog::Rejected);

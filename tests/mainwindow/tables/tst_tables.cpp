@@ -1,5 +1,6 @@
 #include "core/app_context.h"
 #include "core/config.h"
+#include "core/ping_probe.h"
 #include "database/table_definitions_base.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/table_services.h"
@@ -17,8 +18,6 @@
 #include <QSqlDatabase>
 #include <QTableView>
 
-#include <malloc.h>
-
 namespace {
 
 // Rows without contents: all the memory a view spends on them is its own.
@@ -33,12 +32,6 @@ public:
 private:
     int m_rows;
 };
-
-qint64 heap_in_use()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return qint64(info.uordblks + info.hblkhd);
-}
 
 } // namespace
 
@@ -186,13 +179,13 @@ private Q_SLOTS:
         QTableView view;
         view.verticalHeader()->setVisible(false);
         view.verticalHeader()->setDefaultSectionSize(40);
-        const qint64 before = heap_in_use();
+        const qint64 before = PingProbe::heap_in_use();
         TableServices::set_model(&view, new BlankRows(200000));
-        const qint64 filled = heap_in_use() - before;
+        const qint64 filled = PingProbe::heap_in_use() - before;
         QVERIFY(filled > 1000000);
         TableServices::clear_model(&view);
-        QVERIFY2(heap_in_use() - before < filled / 4,
-                 qPrintable(QStringLiteral("%1 of %2 bytes kept").arg(heap_in_use() - before).arg(filled)));
+        QVERIFY2(PingProbe::heap_in_use() - before < filled / 4,
+                 qPrintable(QStringLiteral("%1 of %2 bytes kept").arg(PingProbe::heap_in_use() - before).arg(filled)));
         QVERIFY(view.verticalHeader()->isHidden());
         QCOMPARE(view.verticalHeader()->defaultSectionSize(), 40);
         TableServices::set_model(&view, new BlankRows(5));

@@ -4,6 +4,7 @@
 #include "ui/printing.h"
 #include "ui/progress_box.h"
 
+#include "core/ping_probe.h"
 #include "core/q_worker.h"
 #include "database/database.h"
 
@@ -207,6 +208,40 @@ private slots:
         QCOMPARE(teile_seiten, ganz_seiten);
         QVERIFY(ganz_text.contains("Ausgefallen 69") && ganz_text.contains("Zuschlag"));
         QCOMPARE(teile_text, ganz_text);
+    }
+
+    // The pages painted leave the document the list is paged through, and nothing of them stays.
+    void a_long_list_paged_through_keeps_no_page_it_has_printed()
+    {
+        const QString body = "<body style=\"font-family: 'DejaVu Sans Mono'; font-size: 9pt\">";
+        QStringList parts;
+        for (int part = 0; part < 400; ++part) {
+            QString html = body + "<table cellspacing=\"0\" width=\"100%\">";
+            for (int row = part * 15; row < (part + 1) * 15; ++row)
+                html += QString("<tr><td>%1</td><td>Läufer %1, Vorname</td><td>SC %2</td></tr>").arg(row).arg(row % 60);
+            parts << html + "</table></body>";
+        }
+        const PagedPrint::Parts append = [&parts](qsizetype i, QTextDocument &document) {
+            QTextDocument part;
+            part.setHtml(parts.at(i));
+            QTextCursor end(&document);
+            end.movePosition(QTextCursor::End);
+            end.insertFragment(QTextDocumentFragment(&part));
+        };
+        QPrinter printer(QPrinter::HighResolution);
+        Printing::druckvorbereitung(printer);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(m_dir.filePath("lang.pdf"));
+        PagedPrint paged(parts.size(), append, screen_dpi, PageSetup::of(printer), {});
+        QVERIFY2(paged.pages() > 30, qPrintable(QString::number(paged.pages())));
+        QVERIFY(paged.begin(printer));
+        qint64 after_page_5 = 0;
+        while (paged.next_page())
+            if (paged.page() == 5)
+                after_page_5 = PingProbe::heap_in_use();
+        const qint64 kept = PingProbe::heap_in_use() - after_page_5;
+        QVERIFY(paged.end());
+        QVERIFY2(kept < 1024 * 1024, qPrintable(QString("%1 bytes kept after %2 pages").arg(kept).arg(paged.pages())));
     }
 
     void own_logo_is_scaled_into_its_box()
