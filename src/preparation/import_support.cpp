@@ -80,11 +80,13 @@ QString StagingTable::insert_statement() const
 
 QString calculated_age_group(const QString &race, const QString &competitor)
 {
+    // The race's year of reference is a subquery of its own, which SQLite computes once per
+    // statement rather than once per starter.
     return QStringLiteral(
-               "(SELECT wak.id FROM wettkampf_altersklassen wak JOIN wettkaempfe wk ON wk.id = %1 "
-               "JOIN veranstaltungen v ON v.id = wk.veranstaltungs_id WHERE wak.wettkampf_id = %1 "
-               "AND wak.geschlecht = %2.geschlecht AND (CAST(strftime('%Y', v.datum_von) AS INTEGER) + CASE WHEN "
+               "(SELECT wak.id FROM wettkampf_altersklassen wak WHERE wak.wettkampf_id = %1 "
+               "AND wak.geschlecht = %2.geschlecht AND ((SELECT CAST(strftime('%Y', v.datum_von) AS INTEGER) + CASE WHEN "
                "strftime('%m%d', v.datum_von) >= strftime('%m%d', v.startdatum_wettkampfjahr) THEN 0 ELSE -1 END "
+               "FROM wettkaempfe wk JOIN veranstaltungen v ON v.id = wk.veranstaltungs_id WHERE wk.id = %1) "
                "- %2.jahrgang) BETWEEN wak.alter_von AND wak.alter_bis ORDER BY wak.alter_von, wak.alter_bis LIMIT 1)")
         .arg(race, competitor);
 }
