@@ -15,6 +15,7 @@
 #include "finishes_beside_stores.h"
 #include "hauptfenster.h"
 #include "saisondatenbank.h"
+#include "trend.h"
 
 #include "core/config.h"
 #include "database/database.h"
@@ -856,10 +857,12 @@ void ziel_hinter_flut(VelmorAppContext &context, Ziele &ziele)
 }
 
 constexpr int strecke_zielimpulse = 300;
-// The heap is read once the window has settled into the rhythm, and at the end. The bounded
-// caches fill over the first hundred finishes: the laid-out texts of each table (a few hundred
-// per view), the debug box's document, SQLite's page caches. Read before they are full, their fill
-// would count six times in the growth of 20 minutes the 200 finishes after it stand for.
+// The heap is read after every finish once the window has settled into the rhythm, and its trend
+// taken. The bounded caches fill over the first hundred finishes: the laid-out texts of each table
+// (a few hundred per view), the debug box's document, SQLite's page caches. Read before they are
+// full, their fill would count six times in the growth of 20 minutes the 200 finishes after it
+// stand for; and the debug box's buffer, compacted every few dozen finishes, moves a single reading
+// by as much as the window gains in 200.
 constexpr int strecke_eingelaufen = 100;
 // The heap the window may gain over 20 minutes of timing (1,200 finishes), per 100 finishes.
 constexpr double target_strecke_je_100_mb = 1.0 / 12.0;
@@ -872,6 +875,8 @@ struct StreckeErgebnis
     qint64 laengste_ms = 0;
     qint64 speicher_eingelaufen = 0;
     qint64 speicher_am_ende = 0;
+    // The heap after each finish from then on, in MB by finishes.
+    QList<std::pair<double, double>> speicher_verlauf;
     // Of it SQLite's own (page caches, statements), which stops growing at its limits.
     qint64 sqlite_eingelaufen = 0;
     qint64 sqlite_am_ende = 0;
@@ -950,13 +955,16 @@ StreckeErgebnis teil_auf_der_strecke(VelmorAppContext &context, int auf_der_stre
         // The fake device runs in this process and records every request and event: that is no
         // memory of the window.
         fake.clear_events();
-        if (n == strecke_eingelaufen) {
+        if (n >= strecke_eingelaufen) {
             fake.clear_journal();
-            ergebnis.speicher_eingelaufen = heap_bytes();
-            ergebnis.sqlite_eingelaufen = sqlite3_memory_used();
+            const qint64 heap = heap_bytes();
+            ergebnis.speicher_verlauf.append({double(n), double(heap) / 1e6});
+            if (n == strecke_eingelaufen) {
+                ergebnis.speicher_eingelaufen = heap;
+                ergebnis.sqlite_eingelaufen = sqlite3_memory_used();
+            }
         }
     }
-    fake.clear_journal();
     ergebnis.speicher_am_ende = heap_bytes();
     ergebnis.sqlite_am_ende = sqlite3_memory_used();
     const int gestoppt = zahl(QStringLiteral("SELECT count(*) FROM zeiten WHERE wettkampf_id = 1 AND lauf_nr = 2 AND gueltig = 'OK'"));
@@ -988,10 +996,9 @@ void strecke_zeigen(int auf_der_strecke, const StreckeErgebnis &ergebnis, Ziele 
                 ziele.pruefen(double(ergebnis.laengste_ms) <= target_pause_ms));
     std::printf("  längste Rechenzeit der Oberfläche je Zielimpuls: Median %.0f ms, höchstens %.0f ms\n",
                 median(ergebnis.rechenzeiten), percentile(ergebnis.rechenzeiten, 1.0));
-    const double je_100 = double(ergebnis.speicher_am_ende - ergebnis.speicher_eingelaufen) / 1e6 * 100.0
-                          / (strecke_zielimpulse - strecke_eingelaufen);
-    std::printf("  belegter Speicher nach %d Zielimpulsen %.1f MB, am Ende %.1f MB: %+.3f MB je 100 Zielimpulse (Ziel: "
-                "höchstens %+.3f MB, 1 MB in 20 Minuten) - %s\n",
+    const double je_100 = slope_per_100(ergebnis.speicher_verlauf);
+    std::printf("  belegter Speicher nach %d Zielimpulsen %.1f MB, am Ende %.1f MB, im Verlauf nach jedem Zielimpuls "
+                "%+.3f MB je 100 Zielimpulse (Ziel: höchstens %+.3f MB, 1 MB in 20 Minuten) - %s\n",
                 strecke_eingelaufen, double(ergebnis.speicher_eingelaufen) / 1e6, double(ergebnis.speicher_am_ende) / 1e6,
                 je_100, target_strecke_je_100_mb, ziele.pruefen(je_100 <= target_strecke_je_100_mb));
     std::printf("  davon SQLite: %.1f MB, am Ende %.1f MB\n", double(ergebnis.sqlite_eingelaufen) / 1e6,

@@ -12,6 +12,8 @@
 //
 // Aufruf: zeitnahme_sonde <Port des Messpunkts> <Prozess> <Ausgabe des Fake-Geräts> <Datenbank> <Ziele>
 
+#include "trend.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -23,7 +25,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <numeric>
 
 namespace {
 
@@ -59,24 +60,6 @@ double percentile(QList<double> values, double share)
 double largest(const QList<double> &values)
 {
     return values.isEmpty() ? 0.0 : *std::max_element(values.cbegin(), values.cend());
-}
-
-// The slope of the least-squares line through the points, in y per 100 x.
-double slope_per_100(const QList<std::pair<double, double>> &points)
-{
-    if (points.size() < 2)
-        return 0.0;
-    const double n = double(points.size());
-    const auto sum = [&](const auto &term) {
-        return std::accumulate(points.cbegin(), points.cend(), 0.0,
-                               [&](double total, const std::pair<double, double> &p) { return total + term(p); });
-    };
-    const double mean_x = sum([](const auto &p) { return p.first; }) / n;
-    const double mean_y = sum([](const auto &p) { return p.second; }) / n;
-    const double spread = sum([&](const auto &p) { return (p.first - mean_x) * (p.first - mean_x); });
-    if (spread <= 0.0)
-        return 0.0;
-    return 100.0 * sum([&](const auto &p) { return (p.first - mean_x) * (p.second - mean_y); }) / spread;
 }
 
 // Processor time and wait for a processor of one thread so far, in nanoseconds.
@@ -298,13 +281,17 @@ private:
                     "ersten %.1f ms: %.2fx (Ziel: höchstens %.1fx) - %s\n",
                     slope_per_100(m_trend_cpu), block_finishes, last, first, first > 0 ? last / first : 0.0,
                     target_growth_ratio, check(complete && first > 0 && last <= target_growth_ratio * first));
+        // The growth over the counted finishes as the heap's trend gives it: a single reading at
+        // either end may fall on a cache before or after it was compacted.
         const double heap_first = m_warm_up.heap_mb;
         const double heap_last = m_heap_mb;
-        std::printf("Heap im Verlauf: %+.3f MB je 100 Ziele; nach dem Einlaufen %.2f MB, am Ende %.2f MB: %+.2f MB, "
-                    "davon SQLite %+.2f MB (Ziel: höchstens %+.0f MB) - %s\n",
-                    slope_per_100(m_trend_heap), heap_first, heap_last, heap_last - heap_first,
-                    m_sqlite_mb - m_warm_up.sqlite_mb, target_heap_growth_mb,
-                    check(complete && heap_first > 0 && heap_last - heap_first <= target_heap_growth_mb));
+        const double heap_slope = slope_per_100(m_trend_heap);
+        const double heap_growth = heap_slope * double(m_counted) / 100.0;
+        std::printf("Heap im Verlauf: %+.3f MB je 100 Ziele, über %d Ziele %+.2f MB (Ziel: höchstens %+.0f MB) - %s; "
+                    "nach dem Einlaufen %.2f MB, am Ende %.2f MB: %+.2f MB, davon SQLite %+.2f MB\n",
+                    heap_slope, m_counted, heap_growth, target_heap_growth_mb,
+                    check(complete && heap_first > 0 && heap_growth <= target_heap_growth_mb), heap_first, heap_last,
+                    heap_last - heap_first, m_sqlite_mb - m_warm_up.sqlite_mb);
         std::printf("Write-Ahead-Log höchstens %.2f MB (Ziel: höchstens %.0f MB) - %s\n", wal, target_wal_mb,
                     check(wal <= target_wal_mb));
         std::fflush(stdout);
