@@ -28,7 +28,6 @@
 #include "preparation/csv_helper.h"
 #include "results/ergebnisse.h"
 #include "ui/form/mainwindow_form.h"
-#include "ui/preview_builder.h"
 #include "ui/preview_pieces.h"
 
 #include <QComboBox>
@@ -446,9 +445,10 @@ struct Druckfenster
 };
 
 // The PDF of the list the results page shows, from the click on "drucken" until the status bar
-// names the whole file, against the same HTML printed bare by QTextDocument::print, and the
+// names the whole file, against the list's `html` printed bare by QTextDocument::print, and the
 // longest pause of the window meanwhile.
-void teil_pdf(VelmorAppContext &context, const QString &saison, const QString &ordner, Ziele &ziele)
+void teil_pdf(VelmorAppContext &context, const QString &saison, const QString &html, const QString &ordner,
+              Ziele &ziele)
 {
     const QString pdf = ordner + QStringLiteral("/ergebnisliste.pdf");
     Druckfenster fenster(context, saison, pdf);
@@ -457,7 +457,6 @@ void teil_pdf(VelmorAppContext &context, const QString &saison, const QString &o
     fenster.rennen_waehlen();
     const bool vorschau_steht = laengste_pause([] {}, [&fenster] { return fenster.fertig; }).fertig;
     ziele.arbeit(vorschau_steht, QStringLiteral("die Vorschau wurde nicht fertig"));
-    const PrintJob::Source quelle = w->ergebnisse().preview().builder().print_source();
     const QString gespeichert = QStringLiteral("Gespeichert: ") + pdf;
 
     QList<double> programm, bare;
@@ -486,7 +485,8 @@ void teil_pdf(VelmorAppContext &context, const QString &saison, const QString &o
         const QString bare_pdf = ordner + QStringLiteral("/bare.pdf");
         bare.append(messen([&] {
                         QTextDocument document;
-                        quelle.fill(document);
+                        document.setDefaultStyleSheet(ResultsPreview::vorschau_stylesheet);
+                        document.setHtml(html);
                         QPrinter printer(QPrinter::HighResolution);
                         printer.setOutputFormat(QPrinter::PdfFormat);
                         printer.setOutputFileName(bare_pdf);
@@ -673,8 +673,9 @@ int main(int argc, char *argv[])
     }
     teil_berechnung(rennen, ziele);
     teil_saison(rennen, saison, ziele);
-    teil_seite(context.app(), saison, html_des_rennens(rennen), ordner.path(), ziele);
-    teil_pdf(context.app(), saison, ordner.path(), ziele);
+    const QString html = html_des_rennens(rennen);
+    teil_seite(context.app(), saison, html, ordner.path(), ziele);
+    teil_pdf(context.app(), saison, html, ordner.path(), ziele);
     std::fflush(stdout);
     teil_lange_liste(ziele);
     return ziele.exit_code();

@@ -32,9 +32,10 @@ public:
     // The builder: emptied when the page is left, awaited by printing.
     PreviewBuilder &builder() const { return *m_builder; }
 
-private:
+    // The default style sheet of the list, in the preview and on paper.
     static const QString vorschau_stylesheet;
 
+private:
     PreviewBuilder *m_builder;
     // The choice of the preview shown or under way.
     ResultsChoice m_auswahl;
