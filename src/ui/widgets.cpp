@@ -220,6 +220,7 @@ void FittingTableView::fit_columns()
     const bool sight = std::exchange(m_measure_sight, false) || !changed
                        || changed->rows.second - changed->rows.first + 1 > header->resizeContentsPrecision();
     const int widest = fontMetrics().averageCharWidth() * max_column_chars;
+    const int grow_step = fontMetrics().averageCharWidth() * grow_step_chars;
     struct Column
     {
         int section;
@@ -246,8 +247,12 @@ void FittingTableView::fit_columns()
             column.wanted = sight ? std::max(sizeHintForColumn(section), header->sectionSizeHint(section))
                                   : width_of_rows(section, changed->rows);
             column.width = std::min(column.wanted, widest);
-            if (!whole)
-                column.width = std::max(column.width, header->sectionSize(section));
+            if (!whole) {
+                const int now = header->sectionSize(section);
+                if (m_grow_only && column.width > now)
+                    column.width = std::min(column.width + grow_step, widest);
+                column.width = std::max(column.width, now);
+            }
         }
         used += column.width;
         columns << column;

@@ -66,7 +66,8 @@ public:
     // `GrowOnly` for tables that fill while times arrive: changed, new and removed rows only widen
     // columns, and another model or another width of the table fits them anew. The style keeps an
     // image of each size a header section takes, so widths that come and go would pile up images
-    // all day.
+    // all day; a column that has to grow takes `grow_step_chars` characters more at once, or a
+    // heat's names, each a few pixels wider than the widest before, would do the same.
     enum class Widths { Fit, GrowOnly };
 
     explicit FittingTableView(QWidget *parent = nullptr, Widths widths = Widths::Fit);
@@ -75,6 +76,7 @@ public:
 
     // The widest a column gets while the table has no free width, in average characters.
     static constexpr int max_column_chars = 40;
+    static constexpr int grow_step_chars = 3;
 
 protected:
     bool viewportEvent(QEvent *event) override;

@@ -76,6 +76,36 @@ private slots:
         QCOMPARE(header->sectionSize(1), grown);
     }
 
+    // A heat's names, each a little longer than the longest before, widen their column in steps
+    // of a few characters: the style keeps an image of every width a header section takes.
+    void a_column_growing_by_a_letter_widens_in_steps()
+    {
+        QStandardItemModel model(0, 2);
+        for (int i = 0; i < 20; ++i)
+            model.appendRow(row(QStringLiteral("Läufer %1").arg(i), QStringLiteral("SC")));
+        FittingTableView view(nullptr, FittingTableView::Widths::GrowOnly);
+        view.resize(900, 300);
+        view.setModel(&model);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QHeaderView *header = view.horizontalHeader();
+        QTRY_VERIFY(header->sectionSize(1) > 0);
+        QSet<int> widths{header->sectionSize(1)};
+        const int letters = 4 * FittingTableView::grow_step_chars;
+        QString club = QStringLiteral("Skiclub");
+        for (int i = 0; i < letters; ++i) {
+            club += QLatin1Char('n');
+            model.insertRow(0, row(QStringLiteral("Neu %1").arg(i), club));
+            const int wanted = view.fontMetrics().horizontalAdvance(club);
+            QTRY_VERIFY(header->sectionSize(1) > wanted);
+            widths.insert(header->sectionSize(1));
+        }
+        const QFontMetrics metrics = view.fontMetrics();
+        const int grown = metrics.horizontalAdvance(club) - metrics.horizontalAdvance(QStringLiteral("Skiclub"));
+        const int steps = grown / (metrics.averageCharWidth() * FittingTableView::grow_step_chars) + 2;
+        QVERIFY2(widths.size() <= steps, qPrintable(QStringLiteral("%1 Breiten").arg(widths.size())));
+    }
+
     void rows_that_come_and_go_paint_their_place_alone_data()
     {
         QTest::addColumn<int>("rows");
