@@ -133,7 +133,7 @@ struct Liste
     Ergebnisse::Druckauswahl druck;
 };
 
-Liste liste_des_rennens()
+Liste liste_des_rennens(const QString &verband = QStringLiteral("SV1"))
 {
     const TableWettkaempfe::Entity wettkampf =
         *KovraDatabase::fetch_entity<TableWettkaempfe>(Saisondatenbank::grosses_rennen);
@@ -142,9 +142,9 @@ Liste liste_des_rennens()
                                     {QStringLiteral("datum_von"), QStringLiteral("15.03.2025")}};
     return {{.wettkampf_id = Saisondatenbank::grosses_rennen,
              .lauf = 2,
-             .verband = QStringLiteral("SV1"),
+             .verband = verband,
              .f_wert = wettkampf.f_wert},
-            {.veranstaltung = veranstaltung, .wettkampf = wettkampf, .lauf = 2, .verband = QStringLiteral("SV1")}};
+            {.veranstaltung = veranstaltung, .wettkampf = wettkampf, .lauf = 2, .verband = verband}};
 }
 
 // The full computation of the list as the preview does it: statement, rows, race penalty and HTML.
@@ -163,10 +163,10 @@ Berechnung berechnen(const Liste &liste)
     return berechnung;
 }
 
-QString html_des_rennens(const QString &rennen)
+QString html_des_rennens(const QString &rennen, const QString &verband)
 {
     const KovraReadConnection verbindung(rennen);
-    return berechnen(liste_des_rennens()).html;
+    return berechnen(liste_des_rennens(verband)).html;
 }
 
 void teil_berechnung(const QString &rennen, Ziele &ziele)
@@ -258,9 +258,28 @@ void pause_drucken(const char *was, const Pause &pause, Ziele &ziele)
                 target_pause_ms, ziele.pruefen(pause.fertig && double(pause.eigene_ms) <= target_pause_ms));
 }
 
-// The names of the large race's runners missing in a text.
-int fehlende_namen(const QString &text)
+// Whether `text` holds `name` ("Nachname, Vorname"), whose cell may wrap, even across a page: the
+// first name follows the last name within a row.
+bool enthaelt_namen(const QString &text, const QString &name)
 {
+    const qsizetype komma = name.indexOf(QLatin1Char(','));
+    if (komma < 0)
+        return text.contains(name);
+    const QString nachname = name.left(komma);
+    const QString vorname = name.mid(komma + 1);
+    constexpr qsizetype zeile = 300;
+    for (qsizetype at = text.indexOf(nachname); at >= 0; at = text.indexOf(nachname, at + 1))
+        if (QStringView(text).mid(at + nachname.size(), zeile).contains(vorname))
+            return true;
+    return false;
+}
+
+// The names of the large race's runners missing in a text, whose lines may break within a name
+// (a list printed bare sizes its columns anew and wraps names within a cell).
+int fehlende_namen(QString text)
+{
+    static const QRegularExpression leerraum(QStringLiteral("\\s"));
+    text.remove(leerraum);
     const QVariantList namen =
         KovraDatabase::select(
             QStringLiteral("SELECT w.complete_name FROM starter s JOIN wettkaempfer w ON w.id = s.wettkaempfer_id"
@@ -269,14 +288,15 @@ int fehlende_namen(const QString &text)
             .value_or(QVariantList());
     int fehlend = Saisondatenbank::grosses_rennen_starter - int(namen.size());
     for (const QVariant &name : namen)
-        fehlend += text.contains(name.toString()) ? 0 : 1;
+        fehlend += enthaelt_namen(text, name.toString().remove(leerraum)) ? 0 : 1;
     return fehlend;
 }
 
 QString pdf_text(const QString &pdf)
 {
     QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    // In the order the text is drawn: the lines of a cell follow one another.
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
     pdftotext.waitForFinished(60000);
     return QString::fromUtf8(pdftotext.readAllStandardOutput());
 }
@@ -484,7 +504,11 @@ void teil_pdf(VelmorAppContext &context, const QString &saison, const QString &h
 
         const QString bare_pdf = ordner + QStringLiteral("/bare.pdf");
         bare.append(messen([&] {
+                        // Wrapped and styled as the preview's edit lays the list out.
                         QTextDocument document;
+                        QTextOption option = document.defaultTextOption();
+                        option.setWrapMode(f.textEditErgebnisseVorschau->wordWrapMode());
+                        document.setDefaultTextOption(option);
                         document.setDefaultStyleSheet(ResultsPreview::vorschau_stylesheet);
                         document.setHtml(html);
                         QPrinter printer(QPrinter::HighResolution);
@@ -496,7 +520,8 @@ void teil_pdf(VelmorAppContext &context, const QString &saison, const QString &h
     }
     const int fehlend = fehlende_namen(text);
     ziele.arbeit(fehlend == 0, QStringLiteral("%1 Starter fehlen in der PDF-Datei").arg(fehlend));
-    ziele.arbeit(fehlende_namen(text_bare) == 0, QStringLiteral("Starter fehlen im bloßen Druck"));
+    const int fehlend_bare = fehlende_namen(text_bare);
+    ziele.arbeit(fehlend_bare == 0, QStringLiteral("%1 Starter fehlen im bloßen Druck").arg(fehlend_bare));
     const double verhaeltnis = median(programm) / median(bare);
     std::printf("PDF der Ergebnisliste aus der Seite (%d Starter, Mediane aus %d, Wanduhr):\n",
                 Saisondatenbank::grosses_rennen_starter, pdf_repetitions);
@@ -654,7 +679,7 @@ int main(int argc, char *argv[])
         return ziele.exit_code();
     }
     if (argc == 2 && QByteArray(argv[1]) == "seite") {
-        teil_seite(context.app(), saison, html_des_rennens(rennen), ordner.path(), ziele);
+        teil_seite(context.app(), saison, html_des_rennens(rennen, QStringLiteral("SV1")), ordner.path(), ziele);
         return ziele.exit_code();
     }
     if (argc > 1 && QByteArray(argv[1]) == "datenbank") {
@@ -673,9 +698,9 @@ int main(int argc, char *argv[])
     }
     teil_berechnung(rennen, ziele);
     teil_saison(rennen, saison, ziele);
-    const QString html = html_des_rennens(rennen);
-    teil_seite(context.app(), saison, html, ordner.path(), ziele);
-    teil_pdf(context.app(), saison, html, ordner.path(), ziele);
+    teil_seite(context.app(), saison, html_des_rennens(rennen, QStringLiteral("SV1")), ordner.path(), ziele);
+    // The list as the page prints it, which names no federation.
+    teil_pdf(context.app(), saison, html_des_rennens(rennen, {}), ordner.path(), ziele);
     std::fflush(stdout);
     teil_lange_liste(ziele);
     return ziele.exit_code();
