@@ -34,6 +34,16 @@ class TestFittingTableView : public QObject
         return {new QStandardItem(name), new QStandardItem(club)};
     }
 
+    // `view` over `model`, shown and fitted once.
+    static bool shown(FittingTableView &view, QStandardItemModel &model)
+    {
+        view.resize(900, 300);
+        view.setModel(&model);
+        view.show();
+        return QTest::qWaitForWindowExposed(&view)
+               && QTest::qWaitFor([&view] { return view.horizontalHeader()->sectionSize(1) > 0; });
+    }
+
 private slots:
     void rows_widen_a_growing_table_data()
     {
@@ -53,12 +63,8 @@ private slots:
         for (int i = 0; i < 60; ++i)
             model.appendRow(this->row(QStringLiteral("Läufer %1").arg(i), QStringLiteral("SC")));
         FittingTableView view(nullptr, FittingTableView::Widths::GrowOnly);
-        view.resize(900, 300);
-        view.setModel(&model);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(shown(view, model));
         QHeaderView *header = view.horizontalHeader();
-        QTRY_VERIFY(header->sectionSize(1) > 0);
         const int club_width = header->sectionSize(1);
         const QString club = QStringLiteral("Skiclub Oberhollenzer-Wallnöfer");
         if (changed)
@@ -84,12 +90,8 @@ private slots:
         for (int i = 0; i < 20; ++i)
             model.appendRow(row(QStringLiteral("Läufer %1").arg(i), QStringLiteral("SC")));
         FittingTableView view(nullptr, FittingTableView::Widths::GrowOnly);
-        view.resize(900, 300);
-        view.setModel(&model);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(shown(view, model));
         QHeaderView *header = view.horizontalHeader();
-        QTRY_VERIFY(header->sectionSize(1) > 0);
         QSet<int> widths{header->sectionSize(1)};
         const int letters = 4 * FittingTableView::grow_step_chars;
         QString club = QStringLiteral("Skiclub");
