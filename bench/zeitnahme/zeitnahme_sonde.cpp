@@ -3,7 +3,9 @@
 // window's thread, gives the window's stalls; the kernel's figures of that thread (schedstat) give
 // its processor time per finish and the part of each stall it waited for a free processor; the
 // measuring point reports the heap in use once a second, and the write-ahead log is looked at
-// beside it. The fake device's output tells when a finish and a start were sent.
+// beside it. The fake device's output tells when a finish and a start were sent. A finish or a
+// ping across which the host took every processor of the run for a while (see host_watch.h) is
+// counted but not held against the window's limits; more than one in ten fails the run.
 //
 // After a minute of warming up it counts the given number of finishes and prints a line per 500:
 // a finish must cost as much at the end of the run as at its start, and the heap must stay where
@@ -12,6 +14,7 @@
 //
 // Aufruf: zeitnahme_sonde <Port des Messpunkts> <Prozess> <Ausgabe des Fake-Geräts> <Datenbank> <Ziele>
 
+#include "host_watch.h"
 #include "trend.h"
 
 #include <QCoreApplication>
@@ -40,6 +43,11 @@ constexpr double target_finish_ms = 30.0;
 constexpr double target_growth_ratio = 1.2;
 constexpr double target_heap_growth_mb = 1.0;
 constexpr double target_wal_mb = 4.0;
+// A finish or a ping across which the host took all processors for so long.
+constexpr double host_away_ms = 5.0;
+// The host takes the processors in bursts (up to one finish in eight for a few minutes, a few in a
+// hundred over a run); the limits are judged on nine in ten at the least.
+constexpr double target_disturbed_share = 0.1;
 
 double median(QList<double> values)
 {
@@ -62,20 +70,28 @@ double largest(const QList<double> &values)
     return values.isEmpty() ? 0.0 : *std::max_element(values.cbegin(), values.cend());
 }
 
-// Processor time and wait for a processor of one thread so far, in nanoseconds.
+// Processor time and wait for a processor of one thread so far, in nanoseconds, and when they
+// were read on the steady clock.
 struct ThreadTimes
 {
     qint64 cpu_ns = 0;
     qint64 runqueue_ns = 0;
+    qint64 at_ns = 0;
 };
 
 // The figures of the warm-up or of one block of finishes.
 struct Block
 {
     int finishes = 0;
+    // The longest stall across which the host did not take the processors.
     double stall_own_ms = 0.0;
     double stall_wall_ms = 0.0;
+    int pings = 0;
+    int disturbed_pings = 0;
     QList<double> finish_cpu_ms;
+    // The most of the finishes across which the host did not take the processors, and the others.
+    double finish_max_ms = 0.0;
+    QList<double> disturbed_cpu_ms;
     double heap_mb = 0.0;
     // Of the heap SQLite's own: its page caches stop growing at their limits.
     double sqlite_mb = 0.0;
@@ -115,7 +131,8 @@ public:
         m_last = read_times();
         m_tick.start(ping_ms);
         std::printf("Ziele | längste Pause ohne Warten auf einen Prozessor (Wanduhr) | Rechenzeit je Ziel Median / 95. "
-                    "Perzentil / höchstens | Heap am Ende (davon SQLite) | WAL höchstens\n");
+                    "Perzentil / höchstens | Heap am Ende (davon SQLite) | WAL höchstens | vom Host gestört: Ziele (höchstens) / "
+                    "Pings\n");
         std::fflush(stdout);
         return true;
     }
@@ -132,7 +149,7 @@ private:
         if (!file.open(QIODevice::ReadOnly))
             return m_last;
         const QList<QByteArray> fields = file.readAll().simplified().split(' ');
-        return {fields.value(0).toLongLong(), fields.value(1).toLongLong()};
+        return {fields.value(0).toLongLong(), fields.value(1).toLongLong(), HostWatch::now_ns()};
     }
 
     void tick()
@@ -172,19 +189,25 @@ private:
             const QByteArray line = m_pending.left(end);
             m_pending.remove(0, end + 1);
             if (line.startsWith("Ziel:")) {
-                m_finish_cpu_ns = before.cpu_ns;
+                m_finish_from = before;
+                m_finish_open = true;
                 m_last_finish_ms = m_clock.elapsed();
-            } else if (line.startsWith("Start:") && m_finish_cpu_ns >= 0) {
-                finished(double(before.cpu_ns - m_finish_cpu_ns) / 1e6);
-                m_finish_cpu_ns = -1;
+            } else if (line.startsWith("Start:") && m_finish_open) {
+                finished(double(before.cpu_ns - m_finish_from.cpu_ns) / 1e6,
+                         m_host.away_ms(m_finish_from.at_ns, before.at_ns) >= host_away_ms);
+                m_finish_open = false;
             }
         }
     }
 
-    void finished(double cpu_ms)
+    void finished(double cpu_ms, bool disturbed)
     {
         ++m_current.finishes;
         m_current.finish_cpu_ms.append(cpu_ms);
+        if (disturbed)
+            m_current.disturbed_cpu_ms.append(cpu_ms);
+        else
+            m_current.finish_max_ms = std::max(m_current.finish_max_ms, cpu_ms);
         if (m_warm_up_open)
             return;
         m_trend_cpu.append({double(m_counted + m_current.finishes), cpu_ms});
@@ -212,7 +235,11 @@ private:
                 const ThreadTimes now = read_times();
                 const double own_ms = wall_ms - double(now.runqueue_ns - m_ping_times.runqueue_ns) / 1e6;
                 m_current.stall_wall_ms = std::max(m_current.stall_wall_ms, wall_ms);
-                m_current.stall_own_ms = std::max(m_current.stall_own_ms, own_ms);
+                ++m_current.pings;
+                if (m_host.away_ms(m_ping_times.at_ns, now.at_ns) >= host_away_ms)
+                    ++m_current.disturbed_pings;
+                else
+                    m_current.stall_own_ms = std::max(m_current.stall_own_ms, own_ms);
                 m_waiting = false;
                 continue;
             }
@@ -232,9 +259,11 @@ private:
 
     static void print_block(const QString &name, const Block &b)
     {
-        std::printf("%11s | %8.0f ms (%4.0f ms) | %5.1f / %5.1f / %5.1f ms | %6.2f MB (%4.2f MB) | %5.2f MB\n",
+        std::printf("%11s | %8.0f ms (%4.0f ms) | %5.1f / %5.1f / %5.1f ms | %6.2f MB (%4.2f MB) | %5.2f MB | %3lld "
+                    "(%5.1f ms) / %3d\n",
                     qPrintable(name), b.stall_own_ms, b.stall_wall_ms, median(b.finish_cpu_ms),
-                    percentile(b.finish_cpu_ms, 0.95), largest(b.finish_cpu_ms), b.heap_mb, b.sqlite_mb, b.wal_mb);
+                    percentile(b.finish_cpu_ms, 0.95), b.finish_max_ms, b.heap_mb, b.sqlite_mb, b.wal_mb,
+                    qlonglong(b.disturbed_cpu_ms.size()), largest(b.disturbed_cpu_ms), b.disturbed_pings);
         std::fflush(stdout);
     }
 
@@ -260,21 +289,38 @@ private:
         }
         const bool complete = failure.isEmpty() && !m_blocks.isEmpty();
         double stall = m_warm_up.stall_own_ms;
+        int pings = m_warm_up.pings;
+        int disturbed_pings = m_warm_up.disturbed_pings;
         double wal = m_warm_up.wal_mb;
         QList<double> finish_cpu;
+        double finish_max = 0.0;
+        QList<double> disturbed_cpu;
         for (const Block &b : std::as_const(m_blocks)) {
             stall = std::max(stall, b.stall_own_ms);
+            pings += b.pings;
+            disturbed_pings += b.disturbed_pings;
             wal = std::max(wal, b.wal_mb);
             finish_cpu += b.finish_cpu_ms;
+            finish_max = std::max(finish_max, b.finish_max_ms);
+            disturbed_cpu += b.disturbed_cpu_ms;
         }
+        const auto few = [](qsizetype part, qsizetype whole) {
+            return double(part) <= target_disturbed_share * double(whole);
+        };
         std::printf("%d Ziele nach %d zum Einlaufen in der ersten Minute\n", counted(), m_warm_up.finishes);
-        std::printf("Längste Pause des Fensters ohne Warten auf einen Prozessor: höchstens %.0f ms (Ziel: höchstens "
-                    "%.0f ms) - %s\n",
+        std::printf("Vom Host gestört (alle Prozessoren des Laufs mindestens %.0f ms weg%s): %lld von %lld Zielen "
+                    "(höchstens %.1f ms), %d von %d Pings (Ziel: höchstens %.0f %%) - %s\n",
+                    host_away_ms, m_host.realtime() ? "" : ", Wächter ohne Echtzeit-Priorität",
+                    qlonglong(disturbed_cpu.size()), qlonglong(finish_cpu.size()), largest(disturbed_cpu),
+                    disturbed_pings, pings, 100.0 * target_disturbed_share,
+                    check(complete && few(disturbed_cpu.size(), finish_cpu.size()) && few(disturbed_pings, pings)));
+        std::printf("Längste Pause des Fensters ohne Warten auf einen Prozessor, ohne die gestörten: höchstens %.0f ms "
+                    "(Ziel: höchstens %.0f ms) - %s\n",
                     stall, target_stall_ms, check(complete && stall <= target_stall_ms));
-        std::printf("Rechenzeit des Fensters je Ziel: Median %.1f ms, 95. Perzentil %.1f ms, höchstens %.1f ms (Ziel: "
-                    "höchstens %.0f ms) - %s\n",
-                    median(finish_cpu), percentile(finish_cpu, 0.95), largest(finish_cpu), target_finish_ms,
-                    check(complete && largest(finish_cpu) <= target_finish_ms));
+        std::printf("Rechenzeit des Fensters je Ziel: Median %.1f ms, 95. Perzentil %.1f ms, ohne die gestörten "
+                    "höchstens %.1f ms (Ziel: höchstens %.0f ms) - %s\n",
+                    median(finish_cpu), percentile(finish_cpu, 0.95), finish_max, target_finish_ms,
+                    check(complete && finish_max <= target_finish_ms));
         const double first = m_blocks.isEmpty() ? 0.0 : median(m_blocks.first().finish_cpu_ms);
         const double last = m_blocks.isEmpty() ? 0.0 : median(m_blocks.last().finish_cpu_ms);
         std::printf("Rechenzeit je Ziel im Verlauf: %+.3f ms je 100 Ziele; Median der letzten %d Ziele %.1f ms, der "
@@ -305,6 +351,7 @@ private:
     QFile m_log{m_fake_output};
     QByteArray m_pending;
     QByteArray m_answers;
+    HostWatch m_host;
     QTcpSocket m_socket;
     QTimer m_tick;
     QElapsedTimer m_clock;
@@ -314,7 +361,9 @@ private:
     bool m_waiting = false;
     qint64 m_last_heap_ms = 0;
     qint64 m_last_finish_ms = 0;
-    qint64 m_finish_cpu_ns = -1;
+    // The thread's figures when the open finish was seen.
+    ThreadTimes m_finish_from;
+    bool m_finish_open = false;
     double m_heap_mb = 0.0;
     double m_sqlite_mb = 0.0;
     bool m_warm_up_open = true;

@@ -1,0 +1,108 @@
+#include "host_watch.h"
+
+#include <pthread.h>
+#include <sched.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+
+namespace {
+
+constexpr std::int64_t sleep_ns = 1000000;
+constexpr std::int64_t late_ns = 2000000;
+
+} // namespace
+
+std::vector<HostWatch::Span> HostWatch::common(const std::vector<Span> &a, const std::vector<Span> &b)
+{
+    std::vector<Span> both;
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < a.size() && j < b.size()) {
+        const std::int64_t from = std::max(a[i].from_ns, b[j].from_ns);
+        const std::int64_t to = std::min(a[i].to_ns, b[j].to_ns);
+        if (to > from)
+            both.push_back({from, to});
+        if (a[i].to_ns < b[j].to_ns)
+            ++i;
+        else
+            ++j;
+    }
+    return both;
+}
+
+HostWatch::HostWatch()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return;
+    std::vector<int> cpus;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &allowed))
+            cpus.push_back(cpu);
+    }
+    m_late.resize(cpus.size());
+    for (std::size_t index = 0; index < cpus.size(); ++index)
+        m_threads.emplace_back([this, cpu = cpus[index], index] { watch(cpu, index); });
+}
+
+HostWatch::~HostWatch()
+{
+    m_stop = true;
+    for (std::thread &thread : m_threads)
+        thread.join();
+}
+
+std::int64_t HostWatch::now_ns()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void HostWatch::watch(int cpu, std::size_t index)
+{
+    cpu_set_t own;
+    CPU_ZERO(&own);
+    CPU_SET(cpu, &own);
+    pthread_setaffinity_np(pthread_self(), sizeof own, &own);
+    sched_param priority{};
+    priority.sched_priority = sched_get_priority_min(SCHED_FIFO);
+    if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority) != 0)
+        ++m_realtime_refused;
+    const timespec pause{0, sleep_ns};
+    while (!m_stop) {
+        const std::int64_t due = now_ns() + sleep_ns;
+        nanosleep(&pause, nullptr);
+        const std::int64_t woke = now_ns();
+        if (woke - due > late_ns) {
+            const std::lock_guard lock(m_mutex);
+            m_late[index].push_back({due, woke});
+        }
+    }
+}
+
+double HostWatch::away_ms(std::int64_t from_ns, std::int64_t to_ns) const
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_late.empty() || to_ns <= from_ns)
+        return 0.0;
+    std::vector<Span> away{{from_ns, to_ns}};
+    for (const std::vector<Span> &late : m_late) {
+        // A processor's spans are disjoint and come in order: those ending after from_ns and
+        // beginning before to_ns.
+        const auto first = std::lower_bound(late.cbegin(), late.cend(), from_ns,
+                                            [](const Span &span, std::int64_t at) { return span.to_ns <= at; });
+        std::vector<Span> inside;
+        for (auto it = first; it != late.cend() && it->from_ns < to_ns; ++it)
+            inside.push_back(*it);
+        away = common(away, inside);
+        if (away.empty())
+            return 0.0;
+    }
+    std::int64_t total = 0;
+    for (const Span &span : away)
+        total += span.to_ns - span.from_ns;
+    return double(total) / 1e6;
+}

@@ -1,0 +1,48 @@
+#pragma once
+// Tells the time the host took every processor of this run at once. This guest has no steal
+// accounting: while the host runs something else on a processor, the guest's clock keeps running
+// for the thread it had on it, and that time counts as the thread's processor time. A sleeper on
+// each processor of the run, at real-time priority where allowed, wakes every millisecond; a
+// wake-up more than 2 ms late says its processor ran nothing of the guest's meanwhile. Where all
+// of them were late at once, neither the window nor anything else of the guest ran.
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class HostWatch
+{
+public:
+    HostWatch();
+    ~HostWatch();
+    HostWatch(const HostWatch &) = delete;
+    HostWatch &operator=(const HostWatch &) = delete;
+
+    // Nanoseconds on the steady clock, the time base of away_ms().
+    static std::int64_t now_ns();
+    // False when a sleeper could not get real-time priority: then the guest's own scheduling may
+    // also make it late, though hardly on all processors at once.
+    bool realtime() const { return m_realtime_refused.load() == 0; }
+    // The milliseconds within [from_ns, to_ns] in which every processor of the run was away.
+    double away_ms(std::int64_t from_ns, std::int64_t to_ns) const;
+
+private:
+    struct Span
+    {
+        std::int64_t from_ns;
+        std::int64_t to_ns;
+    };
+
+    // The parts of two sorted lists of disjoint spans that both cover.
+    static std::vector<Span> common(const std::vector<Span> &a, const std::vector<Span> &b);
+    void watch(int cpu, std::size_t index);
+
+    mutable std::mutex m_mutex;
+    // Per processor its late wake-ups, in the order they came.
+    std::vector<std::vector<Span>> m_late;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_realtime_refused{0};
+    std::vector<std::thread> m_threads;
+};
