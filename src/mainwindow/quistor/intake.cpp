@@ -37,6 +37,11 @@ namespace {
 
 // How soon a database file deleted or replaced while the program runs is noticed.
 constexpr int database_watch_interval_ms = 2000;
+// The device answers the poll without a runner who has just finished while his finish impulse may
+// still be on its way, and a fetch of all of the day's events costs more the longer the day: the
+// look for a row without finish runs this long after the first runner who left meanwhile. A link
+// that stays silent is reopened after 15 s anyway.
+constexpr int left_course_grace_ms = 2000;
 
 } // namespace
 
@@ -51,8 +56,12 @@ Intake::Intake(QObject *parent, const WindowServices &services, const Heat &heat
       m_websockets(websockets),
       m_frame(frame),
       m_writer(new IntakeWriter(this, services.db_path, services.seams.clock)),
-      m_alarm(new StorageAlarm(this, frame.statusbar, services.boxes, services.seams, frame.timers))
+      m_alarm(new StorageAlarm(this, frame.statusbar, services.boxes, services.seams, frame.timers)),
+      m_left_course_check(QuistorPage::create_timer(this, frame.timers, QStringLiteral("quistor_left_course_check"),
+                                                    "quistor_left_course_check", services.closing,
+                                                    [this] { check_left_course(); }))
 {
+    m_left_course_check->setSingleShot(true);
     connect(m_alarm, &StorageAlarm::retry, this, guarded("quistor_timing_store_kept", [this] {
                 if (!m_services.closing())
                     quistor_timing_store_kept();
@@ -276,7 +285,18 @@ void Intake::runners_left_course(const QStringList &indexes)
 {
     if (indexes.isEmpty() || !m_heat.is_chosen())
         return;
-    // On the writer, behind the impulses that arrived before the poll's answer.
+    m_left_course.unite(QSet<QString>(indexes.cbegin(), indexes.cend()));
+    if (!m_left_course_check->isActive())
+        m_services.seams.start_timer(*m_left_course_check, left_course_grace_ms);
+}
+
+void Intake::check_left_course()
+{
+    const QSet<QString> left = std::exchange(m_left_course, {});
+    if (left.isEmpty() || !m_heat.is_chosen())
+        return;
+    const QStringList indexes(left.cbegin(), left.cend());
+    // On the writer, behind the impulses that arrived meanwhile.
     m_writer->post(
         [indexes, heat = m_heat](EventIntake &) {
             try {

@@ -14,6 +14,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -71,8 +72,8 @@ public:
     // After every reconnect, and after the database takes the times again: the device's events
     // are fetched and merged without a box; a failure shows in the status bar and in one box.
     void quistor_timing_fetch_missing();
-    // Runners the device's poll no longer has on course: one whose row is still on course got no
-    // finish impulse (a silent link), so the device's events are fetched and merged.
+    // Runners the device's poll no longer has on course: one whose row is still on course a moment
+    // later got no finish impulse (a silent link), so the device's events are fetched and merged.
     void runners_left_course(const QStringList &indexes);
     // The retry while the database refuses the times: what is kept is stored again.
     void quistor_timing_store_kept();
@@ -130,6 +131,8 @@ private:
     // What fetch `number` made of the stamps that had found no row: sent on, or told.
     void settle_stamps_without_start(int number);
     void manual_time(const QString &type, const QString &message);
+    // Looks on the writer whether the runners that left the course meanwhile got their finish.
+    void check_left_course();
 
     WindowServices m_services;
     const Heat &m_heat;
@@ -147,4 +150,8 @@ private:
     // The device's events a busy database refused, and the fetch's number, for the next try.
     std::optional<std::pair<QVariant, int>> m_unstored_fetch;
     StampsWithoutStart m_without_start;
+    // Timing indexes gone from the course whose finish is still looked for, and the timer that
+    // gives their impulses time to arrive.
+    QSet<QString> m_left_course;
+    QTimer *m_left_course_check;
 };

@@ -1,9 +1,11 @@
 // Faults of the device's side against the real window and the fake device: a link that swallows
-// everything, a device clock behind the computer's, a device reset that counts the timing index
-// anew, a run across midnight, and frames and answers that are no events.
+// everything, a poll that has a runner gone before his finish impulse is here, a device clock
+// behind the computer's, a device reset that counts the timing index anew, a run across midnight,
+// and frames and answers that are no events.
 
 #include "mainwindow/quistor/finish_swap.h"
 #include "mainwindow/quistor/intake.h"
+#include "mainwindow/quistor/start_queue.h"
 #include "mainwindow/quistor/system_tab.h"
 #include "support/quistorwindowfixture.h"
 #include "support/testmaincontext.h"
@@ -17,6 +19,8 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QWebSocket>
+
+#include <algorithm>
 
 namespace {
 
@@ -66,6 +70,14 @@ private:
 
     QString debug_pane() const { return form().plainTextEditQuistorSystem->toPlainText(); }
 
+    int all_events_fetches() const
+    {
+        const QList<FakeQuistor::JournalEntry> journal = m.fake->journal();
+        return int(std::count_if(journal.cbegin(), journal.cend(), [](const FakeQuistor::JournalEntry &entry) {
+            return entry.path == "/timing/results/" && entry.raw_query.contains("all_events");
+        }));
+    }
+
 private slots:
     void cleanup() { m.close(); }
 
@@ -94,6 +106,52 @@ private slots:
         // Once the link answers again it is up without a click.
         m.fake->swallow_websocket(false);
         QTRY_COMPARE_WITH_TIMEOUT(quistor().websockets().websocket_client->state(), QAbstractSocket::ConnectedState, 30000);
+    }
+
+    void a_runner_gone_from_the_poll_fetches_the_events_only_when_no_finish_follows_data()
+    {
+        QTest::addColumn<bool>("impulse_arrives");
+        QTest::newRow("finish impulse still on its way") << true;
+        QTest::newRow("finish impulse lost") << false;
+    }
+
+    void a_runner_gone_from_the_poll_fetches_the_events_only_when_no_finish_follows()
+    {
+        QFETCH(bool, impulse_arrives);
+        open();
+        time_run_one();
+        start("5");
+        QTest::qWait(300);
+        m.fake->clear_journal();
+
+        // The device has the runner in the finish and answers the poll before his impulse is here.
+        m.fake->swallow_websocket(true);
+        m_fake_now = m_fake_now.addSecs(5);
+        const FakeQuistor::Event finish = m.fake->trigger_finish();
+        QTest::qWait(200);
+        quistor().start_queue().quistor_timing_fetch_queue_pending_and_status_async();
+        QTRY_VERIFY(!m.fake->journal().isEmpty());
+        QTest::qWait(300);
+        m.fake->swallow_websocket(false);
+        if (impulse_arrives) {
+            m.fake->send_frames({FakeQuistor::timestamp_frame(finish)});
+            QTRY_COMPARE(row_of("5"), QString("OK 500"));
+            QCOMPARE(all_events_fetches(), 0);
+        }
+        QCOMPARE(row_of("5").startsWith("OK"), impulse_arrives);
+
+        // The wait for the impulse ends.
+        QTimer *grace = m.window->timers().value("quistor_left_course_check");
+        QVERIFY(grace);
+        grace->start(0);
+        if (impulse_arrives) {
+            QTest::qWait(500);
+            QCOMPARE(all_events_fetches(), 0);
+        } else {
+            QTRY_COMPARE(row_of("5"), QString("OK 500"));
+            QCOMPARE(all_events_fetches(), 1);
+            QVERIFY(debug_pane().contains("Ohne Zielimpuls von der Strecke: Index " + finish.i));
+        }
     }
 
     void a_device_clock_behind_the_computer_keeps_the_fetched_times()

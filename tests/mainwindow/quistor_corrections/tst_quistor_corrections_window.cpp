@@ -210,7 +210,9 @@ private slots:
             seams.clock = [this] { return m_window_now; };
             seams.start_timer = [this](QTimer &timer, int interval_ms) {
                 if (timer.isSingleShot()) {
-                    m_timer_intervals << interval_ms;
+                    // Any poll may start the look for the finish of a runner gone from the course.
+                    if (m.window && m.window->timers().key(&timer) != "quistor_left_course_check")
+                        m_timer_intervals << interval_ms;
                     timer.start(interval_ms);
                 } else if (m.window && m.window->timers().key(&timer) == "quistor_store_retry") {
                     timer.start(interval_ms);
