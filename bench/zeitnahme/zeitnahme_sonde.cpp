@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -190,12 +191,11 @@ private:
             m_pending.remove(0, end + 1);
             if (line.startsWith("Ziel:")) {
                 m_finish_from = before;
-                m_finish_open = true;
                 m_last_finish_ms = m_clock.elapsed();
-            } else if (line.startsWith("Start:") && m_finish_open) {
-                finished(double(before.cpu_ns - m_finish_from.cpu_ns) / 1e6,
-                         m_host.away_ms(m_finish_from.at_ns, before.at_ns) >= host_away_ms);
-                m_finish_open = false;
+            } else if (line.startsWith("Start:") && m_finish_from) {
+                finished(double(before.cpu_ns - m_finish_from->cpu_ns) / 1e6,
+                         m_host.away_ms(m_finish_from->at_ns, before.at_ns) >= host_away_ms);
+                m_finish_from.reset();
             }
         }
     }
@@ -362,8 +362,7 @@ private:
     qint64 m_last_heap_ms = 0;
     qint64 m_last_finish_ms = 0;
     // The thread's figures when the open finish was seen.
-    ThreadTimes m_finish_from;
-    bool m_finish_open = false;
+    std::optional<ThreadTimes> m_finish_from;
     double m_heap_mb = 0.0;
     double m_sqlite_mb = 0.0;
     bool m_warm_up_open = true;
