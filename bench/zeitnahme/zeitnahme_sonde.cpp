@@ -5,7 +5,9 @@
 // measuring point reports the heap in use once a second, and the write-ahead log is looked at
 // beside it. The fake device's output tells when a finish and a start were sent. A finish or a
 // ping across which the host took every processor of the run for a while (see host_watch.h) is
-// counted but not held against the window's limits; more than one in ten fails the run.
+// counted but not held against the window's limits; more than one in ten fails the run. Beside
+// the window, the same piece of work is done bare every 200 ms (see bare_work.h): the growth of a
+// finish's cost is judged against what that work cost in the same blocks.
 //
 // After a minute of warming up it counts the given number of finishes and prints a line per 500:
 // a finish must cost as much at the end of the run as at its start, and the heap must stay where
@@ -14,6 +16,7 @@
 //
 // Aufruf: zeitnahme_sonde <Port des Messpunkts> <Prozess> <Ausgabe des Fake-Geräts> <Datenbank> <Ziele>
 
+#include "bare_work.h"
 #include "host_watch.h"
 #include "trend.h"
 
@@ -40,7 +43,8 @@ constexpr int block_finishes = 500;
 constexpr qint64 patience_ms = 60000;
 constexpr double target_stall_ms = 50.0;
 constexpr double target_finish_ms = 30.0;
-// The last block's median per finish against the first block's.
+// The last block's median per finish against the first block's, each beside the bare work's
+// median in its block.
 constexpr double target_growth_ratio = 1.2;
 constexpr double target_heap_growth_mb = 1.0;
 constexpr double target_wal_mb = 4.0;
@@ -83,6 +87,8 @@ struct ThreadTimes
 // The figures of the warm-up or of one block of finishes.
 struct Block
 {
+    // When the block began, on the steady clock.
+    qint64 from_ns = 0;
     int finishes = 0;
     // The longest stall across which the host did not take the processors.
     double stall_own_ms = 0.0;
@@ -97,6 +103,8 @@ struct Block
     // Of the heap SQLite's own: its page caches stop growing at their limits.
     double sqlite_mb = 0.0;
     double wal_mb = 0.0;
+    // The bare work's median in the block.
+    double bare_ms = 0.0;
 };
 
 class Sonde
@@ -130,10 +138,11 @@ public:
         m_log.seek(m_log.size());
         m_clock.start();
         m_last = read_times();
+        m_current.from_ns = m_last.at_ns;
         m_tick.start(ping_ms);
         std::printf("Ziele | längste Pause ohne Warten auf einen Prozessor (Wanduhr) | Rechenzeit je Ziel Median / 95. "
                     "Perzentil / höchstens | Heap am Ende (davon SQLite) | WAL höchstens | vom Host gestört: Ziele (höchstens) / "
-                    "Pings\n");
+                    "Pings | dieselbe Arbeit ohne Fenster\n");
         std::fflush(stdout);
         return true;
     }
@@ -161,9 +170,11 @@ private:
         const qint64 elapsed_ms = m_clock.elapsed();
         if (m_warm_up_open && !warming_up()) {
             m_warm_up_open = false;
+            close_block(now.at_ns);
             print_block(QStringLiteral("Einlaufen"), m_current);
             m_warm_up = m_current;
             m_current = Block();
+            m_current.from_ns = now.at_ns;
         }
         if (elapsed_ms - m_last_finish_ms > patience_ms)
             return finish(QStringLiteral("Seit %1 s kam kein Ziel.").arg(patience_ms / 1000));
@@ -218,9 +229,12 @@ private:
         // The heap when the block's last finish was handled.
         m_current.heap_mb = m_heap_mb;
         m_current.sqlite_mb = m_sqlite_mb;
+        const qint64 now_ns = HostWatch::now_ns();
+        close_block(now_ns);
         m_blocks.append(m_current);
         print_block(QStringLiteral("%1-%2").arg(first).arg(m_counted), m_current);
         m_current = Block();
+        m_current.from_ns = now_ns;
         if (m_counted >= m_finishes)
             finish({});
     }
@@ -257,13 +271,18 @@ private:
         }
     }
 
+    void close_block(qint64 now_ns)
+    {
+        m_current.bare_ms = m_bare.median_ms(m_current.from_ns, now_ns);
+    }
+
     static void print_block(const QString &name, const Block &b)
     {
         std::printf("%11s | %8.0f ms (%4.0f ms) | %5.1f / %5.1f / %5.1f ms | %6.2f MB (%4.2f MB) | %5.2f MB | %3lld "
-                    "(%5.1f ms) / %3d\n",
+                    "(%5.1f ms) / %3d | %5.3f ms\n",
                     qPrintable(name), b.stall_own_ms, b.stall_wall_ms, median(b.finish_cpu_ms),
                     percentile(b.finish_cpu_ms, 0.95), b.finish_max_ms, b.heap_mb, b.sqlite_mb, b.wal_mb,
-                    qlonglong(b.disturbed_cpu_ms.size()), largest(b.disturbed_cpu_ms), b.disturbed_pings);
+                    qlonglong(b.disturbed_cpu_ms.size()), largest(b.disturbed_cpu_ms), b.disturbed_pings, b.bare_ms);
         std::fflush(stdout);
     }
 
@@ -323,10 +342,16 @@ private:
                     check(complete && finish_max <= target_finish_ms));
         const double first = m_blocks.isEmpty() ? 0.0 : median(m_blocks.first().finish_cpu_ms);
         const double last = m_blocks.isEmpty() ? 0.0 : median(m_blocks.last().finish_cpu_ms);
+        const double ratio = first > 0 ? last / first : 0.0;
+        const double bare_first = m_blocks.isEmpty() ? 0.0 : m_blocks.first().bare_ms;
+        const double bare_last = m_blocks.isEmpty() ? 0.0 : m_blocks.last().bare_ms;
+        const double bare_ratio = bare_first > 0 ? bare_last / bare_first : 0.0;
+        const double growth = bare_ratio > 0 ? ratio / bare_ratio : 0.0;
         std::printf("Rechenzeit je Ziel im Verlauf: %+.3f ms je 100 Ziele; Median der letzten %d Ziele %.1f ms, der "
-                    "ersten %.1f ms: %.2fx (Ziel: höchstens %.1fx) - %s\n",
-                    slope_per_100(m_trend_cpu), block_finishes, last, first, first > 0 ? last / first : 0.0,
-                    target_growth_ratio, check(complete && first > 0 && last <= target_growth_ratio * first));
+                    "ersten %.1f ms: %.2fx; dieselbe Arbeit ohne Fenster %.3f und %.3f ms: %.2fx; also %.2fx "
+                    "(Ziel: höchstens %.1fx) - %s\n",
+                    slope_per_100(m_trend_cpu), block_finishes, last, first, ratio, bare_last, bare_first, bare_ratio,
+                    growth, target_growth_ratio, check(complete && growth > 0 && growth <= target_growth_ratio));
         // The growth over the counted finishes as the heap's trend gives it: a single reading at
         // either end may fall on a cache before or after it was compacted.
         const double heap_first = m_warm_up.heap_mb;
@@ -352,6 +377,7 @@ private:
     QByteArray m_pending;
     QByteArray m_answers;
     HostWatch m_host;
+    BareWork m_bare;
     QTcpSocket m_socket;
     QTimer m_tick;
     QElapsedTimer m_clock;
