@@ -1,8 +1,8 @@
 // Measures the running program from outside while the fake device times a race (see the script
 // "lauf" beside this file): a ping every 20 ms to the program's measuring point, answered on the
 // window's thread, gives the window's stalls; the kernel's figures of that thread (schedstat) give
-// its processor time per finish and the part of each stall it waited for a free processor; the
-// measuring point reports the heap in use once a second, and the write-ahead log is looked at
+// its processor time per finish, and the part of each stall it waited for a free processor and the
+// part it ran (the rest it was blocked, on a lock or the disk); the measuring point reports the heap in use once a second, and the write-ahead log is looked at
 // beside it. The fake device's output tells when a finish and a start were sent. A finish or a
 // ping across which the host took every processor of the run for a while (see host_watch.h) is
 // counted but not held against the window's limits; more than one in ten fails the run. Beside
@@ -92,6 +92,8 @@ struct Block
     int finishes = 0;
     // The longest stall across which the host did not take the processors.
     double stall_own_ms = 0.0;
+    // The window's processor time within that stall: the rest it waited, for a lock or the disk.
+    double stall_cpu_ms = 0.0;
     double stall_wall_ms = 0.0;
     int pings = 0;
     int disturbed_pings = 0;
@@ -140,7 +142,7 @@ public:
         m_last = read_times();
         m_current.from_ns = m_last.at_ns;
         m_tick.start(ping_ms);
-        std::printf("Ziele | längste Pause ohne Warten auf einen Prozessor (Wanduhr) | Rechenzeit je Ziel Median / 95. "
+        std::printf("Ziele | längste Pause ohne Warten auf einen Prozessor (Rechenzeit darin) (Wanduhr) | Rechenzeit je Ziel Median / 95. "
                     "Perzentil / höchstens | Heap am Ende (davon SQLite) | WAL höchstens | vom Host gestört: Ziele (höchstens) / "
                     "Pings | dieselbe Arbeit ohne Fenster\n");
         std::fflush(stdout);
@@ -252,8 +254,10 @@ private:
                 ++m_current.pings;
                 if (m_host.away_ms(m_ping_times.at_ns, now.at_ns) >= host_away_ms)
                     ++m_current.disturbed_pings;
-                else
-                    m_current.stall_own_ms = std::max(m_current.stall_own_ms, own_ms);
+                else if (own_ms > m_current.stall_own_ms) {
+                    m_current.stall_own_ms = own_ms;
+                    m_current.stall_cpu_ms = double(now.cpu_ns - m_ping_times.cpu_ns) / 1e6;
+                }
                 m_waiting = false;
                 continue;
             }
@@ -278,9 +282,9 @@ private:
 
     static void print_block(const QString &name, const Block &b)
     {
-        std::printf("%11s | %8.0f ms (%4.0f ms) | %5.1f / %5.1f / %5.1f ms | %6.2f MB (%4.2f MB) | %5.2f MB | %3lld "
+        std::printf("%11s | %5.0f ms (%3.0f ms) (%4.0f ms) | %5.1f / %5.1f / %5.1f ms | %6.2f MB (%4.2f MB) | %5.2f MB | %3lld "
                     "(%5.1f ms) / %3d | %5.3f ms\n",
-                    qPrintable(name), b.stall_own_ms, b.stall_wall_ms, median(b.finish_cpu_ms),
+                    qPrintable(name), b.stall_own_ms, b.stall_cpu_ms, b.stall_wall_ms, median(b.finish_cpu_ms),
                     percentile(b.finish_cpu_ms, 0.95), b.finish_max_ms, b.heap_mb, b.sqlite_mb, b.wal_mb,
                     qlonglong(b.disturbed_cpu_ms.size()), largest(b.disturbed_cpu_ms), b.disturbed_pings, b.bare_ms);
         std::fflush(stdout);
@@ -308,6 +312,7 @@ private:
         }
         const bool complete = failure.isEmpty() && !m_blocks.isEmpty();
         double stall = m_warm_up.stall_own_ms;
+        double stall_cpu = m_warm_up.stall_cpu_ms;
         int pings = m_warm_up.pings;
         int disturbed_pings = m_warm_up.disturbed_pings;
         double wal = m_warm_up.wal_mb;
@@ -315,7 +320,10 @@ private:
         double finish_max = 0.0;
         QList<double> disturbed_cpu;
         for (const Block &b : std::as_const(m_blocks)) {
-            stall = std::max(stall, b.stall_own_ms);
+            if (b.stall_own_ms > stall) {
+                stall = b.stall_own_ms;
+                stall_cpu = b.stall_cpu_ms;
+            }
             pings += b.pings;
             disturbed_pings += b.disturbed_pings;
             wal = std::max(wal, b.wal_mb);
@@ -333,9 +341,9 @@ private:
                     qlonglong(disturbed_cpu.size()), qlonglong(finish_cpu.size()), largest(disturbed_cpu),
                     disturbed_pings, pings, 100.0 * target_disturbed_share,
                     check(complete && few(disturbed_cpu.size(), finish_cpu.size()) && few(disturbed_pings, pings)));
-        std::printf("Längste Pause des Fensters ohne Warten auf einen Prozessor, ohne die gestörten: höchstens %.0f ms "
-                    "(Ziel: höchstens %.0f ms) - %s\n",
-                    stall, target_stall_ms, check(complete && stall <= target_stall_ms));
+        std::printf("Längste Pause des Fensters ohne Warten auf einen Prozessor, ohne die gestörten: höchstens %.0f ms, "
+                    "davon %.0f ms Rechenzeit (Ziel: höchstens %.0f ms) - %s\n",
+                    stall, stall_cpu, target_stall_ms, check(complete && stall <= target_stall_ms));
         std::printf("Rechenzeit des Fensters je Ziel: Median %.1f ms, 95. Perzentil %.1f ms, ohne die gestörten "
                     "höchstens %.1f ms (Ziel: höchstens %.0f ms) - %s\n",
                     median(finish_cpu), percentile(finish_cpu, 0.95), finish_max, target_finish_ms,
