@@ -2,12 +2,13 @@
 // "lauf" beside this file): a ping every 20 ms to the program's measuring point, answered on the
 // window's thread, gives the window's stalls; the kernel's figures of that thread (schedstat) give
 // its processor time per finish, and the part of each stall it waited for a free processor and the
-// part it ran (the rest it was blocked, on a lock or the disk); the measuring point reports the heap in use once a second, and the write-ahead log is looked at
-// beside it. The fake device's output tells when a finish and a start were sent. A finish or a
-// ping across which the host took every processor of the run for a while (see host_watch.h) is
-// counted but not held against the window's limits; more than one in ten fails the run. Beside
-// the window, the same piece of work is done bare every 200 ms (see bare_work.h): the growth of a
-// finish's cost is judged against what that work cost in the same blocks.
+// part it ran (the rest it was blocked, on a lock or the disk); the measuring point reports the
+// heap in use once a second, and the write-ahead log is looked at beside it. The fake device's
+// output tells when a finish and a start were sent. A finish or a ping across which the host took
+// every processor of the run for a while (see host_watch.h) is counted but not held against the
+// window's limits; more than one in ten fails the run. Beside the window, the same piece of work
+// is done bare every 200 ms (see bare_work.h): the growth of a finish's cost is judged against
+// what that work cost in the same blocks.
 //
 // After a minute of warming up it counts the given number of finishes and prints a line per 500:
 // a finish must cost as much at the end of the run as at its start, and the heap must stay where
@@ -142,9 +143,9 @@ public:
         m_last = read_times();
         m_current.from_ns = m_last.at_ns;
         m_tick.start(ping_ms);
-        std::printf("Ziele | längste Pause ohne Warten auf einen Prozessor (Rechenzeit darin) (Wanduhr) | Rechenzeit je Ziel Median / 95. "
-                    "Perzentil / höchstens | Heap am Ende (davon SQLite) | WAL höchstens | vom Host gestört: Ziele (höchstens) / "
-                    "Pings | dieselbe Arbeit ohne Fenster\n");
+        std::printf("Ziele | längste Pause ohne Warten auf einen Prozessor (Rechenzeit darin) (Wanduhr) | Rechenzeit "
+                    "je Ziel Median / 95. Perzentil / höchstens | Heap am Ende (davon SQLite) | WAL höchstens | vom "
+                    "Host gestört: Ziele (höchstens) / Pings | dieselbe Arbeit ohne Fenster\n");
         std::fflush(stdout);
         return true;
     }
@@ -282,8 +283,8 @@ private:
 
     static void print_block(const QString &name, const Block &b)
     {
-        std::printf("%11s | %5.0f ms (%3.0f ms) (%4.0f ms) | %5.1f / %5.1f / %5.1f ms | %6.2f MB (%4.2f MB) | %5.2f MB | %3lld "
-                    "(%5.1f ms) / %3d | %5.3f ms\n",
+        std::printf("%11s | %5.0f ms (%3.0f ms) (%4.0f ms) | %5.1f / %5.1f / %5.1f ms | %6.2f MB (%4.2f MB) | "
+                    "%5.2f MB | %3lld (%5.1f ms) / %3d | %5.3f ms\n",
                     qPrintable(name), b.stall_own_ms, b.stall_cpu_ms, b.stall_wall_ms, median(b.finish_cpu_ms),
                     percentile(b.finish_cpu_ms, 0.95), b.finish_max_ms, b.heap_mb, b.sqlite_mb, b.wal_mb,
                     qlonglong(b.disturbed_cpu_ms.size()), largest(b.disturbed_cpu_ms), b.disturbed_pings, b.bare_ms);
