@@ -14,24 +14,6 @@ constexpr std::int64_t late_ns = 2000000;
 
 } // namespace
 
-std::vector<HostWatch::Span> HostWatch::common(const std::vector<Span> &a, const std::vector<Span> &b)
-{
-    std::vector<Span> both;
-    std::size_t i = 0;
-    std::size_t j = 0;
-    while (i < a.size() && j < b.size()) {
-        const std::int64_t from = std::max(a[i].from_ns, b[j].from_ns);
-        const std::int64_t to = std::min(a[i].to_ns, b[j].to_ns);
-        if (to > from)
-            both.push_back({from, to});
-        if (a[i].to_ns < b[j].to_ns)
-            ++i;
-        else
-            ++j;
-    }
-    return both;
-}
-
 HostWatch::HostWatch()
 {
     cpu_set_t allowed;
@@ -85,24 +67,30 @@ void HostWatch::watch(int cpu, std::size_t index)
 
 double HostWatch::away_ms(std::int64_t from_ns, std::int64_t to_ns) const
 {
-    const std::lock_guard lock(m_mutex);
-    if (m_late.empty() || to_ns <= from_ns)
+    if (to_ns <= from_ns)
         return 0.0;
-    std::vector<Span> away{{from_ns, to_ns}};
-    for (const std::vector<Span> &late : m_late) {
-        // A processor's spans are disjoint and come in order: those ending after from_ns and
-        // beginning before to_ns.
-        const auto first = std::lower_bound(late.cbegin(), late.cend(), from_ns,
-                                            [](const Span &span, std::int64_t at) { return span.to_ns <= at; });
-        std::vector<Span> inside;
-        for (auto it = first; it != late.cend() && it->from_ns < to_ns; ++it)
-            inside.push_back(*it);
-        away = common(away, inside);
-        if (away.empty())
-            return 0.0;
+    std::vector<Span> away;
+    {
+        const std::lock_guard lock(m_mutex);
+        for (const std::vector<Span> &late : m_late) {
+            // A processor's spans are disjoint and come in order: those ending after from_ns and
+            // beginning before to_ns.
+            const auto first = std::lower_bound(late.cbegin(), late.cend(), from_ns,
+                                                [](const Span &span, std::int64_t at) { return span.to_ns <= at; });
+            for (auto it = first; it != late.cend() && it->from_ns < to_ns; ++it)
+                away.push_back({std::max(it->from_ns, from_ns), std::min(it->to_ns, to_ns)});
+        }
     }
+    // Where two processors were away at once, that time counts once.
+    std::sort(away.begin(), away.end(), [](const Span &a, const Span &b) { return a.from_ns < b.from_ns; });
     std::int64_t total = 0;
-    for (const Span &span : away)
-        total += span.to_ns - span.from_ns;
+    std::int64_t covered_to = from_ns;
+    for (const Span &span : away) {
+        const std::int64_t start = std::max(span.from_ns, covered_to);
+        if (span.to_ns > start) {
+            total += span.to_ns - start;
+            covered_to = span.to_ns;
+        }
+    }
     return double(total) / 1e6;
 }

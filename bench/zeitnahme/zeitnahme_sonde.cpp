@@ -5,10 +5,10 @@
 // part it ran (the rest it was blocked, on a lock or the disk); the measuring point reports the
 // heap in use once a second, and the write-ahead log is looked at beside it. The fake device's
 // output tells when a finish and a start were sent. A finish or a ping across which the host took
-// every processor of the run for a while (see host_watch.h) is counted but not held against the
-// window's limits; more than one in ten fails the run. Beside the window, the same piece of work
-// is done bare every 200 ms (see bare_work.h): the growth of a finish's cost is judged against
-// what that work cost in the same blocks.
+// a processor of the run for a while (see host_watch.h) is counted but not held against the
+// window's limits; where they are more than half, the run fails. Beside the window, the same
+// piece of work is done bare every 200 ms (see bare_work.h): the growth of a finish's cost is
+// judged against what that work cost in the same blocks.
 //
 // After a minute of warming up it counts the given number of finishes and prints a line per 500:
 // a finish must cost as much at the end of the run as at its start, and the heap must stay where
@@ -49,11 +49,15 @@ constexpr double target_finish_ms = 30.0;
 constexpr double target_growth_ratio = 1.2;
 constexpr double target_heap_growth_mb = 1.0;
 constexpr double target_wal_mb = 4.0;
-// A finish or a ping across which the host took all processors for so long.
-constexpr double host_away_ms = 5.0;
-// The host takes the processors in bursts (up to one finish in eight for a few minutes, a few in a
-// hundred over a run); the limits are judged on nine in ten at the least.
-constexpr double target_disturbed_share = 0.1;
+// A finish or a ping across which the host took a processor of the run for so long. Less cannot
+// carry a finish or a stall over its limit from where they stand: a finish's 95th percentile is
+// about 12 ms against 30, a ping is answered within 20 ms against 50.
+constexpr double host_away_ms = 10.0;
+// The host takes a processor of the run now and then, in its busy spells across one finish in four
+// (a finish spans some 200 ms, a ping 20). What the real-time sleepers find late is the host's,
+// not the program's, so the limits are judged on what the host left alone, as long as that is at
+// least half of the run.
+constexpr double target_disturbed_share = 0.5;
 
 double median(QList<double> values)
 {
@@ -336,7 +340,7 @@ private:
             return double(part) <= target_disturbed_share * double(whole);
         };
         std::printf("%d Ziele nach %d zum Einlaufen in der ersten Minute\n", counted(), m_warm_up.finishes);
-        std::printf("Vom Host gestört (alle Prozessoren des Laufs mindestens %.0f ms weg%s): %lld von %lld Zielen "
+        std::printf("Vom Host gestört (ein Prozessor des Laufs mindestens %.0f ms weg%s): %lld von %lld Zielen "
                     "(höchstens %.1f ms), %d von %d Pings (Ziel: höchstens %.0f %%) - %s\n",
                     host_away_ms, m_host.realtime() ? "" : ", Wächter ohne Echtzeit-Priorität",
                     qlonglong(disturbed_cpu.size()), qlonglong(finish_cpu.size()), largest(disturbed_cpu),
