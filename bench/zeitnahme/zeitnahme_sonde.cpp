@@ -95,7 +95,7 @@ struct Block
     // When the block began, on the steady clock.
     qint64 from_ns = 0;
     int finishes = 0;
-    // The longest stall across which the host did not take the processors.
+    // The longest stall across which the host took no processor of the run for long.
     double stall_own_ms = 0.0;
     // The window's processor time within that stall: the rest it waited, for a lock or the disk.
     double stall_cpu_ms = 0.0;
@@ -103,7 +103,7 @@ struct Block
     int pings = 0;
     int disturbed_pings = 0;
     QList<double> finish_cpu_ms;
-    // The most of the finishes across which the host did not take the processors, and the others.
+    // The worst finish the host left alone, and those it disturbed.
     double finish_max_ms = 0.0;
     QList<double> disturbed_cpu_ms;
     double heap_mb = 0.0;
